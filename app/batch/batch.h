@@ -1,0 +1,31 @@
+// The batch tool's subcommands and what they share.
+#pragma once
+
+#include <string>
+
+#include "core/dialogs.h"
+
+// Dialogs of the batch tool: every message box goes to standard error as one
+// line, "[info] text", "[error] text" or "[plain] text", each CR LF written as
+// the two characters \n. The replace question is answered Yes; a save dialog
+// is never shown.
+class BatchDialogs : public IDialogs {
+ public:
+  void Message(MsgKind kind, const std::string& text) override;
+  bool AskYesNo(const std::string& text) override;
+  bool ExecuteSave(TSaveDialog& dlg) override;
+  int shown = 0;  // number of message boxes shown
+};
+
+// Sets the decimal separator from a --separator value (one character); false
+// when the value is not a single character.
+bool ApplySeparatorOption(const std::string& value);
+
+int BatchFunctions(int argc, char** argv);
+int BatchCalc(int argc, char** argv);
+int BatchRun(int argc, char** argv);
+
+// Exit codes.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailed = 1;
+inline constexpr int kExitUsage = 2;

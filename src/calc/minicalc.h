@@ -1,0 +1,18 @@
+// The minimal calculator: four operations and the thirty catalogue functions on
+// the operands of two edit boxes, the result written into a third.
+#pragma once
+
+#include <array>
+
+#include "calc/edit.h"
+#include "core/genfunc.h"
+
+// Items of the calculator's function list, in catalogue order.
+extern const std::array<const char*, kGenFuncCount> kCalcFuncItemTexts;
+
+void CalcAdd(IEdit& op1, IEdit& op2, IEdit& res);
+void CalcSubtract(IEdit& op1, IEdit& op2, IEdit& res);
+void CalcMultiply(IEdit& op1, IEdit& op2, IEdit& res);
+void CalcDivide(IEdit& op1, IEdit& op2, IEdit& res);
+// index: item index of the function list, -1 when none is selected.
+void CalcFunction(int index, IEdit& op1, IEdit& op2, IEdit& res);

@@ -1,0 +1,34 @@
+// Reading typed numbers and writing reals: the accepted number text, the general
+// number text and the fixed number text, all with the user's decimal separator.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "calc/edit.h"
+#include "core/types.h"
+
+// The decimal separator used for reading and writing: the one set last, else
+// the separator of the environment's LC_NUMERIC, read when first asked.
+char DecimalSeparator();
+void SetDecimalSeparator(char sep);
+// The separator of the user's regional settings (LC_NUMERIC of the environment),
+// read without changing the process locale for good. '.' when it is not one byte.
+char DecimalSeparatorFromEnvironment();
+
+// Accepted number text: true and the value when text is a number.
+bool TextToFloat(std::string_view text, Extended& value);
+
+// General number text (15 significant digits, positional or exponent form).
+std::string FloatToGeneral(Extended value);
+
+// Fixed number text of a real: fmt is "%[-][W][.P]f" (such as "%22.16f",
+// "%-0.2f", "%18.17f") or "%[-][W][.P]e" (such as "%2.1e").
+std::string FormatFloat(std::string_view fmt, Extended value);
+// Fixed number text of an integer: fmt is "%[-][W]d" (such as "%4d").
+std::string FormatInt(std::string_view fmt, long long value);
+
+// Reads the edit's text as a number. On failure: the edit turns cream, the plain
+// box "НЕ МОГУ ПРЕОБРАЗОВАТЬ В ЦИФРУ" is shown, value is untouched, false.
+bool ReadEditFloat(IEdit& edit, Extended& value);
+inline constexpr const char* kNotANumberText = "НЕ МОГУ ПРЕОБРАЗОВАТЬ В ЦИФРУ";

@@ -1,0 +1,9 @@
+#pragma once
+
+#include "core/types.h"
+#include "dtf/dtf03.h"
+
+// Evaluates the series of dtf at every tabulated X: approx[i] = (X_i, S_i),
+// error[i] = (X_i, S_i - Y_i). Fewer than 5 points or no engine: nothing.
+void BuildApproximation(const TD1ArrT& funcTab, TDTF03* dtf, TGraphArr& approxTab,
+                        TGraphArr& errorTab);

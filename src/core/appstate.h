@@ -1,0 +1,38 @@
+// The application state: one program-wide set of variables shared by the
+// handlers of the window (and built afresh by the batch tool and the tests).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "core/graphs.h"
+#include "core/types.h"
+#include "dtf/dtf03.h"
+
+struct TAppState {
+  std::int32_t SelFuncIndex = -1;
+  std::unique_ptr<TDTF03> Dtf;
+  // Owned by whoever created them (the window's graph panels); may be null in
+  // the batch tool and in tests, where plotting is then skipped.
+  IGraphPanel* GraphP = nullptr;
+  IGraphPanel* GraphI = nullptr;
+  IGraphPanel* GraphD = nullptr;
+  TD1ArrExt FuncY;
+  TD1ArrT FuncTab;
+  TGraphArr FuncGraph;
+  TGraphArr ApproxTab;
+  TGraphArr ErrorTab;
+};
+
+// The program's one state.
+extern TAppState App;
+
+inline constexpr const char* kGraphPTitle = "График полинома Y = P(X)";
+inline constexpr const char* kGraphITitle = "График DTF";
+inline constexpr const char* kGraphDTitle = "График Y = Abs-ошибка аппроксимации";
+
+// Window creation: SelFuncIndex := -1, a fresh engine, the three panels titled,
+// the error panel's Y format set to "%18.17f".
+void FormCreate(TAppState& s, IGraphPanel* graphP, IGraphPanel* graphI, IGraphPanel* graphD);
+// Window destruction: releases the engine; the graph panels are released by their owner.
+void FormDestroy(TAppState& s);

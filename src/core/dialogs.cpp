@@ -1,0 +1,87 @@
+#include "core/dialogs.h"
+
+#include <stdexcept>
+
+namespace {
+class ThrowingDialogs : public IDialogs {
+ public:
+  void Message(MsgKind, const std::string& text) override {
+    throw std::logic_error("message box without dialogs installed: " + text);
+  }
+  bool AskYesNo(const std::string& text) override {
+    throw std::logic_error("question without dialogs installed: " + text);
+  }
+  bool ExecuteSave(TSaveDialog& dlg) override {
+    throw std::logic_error("save dialog without dialogs installed: " + dlg.Filter);
+  }
+};
+ThrowingDialogs g_fallback;
+IDialogs* g_current = &g_fallback;
+
+TShownBox::Kind KindOf(MsgKind k) {
+  switch (k) {
+    case MsgKind::Information: return TShownBox::Kind::Information;
+    case MsgKind::Error: return TShownBox::Kind::Error;
+    case MsgKind::Plain: return TShownBox::Kind::Plain;
+  }
+  return TShownBox::Kind::Plain;
+}
+}  // namespace
+
+IDialogs& Dialogs() { return *g_current; }
+
+IDialogs* SetDialogs(IDialogs* d) {
+  IDialogs* prev = g_current;
+  g_current = d ? d : &g_fallback;
+  return prev == &g_fallback ? nullptr : prev;
+}
+
+const char* KindName(TShownBox::Kind k) {
+  switch (k) {
+    case TShownBox::Kind::Information: return "info";
+    case TShownBox::Kind::Error: return "error";
+    case TShownBox::Kind::Plain: return "plain";
+    case TShownBox::Kind::Question: return "question";
+    case TShownBox::Kind::SaveDialog: return "save";
+  }
+  return "?";
+}
+
+void ScriptedDialogs::Message(MsgKind kind, const std::string& text) {
+  log.push_back({KindOf(kind), text});
+  if (onShow) onShow(log.back());
+}
+
+bool ScriptedDialogs::AskYesNo(const std::string& text) {
+  log.push_back({TShownBox::Kind::Question, text});
+  if (onShow) onShow(log.back());
+  if (yesNoAnswers.empty()) {
+    const std::string why = "unanswered question: " + text;
+    if (onFault) {
+      onFault(why);
+      return false;
+    }
+    throw std::logic_error(why);
+  }
+  const bool a = yesNoAnswers.front();
+  yesNoAnswers.pop_front();
+  return a;
+}
+
+bool ScriptedDialogs::ExecuteSave(TSaveDialog& dlg) {
+  log.push_back({TShownBox::Kind::SaveDialog, dlg.Filter});
+  if (onShow) onShow(log.back());
+  if (saveAnswers.empty()) {
+    const std::string why = "unanswered save dialog: " + dlg.Filter;
+    if (onFault) {
+      onFault(why);
+      return false;
+    }
+    throw std::logic_error(why);
+  }
+  auto a = saveAnswers.front();
+  saveAnswers.pop_front();
+  if (!a) return false;
+  dlg.FileName = *a;
+  return true;
+}

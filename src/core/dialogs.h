@@ -1,0 +1,80 @@
+// The one seam through which the system talks to the user: message boxes of four
+// kinds, the yes/no question before replacing a file, and the file-save dialog.
+// The window implements it with Qt; tests and the batch tool use ScriptedDialogs.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Texts are UTF-8; a line break inside a text is "\r\n".
+enum class MsgKind {
+  Information,  // information icon, OK
+  Error,        // error icon, OK
+  Plain,        // no icon, OK
+};
+
+// A file-save dialog: its filter ("Description (*.ext)|*.EXT") and the file name
+// it shows when opened, which is also the name the user chose last.
+struct TSaveDialog {
+  std::string Filter;
+  std::string FileName;
+};
+
+class IDialogs {
+ public:
+  virtual ~IDialogs() = default;
+  // A modal message box of the given kind with one OK button.
+  virtual void Message(MsgKind kind, const std::string& text) = 0;
+  // A modal information box with the buttons Yes and No; true for Yes.
+  virtual bool AskYesNo(const std::string& text) = 0;
+  // Shows the save dialog with dlg.Filter, starting at dlg.FileName. On OK stores
+  // the chosen name in dlg.FileName and returns true; false when cancelled.
+  virtual bool ExecuteSave(TSaveDialog& dlg) = 0;
+};
+
+// The dialogs in use. Set once by the window, the batch tool or a test fixture.
+IDialogs& Dialogs();
+// Installs d (not owned) and returns the previous one; nullptr installs a
+// fallback that throws std::logic_error on every box.
+IDialogs* SetDialogs(IDialogs* d);
+
+// Every box shown, as recorded by ScriptedDialogs.
+struct TShownBox {
+  enum class Kind { Information, Error, Plain, Question, SaveDialog };
+  Kind kind;
+  std::string text;  // for SaveDialog: the filter
+  friend bool operator==(const TShownBox&, const TShownBox&) = default;
+};
+const char* KindName(TShownBox::Kind k);  // "info", "error", "plain", "question", "save"
+
+// Scripted answers and a log of what was shown. A question or a save dialog with
+// no scripted answer left calls onFault (by default: throws std::logic_error).
+class ScriptedDialogs : public IDialogs {
+ public:
+  void Message(MsgKind kind, const std::string& text) override;
+  bool AskYesNo(const std::string& text) override;
+  bool ExecuteSave(TSaveDialog& dlg) override;
+
+  std::vector<TShownBox> log;
+  std::deque<bool> yesNoAnswers;                   // true = Yes
+  std::deque<std::optional<std::string>> saveAnswers;  // nullopt = Cancel
+  // Called for every box as it is shown, after it was logged (for example to
+  // look at the state of the caller while the box is "on screen").
+  std::function<void(const TShownBox&)> onShow;
+  std::function<void(const std::string&)> onFault;
+};
+
+// Installs a ScriptedDialogs for the lifetime of the object.
+class ScopedDialogs {
+ public:
+  explicit ScopedDialogs(IDialogs& d) : prev_(SetDialogs(&d)) {}
+  ~ScopedDialogs() { SetDialogs(prev_); }
+  ScopedDialogs(const ScopedDialogs&) = delete;
+  ScopedDialogs& operator=(const ScopedDialogs&) = delete;
+
+ private:
+  IDialogs* prev_;
+};

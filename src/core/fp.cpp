@@ -1,0 +1,27 @@
+#include "core/fp.h"
+
+#include <cfenv>
+
+namespace {
+const char* TextOf(EFloatError::Kind k) {
+  switch (k) {
+    case EFloatError::Kind::Invalid: return kInvalidOpText;
+    case EFloatError::Kind::DivByZero: return kDivByZeroText;
+    case EFloatError::Kind::Overflow: return kOverflowText;
+  }
+  return kInvalidOpText;
+}
+}  // namespace
+
+EFloatError::EFloatError(Kind k) : std::runtime_error(TextOf(k)), kind_(k) {}
+
+void FpClear() { std::feclearexcept(FE_ALL_EXCEPT); }
+
+void FpCheck() {
+  const int f = std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);
+  if (f == 0) return;
+  std::feclearexcept(FE_ALL_EXCEPT);
+  if (f & FE_INVALID) throw EFloatError(EFloatError::Kind::Invalid);
+  if (f & FE_DIVBYZERO) throw EFloatError(EFloatError::Kind::DivByZero);
+  throw EFloatError(EFloatError::Kind::Overflow);
+}

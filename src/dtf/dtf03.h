@@ -1,0 +1,69 @@
+// The Fourier approximation engine: interval, settings, harmonic table, the
+// quadrature sums, the coefficient forms and the truncated series.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "core/journal.h"
+#include "core/types.h"
+
+struct TSinCos {
+  Extended Sin = 0;
+  Extended Cos = 0;
+};
+
+struct THarmonic {
+  Extended ESn = 0, OSn = 0, MSn = 0, SSn = 0;
+  Extended ECs = 0, OCs = 0, MCs = 0, SCs = 0;
+  Extended An = 0, Bn = 0, Cn = 0, Pn = 0;
+};
+
+inline constexpr const char* kStartNotBelowEndText =
+    "Начальное значение аргумента не может быть\r\nбольше или равно конечнонму значению...";
+inline constexpr const char* kEndNotAboveStartText =
+    "Конечное значение аргумента не может быть\r\nМеньше или равно начальному значению...";
+
+class TDTF03 {
+ public:
+  std::int32_t NPoints = 0;
+  std::int32_t HarmCount = 0;
+  std::int32_t NHarm = 0;
+  bool OutDeg = false;
+  Extended XB = 0;
+  Extended XE = 0;
+  Extended Step = 0;
+  Extended Omega = 0;
+  std::uint8_t Method = 0;
+  TSinCos SCCur;
+  TSinCos SCNext;
+  std::vector<THarmonic> Harm;
+
+  void Release();  // empties the table (the owner then frees the object)
+
+  void SetXB(Extended x);
+  void SetXE(Extended x);
+  bool SizeHarmonics(std::int32_t n);
+  void ClearHarmonics();
+  void CalcCoefficients(std::span<const Extended> y);
+
+  // Quadratures.
+  void RunMethod(std::span<const Extended> y);
+  void SetStep(std::int32_t a);
+  TSinCos SinCosAt(std::int32_t n, std::int32_t j) const;
+  void SumTrapezoid(std::span<const Extended> y);
+  void SumSimpson(std::span<const Extended> y);
+
+  // Coefficient forms, accessors and the series.
+  void FormCoefficients(std::int32_t n);
+  void FormAmplitudePhase(std::int32_t n);
+  Extended GetAn(std::uint16_t n) const;
+  Extended GetBn(std::uint16_t n) const;
+  Extended GetCn(std::uint16_t n) const;
+  Extended GetPn(std::uint16_t n) const;
+  Extended SeriesValue(Extended x);
+};
+
+// Empties the journal, then appends the SSn/MSn/SCs/MCs group of every harmonic.
+void ReportDtfSums(const TDTF03* dtf, IJournal& journal);
