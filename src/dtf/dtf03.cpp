@@ -1,0 +1,1 @@
+#include "dtf/dtf03.h"
