@@ -1,1 +1,92 @@
+// fourier-batch calc: the minimal calculator on operands given on the command
+// line, read and written exactly as the window's calculator boxes.
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
+
 #include "batch.h"
+#include "calc/minicalc.h"
+#include "calc/numtext.h"
+
+namespace {
+
+int CalcUsage(const char* why) {
+  if (why != nullptr) std::fprintf(stderr, "fourier-batch calc: %s\n", why);
+  std::fputs(
+      "usage: fourier-batch calc [--op1 TEXT] [--op2 TEXT] (--add | --sub | --mul | --div | --function K)"
+      " [--separator C]\n"
+      "  TEXT  a number with the decimal separator in use (defaults: op1 \"0\", op2 \"1\")\n"
+      "  K     the function's item, 0..29 (see fourier-batch functions)\n"
+      "  C     the decimal separator, one character (default: the regional settings)\n",
+      stderr);
+  return kExitUsage;
+}
+
+enum class TCalcCmd { Add, Sub, Mul, Div, Function };
+
+}  // namespace
+
+int BatchCalc(int argc, char** argv) {
+  std::optional<std::string> op1Text, op2Text, separator;
+  std::optional<TCalcCmd> cmd;
+  int funcIndex = -1;
+
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    auto value = [&](std::optional<std::string>& into) -> bool {
+      if (i + 1 >= argc || into) return false;
+      into = argv[++i];
+      return true;
+    };
+    auto setCmd = [&](TCalcCmd c) -> bool {
+      if (cmd) return false;
+      cmd = c;
+      return true;
+    };
+    if (arg == "--op1") {
+      if (!value(op1Text)) return CalcUsage("--op1 needs one value");
+    } else if (arg == "--op2") {
+      if (!value(op2Text)) return CalcUsage("--op2 needs one value");
+    } else if (arg == "--separator") {
+      if (!value(separator)) return CalcUsage("--separator needs one value");
+    } else if (arg == "--add" || arg == "--sub" || arg == "--mul" || arg == "--div") {
+      const TCalcCmd c = arg == "--add"   ? TCalcCmd::Add
+                         : arg == "--sub" ? TCalcCmd::Sub
+                         : arg == "--mul" ? TCalcCmd::Mul
+                                          : TCalcCmd::Div;
+      if (!setCmd(c)) return CalcUsage("give exactly one operation");
+    } else if (arg == "--function") {
+      if (!setCmd(TCalcCmd::Function)) return CalcUsage("give exactly one operation");
+      if (i + 1 >= argc) return CalcUsage("--function needs an item number");
+      const char* k = argv[++i];
+      const char* end = k + std::strlen(k);
+      const auto r = std::from_chars(k, end, funcIndex);
+      if (r.ec != std::errc() || r.ptr != end || *k == '\0' || funcIndex < 0 || funcIndex >= kGenFuncCount)
+        return CalcUsage("the function's item must be an integer from 0 to 29");
+    } else {
+      return CalcUsage(("unknown argument " + arg).c_str());
+    }
+  }
+  if (!cmd) return CalcUsage("no operation given");
+  if (separator && !ApplySeparatorOption(*separator)) return CalcUsage("--separator takes one character");
+
+  // The calculator's boxes with their shipped texts.
+  TPlainEdit op1(op1Text.value_or("0"));
+  TPlainEdit op2(op2Text.value_or("1"));
+  TPlainEdit res;
+
+  BatchDialogs dialogs;
+  ScopedDialogs scope(dialogs);
+  switch (*cmd) {
+    case TCalcCmd::Add: CalcAdd(op1, op2, res); break;
+    case TCalcCmd::Sub: CalcSubtract(op1, op2, res); break;
+    case TCalcCmd::Mul: CalcMultiply(op1, op2, res); break;
+    case TCalcCmd::Div: CalcDivide(op1, op2, res); break;
+    case TCalcCmd::Function: CalcFunction(funcIndex, op1, op2, res); break;
+  }
+  if (dialogs.shown > 0) return kExitFailed;
+  std::printf("%s\n", res.Text().c_str());
+  return kExitOk;
+}

@@ -1,1 +1,253 @@
+// fourier-batch run: the approximation run of the window on a fresh state,
+// its journal on standard output and, on request, the journal and spectral
+// export files.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "batch.h"
+#include "calc/edit.h"
+#include "calc/numtext.h"
+#include "core/appstate.h"
+#include "core/export.h"
+#include "core/fp.h"
+#include "core/genfunc.h"
+#include "core/journal.h"
+#include "core/run.h"
+#include "core/textfile.h"
+
+namespace {
+
+constexpr const char* kRunUsage =
+    "usage: fourier-batch run --function K [options]\n"
+    "\n"
+    "Tabulates generating function K (0..29, see: fourier-batch functions), computes its\n"
+    "Fourier coefficients and the approximation, and prints the journal on standard output.\n"
+    "\n"
+    "options (defaults are the window's):\n"
+    "  --points TEXT     number of points (257)\n"
+    "  --xb TEXT         start of the interval (-3<sep>14159265358979)\n"
+    "  --xe TEXT         end of the interval (3<sep>14159265358979)\n"
+    "  --parm TEXT       parameter Parm (1)\n"
+    "  --method trapezoid|simpson|none        quadrature method (trapezoid)\n"
+    "  --coeff cn-pn|an-bn|none               coefficient table form (cn-pn)\n"
+    "  --report sums|errors|none              last report of the run (errors)\n"
+    "  --degrees         phases in degrees\n"
+    "  --separator C     decimal separator for reading and writing numbers\n"
+    "  --harvex FILE     write the spectrum in the Harvex layout after the run\n"
+    "  --lumivar FILE    write the spectrum in the Lumivar layout after the run\n"
+    "  --journal FILE    save the journal (Windows-1251, CR LF)\n"
+    "  --help            this text\n"
+    "\n"
+    "Numbers are typed as in the window, with the decimal separator in use.\n"
+    "Message boxes go to standard error, one line each.\n"
+    "Exit status: 0 the run went through, 1 it ended early or a file could not be\n"
+    "written, 2 bad usage.\n";
+
+const char* kJournalWriteErrorHead = "ОШИБКА СОХРАНЕНИЯ ЖУРНАЛА В ФАЙЛ:\r\n";
+const char* kJournalWriteErrorTail =
+    "\r\nВозможно диск переполнен или защищен.\r\nПроверьте также права доступа ...";
+
+int UsageError(const std::string& why) {
+  std::fprintf(stderr, "fourier-batch run: %s\n", why.c_str());
+  std::fputs(kRunUsage, stderr);
+  return kExitUsage;
+}
+
+// Picks the index of value among names; -1 for the last name ("none").
+std::optional<int> PickIndex(const std::string& value, std::initializer_list<const char*> names) {
+  int i = 0;
+  for (const char* name : names) {
+    if (value == name) return name == std::string("none") ? -1 : i;
+    ++i;
+  }
+  return std::nullopt;
+}
+
+std::optional<int> ParseFunctionIndex(const std::string& text) {
+  if (text.empty() || text.size() > 2) return std::nullopt;
+  int k = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    k = k * 10 + (c - '0');
+  }
+  if (k >= kGenFuncCount) return std::nullopt;
+  return k;
+}
+
+// The journal of the batch run. Streaming: every line goes to standard output
+// (and to the journal file) as it is added, so no second copy is held. Held:
+// the lines are kept and written at the end, for reports that empty the
+// journal after writing to it.
+class TBatchJournal : public IJournal {
+ public:
+  TBatchJournal(bool hold, std::string fileName) : hold_(hold), fileName_(std::move(fileName)) {}
+  ~TBatchJournal() override {
+    if (file_) std::fclose(file_);
+  }
+
+  void Clear() override {
+    held_.Lines.clear();
+    // Streaming is only chosen when nothing empties the journal once lines
+    // are out; an empty journal being emptied again is nothing.
+  }
+
+  void Add(std::string line) override {
+    if (hold_) {
+      held_.Add(std::move(line));
+      return;
+    }
+    Emit(line);
+  }
+
+  // Writes what is held (held mode); closes the journal file. False when the
+  // journal file could not be written (the error box has been shown).
+  bool Finish() {
+    if (hold_) {
+      for (const auto& line : held_.Lines) Emit(line);
+    }
+    if (file_) {
+      if (std::fclose(file_) != 0) fileFailed_ = true;
+      file_ = nullptr;
+    }
+    if (fileFailed_) {
+      Dialogs().Message(MsgKind::Error, kJournalWriteErrorHead + fileName_ + kJournalWriteErrorTail);
+      return false;
+    }
+    return true;
+  }
+
+ private:
+  void Emit(const std::string& line) {
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fputc('\n', stdout);
+    if (fileName_.empty() || fileFailed_) return;
+    if (!file_) {
+      // Opened with the first line: an empty journal writes no file, as the
+      // journal save does.
+      file_ = std::fopen(fileName_.c_str(), "wb");
+      if (!file_) {
+        fileFailed_ = true;
+        return;
+      }
+    }
+    const std::string bytes = Utf8ToCp1251(line) + "\r\n";
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) fileFailed_ = true;
+  }
+
+  bool hold_;
+  std::string fileName_;
+  TJournal held_;
+  std::FILE* file_ = nullptr;
+  bool fileFailed_ = false;
+};
+
+}  // namespace
+
+int BatchRun(int argc, char** argv) {
+  std::optional<int> function;
+  std::optional<std::string> points, xb, xe, parm;
+  int method = 0, coeff = 0, report = 1;
+  bool degrees = false;
+  std::string harvex, lumivar, journalFile;
+
+  for (int i = 1; i < argc; ++i) {
+    const std::string opt = argv[i];
+    if (opt == "--help") {
+      std::fputs(kRunUsage, stdout);
+      return kExitOk;
+    }
+    if (opt == "--degrees") {
+      degrees = true;
+      continue;
+    }
+    if (i + 1 >= argc) return UsageError("missing value after " + opt);
+    const std::string value = argv[++i];
+    if (opt == "--function") {
+      function = ParseFunctionIndex(value);
+      if (!function) return UsageError("function index must be 0..29: " + value);
+    } else if (opt == "--points") {
+      points = value;
+    } else if (opt == "--xb") {
+      xb = value;
+    } else if (opt == "--xe") {
+      xe = value;
+    } else if (opt == "--parm") {
+      parm = value;
+    } else if (opt == "--method") {
+      const auto m = PickIndex(value, {"trapezoid", "simpson", "none"});
+      if (!m) return UsageError("unknown method: " + value);
+      method = *m;
+    } else if (opt == "--coeff") {
+      const auto c = PickIndex(value, {"cn-pn", "an-bn", "none"});
+      if (!c) return UsageError("unknown coefficient form: " + value);
+      coeff = *c;
+    } else if (opt == "--report") {
+      const auto r = PickIndex(value, {"sums", "errors", "none"});
+      if (!r) return UsageError("unknown report: " + value);
+      report = *r;
+    } else if (opt == "--separator") {
+      if (!ApplySeparatorOption(value)) return UsageError("separator must be one character: " + value);
+    } else if (opt == "--harvex") {
+      harvex = value;
+    } else if (opt == "--lumivar") {
+      lumivar = value;
+    } else if (opt == "--journal") {
+      journalFile = value;
+    } else {
+      return UsageError("unknown option: " + opt);
+    }
+  }
+  if (!function) return UsageError("--function K is required");
+
+  // The window's shipped texts, written with the separator in use.
+  const std::string sep(1, DecimalSeparator());
+  TPlainEdit editNumP(points.value_or("257"));
+  TPlainEdit editXB(xb.value_or("-3" + sep + "14159265358979"));
+  TPlainEdit editXE(xe.value_or("3" + sep + "14159265358979"));
+  TPlainEdit editParm(parm.value_or("1"));
+  TRunInputs in{editNumP, editXB, editXE, editParm, degrees, method, coeff, report};
+
+  BatchDialogs dialogs;
+  ScopedDialogs scoped(dialogs);
+
+  static char outBuffer[1 << 20];
+  std::setvbuf(stdout, outBuffer, _IOFBF, sizeof outBuffer);
+
+  TAppState state;
+  FormCreate(state, nullptr, nullptr, nullptr);
+  state.SelFuncIndex = *function;
+
+  // The sums report empties the journal after the other tables were added, so
+  // in that mode the lines are held and written at the end.
+  TBatchJournal journal(report == 0, journalFile);
+  bool completed = false;
+  try {
+    completed = SpButCalcDTFClick(state, in, journal);
+  } catch (const EFloatError& e) {
+    dialogs.Message(MsgKind::Error, e.what());
+  } catch (const std::bad_alloc&) {
+    dialogs.Message(MsgKind::Error, kOutOfMemoryText);
+  }
+
+  bool filesOk = journal.Finish();
+  // The spectral export works from the engine; only a run that went through
+  // leaves harmonics worth writing.
+  if (completed) {
+    const int before = dialogs.shown;
+    if (!harvex.empty()) WriteSpectralFile(state.Dtf.get(), harvex, 0);
+    if (!lumivar.empty()) WriteSpectralFile(state.Dtf.get(), lumivar, 1);
+    if (dialogs.shown != before) filesOk = false;
+  }
+  FormDestroy(state);
+
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fprintf(stderr, "[error] standard output: %s\n", std::strerror(errno));
+    return kExitFailed;
+  }
+  return completed && filesOk ? kExitOk : kExitFailed;
+}

@@ -1,1 +1,546 @@
+// Number entry and the two number texts. Nothing here depends on the process
+// locale: reading goes through a private "C" locale object, writing through
+// std::to_chars, and the decimal separator is always DecimalSeparator().
 #include "calc/numtext.h"
+
+#include <langinfo.h>
+#include <locale.h>
+
+#include <array>
+#include <cerrno>
+#include <cfenv>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+
+#include "core/dialogs.h"
+#include "core/fp.h"
+
+namespace {
+
+char g_separator = '.';
+bool g_separatorSet = false;
+
+// The "C" locale object used for conversions; created once, never freed.
+locale_t CLocale() {
+  static locale_t loc = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+  return loc;
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// ---------------------------------------------------------------------------
+// Decimal digits of a finite, non-zero value.
+
+// The value taken to 18 significant digits, round to nearest, ties to even:
+// |v| = d[0].d[1]...d[17] x 10^exp10, d[0] != 0.
+struct TDigits18 {
+  char d[18];
+  int exp10;
+};
+
+// The 18 digits from the library's correctly rounded conversion: any value.
+TDigits18 Digits18Slow(Extended v) {
+  char buf[64];
+  const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific, 17);
+  TDigits18 out{};
+  int n = 0;
+  const char* p = buf;
+  // Mantissa digits; whatever stands between them (the radix) is skipped.
+  for (; p < res.ptr && *p != 'e' && *p != 'E'; ++p) {
+    if (IsDigit(*p) && n < 18) out.d[n++] = *p;
+  }
+  while (n < 18) out.d[n++] = '0';
+  int e = 0;
+  bool neg = false;
+  if (p < res.ptr) ++p;  // 'e'
+  if (p < res.ptr && (*p == '-' || *p == '+')) neg = *p++ == '-';
+  for (; p < res.ptr && IsDigit(*p); ++p) e = e * 10 + (*p - '0');
+  out.exp10 = neg ? -e : e;
+  return out;
+}
+
+// Exact integer arithmetic for the usual magnitudes (about 1E-21 to 3E38), some
+// ten times faster than the library conversion; the same digits.
+using u128 = unsigned __int128;
+
+constexpr std::array<u128, 39> MakePow10() {
+  std::array<u128, 39> t{};
+  t[0] = 1;
+  for (std::size_t i = 1; i < t.size(); ++i) t[i] = t[i - 1] * 10;
+  return t;
+}
+constexpr std::array<u128, 39> kPow10 = MakePow10();
+constexpr std::uint64_t kTen17 = 100000000000000000ULL;
+constexpr std::uint64_t kTen18 = 1000000000000000000ULL;
+constexpr std::uint64_t kTooBig = ~0ULL;
+
+int BitLength(u128 x) {
+  const auto hi = static_cast<std::uint64_t>(x >> 64);
+  if (hi != 0) return 128 - __builtin_clzll(hi);
+  const auto lo = static_cast<std::uint64_t>(x);
+  return lo == 0 ? 0 : 64 - __builtin_clzll(lo);
+}
+
+// floor(m * 2^e * 10^p) (kTooBig when 2^64 or more) and whether rounding to
+// nearest, ties to even, goes up. False when the operands leave the fast range.
+bool ScaleExact(std::uint64_t m, int e, int p, std::uint64_t& floorOut, bool& up) {
+  if (p >= 0) {
+    if (p > 38 || e >= 0) return false;
+    const int s = -e;
+    if (s >= 190) return false;
+    // prod = m * 10^p in three 64-bit limbs, then shifted right by s.
+    const u128 pw = kPow10[static_cast<std::size_t>(p)];
+    const u128 lo = static_cast<u128>(m) * static_cast<std::uint64_t>(pw);
+    const u128 hi = static_cast<u128>(m) * static_cast<std::uint64_t>(pw >> 64);
+    const u128 mid = (lo >> 64) + static_cast<std::uint64_t>(hi);
+    const std::uint64_t limb[4] = {static_cast<std::uint64_t>(lo), static_cast<std::uint64_t>(mid),
+                                   static_cast<std::uint64_t>((mid >> 64) + (hi >> 64)), 0};
+    const int i = s / 64, off = s % 64;
+    const u128 window = (static_cast<u128>(limb[i + 1]) << 64) | limb[i];
+    const u128 q = window >> off;
+    if ((i + 2 <= 3 && limb[i + 2] != 0) || (q >> 64) != 0) {
+      floorOut = kTooBig;
+      up = false;
+      return true;
+    }
+    floorOut = static_cast<std::uint64_t>(q);
+    const int h = s - 1;  // the half bit
+    const bool half = (limb[h / 64] >> (h % 64)) & 1;
+    bool sticky = (limb[h / 64] & ((std::uint64_t{1} << (h % 64)) - 1)) != 0;
+    for (int j = 0; j < h / 64; ++j) sticky = sticky || limb[j] != 0;
+    up = half && (sticky || (floorOut & 1) != 0);
+    return true;
+  }
+  const int q10 = -p;
+  if (q10 > 38) return false;
+  u128 num = 0, den = kPow10[static_cast<std::size_t>(q10)];
+  if (e >= 0) {
+    if (e > 63) return false;
+    num = static_cast<u128>(m) << e;
+  } else {
+    if (BitLength(den) - e > 125) return false;
+    num = m;
+    den <<= -e;
+  }
+  const u128 q = num / den, r = num % den;
+  if ((q >> 64) != 0) {
+    floorOut = kTooBig;
+    up = false;
+    return true;
+  }
+  floorOut = static_cast<std::uint64_t>(q);
+  up = 2 * r > den || (2 * r == den && (floorOut & 1) != 0);
+  return true;
+}
+
+// The value taken to 18 significant digits.
+TDigits18 Digits18(Extended v) {
+  unsigned char bytes[sizeof(Extended)];
+  std::memcpy(bytes, &v, sizeof bytes);
+  std::uint64_t m = 0;
+  std::memcpy(&m, bytes, sizeof m);
+  const int biased = (bytes[8] | (bytes[9] << 8)) & 0x7fff;
+  if (biased != 0 && biased != 0x7fff && (m >> 63) != 0) {
+    const int e2 = biased - 16383;  // 2^e2 <= |v| < 2^(e2+1)
+    const int e = e2 - 63;          // |v| = m * 2^e
+    int k = static_cast<int>(std::floor(e2 * 0.30102999566398119521));
+    for (int tries = 0; tries < 3; ++tries) {
+      std::uint64_t n = 0;
+      bool up = false;
+      if (!ScaleExact(m, e, 17 - k, n, up)) break;
+      if (n < kTen17) {
+        --k;
+        continue;
+      }
+      if (n >= kTen18) {
+        ++k;
+        continue;
+      }
+      if (up) ++n;
+      if (n == kTen18) {
+        n = kTen17;
+        ++k;
+      }
+      TDigits18 out{};
+      for (int j = 17; j >= 0; --j) {
+        out.d[j] = static_cast<char>('0' + n % 10);
+        n /= 10;
+      }
+      out.exp10 = k;
+      return out;
+    }
+  }
+  return Digits18Slow(v);
+}
+
+// Keeps the first `keep` digits (0 <= keep <= 18) of d, rounding the magnitude
+// up when the next digit is 5 or more. Returns true when the rounding carried
+// out of the first digit (then d is "1000..." and the exponent grows by one).
+bool RoundDigits(char* d, int keep) {
+  if (keep >= 18) return false;
+  const bool up = d[keep] >= '5';
+  for (int i = keep; i < 18; ++i) d[i] = '0';
+  if (!up) return false;
+  for (int i = keep - 1; i >= 0; --i) {
+    if (d[i] == '9') {
+      d[i] = '0';
+    } else {
+      ++d[i];
+      return false;
+    }
+  }
+  d[0] = '1';  // all nines: 999.. became 1000..
+  return true;
+}
+
+// A small output buffer on the stack; every number text fits easily.
+class TOut {
+ public:
+  void Put(char c) {
+    if (n_ < sizeof buf_) buf_[n_++] = c;
+  }
+  void Put(const char* s) {
+    while (*s) Put(*s++);
+  }
+  void PutUInt(unsigned long long u, int minDigits = 1) {
+    char tmp[24];
+    int k = 0;
+    do {
+      tmp[k++] = static_cast<char>('0' + u % 10);
+      u /= 10;
+    } while (u != 0);
+    while (k < minDigits) tmp[k++] = '0';
+    while (k > 0) Put(tmp[--k]);
+  }
+  const char* data() const { return buf_; }
+  std::size_t size() const { return n_; }
+
+ private:
+  char buf_[160];
+  std::size_t n_ = 0;
+};
+
+// The general number text with `prec` significant digits (15, or 18 for the
+// fixed text's fallback) and `maxE` as the upper bound of the positional form.
+void WriteGeneral(TOut& out, Extended v, int prec, int maxE) {
+  if (std::isnan(v)) {
+    out.Put("NAN");
+    return;
+  }
+  if (std::isinf(v)) {
+    out.Put(v < 0 ? "-INF" : "INF");
+    return;
+  }
+  if (v == 0 || std::fabs(v) < LDBL_MIN) {
+    out.Put('0');
+    return;
+  }
+  TDigits18 g = Digits18(v);
+  if (RoundDigits(g.d, prec)) ++g.exp10;
+  int k = prec;
+  while (k > 1 && g.d[k - 1] == '0') --k;
+  const int e = g.exp10 + 1;  // |v| = 0.d1...dk x 10^e
+  const char sep = DecimalSeparator();
+  if (v < 0) out.Put('-');
+  if (e >= -3 && e <= maxE) {
+    if (e <= 0) {
+      out.Put('0');
+      out.Put(sep);
+      for (int i = 0; i < -e; ++i) out.Put('0');
+      for (int i = 0; i < k; ++i) out.Put(g.d[i]);
+    } else {
+      for (int i = 0; i < e; ++i) out.Put(i < k ? g.d[i] : '0');
+      if (k > e) {
+        out.Put(sep);
+        for (int i = e; i < k; ++i) out.Put(g.d[i]);
+      }
+    }
+    return;
+  }
+  out.Put(g.d[0]);
+  if (k > 1) {
+    out.Put(sep);
+    for (int i = 1; i < k; ++i) out.Put(g.d[i]);
+  }
+  out.Put('E');
+  const int x = e - 1;
+  if (x < 0) out.Put('-');
+  out.PutUInt(static_cast<unsigned long long>(x < 0 ? -x : x));
+}
+
+// The fixed text with P decimals ("%W.Pf" without the field).
+void WriteFixed(TOut& out, Extended v, int prec) {
+  if (!std::isfinite(v)) {
+    WriteGeneral(out, v, 18, 18);
+    return;
+  }
+  const char sep = DecimalSeparator();
+  if (v == 0) {
+    out.Put('0');
+    if (prec > 0) {
+      out.Put(sep);
+      for (int i = 0; i < prec; ++i) out.Put('0');
+    }
+    return;
+  }
+  TDigits18 g = Digits18(v);
+  // Digit i stands for 10^(exp10 - i); the P-th decimal is digit exp10 + P.
+  const int last = g.exp10 + prec;
+  bool zero = false;
+  if (last < -1) {
+    zero = true;
+  } else if (last == -1) {
+    // Only the rounding digit is left: d[0] stands one place after the P-th decimal.
+    if (g.d[0] >= '5') {
+      for (char& c : g.d) c = '0';
+      g.d[0] = '1';
+      g.exp10 = -prec;
+    } else {
+      zero = true;
+    }
+  } else if (last < 17) {
+    if (RoundDigits(g.d, last + 1)) ++g.exp10;
+  }
+  if (!zero && g.exp10 >= 18) {
+    WriteGeneral(out, v, 18, 18);  // 10^18 or more after rounding
+    return;
+  }
+  if (!zero) {
+    zero = true;
+    for (char c : g.d)
+      if (c != '0') zero = false;
+  }
+  if (zero) {
+    out.Put('0');
+    if (prec > 0) {
+      out.Put(sep);
+      for (int i = 0; i < prec; ++i) out.Put('0');
+    }
+    return;
+  }
+  auto digit = [&g](int power) -> char {
+    const int i = g.exp10 - power;
+    return i >= 0 && i < 18 ? g.d[i] : '0';
+  };
+  if (v < 0) out.Put('-');
+  if (g.exp10 < 0) {
+    out.Put('0');
+  } else {
+    for (int p = g.exp10; p >= 0; --p) out.Put(digit(p));
+  }
+  if (prec > 0) {
+    out.Put(sep);
+    for (int p = -1; p >= -prec; --p) out.Put(digit(p));
+  }
+}
+
+// "%W.Pe": d, separator, P digits, "E", the exponent's sign, at least 3 digits.
+void WriteExp(TOut& out, Extended v, int prec) {
+  if (!std::isfinite(v)) {
+    WriteGeneral(out, v, 18, 18);
+    return;
+  }
+  if (prec > 17) prec = 17;
+  const char sep = DecimalSeparator();
+  char d[18];
+  int exp10 = 0;
+  if (v == 0) {
+    std::memset(d, '0', sizeof d);
+  } else {
+    TDigits18 g = Digits18(v);
+    if (RoundDigits(g.d, prec + 1)) ++g.exp10;
+    std::memcpy(d, g.d, sizeof d);
+    exp10 = g.exp10;
+    if (v < 0) out.Put('-');
+  }
+  out.Put(d[0]);
+  if (prec > 0) {
+    out.Put(sep);
+    for (int i = 1; i <= prec; ++i) out.Put(d[i]);
+  }
+  out.Put('E');
+  out.Put(exp10 < 0 ? '-' : '+');
+  out.PutUInt(static_cast<unsigned long long>(exp10 < 0 ? -exp10 : exp10), 3);
+}
+
+// A parsed "%[-][W][.P]<conv>".
+struct TFormat {
+  bool left = false;
+  int width = 0;
+  int prec = -1;
+  char conv = 0;
+};
+
+TFormat ParseFormat(std::string_view fmt) {
+  TFormat f;
+  std::size_t i = 0;
+  auto bad = [&fmt]() { return std::invalid_argument("bad number format: " + std::string(fmt)); };
+  if (i >= fmt.size() || fmt[i] != '%') throw bad();
+  ++i;
+  if (i < fmt.size() && fmt[i] == '-') {
+    f.left = true;
+    ++i;
+  }
+  for (; i < fmt.size() && IsDigit(fmt[i]); ++i) {
+    f.width = f.width * 10 + (fmt[i] - '0');
+    if (f.width > 100) throw bad();
+  }
+  if (i < fmt.size() && fmt[i] == '.') {
+    ++i;
+    f.prec = 0;
+    for (; i < fmt.size() && IsDigit(fmt[i]); ++i) {
+      f.prec = f.prec * 10 + (fmt[i] - '0');
+      if (f.prec > 100) throw bad();
+    }
+  }
+  if (i + 1 != fmt.size()) throw bad();
+  f.conv = fmt[i];
+  return f;
+}
+
+std::string Justify(const TFormat& f, const char* s, std::size_t n) {
+  const std::size_t w = static_cast<std::size_t>(f.width);
+  if (n >= w) return std::string(s, n);
+  std::string r(w, ' ');
+  std::memcpy(r.data() + (f.left ? 0 : w - n), s, n);
+  return r;
+}
+
+}  // namespace
+
+char DecimalSeparator() {
+  if (!g_separatorSet) {
+    g_separator = DecimalSeparatorFromEnvironment();
+    g_separatorSet = true;
+  }
+  return g_separator;
+}
+
+void SetDecimalSeparator(char sep) {
+  g_separator = sep;
+  g_separatorSet = true;
+}
+
+char DecimalSeparatorFromEnvironment() {
+  locale_t loc = newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(nullptr));
+  if (loc == static_cast<locale_t>(nullptr)) return '.';
+  char sep = '.';
+  const char* radix = nl_langinfo_l(RADIXCHAR, loc);
+  if (radix != nullptr && radix[0] != '\0' && radix[1] == '\0') sep = radix[0];
+  freelocale(loc);
+  return sep;
+}
+
+bool TextToFloat(std::string_view text, Extended& value) {
+  const char sep = DecimalSeparator();
+  const std::size_t n = text.size();
+  std::size_t i = 0;
+  while (i < n && text[i] == ' ') ++i;
+
+  // The normalized text handed to the "C" conversion: [-]digits[.digits][e[-]exp].
+  std::string norm;
+  norm.reserve(n + 8);
+  if (i < n && (text[i] == '+' || text[i] == '-')) {
+    if (text[i] == '-') norm += '-';
+    ++i;
+  }
+  bool any = false;
+  bool digits = false;
+  for (; i < n && IsDigit(text[i]); ++i) {
+    norm += text[i];
+    digits = true;
+  }
+  if (!digits) norm += '0';
+  if (i < n && text[i] == sep) {
+    any = true;
+    ++i;
+    norm += '.';
+    bool frac = false;
+    for (; i < n && IsDigit(text[i]); ++i) {
+      norm += text[i];
+      frac = true;
+    }
+    if (!frac) norm += '0';
+  }
+  if (!digits && !any) return false;  // no digit and no separator
+
+  if (i < n && (text[i] == 'E' || text[i] == 'e')) {
+    ++i;
+    bool neg = false;
+    if (i < n && (text[i] == '+' || text[i] == '-')) neg = text[i++] == '-';
+    int e = 0;
+    // Digits are taken until the exponent reaches 500; further digits are left over.
+    while (i < n && IsDigit(text[i]) && e < 500) e = e * 10 + (text[i++] - '0');
+    norm += neg ? "e-" : "e";
+    char buf[8];
+    const auto r = std::to_chars(buf, buf + sizeof buf, e);
+    norm.append(buf, r.ptr);
+  }
+  while (i < n && text[i] == ' ') ++i;
+  if (i != n) return false;
+
+  // The conversion raises overflow (and underflow) flags of its own; the
+  // caller's floating-point flags are kept as they were.
+  std::fexcept_t flags;
+  std::fegetexceptflag(&flags, FE_ALL_EXCEPT);
+  const int savedErrno = errno;
+  char* end = nullptr;
+  Extended v = strtold_l(norm.c_str(), &end, CLocale());
+  FpBarrier(v);
+  errno = savedErrno;
+  std::fesetexceptflag(&flags, FE_ALL_EXCEPT);
+  if (end != norm.c_str() + norm.size()) return false;
+  // Beyond the extended range: invalid. Underflow gives a denormal or zero.
+  if (std::isinf(v) || std::isnan(v)) return false;
+  value = v;
+  return true;
+}
+
+std::string FloatToGeneral(Extended value) {
+  TOut out;
+  WriteGeneral(out, value, 15, 15);
+  return std::string(out.data(), out.size());
+}
+
+std::string FormatFloat(std::string_view fmt, Extended value) {
+  const TFormat f = ParseFormat(fmt);
+  TOut out;
+  switch (f.conv) {
+    case 'f':
+      WriteFixed(out, value, f.prec < 0 ? 2 : f.prec);
+      break;
+    case 'e':
+      WriteExp(out, value, f.prec < 0 ? 14 : f.prec);
+      break;
+    default:
+      throw std::invalid_argument("bad number format: " + std::string(fmt));
+  }
+  return Justify(f, out.data(), out.size());
+}
+
+std::string FormatInt(std::string_view fmt, long long value) {
+  const TFormat f = ParseFormat(fmt);
+  if (f.conv != 'd' || f.prec >= 0) throw std::invalid_argument("bad integer format: " + std::string(fmt));
+  TOut out;
+  if (value < 0) out.Put('-');
+  const unsigned long long mag =
+      value < 0 ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
+  out.PutUInt(mag);
+  return Justify(f, out.data(), out.size());
+}
+
+bool ReadEditFloat(IEdit& edit, Extended& value) {
+  Extended v = 0;
+  if (TextToFloat(edit.Text(), v)) {
+    value = v;
+    edit.SetColor(TEditColor::Window);
+    return true;
+  }
+  edit.SetColor(TEditColor::Cream);
+  Dialogs().Message(MsgKind::Plain, kNotANumberText);
+  return false;
+}

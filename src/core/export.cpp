@@ -1,1 +1,127 @@
 #include "core/export.h"
+
+#include <langinfo.h>
+#include <locale.h>
+
+#include <cstdint>
+#include <cstring>
+#include <ctime>
+#include <exception>
+
+#include "calc/numtext.h"
+#include "core/dialogs.h"
+#include "core/textfile.h"
+
+namespace {
+
+constexpr const char* kSpectrFilter = "Spectr files (*.txt)|*.TXT";
+constexpr std::int32_t kLastAddressable = 65535;  // the accessors take a 16-bit number
+
+// The stored record of harmonic n, or null when the table holds none.
+const THarmonic* Record(const TDTF03& dtf, std::int32_t n) {
+  if (n < 0 || n > dtf.NHarm || static_cast<std::size_t>(n) >= dtf.Harm.size()) return nullptr;
+  return &dtf.Harm[static_cast<std::size_t>(n)];
+}
+
+Extended Amplitude(const TDTF03& dtf, std::int32_t n) {
+  if (n <= kLastAddressable) return dtf.GetCn(static_cast<std::uint16_t>(n));
+  // Harmonics past the accessors' reach are read from their records, so every
+  // harmonic of the table is exported with its own values.
+  const THarmonic* r = Record(dtf, n);
+  return r ? r->Cn : 0;
+}
+
+// The phase in radians, as the column header "Phs(rad)" says. GetPn gives
+// degrees while OutDeg is set; the export then reads the stored phase, which is
+// always in radians, so the file never holds degrees under a radian header.
+Extended PhaseRadians(const TDTF03& dtf, std::int32_t n) {
+  if (!dtf.OutDeg && n <= kLastAddressable) return dtf.GetPn(static_cast<std::uint16_t>(n));
+  const THarmonic* r = Record(dtf, n);
+  return r ? r->Pn : 0;
+}
+
+// strftime of one format under the environment's LC_TIME, as UTF-8.
+std::string FormatTime(const char* fmt, const std::tm& tm, locale_t loc) {
+  char buf[256];
+  const std::size_t len = strftime_l(buf, sizeof buf, fmt, &tm, loc);
+  std::string s(buf, len);
+  // A locale whose texts are not UTF-8 cannot be trusted byte for byte here:
+  // anything but ASCII is marked.
+  const char* codeset = nl_langinfo_l(CODESET, loc);
+  const bool utf8 = codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+  if (!utf8)
+    for (auto& c : s)
+      if (static_cast<unsigned char>(c) >= 0x80) c = '?';
+  return s;
+}
+
+}  // namespace
+
+std::vector<std::string> SpectralLines(const TDTF03& dtf, int layout, const std::string& fileName,
+                                       const std::string& dateTime) {
+  // Layout 1 is the Lumivar layout; every other number gives the Harvex one.
+  const bool lumivar = layout == 1;
+  std::vector<std::string> lines;
+  const std::size_t harmonics = dtf.NHarm >= 0 ? static_cast<std::size_t>(dtf.NHarm) + 1 : 0;
+  lines.reserve(harmonics + 10);
+  lines.emplace_back(lumivar ? "// СПЕКТР(Cn,Pn) Lumivar" : "// СПЕКТР(Cn,Pn) Harvex");
+  lines.push_back("// ФАЙЛ : " + fileName);
+  lines.emplace_back("// СПЕКТР Ver 1.01.");
+  lines.push_back("// ФАЙЛ СОХРАНЕН : " + dateTime);
+  lines.push_back("// XB " + FloatToGeneral(dtf.XB));
+  lines.push_back("// XE " + FloatToGeneral(dtf.XE));
+  lines.emplace_back(lumivar ? "// Колонки :  Num,  Amp,  Phs(rad)" : "// Колонки : Amp,  Phs(rad)");
+  lines.emplace_back("//");
+  for (std::int32_t n = 0; n <= dtf.NHarm; ++n) {
+    std::string line;
+    line.reserve(48);
+    if (lumivar) {
+      line += FormatInt("%d", n);
+      line += '\t';
+    }
+    line += FloatToGeneral(Amplitude(dtf, n));
+    line += '\t';
+    line += FloatToGeneral(PhaseRadians(dtf, n));
+    lines.push_back(std::move(line));
+  }
+  lines.emplace_back("// ");
+  lines.emplace_back("// КОНЕЦ");
+  return lines;
+}
+
+std::string NowDateTimeText() {
+  const std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  // The user's regional settings, without touching the process locale.
+  locale_t loc = newlocale(LC_TIME_MASK, "", static_cast<locale_t>(0));
+  if (loc == static_cast<locale_t>(0)) loc = newlocale(LC_TIME_MASK, "C", static_cast<locale_t>(0));
+  if (loc == static_cast<locale_t>(0)) return {};
+  std::string text = FormatTime("%x", tm, loc);
+  if (tm.tm_hour != 0 || tm.tm_min != 0 || tm.tm_sec != 0) text += " " + FormatTime("%X", tm, loc);
+  freelocale(loc);
+  return text;
+}
+
+void WriteSpectralFile(const TDTF03* dtf, const std::string& fileName, int layout) {
+  if (!dtf || dtf->NHarm <= 0) return;
+  if (FileExists(fileName) &&
+      !Dialogs().AskYesNo("Уже существует файл с именем:\r\n" + fileName + "\r\n" + "Заменить его на новый?"))
+    return;
+  bool ok = false;
+  try {
+    ok = WriteTextLines(fileName, SpectralLines(*dtf, layout, fileName, NowDateTimeText()));
+  } catch (const std::exception&) {
+    ok = false;  // building or writing the file failed (no memory, say)
+  }
+  if (!ok) Dialogs().Message(MsgKind::Error, "Ошибка при сохранении файла: \r\n" + fileName);
+}
+
+void ExportSpectral(const TDTF03* dtf, int layout, std::string& fileName) {
+  fileName.clear();
+  TSaveDialog dialog;
+  dialog.Filter = kSpectrFilter;
+  if (!Dialogs().ExecuteSave(dialog)) return;
+  fileName = WithTxtExtension(dialog.FileName);
+  WriteSpectralFile(dtf, fileName, layout);
+}

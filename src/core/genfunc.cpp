@@ -1,1 +1,171 @@
 #include "core/genfunc.h"
+
+#include <cmath>
+#include <limits>
+#include <numbers>
+#include <stdexcept>
+#include <string>
+
+#include "calc/numtext.h"
+#include "core/dialogs.h"
+#include "core/fp.h"
+
+const std::array<const char*, kGenFuncCount> kGenFuncListTexts = {
+    "  0 : Квадрат(X)",   "  1 : Корень(X)",      "  2 : Power(X, Parm)", "  3 : Exp (X)",
+    "  4 : Ln(X)",        "  5 : Log2(X)",        "  6 : Log10(X)",       "  7 : 20 * Log10(X)",
+    "  8 : DegToRad (X)", "  9 : RadToDeg (X)",   " 10 : Sin(X)",         " 11 : ArcSin(X)",
+    " 12 : Cos(X)",       " 13 : ArcCos(X)",      " 14 : Tan(X)",         " 15 : ArcTan(X)",
+    " 16 : CoTan(X)",     " 17 : ArcCoTan(X)",    " 18 : Sec(X)",         " 19 : ArcSec(X)",
+    " 20 : SinH(X)",      " 21 : ArcSinH(X)",     " 22 : CosH(X)",        " 23 : ArcCosH(X)",
+    " 24 : TanH(X)",      " 25 : ArcTanH(X)",     " 26 : CoTanH(X)",      " 27 : ArcCoTanH(X)",
+    " 28 : SecH(X)",      " 29 : ArcSecH(X)",
+};
+
+namespace {
+
+// X counts as zero, +1 or -1 within this distance.
+constexpr Extended kTol = 1e-16L;
+// The circular functions work on arguments below this magnitude.
+constexpr Extended kTwoPow63 = 0x1p63L;
+constexpr Extended kInf = std::numeric_limits<Extended>::infinity();
+constexpr Extended kHalfPi = std::numbers::pi_v<Extended> / 2;
+// pi/180 and 180/pi, each rounded to extended once.
+constexpr Extended kDegToRad = 0.0174532925199432957692369076848861271344287L;
+constexpr Extended kRadToDeg = 57.2957795130823208767981548141051703324055L;
+
+bool IsZero(Extended x) { return std::fabs(x) <= kTol; }
+bool IsPlusOne(Extended x) { return std::fabs(x - 1) <= kTol; }
+bool IsMinusOne(Extended x) { return std::fabs(x + 1) <= kTol; }
+
+// Stops at an operation that failed, so that the first failing operation of a
+// rule decides the kind of failure (as a trapping FPU would).
+Extended Checked(Extended v) {
+  FpBarrier(v);
+  FpCheck();
+  return v;
+}
+
+[[noreturn]] void FailInvalid() { throw EFloatError(EFloatError::Kind::Invalid); }
+
+// Power rule of entry 2.
+Extended PowerValue(Extended x, Extended parm) {
+  if (parm == 0) return 1;
+  if (x == 0 && parm > 0) return 0;
+  if (parm == std::trunc(parm) && std::fabs(parm) <= 2147483647.0L) {
+    const auto n = static_cast<long long>(parm);
+    unsigned long long m = static_cast<unsigned long long>(n < 0 ? -n : n);
+    Extended result = 1;
+    Extended base = x;
+    while (m != 0) {
+      if (m & 1u) result = result * base;
+      m >>= 1;
+      if (m != 0) base = base * base;  // only while higher bits remain
+    }
+    if (n < 0) return 1 / Checked(result);
+    return result;
+  }
+  return std::exp(parm * std::log(x));
+}
+
+Extended ArcCosValue(Extended x) { return std::atan2(std::sqrt(Checked(1 - Checked(x * x))), x); }
+
+Extended SinHValue(Extended x) {
+  if (IsZero(x)) return 0;
+  return (Checked(std::exp(x)) - Checked(std::exp(-x))) / 2;
+}
+
+Extended CosHValue(Extended x) {
+  if (IsZero(x)) return 1;
+  return (Checked(std::exp(x)) + Checked(std::exp(-x))) / 2;
+}
+
+Extended TanHValue(Extended x) {
+  if (IsZero(x)) return 0;
+  const Extended s = Checked(SinHValue(x));
+  const Extended c = Checked(CosHValue(x));
+  return s / c;
+}
+
+Extended Evaluate(std::int32_t k, Extended x, Extended parm) {
+  switch (k) {
+    case 0: return x * x;
+    case 1: return std::sqrt(x);
+    case 2: return PowerValue(x, parm);
+    case 3: return std::exp(x);
+    case 4: return std::log(x);
+    case 5: return std::log2(x);
+    case 6: return std::log10(x);
+    case 7: return 20 * std::log10(x);
+    case 8: return x * kDegToRad;
+    case 9: return x * kRadToDeg;
+    case 10: return std::fabs(x) >= kTwoPow63 ? 0 : std::sin(x);
+    case 11: return std::atan2(x, std::sqrt(Checked(1 - Checked(x * x))));
+    case 12: return std::fabs(x) >= kTwoPow63 ? 0 : std::cos(x);
+    case 13: return ArcCosValue(x);
+    case 14:
+      if (std::fabs(x) >= kTwoPow63) FailInvalid();
+      return std::tan(x);
+    case 15: return std::atan(x);
+    case 16:
+      if (std::fabs(x) >= kTwoPow63) FailInvalid();
+      return 1 / std::tan(x);
+    case 17:
+      if (IsZero(x)) return kHalfPi;
+      return std::atan(Checked(1 / x));
+    case 18:
+      if (std::fabs(x) >= kTwoPow63) return 1 / x;
+      return 1 / std::cos(x);
+    case 19:
+      if (IsZero(x)) return kInf;
+      return ArcCosValue(Checked(1 / x));
+    case 20: return SinHValue(x);
+    case 21: return std::log(x + std::sqrt(x * x + 1));
+    case 22: return CosHValue(x);
+    case 23: {
+      const Extended q = Checked((x - 1) / (x + 1));
+      return std::log(x + Checked(std::sqrt(q)) * (x + 1));
+    }
+    case 24: return TanHValue(x);
+    case 25:
+      if (IsPlusOne(x)) return kInf;
+      if (IsMinusOne(x)) return -kInf;
+      return 0.5L * std::log(Checked((1 + x) / (1 - x)));
+    case 26: return 1 / Checked(TanHValue(x));
+    case 27:
+      if (IsPlusOne(x)) return kInf;
+      if (IsMinusOne(x)) return -kInf;
+      return 0.5L * std::log(Checked((x + 1) / (x - 1)));
+    case 28: return 1 / Checked(CosHValue(x));
+    case 29:
+      if (IsZero(x)) return kInf;
+      if (IsPlusOne(x)) return 0;
+      return std::log((Checked(std::sqrt(Checked(1 - x * x))) + 1) / x);
+    default: break;
+  }
+  throw std::out_of_range("generating function index out of range: " + std::to_string(k));
+}
+
+}  // namespace
+
+Extended GenFuncValue(std::int32_t k, Extended x, Extended parm) {
+  FpClear();
+  // Keep the evaluation after the flags were cleared.
+  FpBarrier(x);
+  FpBarrier(parm);
+  Extended y = Evaluate(k, x, parm);
+  FpBarrier(y);
+  FpCheck();
+  return y;
+}
+
+bool EvalGenFunc(std::int32_t k, Extended& y, Extended x, Extended parm) {
+  if (k < 0 || k >= kGenFuncCount) return false;
+  try {
+    y = GenFuncValue(k, x, parm);
+    return true;
+  } catch (const EFloatError&) {
+    Dialogs().Message(MsgKind::Information,
+                      "Ошибка вычисления функции\r\nпри X = " + FloatToGeneral(x));
+    return false;
+  }
+}

@@ -1,1 +1,179 @@
 #include "core/reports.h"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "calc/numtext.h"
+
+namespace {
+
+constexpr std::int32_t kLastAddressable = 65535;  // the accessors take a 16-bit number
+
+// The four values of harmonic n as the accessors give them. Harmonics past the
+// accessors' 16-bit reach (more than 262144 points) are read from their
+// records with the same rules (0 when absent, the phase in degrees while
+// OutDeg is set), so every row of the table is true.
+struct TCoeffRow {
+  Extended A, B, C, P;
+};
+
+TCoeffRow CoeffRow(const TDTF03& dtf, std::int32_t n) {
+  if (n <= kLastAddressable) {
+    const auto k = static_cast<std::uint16_t>(n);
+    return {dtf.GetAn(k), dtf.GetBn(k), dtf.GetCn(k), dtf.GetPn(k)};
+  }
+  if (n > dtf.NHarm || static_cast<std::size_t>(n) >= dtf.Harm.size()) return {0, 0, 0, 0};
+  const THarmonic& r = dtf.Harm[static_cast<std::size_t>(n)];
+  const Extended pi = 3.141592653589793238462643383279502884L;
+  return {r.An, r.Bn, r.Cn, dtf.OutDeg ? (r.Pn * 180) / pi : r.Pn};
+}
+
+}  // namespace
+
+void ReportFuncTable(const TD1ArrT& funcTab, IJournal& journal, Extended xb, Extended xe) {
+  if (funcTab.empty()) {
+    journal.Add("Полином не задан");
+    return;
+  }
+  const std::size_t n = funcTab.size();
+  // One point has no step; it is written as 0 rather than dividing by zero.
+  const Extended step = n > 1 ? (xe - xb) / static_cast<Extended>(n - 1) : Extended(0);
+  journal.Add("=== ТАБЛИЦА ЗНАЧЕНИЙ ПОРОЖДАЮЩЕЙ ФУНКЦИИ ===");
+  journal.Add("    Шаг (по X) вычислений функции = " + FloatToGeneral(step));
+  journal.Add("    i - номер точки  функции");
+  journal.Add("    Столбцы: i, Xi, Yi");
+  journal.Add("");
+  for (std::size_t i = 0; i < n; ++i) {
+    std::string line;
+    line.reserve(64);
+    line += FormatInt("%3d", static_cast<long long>(i));
+    line += "   ";
+    line += FormatFloat("%24.16f", funcTab[i].X);
+    line += "   ";
+    line += FormatFloat("%24.16f", funcTab[i].Y);
+    journal.Add(std::move(line));
+  }
+}
+
+void ReportCoeffTable(const TDTF03* dtf, int style, IJournal& journal) {
+  if (!dtf || dtf->NHarm < 0) return;
+  journal.Add("");
+  journal.Add("=== ТАБЛИЦА КОЭФФИЦИЕНТОВ РЯДА ФУРЬЕ ===");
+  journal.Add("    n - номер гармоники");
+  journal.Add(style == 0 ? "    Столбцы: n, Cn, Pn" : style == 1 ? "    Столбцы: n, An, Bn" : "");
+  journal.Add("");
+  for (std::int32_t n = 0; n <= dtf->NHarm; ++n) {
+    std::string line;
+    if (style == 0 || style == 1) {
+      const TCoeffRow row = CoeffRow(*dtf, n);
+      line.reserve(56);
+      if (style == 0) {
+        line += FormatInt("%4d", n);
+        line += "  ";
+        line += FormatFloat("%22.16f", row.C);
+        line += "   ";
+        line += FormatFloat("%22.16f", row.P);
+      } else {
+        line += FormatInt("%3d", n);
+        line += "  ";
+        line += FormatFloat("%22.16f", row.A);
+        line += "   ";
+        line += FormatFloat("%22.16f", row.B);
+      }
+    }
+    journal.Add(std::move(line));
+  }
+}
+
+// The statistics below the approximation table:
+//   imax, Emax  the first index of the largest |e_i| and that value, where
+//               e_i = S_i - Y_i (series minus function);
+//   Emean       (sum of |e_i|) / N;
+//   spread      ("Дисперсия абс.ошибки") the root-mean-square deviation of the
+//               signed errors from zero with N - 1 degrees of freedom,
+//               sqrt(sum of e_i^2 / (N - 1)), in the function's units (N for
+//               a single point). The sum of squares is kept scaled by the
+//               largest |e_i| seen so far, so the value stays finite for errors
+//               whose squares exceed the extended range;
+//   Erel        Emax * 100 / Ymax, Ymax the largest |Y_i|. When every Y_i is 0
+//               it is written as "0" if Emax is 0 too, else as "INF" (the
+//               general text of +infinity): any error of a zero function is
+//               infinitely large relative to it.
+void ReportApproxTable(const TD1ArrT& funcTab, const TGraphArr& approxTab, IJournal& journal) {
+  if (funcTab.empty() || approxTab.empty()) return;
+  const std::size_t n = funcTab.size() < approxTab.size() ? funcTab.size() : approxTab.size();
+  journal.Add("");
+  journal.Add("=== ТАБЛИЦА АППРОКСИМАЦИИ РЯДОМ ФУРЬЕ ===");
+  journal.Add("    i - номер точки табличной функции");
+  journal.Add("    Столбцы: i, Xi, Yi, DTF-Yi, AbsError");
+  journal.Add("");
+
+  Extended yMax = 0, eMax = 0, sumAbs = 0;
+  Extended sqScale = 0, sqSum = 1;  // sum of e_i^2 = sqScale^2 * sqSum (sqSum unused while sqScale is 0)
+  bool nanSeen = false, infSeen = false;  // errors the scaled sum cannot hold
+  std::size_t iMax = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const Extended x = funcTab[i].X;
+    const Extended y = funcTab[i].Y;
+    const Extended s = approxTab[i].Y;
+    const Extended e = s - y;
+    const Extended ay = std::fabs(y);
+    const Extended ae = std::fabs(e);
+    if (ay > yMax) yMax = ay;
+    if (ae > eMax) {
+      eMax = ae;
+      iMax = i;
+    }
+    sumAbs += ae;
+    if (std::isnan(ae)) {
+      nanSeen = true;
+    } else if (std::isinf(ae)) {
+      infSeen = true;
+    } else if (ae != 0) {
+      if (ae > sqScale) {
+        const Extended r = sqScale / ae;
+        sqSum = 1 + sqSum * r * r;
+        sqScale = ae;
+      } else {
+        const Extended r = ae / sqScale;
+        sqSum += r * r;
+      }
+    }
+
+    std::string line;
+    line.reserve(80);
+    line += FormatInt("%4d", static_cast<long long>(i));
+    line += "   ";
+    line += FormatFloat("%12.6f", x);
+    line += "   ";
+    line += FormatFloat("%12.6f", y);
+    line += "   ";
+    line += FormatFloat("%12.6f", s);
+    line += "   ";
+    line += FormatFloat("%22.16f", e);
+    journal.Add(std::move(line));
+  }
+
+  const auto count = static_cast<Extended>(n);
+  const Extended eMean = sumAbs / count;
+  const Extended dof = n > 1 ? count - 1 : count;
+  Extended spread = sqScale == 0 ? Extended(0) : sqScale * std::sqrt(sqSum / dof);
+  if (infSeen) spread = std::numeric_limits<Extended>::infinity();
+  if (nanSeen) spread = std::numeric_limits<Extended>::quiet_NaN();
+  Extended eRel;
+  if (yMax == 0) {
+    eRel = eMax == 0 ? Extended(0) : std::numeric_limits<Extended>::infinity();
+  } else if (eMax > std::numeric_limits<Extended>::max() / 100) {
+    eRel = (eMax / yMax) * 100;  // Emax * 100 alone would overflow
+  } else {
+    eRel = eMax * 100 / yMax;
+  }
+
+  journal.Add("");
+  journal.Add("Индекс макс.абс.ошиб. = " + FormatInt("%d", static_cast<long long>(iMax)));
+  journal.Add("Макс.абс.ошибка       = " + FloatToGeneral(eMax));
+  journal.Add("Средняя абс.ошибка    = " + FloatToGeneral(eMean));
+  journal.Add("Дисперсия абс.ошибки  = " + FloatToGeneral(spread));
+  journal.Add("Прив.относит.ошибка   = " + FloatToGeneral(eRel) + "(%)");
+}

@@ -1,6 +1,8 @@
 // The approximation run of the window's run button.
 #pragma once
 
+#include <cstdint>
+
 #include "calc/edit.h"
 #include "core/appstate.h"
 #include "core/journal.h"
@@ -19,8 +21,24 @@ struct TRunInputs {
 inline constexpr const char* kNoFunctionText = "Вначале выберите порождающую функцию ... ";
 inline constexpr const char* kSingularPointText =
     "Обнаружена особая точка ... \r\nПостроение табличной функции невозможно";
+// A point count whose rounded value does not fit the 32-bit count of points.
+inline constexpr const char* kTooManyPointsText =
+    "Слишком большое число точек ... \r\nДопустимо не более 2147483647";
+// What the top-level handlers (window and batch tool) show for std::bad_alloc.
+inline constexpr const char* kOutOfMemoryText = "Недостаточно памяти для выполнения операции";
 
 // Runs steps 1..16. Floating-point failures outside the catalogue and exhausted
 // memory propagate (EFloatError, std::bad_alloc) to the caller's top-level handler;
-// what was written before stays.
-void SpButCalcDTFClick(TAppState& s, const TRunInputs& in, IJournal& journal);
+// what was written before stays. True when the run went through to its last
+// step; false when it ended early with a message box.
+bool SpButCalcDTFClick(TAppState& s, const TRunInputs& in, IJournal& journal);
+
+// Bytes a run on n points needs at least: FuncY, FuncTab, FuncGraph, ApproxTab,
+// ErrorTab, the engine's harmonic table and the journal's lines. 0 for n < 2.
+std::uint64_t RunMemoryEstimate(std::int32_t n);
+// Bytes of memory the system can still give (MemAvailable of /proc/meminfo,
+// else the free physical pages); 0 when unknown.
+std::uint64_t AvailableMemoryBytes();
+// Throws std::bad_alloc when a run on n points clearly cannot fit in
+// `available` bytes (0 = unknown: no check).
+void EnsureRunMemory(std::int32_t n, std::uint64_t available);

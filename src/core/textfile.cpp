@@ -1,1 +1,240 @@
 #include "core/textfile.h"
+
+#include <fcntl.h>
+#include <iconv.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+// Length of the UTF-8 sequence that starts at s[0] when it is well formed
+// (no overlong forms, no surrogates, nothing above U+10FFFF), else 0.
+std::size_t Utf8SequenceLength(const unsigned char* s, std::size_t avail) {
+  const unsigned char c = s[0];
+  std::size_t len;
+  unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
+  if (c < 0x80) return 1;
+  if (c >= 0xC2 && c <= 0xDF) {
+    len = 2;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    len = 3;
+    if (c == 0xE0) lo = 0xA0;
+    if (c == 0xED) hi = 0x9F;
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    len = 4;
+    if (c == 0xF0) lo = 0x90;
+    if (c == 0xF4) hi = 0x8F;
+  } else {
+    return 0;
+  }
+  if (avail < len) return 0;
+  if (s[1] < lo || s[1] > hi) return 0;
+  for (std::size_t k = 2; k < len; ++k)
+    if (s[k] < 0x80 || s[k] > 0xBF) return 0;
+  return len;
+}
+
+// Converts the whole input with iconv. Whatever cannot be converted (a
+// character the target lacks, or a malformed byte sequence) becomes one '?'
+// and the conversion goes on behind it, so nothing after it is lost.
+// skipBad(pos, avail) tells how many input bytes the '?' stands for.
+// maxGrowth bounds the output bytes per input byte.
+template <class SkipBad>
+std::string Convert(const char* to, const char* from, std::string_view in, std::size_t maxGrowth,
+                    SkipBad skipBad) {
+  std::string out;
+  if (in.empty()) return out;
+  iconv_t cd = iconv_open(to, from);
+  if (cd == reinterpret_cast<iconv_t>(-1)) {
+    // No converter at all: keep ASCII, mark everything else.
+    out.reserve(in.size());
+    for (std::size_t i = 0; i < in.size();) {
+      const auto c = static_cast<unsigned char>(in[i]);
+      if (c < 0x80) {
+        out.push_back(static_cast<char>(c));
+        ++i;
+      } else {
+        out.push_back('?');
+        i += skipBad(reinterpret_cast<const unsigned char*>(in.data()) + i, in.size() - i);
+      }
+    }
+    return out;
+  }
+  out.resize(in.size() * maxGrowth + 16);
+  char* src = const_cast<char*>(in.data());
+  std::size_t srcLeft = in.size();
+  std::size_t used = 0;
+  // iconv's cost per call grows with the input it is handed, so after a bad
+  // character the next calls get a short window that widens again while the
+  // text converts cleanly; text without bad characters goes in one call.
+  constexpr std::size_t kSmallWindow = 64;
+  std::size_t window = srcLeft;
+  while (srcLeft > 0) {
+    char* dst = out.data() + used;
+    std::size_t dstLeft = out.size() - used;
+    std::size_t chunk = window < srcLeft ? window : srcLeft;
+    const std::size_t after = srcLeft - chunk;
+    const std::size_t r = iconv(cd, &src, &chunk, &dst, &dstLeft);
+    const int err = errno;
+    srcLeft = after + chunk;
+    used = out.size() - dstLeft;
+    if (r != static_cast<std::size_t>(-1)) {  // the window went through
+      window = window > srcLeft / 4 ? srcLeft : window * 4;
+      continue;
+    }
+    if (err == E2BIG || out.size() - used < 8) {
+      out.resize(out.size() * 2 + 16);
+      continue;
+    }
+    if (err == EINVAL && after > 0) {  // a sequence cut by the window, not by the text's end
+      window = kSmallWindow;
+      continue;
+    }
+    // EILSEQ: unconvertible or malformed; EINVAL: a sequence cut off at the
+    // end. Anything else is treated alike rather than losing the rest.
+    out[used++] = '?';
+    std::size_t skip = skipBad(reinterpret_cast<const unsigned char*>(src), srcLeft);
+    if (skip == 0 || skip > srcLeft) skip = 1;
+    src += skip;
+    srcLeft -= skip;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);  // reset the shift state
+    window = kSmallWindow;
+  }
+  out.resize(used);
+  iconv_close(cd);
+  return out;
+}
+
+std::size_t SkipUtf8(const unsigned char* s, std::size_t avail) {
+  const std::size_t len = Utf8SequenceLength(s, avail);
+  return len == 0 ? 1 : len;  // a malformed byte stands alone
+}
+
+std::size_t SkipOneByte(const unsigned char*, std::size_t) { return 1; }
+
+bool WriteAll(int fd, const std::string& bytes) {
+  const char* p = bytes.data();
+  std::size_t left = bytes.size();
+  while (left > 0) {
+    const ssize_t w = ::write(fd, p, left);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (w == 0) return false;
+    p += w;
+    left -= static_cast<std::size_t>(w);
+  }
+  return true;
+}
+
+// Writes straight into the named file, truncating it first.
+bool WriteInPlace(const std::string& fileName, const std::string& bytes) {
+  const int fd = ::open(fileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  bool ok = WriteAll(fd, bytes);
+  if (::close(fd) != 0) ok = false;
+  return ok;
+}
+
+// Writes the bytes to the file, replacing its content. A regular file (or a new
+// one) is written to a temporary file in the same folder which then replaces
+// it, so a failed write (a full disk, say) leaves the old content intact. The
+// replacement keeps the old file's permission bits, and a symbolic link keeps
+// pointing where it did (its target is replaced). Anything that is not a
+// regular file (a device, a pipe) is written in place; a folder is refused.
+bool WriteFileBytes(const std::string& fileName, const std::string& bytes) {
+  if (fileName.empty()) return false;
+
+  std::string target = fileName;
+  struct stat st {};
+  bool exists = ::stat(fileName.c_str(), &st) == 0;
+  if (exists) {
+    if (S_ISDIR(st.st_mode)) return false;
+    if (!S_ISREG(st.st_mode)) return WriteInPlace(fileName, bytes);
+    if (char* real = ::realpath(fileName.c_str(), nullptr)) {
+      target = real;
+      std::free(real);
+    }
+  }
+
+  const std::size_t slash = target.rfind('/');
+  const std::string dir = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+  std::string tmp = dir + "." + base + ".XXXXXX";
+  std::string tmpBuf(tmp.c_str(), tmp.size() + 1);
+  const int fd = ::mkostemp(tmpBuf.data(), O_CLOEXEC);
+  if (fd < 0) {
+    // No temporary file possible (a folder without write rights, say): the
+    // file itself may still be writable.
+    return WriteInPlace(target, bytes);
+  }
+  tmp.assign(tmpBuf.c_str());
+
+  mode_t mode;
+  if (exists) {
+    mode = st.st_mode & 07777;
+  } else {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode = static_cast<mode_t>(0666 & ~mask);
+  }
+  bool ok = WriteAll(fd, bytes);
+  if (ok && ::fchmod(fd, mode) != 0) ok = false;
+  if (ok && ::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) ok = false;
+  if (::close(fd) != 0) ok = false;
+  if (ok && ::rename(tmp.c_str(), target.c_str()) != 0) ok = false;
+  if (!ok) ::unlink(tmp.c_str());
+  return ok;
+}
+
+}  // namespace
+
+std::string Utf8ToCp1251(std::string_view utf8) {
+  return Convert("CP1251", "UTF-8", utf8, 1, SkipUtf8);
+}
+
+std::string Cp1251ToUtf8(std::string_view cp1251) {
+  // The one byte that 1251 leaves undefined (0x98) becomes '?'.
+  return Convert("UTF-8", "CP1251", cp1251, 3, SkipOneByte);
+}
+
+bool WriteTextLines(const std::string& fileName, const std::vector<std::string>& lines) {
+  std::size_t total = 0;
+  for (const auto& l : lines) total += l.size() + 2;
+  std::string text;
+  text.reserve(total);
+  for (const auto& l : lines) {
+    text += l;
+    text += "\r\n";
+  }
+  return WriteFileBytes(fileName, Utf8ToCp1251(text));
+}
+
+bool WriteTextRaw(const std::string& fileName, std::string_view utf8Text) {
+  return WriteFileBytes(fileName, Utf8ToCp1251(utf8Text));
+}
+
+bool FileExists(const std::string& fileName) {
+  struct stat st {};
+  if (fileName.empty() || ::stat(fileName.c_str(), &st) != 0) return false;
+  return !S_ISDIR(st.st_mode);
+}
+
+std::string WithTxtExtension(const std::string& fileName) {
+  const std::size_t slash = fileName.rfind('/');
+  const std::size_t from = slash == std::string::npos ? 0 : slash + 1;
+  const std::size_t dot = fileName.rfind('.');
+  std::string ext;
+  if (dot != std::string::npos && dot >= from) ext = fileName.substr(dot);
+  for (auto& c : ext)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  if (ext == ".TXT") return fileName;
+  return fileName + ".txt";
+}

@@ -1,1 +1,333 @@
 #include "dtf/dtf03.h"
+
+#include <atomic>
+#include <cfenv>
+#include <cmath>
+#include <limits>
+#include <mutex>
+#include <new>
+#include <stdexcept>
+
+#include "calc/numtext.h"
+#include "core/dialogs.h"
+#include "core/fp.h"
+#include "dtf/parallel.h"
+
+namespace {
+// π and 2π rounded to the extended format.
+constexpr Extended kPi = 3.14159265358979323846264338327950288L;
+constexpr Extended kTwoPi = 2 * kPi;
+// Amplitudes at or below this are taken as zero (absolute, for every harmonic).
+constexpr Extended kAmplitudeFloor = 1e-12L;
+// Narrowest interval the series is evaluated on.
+constexpr Extended kNarrowestInterval = 1e-10L;
+}  // namespace
+
+void TDTF03::Release() { Harm.clear(); }
+
+void TDTF03::SetXB(Extended x) {
+  if (x == XB) return;
+  if (x < XE) {
+    XB = x;
+  } else {
+    Dialogs().Message(MsgKind::Error, kStartNotBelowEndText);
+  }
+}
+
+void TDTF03::SetXE(Extended x) {
+  if (x == XE) return;
+  if (x > XB) {
+    XE = x;
+  } else {
+    Dialogs().Message(MsgKind::Error, kEndNotAboveStartText);
+  }
+}
+
+bool TDTF03::SizeHarmonics(std::int32_t n) {
+  const std::int32_t last = (n - 1) / 4;
+  if (last < -1) return false;
+  const std::size_t records = static_cast<std::size_t>(last + 1);
+  // A fresh engine has NHarm = 0 but no record at all: size the table then too.
+  if (last != NHarm || Harm.size() != records) {
+    try {
+      Harm.resize(records);  // strong guarantee: unchanged when it throws
+    } catch (const std::bad_alloc&) {
+      return false;
+    } catch (const std::length_error&) {
+      return false;
+    }
+    NHarm = last;
+    HarmCount = NHarm + 1;
+  }
+  ClearHarmonics();
+  return true;
+}
+
+void TDTF03::ClearHarmonics() {
+  for (auto& h : Harm) h = THarmonic{};
+}
+
+void TDTF03::CalcCoefficients(std::span<const Extended> y) {
+  FpClear();
+  if (y.size() < 6) return;
+  if (y.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
+    throw std::length_error("too many points");
+  NPoints = static_cast<std::int32_t>(y.size());
+  if (XE <= XB) {
+    Dialogs().Message(MsgKind::Error, kEndNotAboveStartText);
+    return;
+  }
+  if (!SizeHarmonics(NPoints)) return;
+  RunMethod(y);
+}
+
+// ---------------------------------------------------------------------------
+// Quadratures
+
+void TDTF03::RunMethod(std::span<const Extended> y) {
+  if (y.size() < 6) return;
+  switch (Method) {
+    case 0: SumTrapezoid(y); break;
+    case 1: SumSimpson(y); break;
+    default: break;  // no sums: the cleared table stays zero
+  }
+  const auto count = static_cast<std::int32_t>(Harm.size());
+  for (std::int32_t n = 0; n < count; ++n) {
+    FormCoefficients(n);
+    FpBarrier(Harm[n]);
+    FpCheck();
+    FormAmplitudePhase(n);
+    FpBarrier(Harm[n]);
+    FpCheck();
+  }
+}
+
+void TDTF03::SetStep(std::int32_t a) {
+  Step = (XE - XB) / static_cast<Extended>(a);
+  Omega = kTwoPi / (XE - XB);
+}
+
+TSinCos TDTF03::SinCosAt(std::int32_t n, std::int32_t j) const {
+  const Extended theta =
+      (static_cast<Extended>(n) * Omega) * ((static_cast<Extended>(j) * Step) + XB);
+  TSinCos sc;
+  sincosl(theta, &sc.Sin, &sc.Cos);
+  return sc;
+}
+
+void TDTF03::SumTrapezoid(std::span<const Extended> y) {
+  ClearHarmonics();
+  SetStep(static_cast<std::int32_t>(y.size()) - 1);
+  FpBarrier(Step);
+  FpBarrier(Omega);
+  FpCheck();
+  SumAllHarmonics(TSumKind::Trapezoid, y);
+}
+
+void TDTF03::SumSimpson(std::span<const Extended> y) {
+  ClearHarmonics();
+  const auto a = static_cast<std::int32_t>(y.size()) - 1;
+  if (a < 5) return;
+  SetStep(a);
+  FpBarrier(Step);
+  FpBarrier(Omega);
+  FpCheck();
+  SumAllHarmonics(TSumKind::Simpson, y);
+}
+
+void TDTF03::SumTrapezoidHarmonic(std::int32_t n, std::span<const Extended> y, TSinCos& cur,
+                                  TSinCos& next) {
+  THarmonic& h = Harm[n];
+  const auto a = static_cast<std::int32_t>(y.size()) - 1;
+  cur = SinCosAt(n, 0);
+  for (std::int32_t j = 0; j < a; ++j) {
+    next = SinCosAt(n, j + 1);
+    h.SSn = (h.SSn + y[j] * cur.Sin) + y[j + 1] * next.Sin;
+    h.SCs = (h.SCs + y[j] * cur.Cos) + y[j + 1] * next.Cos;
+    cur = next;
+  }
+  h.SSn = h.SSn / 2.0L;
+  h.SCs = h.SCs / 2.0L;
+}
+
+void TDTF03::SumSimpsonHarmonic(std::int32_t n, std::span<const Extended> y, TSinCos& cur,
+                                TSinCos& next) {
+  THarmonic& h = Harm[n];
+  const auto a = static_cast<std::int32_t>(y.size()) - 1;
+  std::int32_t j = 0;
+  if (a % 2 != 0) {
+    // Simpson over [x0, x2] and the four-point rule over [x2, x3]; the main
+    // pass then covers [x3, xa].
+    cur = SinCosAt(n, 0);
+    const TSinCos p1 = SinCosAt(n, 1);
+    next = SinCosAt(n, 2);
+    h.ESn = (h.ESn + y[0] * cur.Sin) + y[2] * next.Sin;
+    h.OSn = h.OSn + y[1] * p1.Sin;
+    h.ECs = (h.ECs + y[0] * cur.Cos) + y[2] * next.Cos;
+    h.OCs = h.OCs + y[1] * p1.Cos;
+    const TSinCos p3 = SinCosAt(n, 3);
+    const TSinCos p4 = SinCosAt(n, 4);
+    h.MSn = ((y[2] * next.Sin + y[3] * p3.Sin) * 13.0L - y[1] * p1.Sin - y[4] * p4.Sin) / 24.0L;
+    h.MCs = ((y[2] * next.Cos + y[3] * p3.Cos) * 13.0L - y[1] * p1.Cos - y[4] * p4.Cos) / 24.0L;
+    j = 3;
+  }
+  cur = SinCosAt(n, j);
+  do {
+    const TSinCos p1 = SinCosAt(n, j + 1);
+    next = SinCosAt(n, j + 2);
+    h.ESn = (h.ESn + y[j] * cur.Sin) + y[j + 2] * next.Sin;
+    h.OSn = h.OSn + y[j + 1] * p1.Sin;
+    h.ECs = (h.ECs + y[j] * cur.Cos) + y[j + 2] * next.Cos;
+    h.OCs = h.OCs + y[j + 1] * p1.Cos;
+    cur = next;
+    j += 2;
+  } while (j < a);
+  h.SSn = (h.OSn * 4.0L + h.ESn) / 3.0L;
+  h.SCs = (h.OCs * 4.0L + h.ECs) / 3.0L;
+  h.SSn = h.SSn + h.MSn;
+  h.SCs = h.SCs + h.MCs;
+}
+
+// Every harmonic is summed on its own, point by point in ascending order, so the
+// sums do not depend on which thread computes which harmonic. The floating-point
+// flags are tested after each harmonic; the lowest failing harmonic is reported,
+// the records above it are left zero (as when the harmonics run one after the
+// other) and SCCur/SCNext end as that sequential run leaves them: both at the
+// last grid point of the last harmonic summed.
+void TDTF03::SumAllHarmonics(TSumKind kind, std::span<const Extended> y) {
+  const auto count = static_cast<std::int32_t>(Harm.size());
+  if (count == 0) return;
+  const auto a = static_cast<std::int32_t>(y.size()) - 1;
+  auto sumOne = [&](std::int32_t n, TSinCos& cur, TSinCos& next) {
+    if (kind == TSumKind::Trapezoid)
+      SumTrapezoidHarmonic(n, y, cur, next);
+    else
+      SumSimpsonHarmonic(n, y, cur, next);
+  };
+
+  const unsigned threads =
+      WorkerCount(static_cast<std::uint64_t>(y.size()) * static_cast<std::uint64_t>(count));
+  if (threads <= 1) {
+    for (std::int32_t n = 0; n < count; ++n) {
+      sumOne(n, SCCur, SCNext);
+      FpBarrier(Harm[n]);
+      FpCheck();
+    }
+    return;
+  }
+
+  std::atomic<std::int32_t> nextHarmonic{0};
+  std::atomic<std::int32_t> firstFailure{count};
+  std::mutex failureLock;
+  EFloatError::Kind failureKind = EFloatError::Kind::Invalid;
+
+  RunOnWorkers(threads, [&] {
+    FpClear();  // flags belong to each thread
+    TSinCos cur, next;
+    for (;;) {
+      const std::int32_t n = nextHarmonic.fetch_add(1);
+      if (n >= count || n > firstFailure.load()) break;
+      sumOne(n, cur, next);
+      FpBarrier(Harm[n]);
+      try {
+        FpCheck();
+      } catch (const EFloatError& e) {
+        std::lock_guard<std::mutex> lock(failureLock);
+        if (n < firstFailure.load()) {
+          firstFailure.store(n);
+          failureKind = e.kind();
+        }
+        break;
+      }
+    }
+  });
+
+  const std::int32_t failed = firstFailure.load();
+  if (failed < count) {
+    for (std::int32_t n = failed + 1; n < count; ++n) Harm[n] = THarmonic{};
+    SCCur = SCNext = SinCosAt(failed, a);
+    FpClear();
+    throw EFloatError(failureKind);
+  }
+  SCCur = SCNext = SinCosAt(count - 1, a);
+}
+
+// ---------------------------------------------------------------------------
+// Coefficient forms, accessors, series
+
+void TDTF03::FormCoefficients(std::int32_t n) {
+  if (n < 0 || static_cast<std::size_t>(n) >= Harm.size()) return;
+  THarmonic& h = Harm[n];
+  const Extended r = 1.0L / static_cast<Extended>(NPoints - 1);
+  if (n == 0) {
+    h.An = 0;
+    h.Bn = h.SCs * r;
+  } else {
+    h.An = (h.SSn * 2.0L) * r;
+    h.Bn = (h.SCs * 2.0L) * r;
+  }
+}
+
+void TDTF03::FormAmplitudePhase(std::int32_t n) {
+  if (n < 0 || static_cast<std::size_t>(n) >= Harm.size()) return;
+  THarmonic& h = Harm[n];
+  h.Cn = sqrtl(h.An * h.An + h.Bn * h.Bn);
+  if (h.Cn <= kAmplitudeFloor) {
+    h.Cn = 0;
+    h.Pn = 0;
+    return;
+  }
+  const Extended p = fabsl(asinl(h.Bn / h.Cn));
+  if (h.Bn >= 0)
+    h.Pn = h.An >= 0 ? p : kPi - p;
+  else
+    h.Pn = h.An < 0 ? p + kPi : kTwoPi - p;
+}
+
+Extended TDTF03::GetAn(std::uint16_t n) const { return n < Harm.size() ? Harm[n].An : 0; }
+Extended TDTF03::GetBn(std::uint16_t n) const { return n < Harm.size() ? Harm[n].Bn : 0; }
+Extended TDTF03::GetCn(std::uint16_t n) const { return n < Harm.size() ? Harm[n].Cn : 0; }
+
+Extended TDTF03::GetPn(std::uint16_t n) const {
+  if (n >= Harm.size()) return 0;
+  const Extended p = Harm[n].Pn;
+  return OutDeg ? (p * 180.0L) / kPi : p;
+}
+
+Extended TDTF03::SeriesValue(Extended x) {
+  FpClear();
+  if (Harm.empty()) return 0;
+  if (XB > XE) return 0;
+  if (fabsl(XE - XB) < kNarrowestInterval) XE = XB + kNarrowestInterval;
+  Extended s = SeriesAt(x);
+  FpBarrier(s);
+  FpCheck();
+  return s;
+}
+
+Extended TDTF03::SeriesAt(Extended x) const {
+  if (Harm.empty() || XB > XE) return 0;
+  const Extended w = kTwoPi / (XE - XB);
+  Extended sum = 0;
+  for (std::size_t i = 0; i < Harm.size(); ++i) {
+    const Extended term = Harm[i].Cn * sinl((static_cast<Extended>(i) * w) * x + Harm[i].Pn);
+    sum = i == 0 ? term : sum + term;
+  }
+  return sum;
+}
+
+// ---------------------------------------------------------------------------
+
+void ReportDtfSums(const TDTF03* dtf, IJournal& journal) {
+  journal.Clear();
+  if (dtf == nullptr) return;
+  for (std::size_t n = 0; n < dtf->Harm.size(); ++n) {
+    const THarmonic& h = dtf->Harm[n];
+    const std::string num = FormatInt("%d", static_cast<long long>(n));
+    journal.Add("SSn" + num + "=" + FloatToGeneral(h.SSn));
+    journal.Add("MSn" + num + "=" + FloatToGeneral(h.MSn));
+    journal.Add("SCs" + num + "=" + FloatToGeneral(h.SCs));
+    journal.Add("MCs" + num + "=" + FloatToGeneral(h.MCs));
+    journal.Add("");
+  }
+}

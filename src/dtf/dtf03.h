@@ -63,6 +63,23 @@ class TDTF03 {
   Extended GetCn(std::uint16_t n) const;
   Extended GetPn(std::uint16_t n) const;
   Extended SeriesValue(Extended x);
+  // The truncated series at x with the bounds as they stand: 0 for an empty table
+  // or XB > XE, otherwise the sum of SeriesValue's step 5. Reads the engine only
+  // (no widening of a narrow interval, no floating-point flag handling), so it
+  // may be called from several threads at once.
+  Extended SeriesAt(Extended x) const;
+
+ private:
+  // All sums of harmonic n (for an even N the four-point start, then the main
+  // pass), with cur/next as the working storage of the current and next point.
+  void SumTrapezoidHarmonic(std::int32_t n, std::span<const Extended> y, TSinCos& cur,
+                            TSinCos& next);
+  void SumSimpsonHarmonic(std::int32_t n, std::span<const Extended> y, TSinCos& cur,
+                          TSinCos& next);
+  enum class TSumKind { Trapezoid, Simpson };
+  // Runs the per-harmonic sums of every harmonic, on several threads when the
+  // work is large; raises EFloatError for the lowest failing harmonic.
+  void SumAllHarmonics(TSumKind kind, std::span<const Extended> y);
 };
 
 // Empties the journal, then appends the SSn/MSn/SCs/MCs group of every harmonic.

@@ -1,0 +1,26 @@
+// A QLineEdit as number entry and the calculator see it.
+#pragma once
+
+#include <QLineEdit>
+#include <QPointer>
+
+#include "calc/edit.h"
+
+// Cream, the background of an edit whose last read failed.
+inline QColor CreamColor() { return QColor(kCreamR, kCreamG, kCreamB); }
+
+class TQtEdit : public IEdit {
+ public:
+  explicit TQtEdit(QLineEdit* edit) : edit_(edit) {}
+  std::string Text() const override;
+  void SetText(const std::string& text) override;
+  // Window: the palette's base colour; Cream: RGB(255, 251, 240). The colour
+  // stays until the next read sets it again; typing does not change it.
+  void SetColor(TEditColor color) override;
+
+ private:
+  QPointer<QLineEdit> edit_;
+};
+
+// The background an edit shows now.
+QColor EditBackground(const QLineEdit* edit);

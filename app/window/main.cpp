@@ -1,0 +1,42 @@
+// fourier-approx: the window of the tool.
+#include <QApplication>
+#include <clocale>
+
+#include "calc/numtext.h"
+#include "core/dialogs.h"
+#include "glyphs.h"
+#include "qtdialogs.h"
+#include "unit1.h"
+
+namespace {
+TForm1* gForm = nullptr;
+QWidget* DialogParent() { return QApplication::activeModalWidget() ? QApplication::activeModalWidget() : gForm; }
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("fourier-approx"));
+  QApplication::setApplicationDisplayName(AppTitle());
+  QApplication::setDesktopFileName(QStringLiteral("fourier-approx"));
+  QApplication::setWindowIcon(AppIcon());
+  // The user's decimal separator, read once. QApplication has set the whole
+  // process locale from the environment; numbers are not written through it.
+  SetDecimalSeparator(DecimalSeparatorFromEnvironment());
+  std::setlocale(LC_NUMERIC, "C");
+
+  TQtDialogs dialogs(&DialogParent);
+  SetDialogs(&dialogs);
+
+  int rc = 0;
+  {
+    TForm1 form;
+    gForm = &form;
+    form.CenterOnScreen();
+    form.show();
+    form.CenterOnScreen();
+    rc = app.exec();
+    gForm = nullptr;
+  }
+  SetDialogs(nullptr);
+  return rc;
+}

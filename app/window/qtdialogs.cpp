@@ -1,0 +1,103 @@
+#include "qtdialogs.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QRegularExpression>
+#include <QDir>
+#include <QStringList>
+
+QString AppTitle() { return QStringLiteral("Аппроксимация рядами Фурье"); }
+
+QString BoxText(const std::string& text) {
+  QString s = QString::fromStdString(text);
+  s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  return s;
+}
+
+QString QtFilterFromDialogFilter(const std::string& filter) {
+  const QStringList parts = QString::fromStdString(filter).split(QLatin1Char('|'));
+  QStringList entries;
+  for (qsizetype i = 0; i < parts.size(); i += 2) {
+    QString desc = parts[i].trimmed();
+    const QString mask = i + 1 < parts.size() ? parts[i + 1].trimmed() : QString();
+    QStringList masks;
+    auto addMasks = [&masks](const QString& list) {
+      for (const QString& m : list.split(QRegularExpression(QStringLiteral("[;\\s]+")),
+                                         Qt::SkipEmptyParts))
+        if (!masks.contains(m)) masks << m;
+    };
+    // Masks in the description's last brackets, then those of the mask part.
+    const qsizetype open = desc.lastIndexOf(QLatin1Char('('));
+    const qsizetype close = desc.lastIndexOf(QLatin1Char(')'));
+    if (open >= 0 && close > open) {
+      addMasks(desc.mid(open + 1, close - open - 1));
+      desc = desc.left(open).trimmed();
+    }
+    addMasks(mask);
+    if (masks.isEmpty()) masks << QStringLiteral("*");
+    if (desc.isEmpty()) desc = masks.join(QLatin1Char(' '));
+    entries << desc + QStringLiteral(" (") + masks.join(QLatin1Char(' ')) + QLatin1Char(')');
+  }
+  return entries.join(QStringLiteral(";;"));
+}
+
+QWidget* TQtDialogs::Parent() const {
+  if (parent_) return parent_();
+  return QApplication::activeWindow();
+}
+
+void TQtDialogs::Message(MsgKind kind, const std::string& text) {
+  QMessageBox box(Parent());
+  switch (kind) {
+    case MsgKind::Information:
+      box.setIcon(QMessageBox::Information);
+      box.setWindowTitle(QStringLiteral("Информация"));
+      break;
+    case MsgKind::Error:
+      box.setIcon(QMessageBox::Critical);
+      box.setWindowTitle(QStringLiteral("Ошибка"));
+      break;
+    case MsgKind::Plain:
+      box.setIcon(QMessageBox::NoIcon);
+      box.setWindowTitle(AppTitle());
+      break;
+  }
+  box.setTextFormat(Qt::PlainText);
+  box.setText(BoxText(text));
+  box.setStandardButtons(QMessageBox::Ok);
+  box.exec();
+}
+
+bool TQtDialogs::AskYesNo(const std::string& text) {
+  QMessageBox box(Parent());
+  box.setIcon(QMessageBox::Information);
+  box.setWindowTitle(QStringLiteral("Подтверждение"));
+  box.setTextFormat(Qt::PlainText);
+  box.setText(BoxText(text));
+  box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+  box.setDefaultButton(QMessageBox::Yes);
+  box.setEscapeButton(QMessageBox::No);
+  return box.exec() == QMessageBox::Yes;
+}
+
+bool TQtDialogs::ExecuteSave(TSaveDialog& dlg) {
+  QFileDialog fd(Parent());
+  fd.setAcceptMode(QFileDialog::AcceptSave);
+  fd.setFileMode(QFileDialog::AnyFile);
+  fd.setOption(QFileDialog::DontConfirmOverwrite, true);
+  fd.setDefaultSuffix(QString());
+  if (!dlg.Filter.empty()) fd.setNameFilter(QtFilterFromDialogFilter(dlg.Filter));
+  if (!dlg.FileName.empty()) {
+    const QFileInfo last(QString::fromStdString(dlg.FileName));
+    if (!last.path().isEmpty() && last.dir().exists()) fd.setDirectory(last.absolutePath());
+    fd.selectFile(last.fileName());
+  }
+  if (fd.exec() != QDialog::Accepted) return false;
+  const QStringList chosen = fd.selectedFiles();
+  if (chosen.isEmpty() || chosen.first().isEmpty()) return false;
+  dlg.FileName = chosen.first().toStdString();
+  return true;
+}

@@ -1,0 +1,178 @@
+// The main window: every control of the tool, and the event handlers that read
+// the controls, call the computation and show its results.
+#pragma once
+
+#include <QMainWindow>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/dialogs.h"
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QMenuBar;
+class QPlainTextEdit;
+class QTabWidget;
+class QToolButton;
+class QWidget;
+class TGraphXY;
+class TGraphXYPanel;
+
+// The caption of the window.
+extern const char* const kForm1Caption;
+// The outer size of the window (frame and menu bar included) at 96 dpi.
+inline constexpr int kForm1OuterWidth = 916;
+inline constexpr int kForm1OuterHeight = 692;
+
+class TForm1 : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  explicit TForm1(QWidget* parent = nullptr);
+  ~TForm1() override;
+
+  // The journal's text as the memo holds it, every line break as CR LF.
+  std::string JournalText() const;
+  // Replaces the journal with the given lines (each shown as one line).
+  void SetJournalLines(const std::vector<std::string>& lines);
+
+  // Places the window, frame included, in the middle of its screen.
+  void CenterOnScreen();
+
+  // --- controls (objectName = the member's name) ---
+  QTabWidget* PageControl1 = nullptr;
+  QWidget* TabSheet1 = nullptr;
+  QWidget* TabSheet2 = nullptr;
+  QWidget* TabSheet3 = nullptr;
+  QWidget* TabSheet4 = nullptr;
+  QFrame* Panel1 = nullptr;
+  QFrame* Panel2 = nullptr;
+  QFrame* Panel3 = nullptr;
+  QFrame* Panel4 = nullptr;
+  QFrame* Panel6 = nullptr;
+  QFrame* PanelP = nullptr;
+  QFrame* PanelI = nullptr;
+  QFrame* PanelD = nullptr;
+
+  // Journal tab.
+  QLabel* Label5 = nullptr;
+  QComboBox* CBoxReportCmd = nullptr;
+  QToolButton* SpButRunReportFunc = nullptr;
+  QPlainTextEdit* MemoReport = nullptr;
+  // Graph tabs.
+  QLabel* Label20 = nullptr;
+  QToolButton* SpButSavePolinomGraphic = nullptr;
+  QLabel* Label18 = nullptr;
+  QToolButton* SpButSaveGraphIntegtal = nullptr;
+  QLabel* Label19 = nullptr;
+  QLabel* Label21 = nullptr;
+  QToolButton* SpButSaveAbsErrorGraphic = nullptr;
+
+  // Choice of the generating function.
+  QLabel* Label1 = nullptr;
+  QListWidget* LBoxSelFunc = nullptr;
+  QLabel* Label2 = nullptr;
+  QLineEdit* EditSelectFunc = nullptr;
+
+  // Interval, parameter, pi and e.
+  QLabel* Label4 = nullptr;
+  QLineEdit* EditXB = nullptr;
+  QLabel* Label7 = nullptr;
+  QLineEdit* EditXE = nullptr;
+  QLabel* Label6 = nullptr;
+  QLineEdit* EditParm = nullptr;
+  QLabel* Label10 = nullptr;
+  QLineEdit* EditScale = nullptr;
+  QToolButton* SpButPi = nullptr;
+  QToolButton* SpButE = nullptr;
+  QComboBox* CbBoxXbXeX = nullptr;
+
+  // Run controls.
+  QLabel* Label26 = nullptr;
+  QLabel* Label8 = nullptr;
+  QLineEdit* EditNumP = nullptr;
+  QToolButton* SpButCalcDTF = nullptr;
+  QCheckBox* CheckBoxOutDeg = nullptr;
+  QLabel* Label12 = nullptr;
+  QComboBox* CmbBoxDTFMhet = nullptr;
+  QLabel* Label22 = nullptr;
+  QComboBox* ComboBoxReportStyle = nullptr;
+  QLabel* Label25 = nullptr;
+  QComboBox* ComboBoxDTFCoeffStyle = nullptr;
+
+  // Calculator.
+  QLabel* Label17 = nullptr;
+  QLabel* Label3 = nullptr;
+  QLineEdit* EditOp1 = nullptr;
+  QLabel* Label9 = nullptr;
+  QLineEdit* EditOp2 = nullptr;
+  QLabel* Label16 = nullptr;
+  QLineEdit* EditRes = nullptr;
+  QToolButton* SpButPlus = nullptr;
+  QToolButton* SpButMinus = nullptr;
+  QToolButton* SpButMult = nullptr;
+  QToolButton* SpButDiv = nullptr;
+  QToolButton* SpButFunc = nullptr;
+  QComboBox* CbBoxSelFunc = nullptr;
+
+  // Menu.
+  QMenuBar* MainMenu1 = nullptr;
+  QMenu* N1 = nullptr;
+  QAction* Harvex1 = nullptr;
+  QAction* Lumivar1 = nullptr;
+  QAction* N2 = nullptr;
+  QAction* N3 = nullptr;
+
+  // Shared by the journal save and the graph image saves; keeps the last name.
+  TSaveDialog SaveDialog1;
+
+  // The graph panels made by FormCreate (null before and after).
+  TGraphXY* GraphP() const { return graphP_; }
+  TGraphXY* GraphI() const { return graphI_; }
+  TGraphXY* GraphD() const { return graphD_; }
+
+  // --- event handlers ---
+  void FormCreate();
+  void FormDestroy();
+  void SpButCalcDTFClick();
+  void LBoxSelFuncClick();
+  void SpButPiClick();
+  void SpButEClick();
+  void N3Click();
+  void SpButRunReportFuncClick();
+  void Harvex1Click();
+  void Lumivar1Click();
+  void SpButSavePolinomGraphicClick();
+  void SpButSaveGraphIntegtalClick();
+  void SpButSaveAbsErrorGraphicClick();
+  void SpButPlusClick();
+  void SpButMinusClick();
+  void SpButMultClick();
+  void SpButDivClick();
+  void SpButFuncClick();
+
+ private:
+  void CreateControls();
+  void ConnectHandlers();
+  void SetTabOrder();
+  void SaveGraphImage(TGraphXY* graph);
+  void PlaceValue(long double value);
+
+  TGraphXY* graphP_ = nullptr;
+  TGraphXY* graphI_ = nullptr;
+  TGraphXY* graphD_ = nullptr;
+  std::unique_ptr<TGraphXYPanel> panelP_, panelI_, panelD_;
+};
+
+// Runs a handler's body; a failure that reaches it (a floating-point failure,
+// exhausted memory, a file that cannot be written, ...) is shown in the
+// standard error box instead of ending the program.
+void RunHandler(const std::function<void()>& body);

@@ -1,0 +1,56 @@
+#include "dtf/parallel.h"
+
+#include <atomic>
+#include <exception>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace {
+std::atomic<unsigned> g_limit{0};
+// Below this many sine/cosine evaluations (about 2 ms) a job stays on one thread.
+constexpr std::uint64_t kMinParallelCost = 16384;
+}  // namespace
+
+void SetWorkerLimit(unsigned limit) { g_limit.store(limit); }
+unsigned WorkerLimit() { return g_limit.load(); }
+
+unsigned WorkerCount(std::uint64_t cost) {
+  unsigned n = g_limit.load();
+  if (n == 0) {
+    n = std::thread::hardware_concurrency();
+    if (n == 0) n = 1;
+    if (cost < kMinParallelCost) n = 1;
+  }
+  return n;
+}
+
+void RunOnWorkers(unsigned count, const std::function<void()>& body) {
+  if (count <= 1) {
+    body();
+    return;
+  }
+  std::mutex m;
+  std::exception_ptr first;
+  auto guarded = [&] {
+    try {
+      body();
+    } catch (...) {
+      std::lock_guard<std::mutex> lock(m);
+      if (!first) first = std::current_exception();
+    }
+  };
+  std::vector<std::thread> threads;
+  threads.reserve(count - 1);
+  for (unsigned i = 1; i < count; ++i) {
+    try {
+      threads.emplace_back(guarded);
+    } catch (const std::system_error&) {
+      break;  // the threads already running, and this one, share the rest
+    }
+  }
+  guarded();
+  for (auto& t : threads) t.join();
+  if (first) std::rethrow_exception(first);
+}

@@ -1,0 +1,98 @@
+#include "dtf/spectral.h"
+
+#include <fftw3.h>
+
+#include <cmath>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <stdexcept>
+
+namespace {
+
+// FFTW's planner is not thread-safe; plans are kept per length for the life of
+// the program and executed with the new-array interface on buffers of our own.
+std::mutex g_planMutex;
+
+struct Plans {
+  fftwl_plan forward = nullptr;   // r2c of length a
+  fftwl_plan backward = nullptr;  // c2r of length a
+};
+std::map<int, Plans> g_plans;
+
+template <class T>
+struct FftwFree {
+  void operator()(T* p) const { fftwl_free(p); }
+};
+template <class T>
+using FftwBuf = std::unique_ptr<T, FftwFree<T>>;
+
+template <class T>
+FftwBuf<T> Alloc(std::size_t n) {
+  void* p = fftwl_malloc(sizeof(T) * (n ? n : 1));
+  if (!p) throw std::bad_alloc();
+  return FftwBuf<T>(static_cast<T*>(p));
+}
+
+// Plans for length a, made on first use with buffers of that length.
+Plans& PlansFor(int a, long double* real, fftwl_complex* cplx) {
+  std::lock_guard<std::mutex> lock(g_planMutex);
+  Plans& p = g_plans[a];
+  if (!p.forward) {
+    p.forward = fftwl_plan_dft_r2c_1d(a, real, cplx, FFTW_ESTIMATE);
+    p.backward = fftwl_plan_dft_c2r_1d(a, cplx, real, FFTW_ESTIMATE);
+    if (!p.forward || !p.backward) throw std::runtime_error("FFT plan failed");
+  }
+  return p;
+}
+
+}  // namespace
+
+void SpectralSums(std::span<const Extended> z, Extended omega, Extended xb, std::int32_t nharm,
+                  Extended* sinSums, Extended* cosSums) {
+  const std::size_t a = z.size() - 1;
+  const std::size_t half = a / 2 + 1;
+  auto in = Alloc<long double>(a);
+  auto out = Alloc<fftwl_complex>(half);
+  // Point a lies one whole period from point 0 for every harmonic: fold it in.
+  for (std::size_t j = 0; j < a; ++j) in.get()[j] = z[j];
+  in.get()[0] += z[a];
+  Plans& p = PlansFor(static_cast<int>(a), in.get(), out.get());
+  fftwl_execute_dft_r2c(p.forward, in.get(), out.get());
+  // out[n] = C_n - i*S_n with C_n = sum z_j cos(2 pi n j/a), S_n = sum z_j sin(...).
+  for (std::int32_t n = 0; n <= nharm; ++n) {
+    const Extended c = out.get()[n][0];
+    const Extended s = -out.get()[n][1];
+    const Extended phi = (static_cast<Extended>(n) * omega) * xb;
+    Extended sp, cp;
+    sincosl(phi, &sp, &cp);
+    sinSums[n] = sp * c + cp * s;
+    cosSums[n] = cp * c - sp * s;
+  }
+}
+
+void SpectralSeries(std::span<const Extended> c, std::span<const Extended> p, Extended w, Extended xb,
+                    std::span<Extended> values) {
+  const std::size_t a = values.size() - 1;
+  const std::size_t half = a / 2 + 1;
+  const std::size_t nharm = c.size() - 1;
+  auto spec = Alloc<fftwl_complex>(half);
+  auto out = Alloc<long double>(a);
+  for (std::size_t k = 0; k < half; ++k) spec.get()[k][0] = spec.get()[k][1] = 0;
+  // Term i is Im(D_i e^{2 pi i i j/a}) with D_i = c_i e^{i psi_i}; the inverse
+  // real transform gives Re(G_0) + 2 sum Re(G_k e^{...}), so G_i = -i D_i / 2
+  // for i >= 1 and G_0 = -i D_0.
+  for (std::size_t i = 0; i <= nharm; ++i) {
+    const Extended psi = (static_cast<Extended>(i) * w) * xb + p[i];
+    Extended sp, cp;
+    sincosl(psi, &sp, &cp);
+    const Extended scale = i == 0 ? c[i] : c[i] / 2;
+    spec.get()[i][0] = scale * sp;   // Re(-i D) = Im D
+    spec.get()[i][1] = -scale * cp;  // Im(-i D) = -Re D
+  }
+  Plans& pl = PlansFor(static_cast<int>(a), out.get(), spec.get());
+  fftwl_execute_dft_c2r(pl.backward, spec.get(), out.get());
+  for (std::size_t j = 0; j < a; ++j) values[j] = out.get()[j];
+  values[a] = out.get()[0];
+}

@@ -1,0 +1,26 @@
+// Spectral evaluation of the engine's sums and of the series on the grid.
+//
+// On the grid x_j = (j*Step) + XB, j = 0..a, the angle of harmonic n is
+// (n*Omega)*x_j = phi_n + 2*pi*n*j/a with phi_n = (n*Omega)*XB, so every
+// weighted sum over the grid of y_j*sin and y_j*cos is a discrete Fourier
+// transform of length a of the weighted values, turned by phi_n; and the series
+// at all grid points is one inverse transform. FFTW's long double library does
+// the transforms; plans are made once per length and reused.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "core/types.h"
+
+// For n = 0..nharm (nharm < a/2, a = z.size() - 1 >= 1):
+//   sinSums[n] = sum over j = 0..a of z[j]*sin((n*omega)*x_j)
+//   cosSums[n] = sum over j = 0..a of z[j]*cos((n*omega)*x_j)
+// with x_j on the grid of a intervals starting at xb.
+void SpectralSums(std::span<const Extended> z, Extended omega, Extended xb, std::int32_t nharm,
+                  Extended* sinSums, Extended* cosSums);
+
+// values[j] = sum over i = 0..nharm of c[i]*sin((i*w)*x_j + p[i]) for the grid
+// points j = 0..a (values.size() == a + 1, nharm < a/2).
+void SpectralSeries(std::span<const Extended> c, std::span<const Extended> p, Extended w, Extended xb,
+                    std::span<Extended> values);

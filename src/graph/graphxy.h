@@ -1,0 +1,193 @@
+// The graph panel: a plain object that turns a host panel into a self-scaling
+// plot of tabulated functions. It creates four children on the host (frame,
+// drawing field, colour swatch, title label), keeps the scales and the pen, and
+// draws into the drawing field's bitmap (a QImage of the field's size).
+#pragma once
+
+#include <QImage>
+#include <QPointer>
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "core/graphs.h"
+#include "core/types.h"
+
+class QFrame;
+class QLabel;
+
+// Pen modes of the field: plain copy, or not-xor (pixel := ~(pen ^ pixel) on RGB).
+enum class TPenMode { Copy, NotXor };
+enum class TPenStyle { Solid };
+
+// The drawing field ("WImgXY"): shows its bitmap and forwards the mouse buttons
+// and drags with the pointer's column.
+class TGraphField : public QWidget {
+ public:
+  TGraphField(QWidget* parent, int width, int height);
+
+  QImage& Bitmap() { return bitmap_; }
+  const QImage& Bitmap() const { return bitmap_; }
+
+  std::function<void(int)> OnMouseDown, OnMouseMove, OnMouseUp;
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+
+ private:
+  QImage bitmap_;
+};
+
+class TGraphXY {
+ public:
+  // Creates the children on host (none when the host is below 63 x 67).
+  explicit TGraphXY(QWidget* host);
+  static TGraphXY* Create(QWidget* host) { return new TGraphXY(host); }
+  // Frees the children (when they still exist), then the object itself.
+  void Release();
+  ~TGraphXY();
+  TGraphXY(const TGraphXY&) = delete;
+  TGraphXY& operator=(const TGraphXY&) = delete;
+
+  void SetTitle(const std::string& text);
+  void SetYFormat(const std::string& format);
+  void Clear();
+  // Fits the scales to points when the graph has none, then draws them.
+  void Plot(TGraphArr points, TColor color);
+  // Draws points on the scales already set.
+  void AddPlot(TGraphArr points, TColor color);
+  // Writes the field as <base>.jpg (kind 'J'/'j') or <base>.bmp ('B'/'b').
+  // Throws std::runtime_error when the file cannot be created or written.
+  void SaveToFile(const std::string& fileName, char kind);
+
+  // Mouse handlers of the drawing field (pointer column within the field).
+  void ImageMouseDown(int x);
+  void ImageMouseMove(int x);
+  void ImageMouseUp(int x);
+
+  // Point index for a field column: -1 for none.
+  std::int32_t PointIndexAt(int x, const TGraphArr& points) const;
+
+  // --- read access (the window and tests) ---
+  bool HasField() const { return !Image.isNull(); }
+  // The field's bitmap; null image when there is no field.
+  QImage FieldImage() const;
+  TGraphField* FieldWidget() const { return Image.data(); }
+  QFrame* BevelWidget() const { return Bevel.data(); }
+  QLabel* SwatchWidget() const { return Swatch.data(); }
+  QLabel* TitleWidget() const { return TitleLabel.data(); }
+  std::string TitleCaption() const;
+  const std::string& GetTitle() const { return Title; }
+  const std::string& GetXFormat() const { return XFormat; }
+  const std::string& GetYFormat() const { return YFormat; }
+  const TGraphArr& GetPoints() const { return Points; }
+  Extended GetXMin() const { return XMin; }
+  Extended GetXMax() const { return XMax; }
+  Extended GetYMin() const { return YMin; }
+  Extended GetYMax() const { return YMax; }
+  Extended GetXLow() const { return XLow; }
+  Extended GetXHigh() const { return XHigh; }
+  Extended GetYLow() const { return YLow; }
+  Extended GetYHigh() const { return YHigh; }
+  Extended GetXRange() const { return XRange; }
+  Extended GetYRange() const { return YRange; }
+  Extended GetXAxis() const { return XAxis; }
+  Extended GetYAxis() const { return YAxis; }
+  Extended GetXScale() const { return XScale; }
+  Extended GetYScale() const { return YScale; }
+  bool IsMarkerShown() const { return MarkerShown; }
+  std::int32_t GetMarkerX() const { return MarkerX; }
+  TColor GetBackColor() const { return BackColor; }
+
+ private:
+  void CreateControls(QWidget* panel);
+  void FreeControls();
+  void FillField();
+  void Redraw();
+  void CalcScales();
+  void CalcXScale();
+  void CalcYScale();
+  void DrawGrid();
+  void DrawXGrid();
+  void DrawYGrid();
+  void DrawVLine(TColor color, const std::string& text, Extended x);
+  void DrawHLine(TColor color, const std::string& text, Extended y);
+  void DrawLabel(std::int64_t left, std::int64_t top, const std::string& text, TColor color);
+  bool XToPixel(Extended x, std::int64_t& col) const;
+  bool YToPixel(Extended y, std::int64_t& row) const;
+  void AutoScale(TGraphArr& points);
+  void ShowMarker(int x);
+  void MoveMarker(int x);
+  void HideMarker();
+  void SavePen();
+  void RestorePen();
+  void SelectMarkerPen();
+  void ShowPointText(int x);
+  void MarkerLine(int x);
+  // Move-to / line-to on the field with the current pen, end pixel excluded.
+  void MoveTo(std::int64_t x, std::int64_t y);
+  void LineTo(std::int64_t x, std::int64_t y);
+  void Changed();
+  int FieldW() const;
+  int FieldH() const;
+
+  // Fields, in declaration order.
+  QPointer<QWidget> Host;
+  QPointer<TGraphField> Image;
+  QPointer<QFrame> Bevel;
+  QPointer<QLabel> Swatch;
+  QPointer<QLabel> TitleLabel;
+  bool Ready = false;
+  bool InspectEnabled = false;
+  bool MarkerPenSet = false;
+  bool ButtonDown = false;
+  TColor MarkerColor{255, 127, 0};
+  TPenMode SavedPenMode = TPenMode::Copy;
+  TPenStyle SavedPenStyle = TPenStyle::Solid;
+  TColor SavedPenColor{};
+  bool MarkerShown = false;
+  std::int32_t MarkerX = 0;
+  std::string Title;
+  TColor BackColor{255, 255, 255};
+  std::uint16_t XDivisions = 0;
+  std::uint16_t YDivisions = 0;
+  TColor GridColor{};
+  TGraphArr Points;
+  Extended XMin = 0, XMax = 0, YMin = 0, YMax = 0;
+  Extended XLow = 0, XHigh = 0, YLow = 0, YHigh = 0;
+  Extended XRange = 0, YRange = 0;
+  Extended XAxis = 0, YAxis = 0;
+  Extended XScale = 0, YScale = 0;
+  TColor AxisColor{};
+  std::string XFormat;
+  std::string YFormat;
+  std::string FontName;
+  std::int32_t FontSize = 0;
+
+  // The field's pen and pen position.
+  TPenMode PenMode = TPenMode::Copy;
+  TPenStyle PenStyle = TPenStyle::Solid;
+  TColor PenColor{};
+  std::int64_t PenX = 0, PenY = 0;
+};
+
+// The graph panel seen by the computation (App.GraphP and the others).
+// Does not own the graph.
+class TGraphXYPanel final : public IGraphPanel {
+ public:
+  explicit TGraphXYPanel(TGraphXY* graph) : graph_(graph) {}
+  void SetTitle(const std::string& title) override { graph_->SetTitle(title); }
+  void SetYFormat(const std::string& format) override { graph_->SetYFormat(format); }
+  void Clear() override { graph_->Clear(); }
+  void Plot(TGraphArr points, TColor color) override { graph_->Plot(std::move(points), color); }
+  void AddPlot(TGraphArr points, TColor color) override { graph_->AddPlot(std::move(points), color); }
+  TGraphXY* Graph() const { return graph_; }
+
+ private:
+  TGraphXY* graph_;
+};

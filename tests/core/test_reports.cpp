@@ -1,0 +1,224 @@
+#include <cmath>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "common/dialog_fixture.h"
+#include "core/reports.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+Lines Tail(const TJournal& j, std::size_t n) {
+  return Lines(j.Lines.end() - static_cast<std::ptrdiff_t>(n), j.Lines.end());
+}
+
+// The reports show no boxes; the fixture gives the comma separator.
+class ReportsTest : public DialogTest {
+ protected:
+  TJournal journal;
+};
+
+TEST_F(ReportsTest, FuncTableLayout) {
+  const TD1ArrT tab = {{-1, 1}, {0, 0}, {1, 0.5L}};
+  ReportFuncTable(tab, journal, -1, 1);
+  const Lines expected = {
+      "=== ТАБЛИЦА ЗНАЧЕНИЙ ПОРОЖДАЮЩЕЙ ФУНКЦИИ ===",
+      "    Шаг (по X) вычислений функции = 1",
+      "    i - номер точки  функции",
+      "    Столбцы: i, Xi, Yi",
+      "",
+      "  0        -1,0000000000000000         1,0000000000000000",
+      "  1         0,0000000000000000         0,0000000000000000",
+      "  2         1,0000000000000000         0,5000000000000000",
+  };
+  EXPECT_EQ(journal.Lines, expected);
+}
+
+TEST_F(ReportsTest, FuncTableStepComesFromTheBoundsAndLargeValuesWiden) {
+  // The step is (Xe - Xb)/(N - 1) of the arguments, whatever the X values.
+  // Values of 10^18 and more take the exponent form; a wider text pushes the
+  // column to its right.
+  const TD1ArrT tab = {{0, 1e18L}, {1e17L, -2.5e20L}};
+  ReportFuncTable(tab, journal, 0, 0.5L);
+  const Lines expected = {
+      "    Шаг (по X) вычислений функции = 0,5",
+      "",
+      "  0         0,0000000000000000                       1E18",
+      "  1   100000000000000000,0000000000000000                    -2,5E20",
+  };
+  ASSERT_EQ(journal.Lines.size(), 7u);
+  EXPECT_EQ(journal.Lines[1], expected[0]);
+  EXPECT_EQ(Tail(journal, 3), Lines(expected.begin() + 1, expected.end()));
+}
+
+TEST_F(ReportsTest, FuncTableWithoutPoints) {
+  journal.Add("earlier");
+  ReportFuncTable({}, journal, 0, 1);
+  EXPECT_EQ(journal.Lines, (Lines{"earlier", "Полином не задан"}));
+}
+
+TDTF03 SmallEngine() {
+  TDTF03 d;
+  d.NHarm = 2;
+  d.HarmCount = 3;
+  d.Harm.resize(3);
+  d.Harm[0].Bn = 2;  // mean 2: C0 = 2, P0 = pi/2
+  d.Harm[0].Cn = 2;
+  d.Harm[0].Pn = std::numbers::pi_v<long double> / 2;
+  d.Harm[1].An = -0.25L;
+  d.Harm[1].Bn = 1e-17L;
+  d.Harm[1].Cn = 0.25L;
+  d.Harm[1].Pn = std::numbers::pi_v<long double>;
+  d.Harm[2].An = 12345.5L;
+  d.Harm[2].Cn = 12345.5L;
+  return d;
+}
+
+TEST_F(ReportsTest, CoeffTableBothFormsAndDegrees) {
+  TDTF03 d = SmallEngine();
+  ReportCoeffTable(&d, 0, journal);
+  const Lines cnPn = {
+      "",
+      "=== ТАБЛИЦА КОЭФФИЦИЕНТОВ РЯДА ФУРЬЕ ===",
+      "    n - номер гармоники",
+      "    Столбцы: n, Cn, Pn",
+      "",
+      "   0      2,0000000000000000       1,5707963267948966",
+      "   1      0,2500000000000000       3,1415926535897932",
+      "   2  12345,5000000000000000       0,0000000000000000",
+  };
+  EXPECT_EQ(journal.Lines, cnPn);
+
+  journal.Clear();
+  d.OutDeg = true;
+  ReportCoeffTable(&d, 0, journal);
+  EXPECT_EQ(Tail(journal, 3), (Lines{
+                                  "   0      2,0000000000000000      90,0000000000000000",
+                                  "   1      0,2500000000000000     180,0000000000000000",
+                                  "   2  12345,5000000000000000       0,0000000000000000",
+                              }));
+
+  journal.Clear();
+  ReportCoeffTable(&d, 1, journal);
+  EXPECT_EQ(journal.Lines[3], "    Столбцы: n, An, Bn");
+  EXPECT_EQ(Tail(journal, 3), (Lines{
+                                  "  0      0,0000000000000000       2,0000000000000000",
+                                  "  1     -0,2500000000000000       0,0000000000000000",
+                                  "  2  12345,5000000000000000       0,0000000000000000",
+                              }));
+}
+
+TEST_F(ReportsTest, CoeffTableOddCases) {
+  TDTF03 d = SmallEngine();
+  ReportCoeffTable(&d, -1, journal);  // no item selected: empty header and rows
+  EXPECT_EQ(journal.Lines, (Lines{"", "=== ТАБЛИЦА КОЭФФИЦИЕНТОВ РЯДА ФУРЬЕ ===",
+                                  "    n - номер гармоники", "", "", "", "", ""}));
+
+  journal.Clear();
+  ReportCoeffTable(nullptr, 0, journal);
+  d.NHarm = -1;
+  ReportCoeffTable(&d, 0, journal);
+  EXPECT_TRUE(journal.Lines.empty());
+
+  const TDTF03 fresh;  // nothing computed yet: one row of zeros
+  ReportCoeffTable(&fresh, 0, journal);
+  ASSERT_EQ(journal.Lines.size(), 6u);
+  EXPECT_EQ(journal.Lines[5], "   0      0,0000000000000000       0,0000000000000000");
+}
+
+TEST_F(ReportsTest, CoeffTableRowsPastHarmonic65535ShowTheirOwnRecords) {
+  TDTF03 d;
+  d.NHarm = 65537;
+  d.HarmCount = 65538;
+  d.Harm.resize(65538);
+  d.Harm[0].Cn = 1;
+  d.Harm[65536].Cn = 7;
+  d.Harm[65537].Pn = std::numbers::pi_v<long double>;
+  d.OutDeg = true;
+  ReportCoeffTable(&d, 0, journal);
+  ASSERT_EQ(journal.Lines.size(), 5u + 65538u);
+  EXPECT_EQ(journal.Lines[5], "   0      1,0000000000000000       0,0000000000000000");
+  EXPECT_EQ(Tail(journal, 2), (Lines{
+                                  "65536      7,0000000000000000       0,0000000000000000",
+                                  "65537      0,0000000000000000     180,0000000000000000",
+                              }));
+}
+
+TEST_F(ReportsTest, ApproxTableLayoutAndStatistics) {
+  const TD1ArrT tab = {{0, 1}, {0.5L, -2}, {1, 0.5L}};
+  TGraphArr approx(3);
+  approx[0] = {0, 1.5L};
+  approx[1] = {0.5L, -2};
+  approx[2] = {1, 0};
+  ReportApproxTable(tab, approx, journal);
+  const Lines expected = {
+      "",
+      "=== ТАБЛИЦА АППРОКСИМАЦИИ РЯДОМ ФУРЬЕ ===",
+      "    i - номер точки табличной функции",
+      "    Столбцы: i, Xi, Yi, DTF-Yi, AbsError",
+      "",
+      "   0       0,000000       1,000000       1,500000       0,5000000000000000",
+      "   1       0,500000      -2,000000      -2,000000       0,0000000000000000",
+      "   2       1,000000       0,500000       0,000000      -0,5000000000000000",
+      "",
+      "Индекс макс.абс.ошиб. = 0",  // the tie with point 2 keeps the lower index
+      "Макс.абс.ошибка       = 0,5",
+      "Средняя абс.ошибка    = 0,333333333333333",
+      "Дисперсия абс.ошибки  = 0,5",  // sqrt((0.25 + 0 + 0.25) / (3 - 1))
+      "Прив.относит.ошибка   = 25(%)",
+  };
+  EXPECT_EQ(journal.Lines, expected);
+}
+
+struct TStatsCase {
+  const char* what;
+  TD1ArrT tab;
+  std::vector<Extended> series;  // the approximation's Y at the same X
+  Lines stats;                   // the five statistics lines, values only
+};
+
+TEST_F(ReportsTest, ApproxStatistics) {
+  const std::vector<TStatsCase> cases = {
+      {"exact fit", {{0, 1}, {1, -3}, {2, 2}}, {1, -3, 2}, {"0", "0", "0", "0", "0(%)"}},
+      {"zero function, zero errors", {{0, 0}, {1, 0}}, {0, 0}, {"0", "0", "0", "0", "0(%)"}},
+      {"zero function with errors", {{0, 0}, {1, 0}, {2, 0}}, {0, 3, -3}, {"1", "3", "2", "3", "INF(%)"}},
+      {"largest error tied later", {{0, 4}, {1, 4}, {2, 4}, {3, 4}}, {4.5L, 3, 5, 3}, {"1", "1", "0,875", "1,04083299973307", "25(%)"}},
+      {"one point", {{0, 2}}, {4}, {"0", "2", "2", "2", "100(%)"}},
+      {"errors beyond the range of their squares",
+       {{0, 0}, {1, 0}},
+       {1e3000L, -1e3000L},
+       {"0", "1E3000", "1E3000", "1,4142135623731E3000", "INF(%)"}},
+  };
+  const char* labels[] = {"Индекс макс.абс.ошиб. = ", "Макс.абс.ошибка       = ",
+                          "Средняя абс.ошибка    = ", "Дисперсия абс.ошибки  = ",
+                          "Прив.относит.ошибка   = "};
+  for (const auto& c : cases) {
+    TGraphArr approx(c.series.size());
+    for (std::size_t i = 0; i < c.series.size(); ++i) approx[i] = {c.tab[i].X, c.series[i]};
+    journal.Clear();
+    ReportApproxTable(c.tab, approx, journal);
+    Lines expected;
+    for (std::size_t k = 0; k < 5; ++k) expected.push_back(labels[k] + c.stats[k]);
+    ASSERT_EQ(journal.Lines.size(), 5 + c.tab.size() + 6) << c.what;
+    EXPECT_EQ(Tail(journal, 5), expected) << c.what;
+  }
+}
+
+TEST_F(ReportsTest, ApproxTableWalksTheShorterArray) {
+  const TD1ArrT tab = {{0, 1}, {1, 1}, {2, 1}};
+  TGraphArr approx(2);
+  approx[0] = {0, 1};
+  approx[1] = {1, 3};
+  ReportApproxTable(tab, approx, journal);
+  ASSERT_EQ(journal.Lines.size(), 5u + 2u + 6u);
+  EXPECT_EQ(Tail(journal, 3)[0], "Средняя абс.ошибка    = 1");  // (0 + 2) / 2
+
+  journal.Clear();
+  ReportApproxTable(tab, TGraphArr(), journal);
+  ReportApproxTable({}, approx, journal);
+  EXPECT_TRUE(journal.Lines.empty());
+}
+
+}  // namespace

@@ -1,0 +1,380 @@
+#include "core/run.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <new>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "common/dialog_fixture.h"
+#include "core/appstate.h"
+#include "core/fp.h"
+#include "core/genfunc.h"
+
+namespace {
+
+constexpr int kSin = 10, kArcSec = 19;
+
+// One shared call log for the three panels, so the order across panels shows.
+struct TCall {
+  std::string panel;  // "P", "I", "D"
+  std::string what;   // "Clear", "Plot", "AddPlot", "SetTitle", "SetYFormat"
+  std::string text;   // title or format
+  TGraphArr points;
+  TColor color;
+};
+
+class RecordingPanel : public IGraphPanel {
+ public:
+  RecordingPanel(std::string name, std::vector<TCall>& log) : name_(std::move(name)), log_(log) {}
+  void SetTitle(const std::string& t) override { log_.push_back({name_, "SetTitle", t, {}, {}}); }
+  void SetYFormat(const std::string& f) override { log_.push_back({name_, "SetYFormat", f, {}, {}}); }
+  void Clear() override { log_.push_back({name_, "Clear", "", {}, {}}); }
+  void Plot(TGraphArr p, TColor c) override { log_.push_back({name_, "Plot", "", p, c}); }
+  void AddPlot(TGraphArr p, TColor c) override { log_.push_back({name_, "AddPlot", "", p, c}); }
+
+ private:
+  std::string name_;
+  std::vector<TCall>& log_;
+};
+
+std::vector<std::string> Names(const std::vector<TCall>& log) {
+  std::vector<std::string> v;
+  for (const auto& c : log) v.push_back(c.panel + ":" + c.what);
+  return v;
+}
+
+class RunTest : public DialogTest {
+ protected:
+  void SetUp() override {
+    DialogTest::SetUp();
+    FormCreate(s, &gp, &gi, &gd);
+    log.clear();
+  }
+  void TearDown() override {
+    FormDestroy(s);
+    DialogTest::TearDown();
+  }
+
+  bool Run(int k = kSin) {
+    s.SelFuncIndex = k;
+    log.clear();
+    return SpButCalcDTFClick(s, in, journal);
+  }
+  void SetInputs(const char* n, const char* b, const char* e, const char* p = "1") {
+    numP.SetText(n);
+    xb.SetText(b);
+    xe.SetText(e);
+    parm.SetText(p);
+  }
+
+  std::vector<TCall> log;
+  RecordingPanel gp{"P", log}, gi{"I", log}, gd{"D", log};
+  TAppState s;
+  TPlainEdit numP{"257"}, xb{"-3,14159265358979"}, xe{"3,14159265358979"}, parm{"1"};
+  TRunInputs in{numP, xb, xe, parm};
+  TJournal journal;
+};
+
+TEST_F(RunTest, FormCreateAndDestroy) {
+  log.clear();
+  TAppState t;
+  t.SelFuncIndex = 7;
+  FormCreate(t, &gp, &gi, &gd);
+  EXPECT_EQ(t.SelFuncIndex, -1);
+  ASSERT_NE(t.Dtf, nullptr);
+  EXPECT_EQ(t.Dtf->NHarm, 0);
+  EXPECT_EQ(t.Dtf->XB, 0);
+  EXPECT_EQ(t.Dtf->XE, 0);
+  EXPECT_TRUE(t.Dtf->Harm.empty());
+  ASSERT_EQ(log.size(), 4u);
+  EXPECT_EQ(Names(log), (std::vector<std::string>{"P:SetTitle", "I:SetTitle", "D:SetTitle", "D:SetYFormat"}));
+  EXPECT_EQ(log[0].text, "График полинома Y = P(X)");
+  EXPECT_EQ(log[1].text, "График DTF");
+  EXPECT_EQ(log[2].text, "График Y = Abs-ошибка аппроксимации");
+  EXPECT_EQ(log[3].text, "%18.17f");
+  FormDestroy(t);
+  EXPECT_EQ(t.Dtf, nullptr);
+  EXPECT_EQ(t.GraphP, nullptr);
+
+  // Without panels (the batch tool) the run still goes through.
+  TAppState bare;
+  FormCreate(bare, nullptr, nullptr, nullptr);
+  bare.SelFuncIndex = kSin;
+  TJournal j;
+  EXPECT_TRUE(SpButCalcDTFClick(bare, in, j));
+  EXPECT_EQ(bare.FuncTab.size(), 257u);
+  EXPECT_EQ(bare.ApproxTab.size(), 257u);
+  FormDestroy(bare);
+}
+
+TEST_F(RunTest, NoFunctionEmptiesJournalClearsGraphsAndReadsNothing) {
+  journal.Lines = {"left from before"};
+  numP.SetText("not a number");  // would give a box of its own if read
+  EXPECT_FALSE(Run(-1));
+  EXPECT_EQ(TakeBoxes(), (std::vector<TShownBox>{Info("Вначале выберите порождающую функцию ... ")}));
+  EXPECT_TRUE(journal.Lines.empty());
+  EXPECT_EQ(Names(log), (std::vector<std::string>{"P:Clear", "I:Clear", "D:Clear"}));
+  EXPECT_EQ(numP.Color(), TEditColor::Window);
+}
+
+TEST_F(RunTest, UnreadableEditEndsRunSilentlyAtThatEdit) {
+  ASSERT_TRUE(Run());
+  const std::int32_t harm = s.Dtf->NHarm;
+  TPlainEdit* edits[] = {&numP, &xb, &xe, &parm};
+  for (int bad = 0; bad < 4; ++bad) {
+    SCOPED_TRACE(bad);
+    SetInputs("257", "-3,14159265358979", "3,14159265358979", "1");
+    for (auto* e : edits) e->SetColor(TEditColor::Window);
+    // The failing edit and every edit after it hold no number: only the first
+    // of them may be read.
+    for (int i = bad; i < 4; ++i) edits[i]->SetText("abc");
+    journal.Lines = {"old"};
+    EXPECT_FALSE(Run());
+    EXPECT_EQ(TakeBoxes(), (std::vector<TShownBox>{Plain("НЕ МОГУ ПРЕОБРАЗОВАТЬ В ЦИФРУ")}));
+    for (int i = 0; i < 4; ++i)
+      EXPECT_EQ(edits[i]->Color(), i == bad ? TEditColor::Cream : TEditColor::Window) << i;
+    EXPECT_TRUE(journal.Lines.empty());
+    EXPECT_EQ(Names(log), (std::vector<std::string>{"P:Clear", "I:Clear", "D:Clear"}));
+    // Arrays and engine as the previous run left them.
+    EXPECT_EQ(s.FuncTab.size(), 257u);
+    EXPECT_EQ(s.ApproxTab.size(), 257u);
+    EXPECT_EQ(s.Dtf->NHarm, harm);
+  }
+}
+
+TEST_F(RunTest, PointCountRoundsHalfToEven) {
+  const struct {
+    const char* text;
+    std::size_t n;
+  } cases[] = {{"256,5", 256}, {"257,5", 258}, {"2,5", 2}, {"3,5", 4}, {"6,49", 6}, {"6,5", 6}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    numP.SetText(c.text);
+    EXPECT_TRUE(Run());
+    EXPECT_EQ(s.FuncTab.size(), c.n);
+    EXPECT_EQ(s.FuncY.size(), c.n);
+  }
+  for (const char* few : {"1,4", "1", "0", "-5"}) {
+    SCOPED_TRACE(few);
+    numP.SetText(few);
+    EXPECT_FALSE(Run());
+    EXPECT_EQ(TakeBoxes(), (std::vector<TShownBox>{Info(kSingularPointText)}));
+    EXPECT_TRUE(s.FuncTab.empty());
+  }
+}
+
+TEST_F(RunTest, EmptyIntervalAfterSuccessfulRunEmptiesTabulationOnly) {
+  ASSERT_TRUE(Run());
+  const TGraphArr approx = s.ApproxTab;
+  const Extended c1 = s.Dtf->GetCn(1);
+  for (const char* end : {"-3,14159265358979", "-4"}) {
+    SCOPED_TRACE(end);
+    xe.SetText(end);
+    EXPECT_FALSE(Run());
+    EXPECT_EQ(TakeBoxes(), (std::vector<TShownBox>{Info(kSingularPointText)}));
+    EXPECT_TRUE(s.FuncY.empty());
+    EXPECT_TRUE(s.FuncTab.empty());
+    EXPECT_TRUE(s.FuncGraph.empty());
+    EXPECT_TRUE(s.ApproxTab.sharesWith(approx));
+    EXPECT_EQ(s.ErrorTab.size(), 257u);
+    EXPECT_EQ(s.Dtf->NHarm, 64);
+    EXPECT_EQ(s.Dtf->GetCn(1), c1);
+    EXPECT_TRUE(journal.Lines.empty());
+  }
+}
+
+TEST_F(RunTest, JournalShapeFollowsReportStyle) {
+  const std::regex sumLine(R"(^(SSn|MSn|SCs|MCs)\d+=.+$)");
+  in.ReportStyleIndex = 0;
+  ASSERT_TRUE(Run());
+  ASSERT_EQ(journal.Lines.size(), 65u * 5);
+  for (std::size_t i = 0; i < journal.Lines.size(); ++i) {
+    if (i % 5 == 4)
+      EXPECT_EQ(journal.Lines[i], "") << i;
+    else
+      EXPECT_TRUE(std::regex_match(journal.Lines[i], sumLine)) << journal.Lines[i];
+  }
+  EXPECT_EQ(journal.Lines[0].substr(0, 5), "SSn0=");
+  EXPECT_EQ(journal.Lines[320].substr(0, 6), "SSn64=");
+
+  // Function table (5 + 257), coefficient table (5 + 65), then the
+  // approximation table (5 + 257) and its statistics (6).
+  in.ReportStyleIndex = 1;
+  ASSERT_TRUE(Run());
+  ASSERT_EQ(journal.Lines.size(), 262u + 70u + 268u);
+  EXPECT_EQ(journal.Lines[0], "=== ТАБЛИЦА ЗНАЧЕНИЙ ПОРОЖДАЮЩЕЙ ФУНКЦИИ ===");
+  EXPECT_EQ(journal.Lines[263], "=== ТАБЛИЦА КОЭФФИЦИЕНТОВ РЯДА ФУРЬЕ ===");
+  EXPECT_EQ(journal.Lines[333], "=== ТАБЛИЦА АППРОКСИМАЦИИ РЯДОМ ФУРЬЕ ===");
+  EXPECT_EQ(journal.Lines.back().substr(0, std::string("Прив.относит.ошибка").size()), "Прив.относит.ошибка");
+
+  for (int other : {-1, 2}) {
+    in.ReportStyleIndex = other;
+    ASSERT_TRUE(Run());
+    ASSERT_EQ(journal.Lines.size(), 262u + 70u);
+    EXPECT_EQ(journal.Lines[263], "=== ТАБЛИЦА КОЭФФИЦИЕНТОВ РЯДА ФУРЬЕ ===");
+    EXPECT_EQ(journal.Lines.back().substr(0, 4), "  64");
+  }
+}
+
+TEST_F(RunTest, EngineSettingsCopiedFromControls) {
+  in.MethodIndex = -1;
+  in.OutDeg = true;
+  in.ReportStyleIndex = -1;
+  ASSERT_TRUE(Run());
+  EXPECT_EQ(s.Dtf->Method, 255);
+  EXPECT_TRUE(s.Dtf->OutDeg);
+  in.MethodIndex = 1;
+  in.OutDeg = false;
+  ASSERT_TRUE(Run());
+  EXPECT_EQ(s.Dtf->Method, 1);
+  EXPECT_FALSE(s.Dtf->OutDeg);
+}
+
+// The interval reaches the engine without a refusal box whatever the engine
+// held before, and ends exactly at [Xb, Xe].
+TEST_F(RunTest, IntervalReachesEngineWithoutRefusal) {
+  const struct {
+    const char* xb;
+    const char* xe;
+    Extended b, e;
+  } seq[] = {
+      {"5", "10", 5, 10},                // first run wholly above 0 (engine at [0, 0])
+      {"-3,5", "-1", -3.5L, -1},         // wholly below the previous interval
+      {"-1", "20", -1, 20},              // start at the previous end
+      {"20", "30", 20, 30},              // start at the previous end again
+      {"-3,14159265358979", "3,14159265358979", -3.14159265358979L, 3.14159265358979L},
+      {"5", "10", 5, 10},                // after the default run
+  };
+  for (const auto& c : seq) {
+    SCOPED_TRACE(std::string(c.xb) + " .. " + c.xe);
+    SetInputs("257", c.xb, c.xe);
+    EXPECT_TRUE(Run());
+    EXPECT_EQ(s.Dtf->XB, c.b);
+    EXPECT_EQ(s.Dtf->XE, c.e);
+  }
+}
+
+TEST_F(RunTest, GraphsClearedThenPlottedInOrder) {
+  ASSERT_TRUE(Run());
+  ASSERT_GE(log.size(), 3u);
+  EXPECT_EQ(Names({log.begin(), log.begin() + 3}), (std::vector<std::string>{"P:Clear", "I:Clear", "D:Clear"}));
+  std::vector<TCall> id;
+  for (auto it = log.begin() + 3; it != log.end(); ++it)
+    if (it->panel != "P") id.push_back(*it);
+  ASSERT_EQ(Names(id), (std::vector<std::string>{"I:Plot", "I:AddPlot", "D:Plot"}));
+  EXPECT_TRUE(id[0].points.sharesWith(s.FuncGraph));
+  EXPECT_EQ(id[0].color, DarkGreen);
+  EXPECT_TRUE(id[1].points.sharesWith(s.ApproxTab));
+  EXPECT_EQ(id[1].color, DarkBlue);
+  EXPECT_TRUE(id[2].points.sharesWith(s.ErrorTab));
+  EXPECT_EQ(id[2].color, DarkGreen);
+  // The function was plotted on GraphP by the tabulation.
+  bool plottedP = false;
+  for (const auto& c : log) plottedP |= c.panel == "P" && c.what == "Plot";
+  EXPECT_TRUE(plottedP);
+}
+
+// ArcSec gives +∞ at X = 0 without a message; with a grid that reaches 0 but
+// no point of (-1, 0) or (0, 1), the tabulation succeeds and the engine's
+// quadrature meets ∞·0. The failure leaves the run after the function table.
+TEST_F(RunTest, FloatErrorInEnginePropagatesAndKeepsJournal) {
+  SetInputs("7", "-3", "3");
+  s.SelFuncIndex = kArcSec;
+  log.clear();
+  try {
+    SpButCalcDTFClick(s, in, journal);
+    ADD_FAILURE() << "no EFloatError";
+  } catch (const EFloatError& e) {
+    EXPECT_EQ(e.kind(), EFloatError::Kind::Invalid);
+    EXPECT_STREQ(e.what(), "Invalid floating point operation");
+  }
+  ASSERT_EQ(journal.Lines.size(), 5u + 7u);
+  EXPECT_EQ(journal.Lines[0], "=== ТАБЛИЦА ЗНАЧЕНИЙ ПОРОЖДАЮЩЕЙ ФУНКЦИИ ===");
+  EXPECT_NE(journal.Lines[8].find("INF"), std::string::npos) << journal.Lines[8];
+  EXPECT_EQ(s.FuncTab.size(), 7u);
+  // Nothing reached the approximation graphs beyond their clearing.
+  for (const auto& c : log) {
+    if (c.panel != "P") {
+      EXPECT_EQ(c.what, "Clear") << c.panel;
+    }
+  }
+}
+
+TEST_F(RunTest, PointCountBeyondIntegerRangeRefusedBeforeAllocating) {
+  ASSERT_TRUE(Run());
+  for (const char* huge : {"2147483648", "3e9", "1e4000"}) {
+    SCOPED_TRACE(huge);
+    numP.SetText(huge);
+    EXPECT_FALSE(Run());
+    EXPECT_EQ(TakeBoxes(),
+              (std::vector<TShownBox>{Info("Слишком большое число точек ... \r\nДопустимо не более 2147483647")}));
+    EXPECT_EQ(s.FuncTab.size(), 257u);  // nothing tabulated
+  }
+  // Far below the range it is just a count below two.
+  numP.SetText("-3e9");
+  EXPECT_FALSE(Run());
+  EXPECT_EQ(TakeBoxes(), (std::vector<TShownBox>{Info(kSingularPointText)}));
+}
+
+TEST_F(RunTest, RunTooLargeForMemoryFailsUpFront) {
+  // The largest count: hundreds of gigabytes, more than any machine here has.
+  numP.SetText("2147483647");
+  ASSERT_GT(AvailableMemoryBytes(), 0u);
+  EXPECT_THROW(Run(), std::bad_alloc);
+  EXPECT_TRUE(s.FuncTab.empty());
+  EXPECT_TRUE(s.FuncY.empty());
+}
+
+TEST(RunMemory, EstimateAndCheck) {
+  EXPECT_EQ(RunMemoryEstimate(1), 0u);
+  EXPECT_EQ(RunMemoryEstimate(-7), 0u);
+  // The arrays alone take 144 bytes a point; the journal more.
+  EXPECT_GT(RunMemoryEstimate(1000), 144u * 1000);
+  EXPECT_LT(RunMemoryEstimate(1000), 2000u * 1000);
+  // No overflow at the top of the range.
+  EXPECT_GT(RunMemoryEstimate(2147483647), 144ULL * 2147483647ULL);
+  EXPECT_GT(RunMemoryEstimate(2147483647), RunMemoryEstimate(2147483646));
+
+  EXPECT_NO_THROW(EnsureRunMemory(257, RunMemoryEstimate(257)));
+  EXPECT_THROW(EnsureRunMemory(257, RunMemoryEstimate(257) - 1), std::bad_alloc);
+  EXPECT_NO_THROW(EnsureRunMemory(2147483647, 0));  // unknown: no check
+  EXPECT_NO_THROW(EnsureRunMemory(1, 1));
+}
+
+// Two to five points: the engine computes nothing for fewer than six values
+// and the approximation is not rebuilt for fewer than five points; what such
+// a run shows comes from the engine's earlier state.
+TEST_F(RunTest, FewPointsRunShowsEarlierEngineState) {
+  numP.SetText("3");
+  ASSERT_TRUE(Run());
+  // Fresh engine: one coefficient row of zeros, no approximation table.
+  ASSERT_EQ(journal.Lines.size(), 5u + 3u + 5u + 1u);
+  EXPECT_EQ(journal.Lines.back(), "   0      0,0000000000000000       0,0000000000000000");
+  EXPECT_TRUE(s.ApproxTab.empty());
+
+  numP.SetText("257");
+  ASSERT_TRUE(Run());
+  const Extended c1 = s.Dtf->GetCn(1);
+
+  // Four points: the approximation arrays keep the 257 points of the run
+  // before; the table walks only the first four of them.
+  numP.SetText("4");
+  ASSERT_TRUE(Run());
+  EXPECT_EQ(s.Dtf->NHarm, 64);
+  EXPECT_EQ(s.Dtf->GetCn(1), c1);
+  EXPECT_EQ(s.ApproxTab.size(), 257u);
+  EXPECT_EQ(journal.Lines.size(), (5u + 4u) + (5u + 65u) + (5u + 4u + 6u));
+
+  // Five points: the approximation is rebuilt on the five X from the
+  // previous run's harmonics.
+  numP.SetText("5");
+  ASSERT_TRUE(Run());
+  EXPECT_EQ(s.ApproxTab.size(), 5u);
+  EXPECT_EQ(s.ErrorTab.size(), 5u);
+  EXPECT_EQ(s.Dtf->GetCn(1), c1);
+}
+
+}  // namespace

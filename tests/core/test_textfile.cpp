@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/textfile.h"
+#include "scratch_dir.h"
+
+namespace {
+
+struct TEncodeCase {
+  const char* what;
+  std::string utf8;
+  std::string cp1251;
+};
+
+TEST(TextEncoding, Utf8ToCp1251MapsCyrillicAndMarksTheRest) {
+  const std::vector<TEncodeCase> cases = {
+      {"ascii", "Amp,\tPhs(rad) 0,5", "Amp,\tPhs(rad) 0,5"},
+      {"cyrillic", "АЯ аяЁё", "\xC0\xDF \xE0\xFF\xA8\xB8"},
+      {"1251 extras", "€№–", "\x88\xB9\x96"},
+      {"CJK lacking in 1251", "a日b", "a?b"},
+      {"4-byte emoji", "x😀y", "x?y"},
+      {"stray byte then text", "\xFF" "Жук", "?\xC6\xF3\xEA"},
+      {"lone continuation", "\x80z", "?z"},
+      {"overlong slash", "\xC0\xAF/", "?" "?/"},
+      {"surrogate", "\xED\xA0\x80q", "???q"},
+      {"cut off at the end", "ok\xD0", "ok?"},
+      {"cut inside", "\xE2\x82" "Ф", "??\xD4"},
+      {"empty", "", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Utf8ToCp1251(c.utf8), c.cp1251) << c.what;
+}
+
+TEST(TextEncoding, Cp1251RoundTripsEveryDefinedByte) {
+  std::string all;
+  for (int b = 0; b < 256; ++b)
+    if (b != 0x98) all.push_back(static_cast<char>(b));
+  const std::string utf8 = Cp1251ToUtf8(all);
+  EXPECT_EQ(Utf8ToCp1251(utf8), all);
+  EXPECT_EQ(Cp1251ToUtf8("\xCF\xF0\xE8"), "При");
+  // 0x98 is not a 1251 character: marked, the rest kept.
+  EXPECT_EQ(Cp1251ToUtf8("a\x98\xC0"), "a?А");
+}
+
+TEST(TextEncoding, LargeTextKeepsEverythingAfterBadCharacters) {
+  std::string in, expected;
+  for (int i = 0; i < 20000; ++i) {
+    in += "Строка日\n";
+    expected += "\xD1\xF2\xF0\xEE\xEA\xE0?\n";
+  }
+  EXPECT_EQ(Utf8ToCp1251(in), expected);
+}
+
+TEST(TxtExtension, AppendsUnlessTheExtensionIsTxtInAnyCase) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"report", "report.txt"},
+      {"report.TXT", "report.TXT"},
+      {"report.Txt", "report.Txt"},
+      {"report.txt", "report.txt"},
+      {"report.log", "report.log.txt"},
+      {"a.", "a..txt"},
+      {"a.txt.bak", "a.txt.bak.txt"},
+      {"dir.with.dot/name", "dir.with.dot/name.txt"},
+      {"/tmp/dir.txt/name", "/tmp/dir.txt/name.txt"},
+      {"/tmp/out.tXt", "/tmp/out.tXt"},
+      {"спектр", "спектр.txt"},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(WithTxtExtension(in), out) << in;
+}
+
+TEST(TextFiles, WriteTextLinesEndsEveryLineWithCrLfIn1251) {
+  ScratchDir dir;
+  const std::string name = dir / "lines.txt";
+  ASSERT_TRUE(WriteTextLines(name, {"// КОНЕЦ", "", "1,5\t2"}));
+  EXPECT_EQ(ReadBytes(name), "// \xCA\xCE\xCD\xC5\xD6\r\n\r\n1,5\t2\r\n");
+
+  ASSERT_TRUE(WriteTextLines(name, {}));  // replaces, even with nothing
+  EXPECT_TRUE(FileExists(name));
+  EXPECT_EQ(ReadBytes(name), "");
+}
+
+TEST(TextFiles, WriteTextRawWritesTheTextAsItStands) {
+  ScratchDir dir;
+  const std::string name = dir / "raw.txt";
+  PutBytes(name, "old content that is longer than the new one");
+  ASSERT_TRUE(WriteTextRaw(name, "Да\r\nno end"));
+  EXPECT_EQ(ReadBytes(name), "\xC4\xE0\r\nno end");
+  EXPECT_EQ(dir.EntryCount(), 1u);  // no temporary file left behind
+}
+
+TEST(TextFiles, ReplacingKeepsPermissionsAndSymbolicLinks) {
+  ScratchDir dir;
+  const std::string target = dir / "target.txt";
+  const std::string link = dir / "link.txt";
+  PutBytes(target, "old");
+  ASSERT_EQ(chmod(target.c_str(), 0640), 0);
+  std::filesystem::create_symlink(target, link);
+
+  ASSERT_TRUE(WriteTextLines(link, {"new"}));
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(ReadBytes(target), "new\r\n");
+  struct stat st {};
+  ASSERT_EQ(stat(target.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+TEST(TextFiles, FailuresAreReportedAndLeaveNothingBehind) {
+  ScratchDir dir;
+  std::filesystem::create_directory(dir / "sub.txt");
+  const std::vector<std::string> bad = {
+      dir / "missing/out.txt",  // a folder that does not exist
+      dir / "sub.txt",          // a folder given as the file name
+      "",
+  };
+  for (const auto& name : bad) {
+    EXPECT_FALSE(WriteTextLines(name, {"x"})) << name;
+    EXPECT_FALSE(WriteTextRaw(name, "x")) << name;
+  }
+  EXPECT_EQ(dir.EntryCount(), 1u);
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "sub.txt"));
+}
+
+TEST(TextFiles, FullDeviceIsAFailure) {
+  ASSERT_TRUE(std::filesystem::exists("/dev/full"));
+  EXPECT_FALSE(WriteTextLines("/dev/full", {"x"}));
+}
+
+TEST(TextFiles, FailedWriteLeavesTheOldFileUnchanged) {
+  ScratchDir dir;
+  const std::string name = dir / "keep.txt";
+  PutBytes(name, "first version\r\n");
+
+  // A file size limit makes the write fail part way, like a full disk.
+  struct sigaction ignore {}, prevAction {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGXFSZ, &ignore, &prevAction);
+  rlimit prev{};
+  getrlimit(RLIMIT_FSIZE, &prev);
+  rlimit small = prev;
+  small.rlim_cur = 4096;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const bool ok = WriteTextLines(name, std::vector<std::string>(1000, "0123456789"));
+  setrlimit(RLIMIT_FSIZE, &prev);
+  sigaction(SIGXFSZ, &prevAction, nullptr);
+
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(ReadBytes(name), "first version\r\n");
+  EXPECT_EQ(dir.EntryCount(), 1u);
+}
+
+TEST(TextFiles, FileExistsIsTrueForFilesOnly) {
+  ScratchDir dir;
+  PutBytes(dir / "f.txt", "");
+  EXPECT_TRUE(FileExists(dir / "f.txt"));
+  EXPECT_FALSE(FileExists(dir / "nothing.txt"));
+  EXPECT_FALSE(FileExists(dir.path().string()));
+  EXPECT_FALSE(FileExists(""));
+}
+
+}  // namespace

@@ -1,0 +1,79 @@
+// The spectral sums and series against plain loops over the grid.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "dtf/spectral.h"
+
+namespace {
+
+constexpr Extended kTwoPi = 6.283185307179586476925286766559005768L;
+
+struct Grid {
+  Extended xb, xe;
+  int n;  // points
+};
+
+Extended MaxAbs(const std::vector<Extended>& v) {
+  Extended m = 0;
+  for (Extended x : v) m = std::max(m, fabsl(x));
+  return m;
+}
+
+class SpectralVsLoops : public ::testing::TestWithParam<Grid> {};
+
+TEST_P(SpectralVsLoops, SumsAndSeriesAgree) {
+  const Grid g = GetParam();
+  const int a = g.n - 1;
+  const Extended step = (g.xe - g.xb) / a;
+  const Extended omega = kTwoPi / (g.xe - g.xb);
+  const int nharm = a / 4;
+  std::vector<Extended> z(static_cast<std::size_t>(g.n));
+  for (int j = 0; j <= a; ++j) {
+    const Extended x = static_cast<Extended>(j) * step + g.xb;
+    z[static_cast<std::size_t>(j)] = expl(sinl(3 * x)) + x * x * (j % 3 == 0 ? 1 : 0.5L);
+  }
+  const Extended scale = MaxAbs(z);
+
+  std::vector<Extended> s(static_cast<std::size_t>(nharm) + 1), c(s.size());
+  SpectralSums(z, omega, g.xb, nharm, s.data(), c.data());
+  Extended worst = 0;
+  for (int n = 0; n <= nharm; ++n) {
+    Extended ss = 0, cs = 0;
+    for (int j = 0; j <= a; ++j) {
+      const Extended th = (static_cast<Extended>(n) * omega) * (static_cast<Extended>(j) * step + g.xb);
+      ss += z[static_cast<std::size_t>(j)] * sinl(th);
+      cs += z[static_cast<std::size_t>(j)] * cosl(th);
+    }
+    worst = std::max({worst, fabsl(ss - s[static_cast<std::size_t>(n)]) / a,
+                      fabsl(cs - c[static_cast<std::size_t>(n)]) / a});
+  }
+  EXPECT_LT(worst / scale, 1e-17L);
+
+  // The series with arbitrary amplitudes and phases.
+  std::vector<Extended> amp(s.size()), ph(s.size());
+  for (std::size_t i = 0; i < amp.size(); ++i) {
+    amp[i] = 1.0L / static_cast<Extended>(i + 1);
+    ph[i] = fmodl(0.7L * static_cast<Extended>(i), kTwoPi);
+  }
+  std::vector<Extended> vals(static_cast<std::size_t>(g.n));
+  SpectralSeries(amp, ph, omega, g.xb, vals);
+  Extended worstS = 0;
+  for (int j = 0; j <= a; ++j) {
+    const Extended x = static_cast<Extended>(j) * step + g.xb;
+    Extended sum = 0;
+    for (std::size_t i = 0; i < amp.size(); ++i)
+      sum += amp[i] * sinl((static_cast<Extended>(i) * omega) * x + ph[i]);
+    worstS = std::max(worstS, fabsl(sum - vals[static_cast<std::size_t>(j)]));
+  }
+  EXPECT_LT(worstS, 1e-15L);
+}
+
+INSTANTIATE_TEST_SUITE_P(Grids, SpectralVsLoops,
+                         ::testing::Values(Grid{-3.14159265358979L, 3.14159265358979L, 257},
+                                           Grid{-3.14159265358979L, 3.14159265358979L, 256},
+                                           Grid{0.5L, 7.25L, 1001}, Grid{-10, -4, 6}, Grid{-10, -4, 7},
+                                           Grid{2, 1000, 4097}));
+
+}  // namespace
