@@ -40,39 +40,19 @@ std::size_t Utf8SequenceLength(const unsigned char* s, std::size_t avail) {
   return len;
 }
 
-// Converts the whole input with iconv. Whatever cannot be converted (a
+// Converts one run of non-ASCII bytes with iconv into out at used (out has
+// room for maxGrowth bytes per input byte). Whatever cannot be converted (a
 // character the target lacks, or a malformed byte sequence) becomes one '?'
 // and the conversion goes on behind it, so nothing after it is lost.
 // skipBad(pos, avail) tells how many input bytes the '?' stands for.
-// maxGrowth bounds the output bytes per input byte.
 template <class SkipBad>
-std::string Convert(const char* to, const char* from, std::string_view in, std::size_t maxGrowth,
-                    SkipBad skipBad) {
-  std::string out;
-  if (in.empty()) return out;
-  iconv_t cd = iconv_open(to, from);
-  if (cd == reinterpret_cast<iconv_t>(-1)) {
-    // No converter at all: keep ASCII, mark everything else.
-    out.reserve(in.size());
-    for (std::size_t i = 0; i < in.size();) {
-      const auto c = static_cast<unsigned char>(in[i]);
-      if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-        ++i;
-      } else {
-        out.push_back('?');
-        i += skipBad(reinterpret_cast<const unsigned char*>(in.data()) + i, in.size() - i);
-      }
-    }
-    return out;
-  }
-  out.resize(in.size() * maxGrowth + 16);
-  char* src = const_cast<char*>(in.data());
-  std::size_t srcLeft = in.size();
-  std::size_t used = 0;
+void ConvertRun(iconv_t cd, std::string_view run, std::string& out, std::size_t& used,
+                SkipBad skipBad) {
+  char* src = const_cast<char*>(run.data());
+  std::size_t srcLeft = run.size();
   // iconv's cost per call grows with the input it is handed, so after a bad
   // character the next calls get a short window that widens again while the
-  // text converts cleanly; text without bad characters goes in one call.
+  // text converts cleanly.
   constexpr std::size_t kSmallWindow = 64;
   std::size_t window = srcLeft;
   while (srcLeft > 0) {
@@ -92,7 +72,7 @@ std::string Convert(const char* to, const char* from, std::string_view in, std::
       out.resize(out.size() * 2 + 16);
       continue;
     }
-    if (err == EINVAL && after > 0) {  // a sequence cut by the window, not by the text's end
+    if (err == EINVAL && after > 0) {  // a sequence cut by the window, not by the run's end
       window = kSmallWindow;
       continue;
     }
@@ -106,8 +86,49 @@ std::string Convert(const char* to, const char* from, std::string_view in, std::
     iconv(cd, nullptr, nullptr, nullptr, nullptr);  // reset the shift state
     window = kSmallWindow;
   }
+}
+
+// Converts between two encodings that both keep ASCII as it is: ASCII is
+// copied, and only the runs of other bytes go through iconv (much faster for
+// the mostly ASCII tables). maxGrowth bounds the output bytes per input byte.
+template <class SkipBad>
+std::string Convert(const char* to, const char* from, std::string_view in, std::size_t maxGrowth,
+                    SkipBad skipBad) {
+  std::string out(in.size() * maxGrowth + 16, '\0');
+  std::size_t used = 0;
+  iconv_t cd = reinterpret_cast<iconv_t>(-1);
+  bool opened = false;
+  const auto isAscii = [](char c) { return static_cast<unsigned char>(c) < 0x80; };
+  for (std::size_t i = 0; i < in.size();) {
+    std::size_t j = i;
+    while (j < in.size() && isAscii(in[j])) ++j;
+    if (j > i) {
+      if (out.size() - used < j - i) out.resize(used + (j - i) + (in.size() - j) * maxGrowth + 16);
+      in.copy(out.data() + used, j - i, i);
+      used += j - i;
+      i = j;
+      continue;
+    }
+    while (j < in.size() && !isAscii(in[j])) ++j;
+    const std::string_view run = in.substr(i, j - i);
+    if (!opened) {
+      cd = iconv_open(to, from);
+      opened = true;
+    }
+    if (out.size() - used < run.size() * maxGrowth + 8) out.resize(used + (in.size() - i) * maxGrowth + 16);
+    if (cd != reinterpret_cast<iconv_t>(-1)) {
+      ConvertRun(cd, run, out, used, skipBad);
+    } else {
+      // No converter at all: every character of the run is marked.
+      for (std::size_t k = 0; k < run.size();) {
+        out[used++] = '?';
+        k += skipBad(reinterpret_cast<const unsigned char*>(run.data()) + k, run.size() - k);
+      }
+    }
+    i = j;
+  }
+  if (opened && cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
   out.resize(used);
-  iconv_close(cd);
   return out;
 }
 

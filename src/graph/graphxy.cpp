@@ -462,6 +462,7 @@ void TGraphXY::AutoScale(TGraphArr& points) {
 }
 
 void TGraphXY::AddPlot(TGraphArr points, TColor color) {
+  if (!Image) return;  // no field: the graph is inert
   HideMarker();
   if (points.empty()) {
     Dialogs().Message(MsgKind::Plain, kNoArray);
@@ -476,7 +477,6 @@ void TGraphXY::AddPlot(TGraphArr points, TColor color) {
     Dialogs().Message(MsgKind::Plain, kFewPoints);
     return;
   }
-  if (!Image) return;
   PenColor = color;
   PenMode = TPenMode::Copy;
   PenStyle = TPenStyle::Solid;

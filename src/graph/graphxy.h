@@ -4,7 +4,9 @@
 // draws into the drawing field's bitmap (a QImage of the field's size).
 #pragma once
 
+#include <QFrame>
 #include <QImage>
+#include <QLabel>
 #include <QPointer>
 #include <QWidget>
 
@@ -14,9 +16,6 @@
 
 #include "core/graphs.h"
 #include "core/types.h"
-
-class QFrame;
-class QLabel;
 
 // Pen modes of the field: plain copy, or not-xor (pixel := ~(pen ^ pixel) on RGB).
 enum class TPenMode { Copy, NotXor };

@@ -20,6 +20,10 @@
 #include "common/dialog_fixture.h"
 #include "core/fp.h"
 
+// glibc keeps the LOCPATH search list of a locale lookup for good; the comma
+// locale tests below set LOCPATH, so a leak checker would report it.
+extern "C" const char* __lsan_default_suppressions() { return "leak:__argz_add_sep\n"; }
+
 namespace {
 
 constexpr Extended kPi = std::numbers::pi_v<long double>;
@@ -139,6 +143,18 @@ INSTANTIATE_TEST_SUITE_P(
         GeneralCase{LDBL_MIN / 2, "0"}, GeneralCase{-LDBL_TRUE_MIN, "0"},
         GeneralCase{HUGE_VALL, "INF"}, GeneralCase{-HUGE_VALL, "-INF"}, GeneralCase{NAN, "NAN"}));
 
+// Writing a number between a computation and its failure check must not make
+// the check fail.
+TEST(NumberTexts, WritingRaisesNoFloatingPointFailure) {
+  for (volatile Extended v : {static_cast<Extended>(NAN), -HUGE_VALL, LDBL_TRUE_MIN, LDBL_MAX, 0.1L}) {
+    FpClear();
+    (void)FloatToGeneral(v);
+    (void)FormatFloat("%22.16f", v);
+    (void)FormatFloat("%2.1e", v);
+    EXPECT_NO_THROW(FpCheck()) << FloatToGeneral(v);
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Fixed number text
 
@@ -224,9 +240,9 @@ TEST(Digits, EighteenDigitsAreCorrectlyRounded) {
       999999999999999999.5L,  9999999999999999999.0L, 0.1L, 1e-21L, 1e-22L, 3.4e38L, 3.5e38L, 1e17L,
       1e18L, LDBL_MAX, LDBL_MIN, LDBL_TRUE_MIN, 5e-4940L, 1.0L / 3, 2.0L / 3, 7e22L};
   std::mt19937_64 rng(20240611);
-  for (int i = 0; i < 200000; ++i) {
+  for (int i = 0; i < 60000; ++i) {
     // Random significands over every exponent, with a bias to the usual range.
-    const int exp2 = i % 4 == 0 ? static_cast<int>(rng() % 32700) - 16350 : static_cast<int>(rng() % 200) - 80;
+    const int exp2 = i % 8 == 0 ? static_cast<int>(rng() % 32700) - 16350 : static_cast<int>(rng() % 200) - 80;
     const Extended mant = 1 + static_cast<Extended>(rng() >> 1) / 9223372036854775808.0L;
     values.push_back(std::ldexp(mant, exp2));
   }

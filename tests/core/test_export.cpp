@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <numbers>
@@ -46,7 +47,6 @@ class ExportTest : public DialogTest {
     small.Harm[1].Pn = std::numbers::pi_v<long double>;
     small.Harm[2].Cn = 12345.5L;
   }
-  TSaveDialog* none = nullptr;
   TDTF03 small;
   ScratchDir dir;
 };
@@ -178,7 +178,10 @@ TEST(ExportDateTime, ShortDateThenLongTimeOfTheEnvironment) {
   const std::string saved = prev ? prev : "";
   setenv("LC_ALL", "C", 1);
   const std::string text = NowDateTimeText();
-  if (prev) setenv("LC_ALL", saved.c_str(), 1); else unsetenv("LC_ALL");
+  if (prev)
+    setenv("LC_ALL", saved.c_str(), 1);
+  else
+    unsetenv("LC_ALL");
   // C settings: month/day/year, then the time unless it is exactly midnight.
   EXPECT_TRUE(std::regex_match(text, std::regex(R"(\d\d/\d\d/\d\d( \d\d:\d\d:\d\d)?)"))) << text;
   EXPECT_EQ(text.size() == 8, text.find(' ') == std::string::npos);

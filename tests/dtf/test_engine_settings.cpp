@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <fstream>
 #include <vector>
 
 #include "common/dialog_fixture.h"
@@ -133,6 +134,11 @@ TEST_F(EngineSettings, AllocationFailureLeavesTheTableAlone) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the address sanitizer aborts on a huge allocation";
 #endif
+  {
+    std::ifstream mode("/proc/sys/vm/overcommit_memory");
+    int m = 0;
+    if (mode >> m && m == 1) GTEST_SKIP() << "memory is overcommitted: the allocation would not fail";
+  }
   ASSERT_TRUE(dtf.SizeHarmonics(9));
   dtf.Harm[1].Cn = 3;
   // About 100 GB of records.

@@ -361,12 +361,27 @@ TEST_F(Quadratures, InfiniteValueIsAnInvalidOperation) {
 }
 
 TEST_F(Quadratures, CatalogueInfinityReachesTheEngineAsAFailure) {
-  // ArcSecH is +infinity at X = 0 (a plain result of the catalogue).
-  const auto y = Tabulate(0, 1, 257, [](Extended x) { return GenFuncValue(29, x, 0); });
-  ASSERT_TRUE(std::isinf(y[0]));
-  TDTF03 e;
-  e.SetXE(1);
-  EXPECT_THROW(e.CalcCoefficients(y), EFloatError);
+  // +infinity is a plain result of the catalogue: ArcSec at X = 0 (on a grid
+  // that skips the failing band 0 < |X| < 1), ArcSecH at X = 0.
+  struct Case {
+    int k;
+    Extended xb, xe;
+    int n;
+  };
+  for (const Case c : {Case{19, -3, 3, 7}, Case{29, 0, 1, 257}}) {
+    SCOPED_TRACE(c.k);
+    const auto y = Tabulate(c.xb, c.xe, c.n, [&](Extended x) { return GenFuncValue(c.k, x, 0); });
+    ASSERT_EQ(std::count_if(y.begin(), y.end(), [](Extended v) { return std::isinf(v); }), 1);
+    TDTF03 e;
+    e.SetXE(c.xe);
+    e.SetXB(c.xb);
+    try {
+      e.CalcCoefficients(y);
+      ADD_FAILURE() << "no failure";
+    } catch (const EFloatError& ex) {
+      EXPECT_STREQ(ex.what(), "Invalid floating point operation");
+    }
+  }
 }
 
 TEST_F(Quadratures, FirstFailingHarmonicIsReportedWhateverTheThreads) {

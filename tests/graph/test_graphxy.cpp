@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
 #include <QMouseEvent>
@@ -125,6 +126,8 @@ TEST_F(GraphTest, SmallHostsGetNoChildrenAndTheGraphStaysInert) {
       // Nothing draws, reports, saves or inspects.
       g->Clear();
       g->Plot(Arr({{0, 0}, {1, 1}}), DarkGreen);
+      g->AddPlot(TGraphArr(), DarkGreen);
+      g->SetYFormat("%2.1e");
       g->SaveToFile("/nonexistent-dir/x", 'J');
       g->ImageMouseDown(5);
       g->ImageMouseUp(5);
@@ -150,15 +153,16 @@ TEST_F(GraphTest, SetYFormatLeavesOnlyGridAndAxes) {
 // Scales and axes.
 
 TEST_F(GraphTest, WindowFitsTheDataWithGridOutwardsFromTheAxes) {
-  graph->Plot(Arr({{0, -2}, {5, 8}, {10, 3}}), DarkGreen);
+  // The curve crosses the axis at X = 0.8 and X = 4.6, away from the ticks.
+  graph->Plot(Arr({{0, 8}, {1, -2}, {10, 3}}), DarkGreen);
   EXPECT_EQ(graph->GetXScale(), 55.6L);
   EXPECT_EQ(graph->GetYScale(), 50.0L);
   EXPECT_EQ(graph->GetXAxis(), 0);
   EXPECT_EQ(graph->GetYAxis(), 0);
   const QImage img = Field();
-  // Horizontal axis on row 400 (away from the labels), vertical axis on column 0.
+  // Horizontal axis on row 400, vertical axis on column 0.
   for (int x = 100; x < 557; x += 50) EXPECT_EQ(img.pixel(x, 400), kBlack) << x;
-  for (int y : {5, 75, 225, 425, 475}) EXPECT_EQ(img.pixel(0, y), kBlack) << y;
+  for (int y : {75, 225, 425, 475}) EXPECT_EQ(img.pixel(0, y), kBlack) << y;
   // Vertical grid lines at X = 1 .. 9, none on the bounds.
   for (int c : {56, 111, 167, 222, 278, 334, 389, 445, 500}) {
     EXPECT_EQ(img.pixel(c, 5), kGrid) << c;
@@ -175,6 +179,7 @@ TEST_F(GraphTest, WindowFitsTheDataWithGridOutwardsFromTheAxes) {
     EXPECT_EQ(img.pixel(540, r), kGrid) << r;
     for (int c = 0; c <= 2; ++c) EXPECT_EQ(img.pixel(c, r), kBlack) << c << "," << r;
     EXPECT_GT(CountBlack(img, 10, r + 2, 60, r + 20), 0) << r;
+    EXPECT_EQ(CountBlack(img, 3, r - 8, 10, r + 8), 0) << r;
   }
   EXPECT_EQ(img.pixel(540, 0), kWhite);
   EXPECT_EQ(img.pixel(540, 500), kWhite);
@@ -233,11 +238,16 @@ TEST_F(GraphTest, TooNarrowXRangeIsRefused) {
 TEST_F(GraphTest, LabelCrossingTheRightEdgeIsLeftOut) {
   // Labels of 15 characters: the one at column 500 (X = 9E11) would cross W - 2.
   graph->Plot(Arr({{0, -2}, {1e12L, 8}}), DarkGreen);
+  QFont font(QStringLiteral("MS Sans Serif"));
+  font.setPointSize(8);
+  const QFontMetrics fm(font);
+  const int w8 = fm.horizontalAdvance(QStringLiteral("800000000000,00"));
+  const int w9 = fm.horizontalAdvance(QStringLiteral("900000000000,00"));
+  ASSERT_LE(447 + w8, 557);  // X = 8E11 fits
+  ASSERT_GT(502 + w9, 557);  // X = 9E11 does not
   const QImage img = Field();
-  EXPECT_GT(CountBlack(img, 58, 404, 200, 425), 0);      // X = 1E11
-  EXPECT_GT(CountBlack(img, 391, 404, 556, 425), 0);     // X = 7E11
-  EXPECT_EQ(CountBlack(img, 502, 404, 557, 425), 0);     // X = 9E11: nothing
-  EXPECT_EQ(CountBlack(img, 503, 404, 557, 399), 0);
+  EXPECT_GT(CountBlack(img, 447, 406, 447 + w8, 425), 0);
+  EXPECT_EQ(CountBlack(img, 447 + w8 + 1, 404, 557, 425), 0);
 }
 
 // ---------------------------------------------------------------------------
@@ -354,7 +364,9 @@ TEST_F(GraphTest, MarkerIsOrangeOnWhiteAndErasesItselfExactly) {
   graph->ImageMouseUp(400);
   const QImage marked = Field();
   for (int x = 0; x < 557; ++x) {
-    if (x != 400) ASSERT_TRUE(marked.copy(x, 0, 1, 501) == plotted.copy(x, 0, 1, 501)) << x;
+    if (x != 400) {
+      ASSERT_TRUE(marked.copy(x, 0, 1, 501) == plotted.copy(x, 0, 1, 501)) << x;
+    }
   }
   for (int y = 0; y < 501; ++y)
     ASSERT_EQ(marked.pixel(400, y), 0xFF000000u | (~(0xFF7F00u ^ plotted.pixel(400, y)) & 0xFFFFFFu));

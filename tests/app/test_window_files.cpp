@@ -1,0 +1,159 @@
+// Files written from the window: the journal, the graph images and the
+// spectral export, with the shared save dialog.
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "window_fixture.h"
+
+namespace {
+
+std::string ReadBytes(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::ostringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+std::string Cp1251(const std::string& utf8) {
+  QStringEncoder enc("windows-1251");
+  const QByteArray b = enc.encode(QString::fromStdString(utf8));
+  return std::string(b.constData(), static_cast<std::size_t>(b.size()));
+}
+
+TShownBox SaveBox(std::string filter) { return {TShownBox::Kind::SaveDialog, std::move(filter)}; }
+
+constexpr const char* kJournalFilter = "Memo string files (*.txt)|*.TXT";
+constexpr const char* kGraphFilter = "Graphics files (*.jpg)|*.JPG";
+constexpr const char* kReplaceJournal = "Указанный Файл уже существует.\r\nЗаменить его на новый?";
+
+class WindowFiles : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    ASSERT_TRUE(dir.isValid());
+  }
+  std::string Path(const char* name) { return dir.filePath(QString::fromUtf8(name)).toStdString(); }
+  void RunSin() {
+    PickFunction(10);
+    Click("SpButCalcDTF");
+    ASSERT_EQ(JournalLines().size(), 600u);
+  }
+  void SaveJournalAs(const std::string& name) {
+    form->CBoxReportCmd->setCurrentIndex(1);
+    dialogs.saveAnswers.push_back(name);
+    Click("SpButRunReportFunc");
+  }
+
+  QTemporaryDir dir;
+};
+
+}  // namespace
+
+TEST_F(WindowFiles, JournalIsSavedInWindows1251WithCrLfAndReplacedOnlyOnYes) {
+  RunSin();
+  form->MemoReport->appendPlainText("Примечание: № 1");  // typed by the user
+  SaveJournalAs(Path("report"));
+  EXPECT_EQ(TakeBoxes(), std::vector<TShownBox>{SaveBox(kJournalFilter)});
+  const std::string file = Path("report.txt");
+  ASSERT_TRUE(std::filesystem::exists(file));
+  const std::string bytes = ReadBytes(file);
+  // Every line break is CR LF, the text is the memo's, encoded in 1251.
+  std::string expected;
+  for (const auto& l : JournalLines()) expected += l + "\r\n";
+  expected.resize(expected.size() - 2);  // the typed last line has no break after it
+  EXPECT_EQ(bytes, Cp1251(expected));
+  EXPECT_EQ(bytes.substr(0, 9), Cp1251("=== ТАБЛ"));
+  EXPECT_EQ(bytes.find("\n"), bytes.find("\r\n") + 1);
+  EXPECT_NE(bytes.find(Cp1251("Примечание: \xE2\x84\x96 1")), std::string::npos);
+  // The dialog keeps the name chosen.
+  EXPECT_EQ(form->SaveDialog1.FileName, Path("report"));
+
+  // A second save to the same name asks; "No" keeps the file byte for byte.
+  form->MemoReport->setPlainText("другой текст\n");
+  dialogs.yesNoAnswers.push_back(false);
+  SaveJournalAs(Path("report"));
+  EXPECT_EQ(TakeBoxes(), (std::vector<TShownBox>{SaveBox(kJournalFilter), Question(kReplaceJournal)}));
+  EXPECT_EQ(ReadBytes(file), bytes);
+
+  dialogs.yesNoAnswers.push_back(true);
+  SaveJournalAs(Path("report.txt"));
+  EXPECT_EQ(TakeBoxes(), (std::vector<TShownBox>{SaveBox(kJournalFilter), Question(kReplaceJournal)}));
+  EXPECT_EQ(ReadBytes(file), Cp1251("другой текст\r\n"));
+}
+
+TEST_F(WindowFiles, GraphsAreSavedAsJpegThroughTheSharedDialog) {
+  RunSin();
+  form->PageControl1->setCurrentIndex(1);
+  const std::pair<const char*, const char*> saves[] = {
+      {"SpButSavePolinomGraphic", "p.png"},
+      {"SpButSaveGraphIntegtal", "i"},
+      {"SpButSaveAbsErrorGraphic", "my.d.jpg"},
+  };
+  for (const auto& [button, name] : saves) {
+    dialogs.saveAnswers.push_back(Path(name));
+    Click(button);
+    EXPECT_EQ(TakeBoxes(), std::vector<TShownBox>{SaveBox(kGraphFilter)}) << button;
+    EXPECT_EQ(form->SaveDialog1.Filter, kGraphFilter);
+  }
+  for (const char* file : {"p.jpg", "i.jpg", "my.jpg"}) {
+    const std::string bytes = ReadBytes(Path(file));
+    ASSERT_GE(bytes.size(), 4u) << file;
+    EXPECT_EQ(bytes.substr(0, 2), "\xFF\xD8") << file;
+  }
+  // The journal save that follows shows its own filter, starting at the last name.
+  std::string startName;
+  dialogs.onShow = [&](const TShownBox&) { startName = form->SaveDialog1.FileName; };
+  SaveJournalAs(Path("j"));
+  EXPECT_EQ(TakeBoxes(), std::vector<TShownBox>{SaveBox(kJournalFilter)});
+  EXPECT_EQ(startName, Path("my.d.jpg"));
+  // Cancel writes nothing.
+  dialogs.saveAnswers.push_back(std::nullopt);
+  Click("SpButSavePolinomGraphic");
+  EXPECT_EQ(TakeBoxes(), std::vector<TShownBox>{SaveBox(kGraphFilter)});
+}
+
+TEST_F(WindowFiles, UnwritableGraphFileShowsTheErrorBoxAndTheWindowGoesOn) {
+  RunSin();
+  dialogs.saveAnswers.push_back(Path("no-such-folder/plot"));
+  Click("SpButSavePolinomGraphic");
+  const auto boxes = TakeBoxes();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0], SaveBox(kGraphFilter));
+  EXPECT_EQ(boxes[1].kind, TShownBox::Kind::Error);
+  EXPECT_FALSE(boxes[1].text.empty());
+  EXPECT_FALSE(std::filesystem::exists(Path("no-such-folder")));
+  // The next command works as usual.
+  Click("SpButPlus");
+  EXPECT_EQ(Text("EditRes"), "1");
+}
+
+TEST_F(WindowFiles, SpectrumIsExportedFromTheMenuWithItsOwnDialog) {
+  // Before any run: the dialog opens, nothing is written or said.
+  dialogs.saveAnswers.push_back(Path("early"));
+  form->Harvex1->trigger();
+  EXPECT_EQ(TakeBoxes(), std::vector<TShownBox>{SaveBox("Spectr files (*.txt)|*.TXT")});
+  EXPECT_FALSE(std::filesystem::exists(Path("early.txt")));
+
+  RunSin();
+  form->SaveDialog1.FileName = "kept";
+  const std::pair<QAction*, int> exports[] = {{form->Harvex1, 1}, {form->Lumivar1, 2}};
+  for (const auto& [action, tabs] : exports) {
+    const std::string name = Path(tabs == 1 ? "harvex" : "lumivar");
+    dialogs.saveAnswers.push_back(name);
+    action->trigger();
+    EXPECT_EQ(TakeBoxes(), std::vector<TShownBox>{SaveBox("Spectr files (*.txt)|*.TXT")});
+    const std::string text = ReadBytes(name + ".txt");
+    std::size_t lines = 0, lastData = 0;
+    for (std::size_t p = text.find("\r\n"); p != std::string::npos; p = text.find("\r\n", p + 2)) ++lines;
+    EXPECT_EQ(lines, 75u);
+    lastData = text.find("\r\n// \r\n");
+    ASSERT_NE(lastData, std::string::npos);
+    const std::size_t lineStart = text.rfind("\r\n", lastData - 1) + 2;
+    const std::string line = text.substr(lineStart, lastData - lineStart);
+    EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), tabs) << line;
+  }
+  EXPECT_EQ(form->SaveDialog1.FileName, "kept");  // the export has a dialog of its own
+}

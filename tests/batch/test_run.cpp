@@ -1,0 +1,256 @@
+// fourier-batch run, through the built binary.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "batch_tool.h"
+#include "core/textfile.h"
+
+namespace {
+
+const char* const kSingularLine =
+    "[info] Обнаружена особая точка ... \\nПостроение табличной функции невозможно\n";
+
+// Index of the first line equal to text, or -1.
+long Find(const std::vector<std::string>& lines, const std::string& text) {
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    if (lines[i] == text) return static_cast<long>(i);
+  return -1;
+}
+
+// Number of consecutive lines from `from` that match re.
+std::size_t CountRows(const std::vector<std::string>& lines, std::size_t from, const std::regex& re) {
+  std::size_t n = 0;
+  while (from + n < lines.size() && std::regex_match(lines[from + n], re)) ++n;
+  return n;
+}
+
+const std::regex kFuncRow(R"( *\d+   +-?\d+,\d{16}   +-?\d+,\d{16})");
+const std::regex kCoeffRow(R"( *\d+  +-?\d+,\d{16}   +-?\d+,\d{16})");
+const std::regex kApproxRow(R"( *\d+   +-?\d+,\d{6}   +-?\d+,\d{6}   +-?\d+,\d{6}   +-?\d+,\d{16})");
+
+TEST(BatchRun, DefaultRunPrintsFunctionCoefficientAndApproximationTables) {
+  const auto r = RunTool({"run", "--function", "10", "--separator", ","});
+  EXPECT_EQ(r.rc, 0);
+  EXPECT_EQ(r.err, "");
+  const auto lines = SplitLines(r.out);
+  ASSERT_EQ(Find(lines, "=== ТАБЛИЦА ЗНАЧЕНИЙ ПОРОЖДАЮЩЕЙ ФУНКЦИИ ==="), 0);
+  EXPECT_EQ(lines[1], "    Шаг (по X) вычислений функции = 0,0245436926061702");
+  EXPECT_EQ(CountRows(lines, 5, kFuncRow), 257u);
+  EXPECT_EQ(lines[5].substr(0, 30), "  0        -3,1415926535897900");
+
+  const long coeff = Find(lines, "=== ТАБЛИЦА КОЭФФИЦИЕНТОВ РЯДА ФУРЬЕ ===");
+  ASSERT_GT(coeff, 0);
+  const auto c0 = static_cast<std::size_t>(coeff) + 4;
+  EXPECT_EQ(CountRows(lines, c0, kCoeffRow), 65u);
+  EXPECT_EQ(lines[c0].substr(0, 4), "   0");
+  EXPECT_EQ(lines[c0 + 64].substr(0, 4), "  64");
+
+  const long approx = Find(lines, "=== ТАБЛИЦА АППРОКСИМАЦИИ РЯДОМ ФУРЬЕ ===");
+  ASSERT_GT(approx, coeff);
+  EXPECT_EQ(CountRows(lines, static_cast<std::size_t>(approx) + 4, kApproxRow), 257u);
+
+  ASSERT_GE(lines.size(), 5u);
+  const char* const labels[] = {"Индекс макс.абс.ошиб. = ", "Макс.абс.ошибка       = ",
+                                "Средняя абс.ошибка    = ", "Дисперсия абс.ошибки  = ",
+                                "Прив.относит.ошибка   = "};
+  for (std::size_t i = 0; i < 5; ++i) {
+    const std::string& line = lines[lines.size() - 5 + i];
+    EXPECT_EQ(line.rfind(labels[i], 0), 0u) << line;
+  }
+  EXPECT_EQ(lines.size(), 262u + 70u + 268u);
+}
+
+TEST(BatchRun, ReportStyles) {
+  const std::regex sumLine(R"((SSn|MSn|SCs|MCs)\d+=.+)");
+  const auto sums = RunTool({"run", "--function", "10", "--report", "sums"});
+  EXPECT_EQ(sums.rc, 0);
+  const auto lines = SplitLines(sums.out);
+  ASSERT_EQ(lines.size(), 65u * 5);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i % 5 == 4)
+      EXPECT_EQ(lines[i], "");
+    else
+      EXPECT_TRUE(std::regex_match(lines[i], sumLine)) << lines[i];
+  }
+
+  const auto none = RunTool({"run", "--function", "10", "--report", "none", "--separator", ","});
+  EXPECT_EQ(none.rc, 0);
+  const auto nl = SplitLines(none.out);
+  ASSERT_EQ(nl.size(), 262u + 70u);
+  EXPECT_EQ(nl[263], "=== ТАБЛИЦА КОЭФФИЦИЕНТОВ РЯДА ФУРЬЕ ===");
+  EXPECT_TRUE(std::regex_match(nl.back(), kCoeffRow)) << nl.back();
+}
+
+TEST(BatchRun, PointCountIsRoundedHalfToEven) {
+  const auto r = RunTool({"run", "--function", "10", "--points", "256,5", "--separator", ",", "--report", "none"});
+  EXPECT_EQ(r.rc, 0);
+  const auto lines = SplitLines(r.out);
+  EXPECT_EQ(CountRows(lines, 5, kFuncRow), 256u);
+  // 255 intervals: the highest harmonic is 63.
+  EXPECT_EQ(lines.back().substr(0, 4), "  63");
+
+  const auto few = RunTool({"run", "--function", "10", "--points", "1,4", "--separator", ","});
+  EXPECT_EQ(few.rc, 1);
+  EXPECT_EQ(few.out, "");
+  EXPECT_EQ(few.err, kSingularLine);
+}
+
+TEST(BatchRun, FailingFirstPointNamesXbThenSingularPoint) {
+  TempFolder tmp;
+  const auto r = RunTool({"run", "--function", "4", "--separator", ",", "--journal", tmp / "j.txt",
+                          "--harvex", tmp / "h.txt"});
+  EXPECT_EQ(r.rc, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, std::string("[info] Ошибка вычисления функции\\nпри X = -3,14159265358979\n") + kSingularLine);
+  // Nothing to save: no journal, no spectrum.
+  EXPECT_FALSE(std::filesystem::exists(tmp / "j.txt"));
+  EXPECT_FALSE(std::filesystem::exists(tmp / "h.txt"));
+}
+
+TEST(BatchRun, ConstantMeanPhaseInRadiansOrDegrees) {
+  const struct {
+    bool degrees;
+    const char* row0;
+  } cases[] = {{false, "   0      1,0000000000000000       1,5707963267948966"},
+               {true, "   0      1,0000000000000000      90,0000000000000000"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.degrees);
+    const auto r = c.degrees ? RunTool({"run", "--function", "2", "--parm", "0", "--separator", ",",
+                                        "--report", "none", "--degrees"})
+                             : RunTool({"run", "--function", "2", "--parm", "0", "--separator", ",",
+                                        "--report", "none"});
+    EXPECT_EQ(r.rc, 0);
+    const auto lines = SplitLines(r.out);
+    const long coeff = Find(lines, "=== ТАБЛИЦА КОЭФФИЦИЕНТОВ РЯДА ФУРЬЕ ===");
+    ASSERT_GT(coeff, 0);
+    EXPECT_EQ(lines[static_cast<std::size_t>(coeff) + 4], c.row0);
+  }
+}
+
+TEST(BatchRun, EngineFailureEndsRunAfterFunctionTable) {
+  // ArcSec is +∞ at 0; with points only at whole numbers no other point fails.
+  const auto r = RunTool({"run", "--function", "19", "--xb", "-3", "--xe", "3", "--points", "7"});
+  EXPECT_EQ(r.rc, 1);
+  EXPECT_EQ(r.err, "[error] Invalid floating point operation\n");
+  const auto lines = SplitLines(r.out);
+  ASSERT_EQ(lines.size(), 5u + 7u);
+  EXPECT_NE(lines[8].find("INF"), std::string::npos) << lines[8];
+}
+
+TEST(BatchRun, OversizedPointCounts) {
+  const auto big = RunTool({"run", "--function", "10", "--points", "3e9"});
+  EXPECT_EQ(big.rc, 1);
+  EXPECT_EQ(big.out, "");
+  EXPECT_EQ(big.err, "[info] Слишком большое число точек ... \\nДопустимо не более 2147483647\n");
+
+  const auto mem = RunTool({"run", "--function", "10", "--points", "2147483647"});
+  EXPECT_EQ(mem.rc, 1);
+  EXPECT_EQ(mem.out, "");
+  EXPECT_EQ(mem.err, "[error] Недостаточно памяти для выполнения операции\n");
+}
+
+TEST(BatchRun, WritesSpectrumAndJournalFiles) {
+  TempFolder tmp;
+  const std::string harvex = tmp / "h.txt", lumivar = tmp / "l.txt", journal = tmp / "j.txt";
+  {
+    std::ofstream old(harvex, std::ios::binary);
+    old << "old content that must go\n";
+  }
+  const auto r = RunTool({"run", "--function", "10", "--separator", ",", "--harvex", harvex, "--lumivar",
+                          lumivar, "--journal", journal});
+  EXPECT_EQ(r.rc, 0);
+  EXPECT_EQ(r.err, "");
+
+  const std::string h = ReadFileBytes(harvex);
+  EXPECT_EQ(h.rfind("// \xD1\xCF\xC5\xCA\xD2\xD0(Cn,Pn) Harvex\r\n", 0), 0u);  // "// СПЕКТР(Cn,Pn) Harvex"
+  EXPECT_NE(h.find("\r\n// XB -3,14159265358979\r\n"), std::string::npos);
+  EXPECT_EQ(SplitLines(h).size(), 75u);
+  const std::string l = ReadFileBytes(lumivar);
+  EXPECT_EQ(l.rfind("// \xD1\xCF\xC5\xCA\xD2\xD0(Cn,Pn) Lumivar\r\n", 0), 0u);
+  EXPECT_EQ(SplitLines(l).size(), 75u);
+
+  // The journal file: the printed journal in Windows-1251 with CR LF.
+  const std::string j = ReadFileBytes(journal);
+  // "=== ТАБЛИЦА ЗНАЧЕНИЙ ПОРОЖДАЮЩЕЙ ФУНКЦИИ ===" in Windows-1251.
+  EXPECT_EQ(j.rfind("=== \xD2\xC0\xC1\xCB\xC8\xD6\xC0 \xC7\xCD\xC0\xD7\xC5\xCD\xC8\xC9 "
+                    "\xCF\xCE\xD0\xCE\xC6\xC4\xc0\xde\xd9\xc5\xc9 \xd4\xd3\xcd\xca\xd6\xc8\xc8 ===\r\n",
+                    0),
+            0u);
+  std::string expected;
+  for (const auto& line : SplitLines(r.out)) expected += Utf8ToCp1251(line) + "\r\n";
+  EXPECT_EQ(j, expected);
+}
+
+TEST(BatchRun, JournalFileOfSumsReportHoldsOnlyTheSums) {
+  TempFolder tmp;
+  const auto r = RunTool({"run", "--function", "10", "--report", "sums", "--journal", tmp / "j.txt"});
+  EXPECT_EQ(r.rc, 0);
+  const std::string j = ReadFileBytes(tmp / "j.txt");
+  EXPECT_EQ(j.rfind("SSn0=", 0), 0u);
+  std::string expected;
+  for (const auto& line : SplitLines(r.out)) expected += line + "\r\n";
+  EXPECT_EQ(j, expected);
+}
+
+TEST(BatchRun, UnwritableJournalFileIsReported) {
+  TempFolder tmp;
+  const std::string name = tmp / "missing-folder/j.txt";
+  const auto r = RunTool({"run", "--function", "10", "--report", "none", "--journal", name});
+  EXPECT_EQ(r.rc, 1);
+  EXPECT_EQ(SplitLines(r.out).size(), 262u + 70u);
+  EXPECT_EQ(r.err, "[error] ОШИБКА СОХРАНЕНИЯ ЖУРНАЛА В ФАЙЛ:\\n" + name +
+                       "\\nВозможно диск переполнен или защищен.\\nПроверьте также права доступа ...\n");
+}
+
+TEST(BatchRun, UnreadableNumberEndsRun) {
+  const auto r = RunTool({"run", "--function", "10", "--xe", "abc"});
+  EXPECT_EQ(r.rc, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "[plain] НЕ МОГУ ПРЕОБРАЗОВАТЬ В ЦИФРУ\n");
+}
+
+TEST(BatchRun, UnselectedMethodComputesNoSums) {
+  // Method byte 255: every sum stays 0.
+  const auto r = RunTool({"run", "--function", "10", "--method", "none", "--report", "sums"});
+  EXPECT_EQ(r.rc, 0);
+  for (const auto& line : SplitLines(r.out)) {
+    if (!line.empty()) {
+      EXPECT_EQ(line.substr(line.find('=')), "=0") << line;
+    }
+  }
+}
+
+TEST(BatchRun, Usage) {
+  const auto help = RunTool({"run", "--help"});
+  EXPECT_EQ(help.rc, 0);
+  EXPECT_EQ(help.out.rfind("usage: fourier-batch run", 0), 0u);
+  EXPECT_EQ(help.err, "");
+
+  const std::vector<std::vector<std::string>> bad = {
+      {"run"},
+      {"run", "--function", "30"},
+      {"run", "--function", "-1"},
+      {"run", "--function", "x"},
+      {"run", "--function"},
+      {"run", "--function", "10", "--method", "euler"},
+      {"run", "--function", "10", "--coeff", "xy"},
+      {"run", "--function", "10", "--report", "all"},
+      {"run", "--function", "10", "--separator", ",,"},
+      {"run", "--function", "10", "--points"},
+      {"run", "--function", "10", "--frobnicate"},
+  };
+  for (const auto& args : bad) {
+    std::string shown;
+    for (const auto& a : args) shown += a + " ";
+    SCOPED_TRACE(shown);
+    const auto r = RunTool(args);
+    EXPECT_EQ(r.rc, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("usage: fourier-batch run"), std::string::npos);
+  }
+}
+
+}  // namespace
