@@ -65,7 +65,7 @@ TEST_F(WindowFiles, JournalIsSavedInWindows1251WithCrLfAndReplacedOnlyOnYes) {
   for (const auto& l : JournalLines()) expected += l + "\r\n";
   expected.resize(expected.size() - 2);  // the typed last line has no break after it
   EXPECT_EQ(bytes, Cp1251(expected));
-  EXPECT_EQ(bytes.substr(0, 9), Cp1251("=== ТАБЛ"));
+  EXPECT_EQ(bytes.substr(0, 8), Cp1251("=== ТАБЛ"));
   EXPECT_EQ(bytes.find("\n"), bytes.find("\r\n") + 1);
   EXPECT_NE(bytes.find(Cp1251("Примечание: \xE2\x84\x96 1")), std::string::npos);
   // The dialog keeps the name chosen.
