@@ -1,8 +1,8 @@
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <numbers>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -183,8 +183,11 @@ TEST(ExportDateTime, ShortDateThenLongTimeOfTheEnvironment) {
   else
     unsetenv("LC_ALL");
   // C settings: month/day/year, then the time unless it is exactly midnight.
-  EXPECT_TRUE(std::regex_match(text, std::regex(R"(\d\d/\d\d/\d\d( \d\d:\d\d:\d\d)?)"))) << text;
-  EXPECT_EQ(text.size() == 8, text.find(' ') == std::string::npos);
+  const std::string shape = "99/99/99 99:99:99";
+  ASSERT_TRUE(text.size() == 8 || text.size() == shape.size()) << text;
+  for (std::size_t i = 0; i < text.size(); ++i)
+    EXPECT_TRUE(shape[i] == '9' ? std::isdigit(static_cast<unsigned char>(text[i])) != 0 : text[i] == shape[i])
+        << text;
 }
 
 }  // namespace
