@@ -23,7 +23,7 @@ namespace {
 // Runs check on the modal widget of type W once it is shown, then lets it go.
 template <class W>
 void WhenShown(std::function<void(W*)> check) {
-  auto* timer = new QTimer;
+  auto* timer = new QTimer(qApp);  // freed with the application at the latest
   timer->setInterval(10);
   QObject::connect(timer, &QTimer::timeout, [timer, check] {
     if (auto* w = qobject_cast<W*>(QApplication::activeModalWidget())) {

@@ -254,6 +254,18 @@ TEST_F(WindowControls, TabKeyVisitsTheEditsInTheirOrder) {
   }
 }
 
+TEST_F(WindowControls, ShippedIntervalUsesTheSeparatorInUse) {
+  // A user whose settings use a point runs the shipped values at once.
+  form.reset();
+  SetDecimalSeparator('.');
+  form = std::make_unique<TForm1>();
+  EXPECT_EQ(Text("EditXB"), "-3.14159265358979");
+  EXPECT_EQ(Text("EditXE"), "3.14159265358979");
+  PickFunction(10);
+  Click("SpButCalcDTF");
+  EXPECT_EQ(JournalLines().size(), 600u);
+}
+
 // --- function choice and the run ---
 
 using WindowRun = WindowTest;
