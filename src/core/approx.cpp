@@ -2,16 +2,84 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cfenv>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <mutex>
 #include <vector>
 
 #include "core/fp.h"
 #include "dtf/parallel.h"
+#include "dtf/spectral.h"
 
 namespace {
 // Points handed to a thread at a time.
 constexpr std::size_t kChunk = 32;
+// 2*pi and the narrowest interval, as the engine's series uses them.
+constexpr Extended kTwoPi = 2 * 3.14159265358979323846264338327950288L;
+constexpr Extended kNarrowestInterval = 1e-10L;
+
+// The series at every tabulated point by one inverse transform, when the points
+// are the engine's grid: X_i = h*i + XB with h = (XE - XB)/(n - 1), computed as
+// the tabulation computes them, and the highest harmonic below half the number
+// of intervals. The inputs must also keep every value in range (finite
+// amplitudes and phases, a bounded sum of amplitudes, bounded Y), so that
+// neither the series nor the error can fail. False, with the outputs untouched,
+// when any of this does not hold or the flags rise all the same: the caller
+// then evaluates point by point, which reports a failure where it occurs.
+bool SpectralApproximation(const TD1ArrT& funcTab, const TDTF03& dtf, TGraphArr& approxTab,
+                           TGraphArr& errorTab) {
+  const TDTF03::Path path = TDTF03::GetPath();
+  if (path == TDTF03::Path::Direct) return false;
+  const std::size_t n = funcTab.size();
+  const std::size_t count = dtf.Harm.size();
+  if (count == 0 || n < 2) return false;
+  if (path == TDTF03::Path::Auto && !TDTF03::SpectralPays(n, count)) return false;
+  const std::size_t a = n - 1;
+  if (2 * (count - 1) >= a) return false;  // harmonics up to a/2 and above alias
+  // No inverted interval, and none that the series would widen.
+  if (!(dtf.XB < dtf.XE) || !(fabsl(dtf.XE - dtf.XB) >= kNarrowestInterval)) return false;
+
+  constexpr Extended kMax = std::numeric_limits<Extended>::max();
+  FpClear();
+  const Extended h = (dtf.XE - dtf.XB) / static_cast<Extended>(a);
+  Extended ampSum = 0;
+  for (const THarmonic& r : dtf.Harm) {
+    if (!std::isfinite(r.Cn) || !std::isfinite(r.Pn)) return false;
+    ampSum += fabsl(r.Cn);
+  }
+  if (!(ampSum <= kMax / 16)) return false;
+  for (std::size_t i = 0; i < n; ++i) {
+    const TGraphPoint& p = funcTab[i];
+    if (p.X != h * static_cast<Extended>(i) + dtf.XB) return false;
+    if (!(fabsl(p.Y) <= kMax / 4)) return false;
+  }
+
+  std::vector<Extended> c(count), ph(count), s(n);
+  for (std::size_t i = 0; i < count; ++i) {
+    c[i] = dtf.Harm[i].Cn;
+    ph[i] = dtf.Harm[i].Pn;
+  }
+  FpClear();
+  const Extended w = kTwoPi / (dtf.XE - dtf.XB);
+  SpectralSeries(c, ph, w, dtf.XB, s);
+  std::vector<Extended> e(n);
+  for (std::size_t i = 0; i < n; ++i) e[i] = s[i] - funcTab[i].Y;
+  FpBarrier(s[0]);
+  FpBarrier(e[0]);
+  if (std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW) != 0) {
+    FpClear();
+    return false;
+  }
+  approxTab.resize(n);
+  errorTab.resize(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    approxTab[i] = {funcTab[i].X, s[i]};
+    errorTab[i] = {funcTab[i].X, e[i]};
+  }
+  return true;
+}
 }  // namespace
 
 // The points are independent: the series value of point i depends only on X_i
@@ -24,6 +92,7 @@ constexpr std::size_t kChunk = 32;
 void BuildApproximation(const TD1ArrT& funcTab, TDTF03* dtf, TGraphArr& approxTab,
                         TGraphArr& errorTab) {
   if (dtf == nullptr || funcTab.size() < 5) return;
+  if (SpectralApproximation(funcTab, *dtf, approxTab, errorTab)) return;
   const std::size_t n = funcTab.size();
   approxTab.resize(n);
   errorTab.resize(n);

@@ -1,5 +1,6 @@
 #include "dtf/dtf03.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cfenv>
 #include <cmath>
@@ -12,6 +13,7 @@
 #include "core/dialogs.h"
 #include "core/fp.h"
 #include "dtf/parallel.h"
+#include "dtf/spectral.h"
 
 namespace {
 // π and 2π rounded to the extended format.
@@ -21,7 +23,30 @@ constexpr Extended kTwoPi = 2 * kPi;
 constexpr Extended kAmplitudeFloor = 1e-12L;
 // Narrowest interval the series is evaluated on.
 constexpr Extended kNarrowestInterval = 1e-10L;
+
+std::atomic<TDTF03::Path> g_path{TDTF03::Path::Auto};
+
+// True when every value is finite and small enough that no sum over the grid,
+// nor any value inside a transform, can leave the extended range: then both
+// paths run without a floating-point failure and the choice of path cannot
+// change whether, or where, a computation fails.
+bool SafeForTransforms(std::span<const Extended> y) {
+  const Extended limit =
+      std::numeric_limits<Extended>::max() / (16.0L * static_cast<Extended>(y.size()));
+  for (const Extended v : y)
+    if (!(fabsl(v) <= limit)) return false;  // NaN and infinities fail too
+  return true;
+}
+
+bool FlagsRaised() { return std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW) != 0; }
 }  // namespace
+
+void TDTF03::SetPath(Path p) { g_path.store(p); }
+TDTF03::Path TDTF03::GetPath() { return g_path.load(); }
+
+bool TDTF03::SpectralPays(std::uint64_t points, std::uint64_t harmonics) {
+  return points * harmonics > kDirectWorkLimit;
+}
 
 void TDTF03::Release() { Harm.clear(); }
 
@@ -121,6 +146,7 @@ void TDTF03::SumTrapezoid(std::span<const Extended> y) {
   FpBarrier(Step);
   FpBarrier(Omega);
   FpCheck();
+  if (SumSpectral(TSumKind::Trapezoid, y)) return;
   SumAllHarmonics(TSumKind::Trapezoid, y);
 }
 
@@ -132,6 +158,7 @@ void TDTF03::SumSimpson(std::span<const Extended> y) {
   FpBarrier(Step);
   FpBarrier(Omega);
   FpCheck();
+  if (SumSpectral(TSumKind::Simpson, y)) return;
   SumAllHarmonics(TSumKind::Simpson, y);
 }
 
@@ -250,6 +277,118 @@ void TDTF03::SumAllHarmonics(TSumKind kind, std::span<const Extended> y) {
     throw EFloatError(failureKind);
   }
   SCCur = SCNext = SinCosAt(count - 1, a);
+}
+
+// The same sums by transforms. With the weights of the rule folded into the
+// values, every sum of a harmonic is sum_j z_j*sin or cos((n*Omega)*x_j), which
+// SpectralSums gives for all harmonics at once:
+//   trapezoids: SSn = sum w_j*f_j, w_0 = w_a = 1/2, else 1;
+//   Simpson, N odd: ESn = f_0 + f_a + 2*(f_j, inner even j), OSn = f_j, odd j;
+//   Simpson, N even: ESn = f_0 + f_2 + f_3 + f_a + 2*(f_j, odd 5 <= j <= a - 2),
+//     OSn = f_1 + f_j, even 4 <= j <= a - 1, and MSn/MCs from points 1 to 4
+//     exactly as the direct pass forms them.
+// The values are checked first (SafeForTransforms): inputs that could make a
+// sum fail go to the direct path, which reports the first failing harmonic and
+// leaves the table as it does. Should the flags rise anyway, the table is
+// cleared and the direct path takes over, so a failure is never lost.
+bool TDTF03::SumSpectral(TSumKind kind, std::span<const Extended> y) {
+  const Path path = GetPath();
+  if (path == Path::Direct || Harm.empty()) return false;
+  if (path == Path::Auto &&
+      (!SpectralPays(y.size(), Harm.size()) || !SafeForTransforms(y)))
+    return false;
+
+  const std::size_t a = y.size() - 1;
+  const std::size_t count = Harm.size();
+  const std::int32_t nharm = static_cast<std::int32_t>(count) - 1;
+  std::vector<Extended> z(a + 1), s(count), c(count);
+  FpClear();
+  if (kind == TSumKind::Trapezoid) {
+    for (std::size_t j = 0; j <= a; ++j) z[j] = y[j];
+    z[0] = y[0] / 2.0L;
+    z[a] = y[a] / 2.0L;
+    SpectralSums(z, Omega, XB, nharm, s.data(), c.data());
+    for (std::size_t n = 0; n < count; ++n) {
+      Harm[n].SSn = s[n];
+      Harm[n].SCs = c[n];
+    }
+  } else {
+    // Panel ends.
+    const bool fourPoint = a % 2 != 0;
+    std::fill(z.begin(), z.end(), 0.0L);
+    const std::size_t first = fourPoint ? 3 : 0;
+    for (std::size_t j = first; j <= a; j += 2) z[j] = 2.0L * y[j];
+    z[first] = y[first];
+    z[a] = y[a];
+    if (fourPoint) {
+      z[0] = y[0];
+      z[2] = y[2];
+    }
+    SpectralSums(z, Omega, XB, nharm, s.data(), c.data());
+    for (std::size_t n = 0; n < count; ++n) {
+      Harm[n].ESn = s[n];
+      Harm[n].ECs = c[n];
+    }
+    // Panel middles.
+    std::fill(z.begin(), z.end(), 0.0L);
+    for (std::size_t j = first + 1; j < a; j += 2) z[j] = y[j];
+    if (fourPoint) z[1] = y[1];
+    SpectralSums(z, Omega, XB, nharm, s.data(), c.data());
+    for (std::size_t n = 0; n < count; ++n) {
+      Harm[n].OSn = s[n];
+      Harm[n].OCs = c[n];
+    }
+    if (FlagsRaised()) {
+      ClearHarmonics();
+      FpClear();
+      return false;
+    }
+    if (fourPoint) {
+      // The four-point term: four sines and cosines per harmonic, on all
+      // cores when that pays.
+      std::atomic<std::size_t> nextBlock{0};
+      constexpr std::size_t kBlock = 256;
+      const unsigned threads = WorkerCount(4 * static_cast<std::uint64_t>(count));
+      std::atomic<bool> failed{false};
+      RunOnWorkers(threads, [&] {
+        FpClear();
+        for (;;) {
+          const std::size_t begin = nextBlock.fetch_add(1) * kBlock;
+          if (begin >= count) break;
+          const std::size_t end = std::min(count, begin + kBlock);
+          for (std::size_t n = begin; n < end; ++n) {
+            const auto k = static_cast<std::int32_t>(n);
+            THarmonic& h = Harm[n];
+            const TSinCos p1 = SinCosAt(k, 1), p2 = SinCosAt(k, 2);
+            const TSinCos p3 = SinCosAt(k, 3), p4 = SinCosAt(k, 4);
+            h.MSn = ((y[2] * p2.Sin + y[3] * p3.Sin) * 13.0L - y[1] * p1.Sin - y[4] * p4.Sin) / 24.0L;
+            h.MCs = ((y[2] * p2.Cos + y[3] * p3.Cos) * 13.0L - y[1] * p1.Cos - y[4] * p4.Cos) / 24.0L;
+            FpBarrier(h);
+          }
+        }
+        if (FlagsRaised()) failed.store(true);
+      });
+      if (failed.load()) {
+        ClearHarmonics();
+        FpClear();
+        return false;
+      }
+    }
+    for (THarmonic& h : Harm) {
+      h.SSn = (h.OSn * 4.0L + h.ESn) / 3.0L;
+      h.SCs = (h.OCs * 4.0L + h.ECs) / 3.0L;
+      h.SSn = h.SSn + h.MSn;
+      h.SCs = h.SCs + h.MCs;
+    }
+  }
+  for (THarmonic& h : Harm) FpBarrier(h);
+  if (FlagsRaised()) {
+    ClearHarmonics();
+    FpClear();
+    return false;
+  }
+  SCCur = SCNext = SinCosAt(nharm, static_cast<std::int32_t>(a));
+  return true;
 }
 
 // ---------------------------------------------------------------------------

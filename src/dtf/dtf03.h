@@ -27,6 +27,21 @@ inline constexpr const char* kEndNotAboveStartText =
 
 class TDTF03 {
  public:
+  // How the quadrature sums, and the series at the tabulated points, are
+  // computed: Direct sums point by point with a sine and cosine per point and
+  // harmonic (the reference); Spectral does the same sums by fast Fourier
+  // transforms; Auto takes Direct while its work is small and Spectral above.
+  // One setting for the whole program (tests and benchmarks change it).
+  enum class Path : std::uint8_t { Auto, Direct, Spectral };
+  static void SetPath(Path p);
+  static Path GetPath();
+  // Largest work N*(NHarm + 1), in sine-cosine pairs, that Auto leaves to the
+  // direct path.
+  static constexpr std::uint64_t kDirectWorkLimit = 300000;
+  // Whether Auto takes the spectral path for `points` values and `harmonics`
+  // harmonic records.
+  static bool SpectralPays(std::uint64_t points, std::uint64_t harmonics);
+
   std::int32_t NPoints = 0;
   std::int32_t HarmCount = 0;
   std::int32_t NHarm = 0;
@@ -80,6 +95,10 @@ class TDTF03 {
   // Runs the per-harmonic sums of every harmonic, on several threads when the
   // work is large; raises EFloatError for the lowest failing harmonic.
   void SumAllHarmonics(TSumKind kind, std::span<const Extended> y);
+  // The sums of every harmonic by transforms when the path setting and the
+  // values allow it; false (the table cleared) when the caller is to sum
+  // directly instead.
+  bool SumSpectral(TSumKind kind, std::span<const Extended> y);
 };
 
 // Empties the journal, then appends the SSn/MSn/SCs/MCs group of every harmonic.

@@ -1,0 +1,324 @@
+// The spectral path against the direct one: every field of the harmonic records
+// and the series at the tabulated points; the choice of path; failures, which
+// must come out as on the direct path whichever path was asked for.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "common/dialog_fixture.h"
+#include "core/approx.h"
+#include "core/fp.h"
+#include "dtf/dtf03.h"
+#include "dtf/parallel.h"
+
+namespace {
+
+constexpr Extended kPi = 3.14159265358979323846264338327950288L;
+using Path = TDTF03::Path;
+
+// The agreement asked of the two paths, relative to the largest |y|.
+constexpr Extended kTolerance = 1e-15L;
+
+struct Tab {
+  std::vector<Extended> y;
+  TD1ArrT points;
+};
+
+// The grid as the tabulation makes it: X_i = h*i + Xb.
+Tab Tabulate(Extended xb, Extended xe, int n, const std::function<Extended(Extended)>& f) {
+  const Extended h = (xe - xb) / static_cast<Extended>(n - 1);
+  Tab t;
+  for (int i = 0; i < n; ++i) {
+    const Extended x = h * static_cast<Extended>(i) + xb;
+    t.y.push_back(f(x));
+    t.points.push_back({x, t.y.back()});
+  }
+  return t;
+}
+
+Extended MaxAbs(const std::vector<Extended>& v) {
+  Extended m = 0;
+  for (Extended x : v) m = std::max(m, fabsl(x));
+  return m;
+}
+
+bool SameBits(Extended a, Extended b) { return std::memcmp(&a, &b, 10) == 0; }
+
+bool SameBits(const std::vector<THarmonic>& a, const std::vector<THarmonic>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t n = 0; n < a.size(); ++n) {
+    const Extended* x = &a[n].ESn;
+    const Extended* y = &b[n].ESn;
+    for (int k = 0; k < 12; ++k)
+      if (!SameBits(x[k], y[k])) return false;
+  }
+  return true;
+}
+
+bool SameBits(const TGraphArr& a, const TGraphArr& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (!SameBits(a[i].X, b[i].X) || !SameBits(a[i].Y, b[i].Y)) return false;
+  return true;
+}
+
+struct Outcome {
+  std::vector<THarmonic> harm;
+  TSinCos cur, next;
+  TGraphArr approx, error;
+  std::string failure;  // what() of the EFloatError, if any
+};
+
+class Paths : public DialogTest {
+ protected:
+  void TearDown() override {
+    TDTF03::SetPath(Path::Auto);
+    SetWorkerLimit(0);
+    DialogTest::TearDown();
+  }
+  // A run of the engine on a fresh object, then the series at the tabulated X.
+  // seriesPath: the setting for BuildApproximation, by default the same.
+  static Outcome Run(Path path, std::uint8_t method, Extended xb, Extended xe, const Tab& t,
+                     std::optional<Path> seriesPath = std::nullopt) {
+    TDTF03::SetPath(path);
+    TDTF03 e;
+    e.Method = method;
+    if (xb < e.XE) {
+      e.SetXB(xb);
+      e.SetXE(xe);
+    } else {
+      e.SetXE(xe);
+      e.SetXB(xb);
+    }
+    Outcome o;
+    try {
+      e.CalcCoefficients(t.y);
+      TDTF03::SetPath(seriesPath.value_or(path));
+      BuildApproximation(t.points, &e, o.approx, o.error);
+    } catch (const EFloatError& ex) {
+      o.failure = ex.what();
+    }
+    o.harm = e.Harm;
+    o.cur = e.SCCur;
+    o.next = e.SCNext;
+    return o;
+  }
+};
+
+// Largest difference of the two phases on the circle.
+Extended PhaseGap(Extended p, Extended q) {
+  const Extended d = fabsl(p - q);
+  return std::min(d, 2 * kPi - d);
+}
+
+struct Case {
+  const char* name;
+  std::function<Extended(Extended)> f;
+  Extended xb, xe;
+  int n;
+};
+
+TEST_F(Paths, SpectralAgreesWithDirectOnEveryField) {
+  const std::vector<Case> cases = {
+      {"sin", [](Extended x) { return sinl(x); }, -3.14159265358979L, 3.14159265358979L, 1001},
+      {"sin", [](Extended x) { return sinl(3 * x) + 0.5L; }, 0.5L, 7.25L, 1000},
+      {"exp", [](Extended x) { return expl(x); }, -3.14159265358979L, 3.14159265358979L, 4097},
+      {"exp", [](Extended x) { return expl(x / 4); }, -10, -4, 1000},
+      {"square", [](Extended x) { return x * x; }, -3.14159265358979L, 3.14159265358979L, 4096},
+      {"square", [](Extended x) { return x * x; }, 2, 1000, 1001},
+      {"step", [](Extended x) { return x < 1 ? -2.0L : 3.0L + x; }, -1, 4, 1001},
+      {"step", [](Extended x) { return x < 1 ? -2.0L : 3.0L + x; }, -1, 4, 1200},
+      {"constant", [](Extended) { return 2.5L; }, 0, 3, 1001},
+      {"constant", [](Extended) { return 2.5L; }, 0, 3, 1000},
+  };
+  for (const Case& c : cases) {
+    const Tab t = Tabulate(c.xb, c.xe, c.n, c.f);
+    const Extended scale = MaxAbs(t.y);
+    const Extended a = static_cast<Extended>(c.n - 1);
+    for (const std::uint8_t method : {std::uint8_t{0}, std::uint8_t{1}}) {
+      SCOPED_TRACE(testing::Message() << c.name << " on [" << double(c.xb) << ", " << double(c.xe)
+                                      << "], N = " << c.n << ", method " << int(method));
+      const Outcome d = Run(Path::Direct, method, c.xb, c.xe, t);
+      const Outcome s = Run(Path::Spectral, method, c.xb, c.xe, t);
+      ASSERT_TRUE(d.failure.empty()) << d.failure;
+      ASSERT_TRUE(s.failure.empty()) << s.failure;
+      ASSERT_EQ(d.harm.size(), s.harm.size());
+      Extended worst = 0;
+      for (std::size_t n = 0; n < d.harm.size(); ++n) {
+        const THarmonic& p = d.harm[n];
+        const THarmonic& q = s.harm[n];
+        // The sums are step-scaled integrals: divided by a they compare with y.
+        for (auto field : {&THarmonic::ESn, &THarmonic::OSn, &THarmonic::SSn, &THarmonic::ECs,
+                           &THarmonic::OCs, &THarmonic::SCs})
+          worst = std::max(worst, fabsl(p.*field - q.*field) / a);
+        for (auto field : {&THarmonic::MSn, &THarmonic::MCs, &THarmonic::An, &THarmonic::Bn,
+                           &THarmonic::Cn})
+          worst = std::max(worst, fabsl(p.*field - q.*field));
+        // A phase counts as much as its amplitude. It is formed as arcsin(Bn/Cn),
+        // which near pi/2 and 3pi/2 turns the last bit of Bn/Cn into up to 5e-10
+        // rad on either path; there An and Bn above carry the comparison.
+        if (p.Cn > 1e-12L * scale && fabsl(p.An) >= 1e-3L * p.Cn)
+          worst = std::max(worst, PhaseGap(p.Pn, q.Pn) * p.Cn);
+        // The four-point term is formed identically on both paths.
+        EXPECT_TRUE(SameBits(p.MSn, q.MSn) && SameBits(p.MCs, q.MCs)) << n;
+      }
+      EXPECT_LE(worst / scale, kTolerance);
+      EXPECT_TRUE(SameBits(d.cur.Sin, s.cur.Sin) && SameBits(d.next.Cos, s.next.Cos));
+
+      // The series of one table (the direct one) by either path.
+      ASSERT_EQ(d.approx.size(), t.points.size());
+      const Outcome ds = Run(Path::Direct, method, c.xb, c.xe, t, Path::Spectral);
+      ASSERT_TRUE(SameBits(ds.harm, d.harm));
+      ASSERT_EQ(ds.approx.size(), t.points.size());
+      Extended worstSeries = 0;
+      for (std::size_t i = 0; i < t.points.size(); ++i) {
+        ASSERT_TRUE(SameBits(ds.approx[i].X, t.points[i].X) && SameBits(ds.error[i].X, t.points[i].X));
+        worstSeries = std::max(worstSeries, fabsl(d.approx[i].Y - ds.approx[i].Y));
+        ASSERT_EQ(ds.error[i].Y, ds.approx[i].Y - t.points[i].Y);
+      }
+      EXPECT_LE(worstSeries / scale, kTolerance);
+    }
+  }
+}
+
+TEST_F(Paths, AutoKeepsSmallRunsDirectAndTakesTheSpectralPathAboveTheLimit) {
+  const auto f = [](Extended x) { return expl(sinl(2 * x)) + x; };
+  for (const std::uint8_t method : {std::uint8_t{0}, std::uint8_t{1}}) {
+    for (const int n : {257, 256, 4097, 4096}) {
+      SCOPED_TRACE(testing::Message() << "N = " << n << ", method " << int(method));
+      const Tab t = Tabulate(-3.14159265358979L, 3.14159265358979L, n, f);
+      const bool spectral =
+          TDTF03::SpectralPays(static_cast<std::uint64_t>(n), static_cast<std::uint64_t>((n - 1) / 4 + 1));
+      EXPECT_EQ(spectral, n > 1000);
+      const Outcome autoRun = Run(Path::Auto, method, -3.14159265358979L, 3.14159265358979L, t);
+      const Outcome chosen = Run(spectral ? Path::Spectral : Path::Direct, method,
+                                 -3.14159265358979L, 3.14159265358979L, t);
+      EXPECT_TRUE(SameBits(autoRun.harm, chosen.harm));
+      EXPECT_TRUE(SameBits(autoRun.approx, chosen.approx));
+      EXPECT_TRUE(SameBits(autoRun.error, chosen.error));
+    }
+  }
+}
+
+TEST_F(Paths, SeriesOffTheEngineGridIsEvaluatedPointByPoint) {
+  const Tab t = Tabulate(-1, 2, 1201, [](Extended x) { return x * x * x; });
+  TDTF03::SetPath(Path::Auto);
+  TDTF03 e;
+  e.SetXE(2);
+  e.SetXB(-1);
+  e.CalcCoefficients(t.y);
+  const auto build = [&](Path path, const TD1ArrT& points) {
+    TDTF03::SetPath(path);
+    TGraphArr a, err;
+    BuildApproximation(points, &e, a, err);
+    return std::make_pair(a, err);
+  };
+  // One X off the grid by an ulp; a table of another length (as after a run
+  // of five points, which leaves the previous harmonics); an interval that
+  // no longer matches the points.
+  TD1ArrT moved = t.points;
+  moved[600].X = nextafterl(moved[600].X, 10);
+  TD1ArrT shorter(t.points.begin(), t.points.begin() + 5);
+  for (const TD1ArrT* points : {&moved, &shorter}) {
+    const auto direct = build(Path::Direct, *points);
+    const auto forced = build(Path::Spectral, *points);
+    EXPECT_TRUE(SameBits(direct.first, forced.first));
+    EXPECT_TRUE(SameBits(direct.second, forced.second));
+  }
+  e.XE = 2.5L;
+  const auto direct = build(Path::Direct, t.points);
+  const auto forced = build(Path::Spectral, t.points);
+  EXPECT_TRUE(SameBits(direct.first, forced.first));
+}
+
+TEST_F(Paths, NarrowIntervalIsStillWidenedOnTheSpectralSetting) {
+  const Tab t = Tabulate(0, 1e-12L, 1201, [](Extended x) { return 1 + x; });
+  TDTF03::SetPath(Path::Spectral);
+  TDTF03 e;
+  e.SetXE(1);
+  e.CalcCoefficients(std::vector<Extended>(1201, 1.0L));
+  e.XE = 1e-12L;
+  TGraphArr a, err;
+  BuildApproximation(t.points, &e, a, err);
+  EXPECT_EQ(e.XE, 1e-10L);
+  for (std::size_t i = 0; i < t.points.size(); ++i) EXPECT_NEAR(double(a[i].Y), 1, 1e-15);
+}
+
+// --- failures ----------------------------------------------------------------
+
+TEST_F(Paths, FailuresComeOutAsOnTheDirectPath) {
+  const Extended inf = std::numeric_limits<Extended>::infinity();
+  const Extended big = std::numeric_limits<Extended>::max() / 2;
+  struct Failing {
+    const char* name;
+    std::function<void(Tab&)> spoil;
+    const char* text;
+  };
+  const std::vector<Failing> cases = {
+      // Infinity times a sine of 0 in harmonic 0; inside a transform, inf - inf.
+      {"infinite value", [&](Tab& t) { t.y[700] = t.points[700].Y = inf; },
+       "Invalid floating point operation"},
+      {"infinite end value", [&](Tab& t) { t.y.back() = t.points.back().Y = inf; },
+       "Invalid floating point operation"},
+      // Sums beyond the range: the sums of harmonic 0 overflow.
+      {"huge values", [&](Tab& t) { for (auto& v : t.y) v = big; }, "Floating point overflow"},
+  };
+  for (const Failing& c : cases) {
+    for (const std::uint8_t method : {std::uint8_t{0}, std::uint8_t{1}}) {
+      for (const int n : {1201, 1200}) {
+        SCOPED_TRACE(testing::Message() << c.name << ", N = " << n << ", method " << int(method));
+        Tab t = Tabulate(-1, 1, n, [](Extended x) { return x; });
+        c.spoil(t);
+        const Outcome d = Run(Path::Direct, method, -1, 1, t);
+        EXPECT_EQ(d.failure, c.text);
+        for (const Path path : {Path::Auto, Path::Spectral}) {
+          const Outcome s = Run(path, method, -1, 1, t);
+          EXPECT_EQ(s.failure, d.failure);
+          EXPECT_TRUE(SameBits(s.harm, d.harm));
+        }
+      }
+    }
+  }
+}
+
+TEST_F(Paths, SeriesFailureComesOutAtTheSamePoint) {
+  // The error of a point whose value is -huge overflows.
+  Tab t = Tabulate(0, 1, 1201, [](Extended) { return 0; });
+  TDTF03 e;
+  e.SetXE(1);
+  e.CalcCoefficients(std::vector<Extended>(1201, 1.0L));
+  e.Harm[0].Cn = 1e4932L;
+  t.points[150].Y = -1e4932L;
+  const auto build = [&](Path path) {
+    TDTF03::SetPath(path);
+    TGraphArr a(1201), err(1201);
+    for (auto& p : a) p = {-1, -1};
+    for (auto& p : err) p = {-1, -1};
+    std::string failure;
+    try {
+      BuildApproximation(t.points, &e, a, err);
+    } catch (const EFloatError& ex) {
+      failure = ex.what();
+    }
+    return std::make_tuple(a, err, failure);
+  };
+  const auto direct = build(Path::Direct);
+  EXPECT_EQ(std::get<2>(direct), "Floating point overflow");
+  EXPECT_EQ(std::get<0>(direct)[150].X, t.points[150].X);
+  EXPECT_EQ(std::get<1>(direct)[150], (TGraphPoint{-1, -1}));
+  for (const Path path : {Path::Auto, Path::Spectral}) {
+    const auto other = build(path);
+    EXPECT_EQ(std::get<2>(other), std::get<2>(direct));
+    EXPECT_TRUE(SameBits(std::get<0>(other), std::get<0>(direct)));
+    EXPECT_TRUE(SameBits(std::get<1>(other), std::get<1>(direct)));
+  }
+}
+
+}  // namespace
