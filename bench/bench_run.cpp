@@ -1,0 +1,173 @@
+// Timings of the engine side of a run (coefficients, then the series at every
+// tabulated X) on the direct and the spectral path, and of the batch tool end
+// to end. After the runs a table gives, for every N and method, the time of
+// each path and the ratio spectral/direct.
+//
+// The direct path costs N*(NHarm + 1) sine-cosine pairs for the sums and as
+// many sines for the series, about N^2/4 each: it is measured up to
+// --direct_max_points (default 16385) and above that estimated from the time
+// per pair of the largest N measured ("est." in the table).
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "core/approx.h"
+#include "core/fp.h"
+#include "core/genfunc.h"
+#include "core/types.h"
+#include "dtf/dtf03.h"
+
+namespace {
+
+using Path = TDTF03::Path;
+
+constexpr Extended kXb = -3.14159265358979L;  // the window's default interval
+constexpr Extended kXe = 3.14159265358979L;
+const int kPoints[] = {257, 4097, 65537, 262144};
+int g_directMaxPoints = 16385;
+
+struct Table {
+  std::vector<Extended> y;
+  TD1ArrT points;
+};
+
+// Sin(X) on the default interval, tabulated as the run does (X_i = h*i + Xb).
+const Table& TableFor(int n) {
+  static std::map<int, Table> tables;
+  Table& t = tables[n];
+  if (t.y.empty()) {
+    const Extended h = (kXe - kXb) / static_cast<Extended>(n - 1);
+    for (int i = 0; i < n; ++i) {
+      const Extended x = h * static_cast<Extended>(i) + kXb;
+      t.y.push_back(sinl(x));
+      t.points.push_back({x, t.y.back()});
+    }
+  }
+  return t;
+}
+
+// Coefficients and series of one run on the given path.
+void BM_Engine(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const auto method = static_cast<std::uint8_t>(state.range(1));
+  const auto path = static_cast<Path>(state.range(2));
+  const Table& t = TableFor(n);
+  TDTF03::SetPath(path);
+  TDTF03 e;
+  e.Method = method;
+  e.SetXB(kXb);
+  e.SetXE(kXe);
+  TGraphArr approx, error;
+  for (auto _ : state) {
+    e.CalcCoefficients(t.y);
+    BuildApproximation(t.points, &e, approx, error);
+    benchmark::DoNotOptimize(approx.data());
+  }
+  TDTF03::SetPath(Path::Auto);
+  const double pairs = static_cast<double>(n) * static_cast<double>((n - 1) / 4 + 1);
+  state.counters["pairs"] = pairs;
+  state.SetLabel(path == Path::Direct ? "direct" : "spectral");
+}
+
+// fourier-batch run --function 10 --points N --report none > /dev/null.
+void BM_BatchRun(benchmark::State& state) {
+  const std::string command = std::string(FA_BATCH_TOOL) + " run --function 10 --points " +
+                              std::to_string(state.range(0)) + " --report none > /dev/null";
+  for (auto _ : state) {
+    if (std::system(command.c_str()) != 0) {
+      state.SkipWithError("fourier-batch failed");
+      break;
+    }
+  }
+}
+
+void EngineArgs(benchmark::internal::Benchmark* b) {
+  for (const int n : kPoints)
+    for (const int method : {0, 1}) {
+      b->Args({n, method, static_cast<int>(Path::Spectral)});
+      if (n <= g_directMaxPoints) b->Args({n, method, static_cast<int>(Path::Direct)});
+    }
+}
+
+// Collects the engine times for the table printed at the end.
+class TableReporter : public benchmark::ConsoleReporter {
+ public:
+  // (N, method, direct?) -> seconds per iteration
+  std::map<std::tuple<int, int, bool>, double> seconds;
+
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& r : runs) {
+      if (r.run_type != Run::RT_Iteration || r.error_occurred) continue;
+      const std::string name = r.benchmark_name();
+      int n = 0, method = 0, path = 0;
+      if (std::sscanf(name.c_str(), "BM_Engine/%d/%d/%d", &n, &method, &path) != 3) continue;
+      const double s = r.real_accumulated_time / static_cast<double>(r.iterations);
+      seconds[{n, method, path == static_cast<int>(Path::Direct)}] = s;
+    }
+  }
+
+  void PrintTable() const {
+    std::printf("\n%9s  %-9s  %12s  %12s  %16s\n", "N", "method", "direct ms", "spectral ms",
+                "spectral/direct");
+    for (const int method : {0, 1}) {
+      // Time per pair of the largest N measured on the direct path.
+      double perPair = 0;
+      for (const int n : kPoints) {
+        auto it = seconds.find({n, method, true});
+        if (it != seconds.end())
+          perPair = it->second / (static_cast<double>(n) * static_cast<double>((n - 1) / 4 + 1));
+      }
+      for (const int n : kPoints) {
+        auto d = seconds.find({n, method, true});
+        auto s = seconds.find({n, method, false});
+        if (s == seconds.end()) continue;
+        const bool estimated = d == seconds.end();
+        const double direct = estimated ? perPair * static_cast<double>(n) *
+                                              static_cast<double>((n - 1) / 4 + 1)
+                                        : d->second;
+        std::printf("%9d  %-9s  %11.1f%s  %12.2f  %16.5f\n", n, method == 0 ? "trapezoid" : "simpson",
+                    direct * 1e3, estimated ? "*" : " ", s->second * 1e3, s->second / direct);
+      }
+    }
+    std::printf("* estimated from the direct time per sine-cosine pair at the largest N measured\n");
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Own flag: --direct_max_points=N measures the direct path up to N points.
+  std::vector<char*> args;
+  for (int i = 0; i < argc; ++i) {
+    const char* flag = "--direct_max_points=";
+    if (std::strncmp(argv[i], flag, std::strlen(flag)) == 0)
+      g_directMaxPoints = std::atoi(argv[i] + std::strlen(flag));
+    else
+      args.push_back(argv[i]);
+  }
+  int count = static_cast<int>(args.size());
+
+  benchmark::RegisterBenchmark("BM_Engine", BM_Engine)
+      ->Apply(EngineArgs)
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime()
+      ->MinTime(0.5);
+  auto* batch = benchmark::RegisterBenchmark("BM_BatchRun", BM_BatchRun);
+  for (const int n : kPoints) batch->Arg(n);
+  batch->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+  benchmark::Initialize(&count, args.data());
+  TableReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.PrintTable();
+  benchmark::Shutdown();
+  return 0;
+}
