@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <optional>
 #include <string>
@@ -19,6 +20,9 @@
 #include "core/journal.h"
 #include "core/run.h"
 #include "core/textfile.h"
+#ifdef FA_BATCH_GRAPHS
+#include "graphs.h"
+#endif
 
 namespace {
 
@@ -41,10 +45,18 @@ constexpr const char* kRunUsage =
     "  --harvex FILE     write the spectrum in the Harvex layout after the run\n"
     "  --lumivar FILE    write the spectrum in the Lumivar layout after the run\n"
     "  --journal FILE    save the journal (Windows-1251, CR LF)\n"
+    "  --graph-function FILE  save the function graph as a JPEG image after the run\n"
+    "  --graph-approx FILE    save the graph of the function and its approximation\n"
+    "  --graph-error FILE     save the graph of the absolute error\n"
     "  --help            this text\n"
     "\n"
     "Numbers are typed as in the window, with the decimal separator in use.\n"
     "Message boxes go to standard error, one line each.\n"
+    "Graph images are 557 x 501 pixels, as in the window; everything from the first\n"
+    "dot of the file name on is replaced by .jpg (plot.png is written as plot.jpg).\n"
+#ifndef FA_BATCH_GRAPHS
+    "This build has no window toolkit: the --graph options are refused.\n"
+#endif
     "Exit status: 0 the run went through, 1 it ended early or a file could not be\n"
     "written, 2 bad usage.\n";
 
@@ -154,6 +166,7 @@ int BatchRun(int argc, char** argv) {
   int method = 0, coeff = 0, report = 1;
   bool degrees = false;
   std::string harvex, lumivar, journalFile;
+  std::string graphFunction, graphApprox, graphError;
 
   for (int i = 1; i < argc; ++i) {
     const std::string opt = argv[i];
@@ -198,6 +211,13 @@ int BatchRun(int argc, char** argv) {
       lumivar = value;
     } else if (opt == "--journal") {
       journalFile = value;
+    } else if (opt == "--graph-function" || opt == "--graph-approx" || opt == "--graph-error") {
+#ifdef FA_BATCH_GRAPHS
+      if (!GraphFileNameUsable(value)) return UsageError("no file name to save the graph under: " + value);
+      (opt == "--graph-function" ? graphFunction : opt == "--graph-approx" ? graphApprox : graphError) = value;
+#else
+      return UsageError(opt + " needs a build with the window toolkit");
+#endif
     } else {
       return UsageError("unknown option: " + opt);
     }
@@ -218,8 +238,21 @@ int BatchRun(int argc, char** argv) {
   static char outBuffer[1 << 20];
   std::setvbuf(stdout, outBuffer, _IOFBF, sizeof outBuffer);
 
+  // Qt is started only when a graph is asked for: without these options the
+  // tool needs no display and no toolkit.
+#ifdef FA_BATCH_GRAPHS
+  const TBatchGraphFiles graphFiles{graphFunction, graphApprox, graphError};
+  std::unique_ptr<TBatchGraphs> graphs;
+  if (graphFiles.Any()) graphs = std::make_unique<TBatchGraphs>();
+#endif
+
   TAppState state;
-  FormCreate(state, nullptr, nullptr, nullptr);
+#ifdef FA_BATCH_GRAPHS
+  if (graphs)
+    FormCreate(state, graphs->PanelP(), graphs->PanelI(), graphs->PanelD());
+  else
+#endif
+    FormCreate(state, nullptr, nullptr, nullptr);
   state.SelFuncIndex = *function;
 
   // The sums report empties the journal after the other tables were added, so
@@ -243,6 +276,10 @@ int BatchRun(int argc, char** argv) {
     if (!lumivar.empty()) WriteSpectralFile(state.Dtf.get(), lumivar, 1);
     if (dialogs.shown != before) filesOk = false;
   }
+#ifdef FA_BATCH_GRAPHS
+  // The graphs as the run left them, also after a run that ended early.
+  if (graphs && !graphs->Save(graphFiles)) filesOk = false;
+#endif
   FormDestroy(state);
 
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {

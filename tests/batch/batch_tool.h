@@ -51,11 +51,12 @@ inline std::string ShellQuote(const std::string& s) {
 }
 
 // Runs fourier-batch with args under the C locale (the separator '.' unless
-// --separator says otherwise).
-inline TToolResult RunTool(const std::vector<std::string>& args) {
+// --separator says otherwise). envPrefix, when given, is an env(1) command
+// line put before it, e.g. "env -u DISPLAY ".
+inline TToolResult RunTool(const std::vector<std::string>& args, const std::string& envPrefix = "") {
   TempFolder tmp;
   const std::string errFile = tmp / "stderr";
-  std::string cmd = "LC_ALL=C " + ShellQuote(FOURIER_BATCH_PATH);
+  std::string cmd = envPrefix + "LC_ALL=C " + ShellQuote(FOURIER_BATCH_PATH);
   for (const auto& a : args) cmd += " " + ShellQuote(a);
   cmd += " 2>" + ShellQuote(errFile);
   TToolResult r;

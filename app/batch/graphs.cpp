@@ -1,0 +1,130 @@
+#include "graphs.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QWidget>
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <new>
+
+#include "core/appstate.h"
+#include "core/dialogs.h"
+#include "core/run.h"
+#include "graph/graphcalc.h"
+#include "graph/graphxy.h"
+
+namespace {
+
+// The window's graph panel size.
+constexpr int kPanelW = 577;
+constexpr int kPanelH = 545;
+
+// Qt keeps references to argc and argv for the application's lifetime.
+int gArgc = 1;
+char gArg0[] = "fourier-batch";
+char* gArgv[] = {gArg0, nullptr};
+
+// The off-screen platform unless the caller chose one, and a private runtime
+// folder when none is set (Qt warns without one).
+std::string PrepareEnvironment() {
+  if (const char* p = std::getenv("QT_QPA_PLATFORM"); !p || !*p) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  if (const char* x = std::getenv("XDG_RUNTIME_DIR"); x && *x) return {};
+  std::error_code ec;
+  std::string tmpl = (std::filesystem::temp_directory_path(ec) / "fourier-batch-XXXXXX").string();
+  if (ec || !mkdtemp(tmpl.data())) return {};  // mkdtemp makes it 0700
+  setenv("XDG_RUNTIME_DIR", tmpl.c_str(), 1);
+  return tmpl;
+}
+
+// The faces the window uses for its "MS Sans Serif".
+void InstallFaces() {
+  QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
+                             {QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
+                              QStringLiteral("DejaVu Sans")});
+}
+
+QWidget* MakeHost() {
+  auto* w = new QWidget;
+  w->resize(kPanelW, kPanelH);
+  return w;
+}
+
+}  // namespace
+
+bool GraphFileNameUsable(const std::string& name) {
+  return graphcalc::ImageFileName(name, ".jpg").has_value();
+}
+
+struct TBatchGraphs::Impl {
+  std::string runtimeDir;  // removed at the end when made here
+  std::unique_ptr<QApplication> app;
+  std::unique_ptr<QWidget> hostP, hostI, hostD;
+  TGraphXY* graphP = nullptr;
+  TGraphXY* graphI = nullptr;
+  TGraphXY* graphD = nullptr;
+  std::unique_ptr<TGraphXYPanel> panelP, panelI, panelD;
+
+  ~Impl() {
+    for (TGraphXY** g : {&graphP, &graphI, &graphD}) {
+      if (*g) (*g)->Release();
+      *g = nullptr;
+    }
+    hostP.reset();
+    hostI.reset();
+    hostD.reset();
+    app.reset();
+    if (!runtimeDir.empty()) {
+      std::error_code ec;
+      std::filesystem::remove_all(runtimeDir, ec);
+    }
+  }
+};
+
+TBatchGraphs::TBatchGraphs() : impl_(std::make_unique<Impl>()) {
+  impl_->runtimeDir = PrepareEnvironment();
+  impl_->app = std::make_unique<QApplication>(gArgc, gArgv);
+  // QApplication has set the process locale from the environment; the
+  // separator was read before, and numbers are not written through it.
+  std::setlocale(LC_NUMERIC, "C");
+  InstallFaces();
+  impl_->hostP.reset(MakeHost());
+  impl_->hostI.reset(MakeHost());
+  impl_->hostD.reset(MakeHost());
+  impl_->graphP = TGraphXY::Create(impl_->hostP.get());
+  impl_->graphI = TGraphXY::Create(impl_->hostI.get());
+  impl_->graphD = TGraphXY::Create(impl_->hostD.get());
+  impl_->panelP = std::make_unique<TGraphXYPanel>(impl_->graphP);
+  impl_->panelI = std::make_unique<TGraphXYPanel>(impl_->graphI);
+  impl_->panelD = std::make_unique<TGraphXYPanel>(impl_->graphD);
+}
+
+TBatchGraphs::~TBatchGraphs() = default;
+
+IGraphPanel* TBatchGraphs::PanelP() { return impl_->panelP.get(); }
+IGraphPanel* TBatchGraphs::PanelI() { return impl_->panelI.get(); }
+IGraphPanel* TBatchGraphs::PanelD() { return impl_->panelD.get(); }
+
+bool TBatchGraphs::Save(const TBatchGraphFiles& files) {
+  bool ok = true;
+  const std::pair<const std::string*, TGraphXY*> jobs[] = {
+      {&files.Function, impl_->graphP}, {&files.Approx, impl_->graphI}, {&files.Error, impl_->graphD}};
+  for (const auto& [name, graph] : jobs) {
+    if (name->empty()) continue;
+    try {
+      graph->SaveToFile(*name, 'J');
+    } catch (const std::bad_alloc&) {
+      Dialogs().Message(MsgKind::Error, kOutOfMemoryText);
+      ok = false;
+    } catch (const std::exception& e) {
+      Dialogs().Message(MsgKind::Error, e.what());
+      ok = false;
+    }
+  }
+  return ok;
+}

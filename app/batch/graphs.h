@@ -1,0 +1,42 @@
+// The three graph panels of a batch run, drawn off screen and saved as the
+// window's save buttons save them. Built only with the window toolkit.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "core/graphs.h"
+
+// Image files asked for on the command line; an empty name is not saved.
+struct TBatchGraphFiles {
+  std::string Function;  // GraphP
+  std::string Approx;    // GraphI
+  std::string Error;     // GraphD
+  bool Any() const { return !Function.empty() || !Approx.empty() || !Error.empty(); }
+};
+
+// False when a graph image could never be written under name (its name part is
+// empty or begins with a dot: the graph's SaveToFile would save nothing).
+bool GraphFileNameUsable(const std::string& name);
+
+// An off-screen application with the three host panels and graphs of the
+// window (577 x 545 panels, 557 x 501 fields). Only one may exist at a time.
+class TBatchGraphs {
+ public:
+  TBatchGraphs();
+  ~TBatchGraphs();
+  TBatchGraphs(const TBatchGraphs&) = delete;
+  TBatchGraphs& operator=(const TBatchGraphs&) = delete;
+
+  IGraphPanel* PanelP();
+  IGraphPanel* PanelI();
+  IGraphPanel* PanelD();
+
+  // Writes the requested fields as JPEG (the name rules of the graph's
+  // SaveToFile apply). Failures are shown as error boxes; false after any.
+  bool Save(const TBatchGraphFiles& files);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};

@@ -1,0 +1,201 @@
+// fourier-batch run --graph-*: the three graph fields saved as JPEG images.
+#include <gtest/gtest.h>
+
+#include <csetjmp>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <jpeglib.h>
+
+#include "batch_tool.h"
+
+namespace {
+
+// Without a display, a chosen platform or a runtime folder: the tool picks the
+// off-screen platform and a runtime folder of its own.
+const char* const kBareEnv = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u XDG_RUNTIME_DIR ";
+
+#ifdef FA_BATCH_GRAPHS
+
+struct TJpegInfo {
+  bool jfif = false;
+  std::vector<int> frameMarkers;  // SOFn markers found (0xC0 baseline, 0xC2 progressive, ...)
+  int width = 0, height = 0, components = 0;
+  std::vector<unsigned char> rgb;  // decoded, 3 bytes a pixel
+};
+
+struct TJpegError {
+  jpeg_error_mgr mgr;
+  std::jmp_buf jump;
+};
+
+void OnJpegError(j_common_ptr c) { std::longjmp(reinterpret_cast<TJpegError*>(c->err)->jump, 1); }
+
+// Walks the marker segments up to the scan, then decodes the pixels.
+bool ReadJpeg(const std::string& bytes, TJpegInfo& info) {
+  const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
+  if (bytes.size() < 4 || b[0] != 0xFF || b[1] != 0xD8) return false;
+  std::size_t pos = 2;
+  while (pos + 4 <= bytes.size() && b[pos] == 0xFF && b[pos + 1] != 0xDA) {
+    const int marker = b[pos + 1];
+    const std::size_t len = static_cast<std::size_t>(b[pos + 2] << 8 | b[pos + 3]);
+    if (marker == 0xE0 && bytes.compare(pos + 4, 5, std::string("JFIF\0", 5)) == 0) info.jfif = true;
+    if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC)
+      info.frameMarkers.push_back(marker);
+    pos += 2 + len;
+  }
+
+  jpeg_decompress_struct d{};
+  TJpegError err{};
+  d.err = jpeg_std_error(&err.mgr);
+  err.mgr.error_exit = OnJpegError;
+  if (setjmp(err.jump)) {
+    jpeg_destroy_decompress(&d);
+    return false;
+  }
+  jpeg_create_decompress(&d);
+  jpeg_mem_src(&d, b, static_cast<unsigned long>(bytes.size()));
+  jpeg_read_header(&d, TRUE);
+  info.components = d.num_components;
+  d.out_color_space = JCS_RGB;
+  jpeg_start_decompress(&d);
+  info.width = static_cast<int>(d.output_width);
+  info.height = static_cast<int>(d.output_height);
+  info.rgb.resize(static_cast<std::size_t>(info.width) * static_cast<std::size_t>(info.height) * 3);
+  while (d.output_scanline < d.output_height) {
+    JSAMPROW row = info.rgb.data() + static_cast<std::size_t>(d.output_scanline) * static_cast<std::size_t>(info.width) * 3;
+    jpeg_read_scanlines(&d, &row, 1);
+  }
+  jpeg_finish_decompress(&d);
+  jpeg_destroy_decompress(&d);
+  return true;
+}
+
+// Pixels whose colour leans clearly to green (the function's curve) or to
+// blue (the approximation's curve), after the JPEG's colour smearing.
+struct TCurvePixels {
+  long green = 0, blue = 0;
+};
+TCurvePixels CountCurvePixels(const TJpegInfo& img) {
+  TCurvePixels n;
+  for (std::size_t i = 0; i + 2 < img.rgb.size(); i += 3) {
+    const int r = img.rgb[i], g = img.rgb[i + 1], b = img.rgb[i + 2];
+    if (g - r > 40 && g - b > 40) ++n.green;
+    if (b - r > 40 && b - g > 40) ++n.blue;
+  }
+  return n;
+}
+
+void ExpectBaselineField(const TJpegInfo& img) {
+  EXPECT_TRUE(img.jfif);
+  EXPECT_EQ(img.frameMarkers, std::vector<int>{0xC0});
+  EXPECT_EQ(img.width, 557);
+  EXPECT_EQ(img.height, 501);
+  EXPECT_EQ(img.components, 3);
+}
+
+TEST(BatchRunGraphs, DefaultRunSavesTheThreeFieldsAsBaselineJpeg) {
+  TempFolder tmp;
+  const auto plain = RunTool({"run", "--function", "10"});
+  // The image kind decides the extension: everything from the first dot of the
+  // name on is replaced.
+  const auto r = RunTool({"run", "--function", "10", "--graph-function", tmp / "f.png", "--graph-approx",
+                          tmp / "a", "--graph-error", tmp / "e.x.jpg"},
+                         kBareEnv);
+  EXPECT_EQ(r.rc, 0);
+  EXPECT_EQ(r.err, "");         // no boxes, and the toolkit kept quiet
+  EXPECT_EQ(r.out, plain.out);  // the journal is that of the run without graphs
+  EXPECT_FALSE(std::filesystem::exists(tmp / "f.png"));
+  EXPECT_FALSE(std::filesystem::exists(tmp / "e.x.jpg"));
+
+  TJpegInfo f, a, e;
+  ASSERT_TRUE(ReadJpeg(ReadFileBytes(tmp / "f.jpg"), f));
+  ASSERT_TRUE(ReadJpeg(ReadFileBytes(tmp / "a.jpg"), a));
+  ASSERT_TRUE(ReadJpeg(ReadFileBytes(tmp / "e.jpg"), e));
+  for (const TJpegInfo* img : {&f, &a, &e}) ExpectBaselineField(*img);
+
+  // GraphP: the green function; GraphI: the blue approximation drawn over the
+  // green function (which it covers almost everywhere); GraphD: the green error.
+  const auto cf = CountCurvePixels(f), ca = CountCurvePixels(a), ce = CountCurvePixels(e);
+  EXPECT_GT(cf.green, 200);
+  EXPECT_EQ(cf.blue, 0);
+  EXPECT_GT(ca.blue, 200);
+  EXPECT_GT(ce.green, 200);
+  EXPECT_EQ(ce.blue, 0);
+}
+
+TEST(BatchRunGraphs, LimitedInfinityIsReportedAndTheFunctionGraphSaved) {
+  // ArcSec is +∞ at X = 0 and finite at the other whole numbers: GraphP limits
+  // it to 1E4000 and says so; the engine then fails on the infinite value.
+  TempFolder tmp;
+  const auto r = RunTool({"run", "--function", "19", "--xb", "-3", "--xe", "3", "--points", "7",
+                          "--graph-function", tmp / "f.jpg", "--graph-approx", tmp / "a.jpg"},
+                         kBareEnv);
+  EXPECT_EQ(r.rc, 1);
+  EXPECT_EQ(r.err,
+            "[info] График полинома Y = P(X):\\nВыполено ограничение диапозона по Y\\n"
+            "Все значения вне диапозона показаны\\nограничены до 1E4000\n"
+            "[error] Invalid floating point operation\n");
+  TJpegInfo f, a;
+  ASSERT_TRUE(ReadJpeg(ReadFileBytes(tmp / "f.jpg"), f));
+  ASSERT_TRUE(ReadJpeg(ReadFileBytes(tmp / "a.jpg"), a));
+  ExpectBaselineField(f);
+  ExpectBaselineField(a);
+  EXPECT_GT(CountCurvePixels(f).green, 200);  // the spike up to the limit
+  const auto ca = CountCurvePixels(a);        // GraphI was cleared and never drawn
+  EXPECT_EQ(ca.green + ca.blue, 0);
+}
+
+TEST(BatchRunGraphs, UnwritableImageIsReported) {
+  TempFolder tmp;
+  const std::string name = tmp / "missing-folder/f.jpg";
+  const auto r = RunTool({"run", "--function", "10", "--report", "none", "--graph-function", name}, kBareEnv);
+  EXPECT_EQ(r.rc, 1);
+  EXPECT_EQ(r.err.rfind("[error] ", 0), 0u) << r.err;
+  EXPECT_NE(r.err.find(name), std::string::npos) << r.err;
+}
+
+TEST(BatchRunGraphs, NameWithoutBaseIsBadUsage) {
+  TempFolder tmp;
+  for (const std::string& name : {tmp / ".jpg", tmp / ""}) {
+    SCOPED_TRACE(name);
+    const auto r = RunTool({"run", "--function", "10", "--graph-error", name}, kBareEnv);
+    EXPECT_EQ(r.rc, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("usage: fourier-batch run"), std::string::npos);
+  }
+}
+
+#else
+
+TEST(BatchRunGraphs, GraphOptionsNeedTheWindowToolkit) {
+  for (const char* opt : {"--graph-function", "--graph-approx", "--graph-error"}) {
+    SCOPED_TRACE(opt);
+    const auto r = RunTool({"run", "--function", "10", opt, "x.jpg"});
+    EXPECT_EQ(r.rc, 2);
+    EXPECT_NE(r.err.find("usage: fourier-batch run"), std::string::npos);
+  }
+}
+
+#endif
+
+TEST(BatchRunGraphs, HelpNamesTheGraphOptions) {
+  const auto help = RunTool({"run", "--help"});
+  EXPECT_EQ(help.rc, 0);
+  for (const char* opt : {"--graph-function FILE", "--graph-approx FILE", "--graph-error FILE"})
+    EXPECT_NE(help.out.find(opt), std::string::npos) << opt;
+}
+
+TEST(BatchRunGraphs, WithoutGraphOptionsNoToolkitIsStarted) {
+  // A platform that cannot start without a display would abort the tool if
+  // it were touched.
+  const auto r = RunTool({"run", "--function", "10", "--report", "none"},
+                         "env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb ");
+  EXPECT_EQ(r.rc, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(SplitLines(r.out).size(), 262u + 70u);
+}
+
+}  // namespace
