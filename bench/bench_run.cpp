@@ -5,7 +5,7 @@
 //
 // The direct path costs N*(NHarm + 1) sine-cosine pairs for the sums and as
 // many sines for the series, about N^2/4 each: it is measured up to
-// --direct_max_points (default 16385) and above that estimated from the time
+// --direct_max_points (default 4097) and above that estimated from the time
 // per pair of the largest N measured ("est." in the table).
 #include <benchmark/benchmark.h>
 
@@ -14,13 +14,18 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "core/approx.h"
 #include "core/fp.h"
+#include "core/appstate.h"
 #include "core/genfunc.h"
+#include "core/journal.h"
+#include "core/reports.h"
+#include "core/tabulate.h"
 #include "core/types.h"
 #include "dtf/dtf03.h"
 
@@ -31,7 +36,7 @@ using Path = TDTF03::Path;
 constexpr Extended kXb = -3.14159265358979L;  // the window's default interval
 constexpr Extended kXe = 3.14159265358979L;
 const int kPoints[] = {257, 4097, 65537, 262144};
-int g_directMaxPoints = 16385;
+int g_directMaxPoints = 4097;
 
 struct Table {
   std::vector<Extended> y;
@@ -74,6 +79,52 @@ void BM_Engine(benchmark::State& state) {
   const double pairs = static_cast<double>(n) * static_cast<double>((n - 1) / 4 + 1);
   state.counters["pairs"] = pairs;
   state.SetLabel(path == Path::Direct ? "direct" : "spectral");
+}
+
+// A journal that only counts what it is given.
+class TCountingJournal : public IJournal {
+ public:
+  void Clear() override { bytes = 0; }
+  void Add(std::string line) override { bytes += line.size() + 1; }
+  std::size_t bytes = 0;
+};
+
+// The steps of a run of Sin(X) on the default interval, one at a time, on the
+// state the steps before leave: where the time of a large run goes.
+enum TStep { kTabulate, kFuncTable, kCoefficients, kSeries, kCoeffTable, kApproxTable };
+const char* const kStepNames[] = {"tabulation",  "function table", "coefficients",
+                                  "series",      "coefficient table", "approximation table"};
+
+void BM_RunStep(benchmark::State& state) {
+  const auto n = static_cast<std::int32_t>(state.range(0));
+  const auto step = static_cast<TStep>(state.range(1));
+  TAppState s;
+  s.SelFuncIndex = 10;
+  s.Dtf = std::make_unique<TDTF03>();
+  s.Dtf->SetXB(kXb);
+  s.Dtf->SetXE(kXe);
+  TCountingJournal journal;
+  auto runUpTo = [&](TStep last) {
+    if (last >= kTabulate) TabulateGenFunc(s, 10, n, kXb, kXe, 1);
+    if (last >= kFuncTable) ReportFuncTable(s.FuncTab, journal, kXb, kXe);
+    if (last >= kCoefficients) s.Dtf->CalcCoefficients(s.FuncY);
+    if (last >= kSeries) BuildApproximation(s.FuncTab, s.Dtf.get(), s.ApproxTab, s.ErrorTab);
+    if (last >= kCoeffTable) ReportCoeffTable(s.Dtf.get(), 0, journal);
+    if (last >= kApproxTable) ReportApproxTable(s.FuncTab, s.ApproxTab, journal);
+  };
+  if (step > kTabulate) runUpTo(static_cast<TStep>(step - 1));
+  for (auto _ : state) {
+    switch (step) {
+      case kTabulate: TabulateGenFunc(s, 10, n, kXb, kXe, 1); break;
+      case kFuncTable: ReportFuncTable(s.FuncTab, journal, kXb, kXe); break;
+      case kCoefficients: s.Dtf->CalcCoefficients(s.FuncY); break;
+      case kSeries: BuildApproximation(s.FuncTab, s.Dtf.get(), s.ApproxTab, s.ErrorTab); break;
+      case kCoeffTable: ReportCoeffTable(s.Dtf.get(), 0, journal); break;
+      case kApproxTable: ReportApproxTable(s.FuncTab, s.ApproxTab, journal); break;
+    }
+    benchmark::ClobberMemory();
+  }
+  state.SetLabel(kStepNames[step]);
 }
 
 // fourier-batch run --function 10 --points N --report none > /dev/null.
@@ -160,6 +211,9 @@ int main(int argc, char** argv) {
       ->Unit(benchmark::kMillisecond)
       ->UseRealTime()
       ->MinTime(0.5);
+  auto* steps = benchmark::RegisterBenchmark("BM_RunStep", BM_RunStep);
+  for (int step = kTabulate; step <= kApproxTable; ++step) steps->Args({262144, step});
+  steps->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5);
   auto* batch = benchmark::RegisterBenchmark("BM_BatchRun", BM_BatchRun);
   for (const int n : kPoints) batch->Arg(n);
   batch->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);

@@ -302,6 +302,12 @@ bool TDTF03::SumSpectral(TSumKind kind, std::span<const Extended> y) {
   const std::size_t count = Harm.size();
   const std::int32_t nharm = static_cast<std::int32_t>(count) - 1;
   std::vector<Extended> z(a + 1), s(count), c(count);
+  // Leaves the table to the direct path.
+  const auto giveUp = [this] {
+    ClearHarmonics();
+    FpClear();
+    return false;
+  };
   FpClear();
   if (kind == TSumKind::Trapezoid) {
     for (std::size_t j = 0; j <= a; ++j) z[j] = y[j];
@@ -338,11 +344,7 @@ bool TDTF03::SumSpectral(TSumKind kind, std::span<const Extended> y) {
       Harm[n].OSn = s[n];
       Harm[n].OCs = c[n];
     }
-    if (FlagsRaised()) {
-      ClearHarmonics();
-      FpClear();
-      return false;
-    }
+    if (FlagsRaised()) return giveUp();
     if (fourPoint) {
       // The four-point term: four sines and cosines per harmonic, on all
       // cores when that pays.
@@ -368,11 +370,7 @@ bool TDTF03::SumSpectral(TSumKind kind, std::span<const Extended> y) {
         }
         if (FlagsRaised()) failed.store(true);
       });
-      if (failed.load()) {
-        ClearHarmonics();
-        FpClear();
-        return false;
-      }
+      if (failed.load()) return giveUp();
     }
     for (THarmonic& h : Harm) {
       h.SSn = (h.OSn * 4.0L + h.ESn) / 3.0L;
@@ -382,11 +380,7 @@ bool TDTF03::SumSpectral(TSumKind kind, std::span<const Extended> y) {
     }
   }
   for (THarmonic& h : Harm) FpBarrier(h);
-  if (FlagsRaised()) {
-    ClearHarmonics();
-    FpClear();
-    return false;
-  }
+  if (FlagsRaised()) return giveUp();
   SCCur = SCNext = SinCosAt(nharm, static_cast<std::int32_t>(a));
   return true;
 }

@@ -36,8 +36,11 @@ class TDTF03 {
   static void SetPath(Path p);
   static Path GetPath();
   // Largest work N*(NHarm + 1), in sine-cosine pairs, that Auto leaves to the
-  // direct path.
-  static constexpr std::uint64_t kDirectWorkLimit = 300000;
+  // direct path: with a sine-cosine pair for the sums and a sine for the series
+  // (about 260 ns together on one core) the sums and the series of such a run
+  // take about 17 ms on one idle core (up to 512 points); the window's default of
+  // 257 points (16,705 pairs) stays well inside.
+  static constexpr std::uint64_t kDirectWorkLimit = 65536;
   // Whether Auto takes the spectral path for `points` values and `harmonics`
   // harmonic records.
   static bool SpectralPays(std::uint64_t points, std::uint64_t harmonics);

@@ -33,6 +33,7 @@ class Quadratures : public DialogTest {
  protected:
   void TearDown() override {
     SetWorkerLimit(0);
+    TDTF03::SetPath(TDTF03::Path::Auto);
     DialogTest::TearDown();
   }
   TDTF03 dtf;
@@ -316,6 +317,7 @@ Snapshot Compute(unsigned threads, std::uint8_t method, Extended xb, Extended xe
 }
 
 TEST_F(Quadratures, ThreadsGiveTheSameBitsAsOneThread) {
+  TDTF03::SetPath(TDTF03::Path::Direct);  // the threaded point-by-point sums
   const auto f = [](Extended x) { return expl(x / 3) * cosl(5 * x) + fabsl(x); };
   for (const std::uint8_t method : {std::uint8_t{0}, std::uint8_t{1}}) {
     for (int n : {1000, 1001}) {

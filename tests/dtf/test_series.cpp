@@ -39,6 +39,7 @@ class Series : public DialogTest {
  protected:
   void TearDown() override {
     SetWorkerLimit(0);
+    TDTF03::SetPath(TDTF03::Path::Auto);
     DialogTest::TearDown();
   }
   TDTF03 dtf;
@@ -190,6 +191,7 @@ TEST_F(Series, BuildLeavesTheArraysAPanelHoldsIntact) {
 }
 
 TEST_F(Series, BuildGivesTheSameBitsOnAnyNumberOfThreads) {
+  TDTF03::SetPath(TDTF03::Path::Direct);  // the threaded point-by-point sums
   const TD1ArrT t = Tabulate(-2, 5, 1001, [](Extended x) { return expl(-x * x) + x; });
   Run(-2, 5, t, 1);
   const auto build = [&](unsigned threads) {
