@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QFont>
 #include <QFrame>
@@ -12,13 +13,18 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTabWidget>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <QThread>
 #include <QToolButton>
 #include <cmath>
+#include <exception>
 #include <new>
 
 #include "calc/minicalc.h"
@@ -31,6 +37,7 @@
 #include "core/run.h"
 #include "editadapter.h"
 #include "glyphs.h"
+#include "uithread.h"
 #include "graph/graphxy.h"
 
 const char* const kForm1Caption =
@@ -154,18 +161,65 @@ QComboBox* MakeCombo(QWidget* parent, const char* name, int l, int t, int w, int
   return cb;
 }
 
+// The memo's text: the lines joined, each with its line break.
+QString JournalString(const std::vector<std::string>& lines) {
+  std::string text;
+  std::size_t size = 0;
+  for (const auto& l : lines) size += l.size() + 1;
+  text.reserve(size);
+  for (const auto& l : lines) {
+    text += l;
+    text.push_back('\n');
+  }
+  return QString::fromStdString(text);
+}
+
+// A document for the memo holding the lines, laid out for a plain-text view.
+// Built on any thread: a journal of hundreds of thousands of lines takes
+// seconds to build, and the memo then only has to show it.
+std::unique_ptr<QTextDocument> JournalDocument(const std::vector<std::string>& lines,
+                                               const QFont& font) {
+  auto doc = std::make_unique<QTextDocument>();
+  doc->setUndoRedoEnabled(false);  // nothing to undo in a fresh journal
+  doc->setDocumentLayout(new QPlainTextDocumentLayout(doc.get()));
+  doc->setDefaultFont(font);
+  doc->setPlainText(JournalString(lines));
+  // Each line's layout object, made here rather than when the memo takes
+  // the document.
+  for (QTextBlock b = doc->firstBlock(); b.isValid(); b = b.next()) b.layout();
+  return doc;
+}
+
 // Collects the lines a run writes and puts them into the memo in one go;
-// emptying the journal takes effect at once.
+// emptying the journal takes effect at once. Clear, Add and Prepare may be
+// called from the run's worker thread; Flush is called on the window's thread.
 class TMemoJournal : public IJournal {
  public:
-  explicit TMemoJournal(TForm1& form) : form_(form) {}
+  explicit TMemoJournal(TForm1& form) : form_(form), font_(form.MemoReport->font()) {}
   void Clear() override {
     lines_.clear();
     cleared_ = true;
-    form_.SetJournalLines({});
+    OnUiThread([this] { form_.SetJournalLines({}); });
   }
   void Add(std::string line) override { lines_.push_back(std::move(line)); }
+  // Builds the document of the new journal for the window's thread. When that
+  // fails (memory), Flush puts the lines in itself.
+  void Prepare(QThread* target) noexcept {
+    if (!cleared_ || lines_.empty()) return;
+    try {
+      auto doc = JournalDocument(lines_, font_);
+      doc->moveToThread(target);
+      prepared_ = std::move(doc);
+      std::vector<std::string>().swap(lines_);
+    } catch (...) {
+      prepared_.reset();
+    }
+  }
   void Flush() {
+    if (prepared_) {
+      form_.SetJournalDocument(std::move(prepared_));
+      return;
+    }
     if (lines_.empty()) return;
     std::vector<std::string> lines = std::move(lines_);
     lines_.clear();
@@ -185,7 +239,9 @@ class TMemoJournal : public IJournal {
 
  private:
   TForm1& form_;
+  const QFont font_;
   std::vector<std::string> lines_;
+  std::unique_ptr<QTextDocument> prepared_;
   bool cleared_ = false;
 };
 
@@ -458,15 +514,18 @@ std::string TForm1::JournalText() const {
 
 void TForm1::SetJournalLines(const std::vector<std::string>& lines) {
   // Every line the system writes ends with a line break.
-  std::string text;
-  std::size_t size = 0;
-  for (const auto& l : lines) size += l.size() + 1;
-  text.reserve(size);
-  for (const auto& l : lines) {
-    text += l;
-    text.push_back('\n');
-  }
-  MemoReport->setPlainText(QString::fromStdString(text));
+  MemoReport->setPlainText(JournalString(lines));
+}
+
+void TForm1::SetJournalDocument(std::unique_ptr<QTextDocument> doc) {
+  // A journal installed by an earlier run is freed here; the memo's own first
+  // document is freed by the memo when it is replaced.
+  QTextDocument* previous = MemoReport->document();
+  std::unique_ptr<QTextDocument> earlier(previous->parent() == MemoReport ? previous : nullptr);
+  doc->setParent(MemoReport);
+  MemoReport->setDocument(doc.release());
+  MemoReport->document()->setUndoRedoEnabled(true);
+  MemoReport->moveCursor(QTextCursor::Start);
 }
 
 // --- window creation and destruction ---
@@ -479,7 +538,10 @@ void TForm1::FormCreate() {
     panelP_ = std::make_unique<TGraphXYPanel>(graphP_);
     panelI_ = std::make_unique<TGraphXYPanel>(graphI_);
     panelD_ = std::make_unique<TGraphXYPanel>(graphD_);
-    ::FormCreate(App, panelP_.get(), panelI_.get(), panelD_.get());
+    uiPanelP_ = std::make_unique<TUiGraphPanel>(panelP_.get());
+    uiPanelI_ = std::make_unique<TUiGraphPanel>(panelI_.get());
+    uiPanelD_ = std::make_unique<TUiGraphPanel>(panelD_.get());
+    ::FormCreate(App, uiPanelP_.get(), uiPanelI_.get(), uiPanelD_.get());
   });
 }
 
@@ -491,6 +553,9 @@ void TForm1::FormDestroy() {
       if (*g) (*g)->Release();
       *g = nullptr;
     }
+    uiPanelP_.reset();
+    uiPanelI_.reset();
+    uiPanelD_.reset();
     panelP_.reset();
     panelI_.reset();
     panelD_.reset();
@@ -499,31 +564,63 @@ void TForm1::FormDestroy() {
 
 // --- the run ---
 
+// The run computes on a worker thread behind a modal busy dialog, so the
+// window keeps painting; the edits, the graph panels, the journal and every box
+// it shows are handled on this thread, in the order the run asks for them. A
+// failure of the run reaches the error box here, after the journal has been
+// filled with what the run wrote.
 void TForm1::SpButCalcDTFClick() {
+  if (runInProgress_) return;
+  runInProgress_ = true;
   RunHandler([this] {
     TQtEdit numP(EditNumP), xb(EditXB), xe(EditXE), parm(EditParm);
-    TRunInputs in{numP,
-                  xb,
-                  xe,
-                  parm,
+    TUiEdit uiNumP(numP), uiXb(xb), uiXe(xe), uiParm(parm);
+    TRunInputs in{uiNumP,
+                  uiXb,
+                  uiXe,
+                  uiParm,
                   CheckBoxOutDeg->isChecked(),
                   CmbBoxDTFMhet->currentIndex(),
                   ComboBoxDTFCoeffStyle->currentIndex(),
                   ComboBoxReportStyle->currentIndex()};
     TMemoJournal journal(*this);
-    try {
-      ::SpButCalcDTFClick(App, in, journal);
-    } catch (...) {
-      journal.Flush();  // what the run wrote before it failed stays
-      throw;
+    std::exception_ptr failure;
+    {
+      TUiDialogs uiDialogs(Dialogs());
+      ScopedDialogs scoped(uiDialogs);
+      QThread* uiThread = QThread::currentThread();
+      try {
+        RunInBackground(this, QString::fromUtf8(kRunBusyText), [&] {
+          try {
+            ::SpButCalcDTFClick(App, in, journal);
+          } catch (...) {
+            journal.Prepare(uiThread);
+            throw;
+          }
+          journal.Prepare(uiThread);
+        });
+      } catch (...) {
+        failure = std::current_exception();
+      }
     }
-    journal.Flush();
+    journal.Flush();  // what the run wrote before a failure stays
+    if (failure) std::rethrow_exception(failure);
   });
+  runInProgress_ = false;
+}
+
+void TForm1::closeEvent(QCloseEvent* e) {
+  if (runInProgress_) {
+    e->ignore();
+    return;
+  }
+  QMainWindow::closeEvent(e);
 }
 
 // --- function choice, pi and e, exit ---
 
 void TForm1::LBoxSelFuncClick() {
+  if (runInProgress_) return;
   RunHandler([this] {
     const int row = LBoxSelFunc->currentRow();
     if (row < 0 || row >= LBoxSelFunc->count()) return;
@@ -546,6 +643,7 @@ void TForm1::PlaceValue(long double value) {
 }
 
 void TForm1::SpButPiClick() {
+  if (runInProgress_) return;
   RunHandler([this] {
     TQtEdit scaleEdit(EditScale);
     Extended scale = 0;
@@ -559,6 +657,7 @@ void TForm1::SpButPiClick() {
 }
 
 void TForm1::SpButEClick() {
+  if (runInProgress_) return;
   RunHandler([this] {
     TQtEdit scaleEdit(EditScale);
     Extended scale = 0;
@@ -576,6 +675,7 @@ void TForm1::N3Click() { close(); }
 // --- journal commands and the spectral export ---
 
 void TForm1::SpButRunReportFuncClick() {
+  if (runInProgress_) return;
   RunHandler([this] {
     switch (CBoxReportCmd->currentIndex()) {
       case 0:
@@ -591,6 +691,7 @@ void TForm1::SpButRunReportFuncClick() {
 }
 
 void TForm1::Harvex1Click() {
+  if (runInProgress_) return;
   RunHandler([] {
     std::string name;
     ExportSpectral(App.Dtf.get(), 0, name);
@@ -598,6 +699,7 @@ void TForm1::Harvex1Click() {
 }
 
 void TForm1::Lumivar1Click() {
+  if (runInProgress_) return;
   RunHandler([] {
     std::string name;
     ExportSpectral(App.Dtf.get(), 1, name);
@@ -613,20 +715,24 @@ void TForm1::SaveGraphImage(TGraphXY* graph) {
 }
 
 void TForm1::SpButSavePolinomGraphicClick() {
+  if (runInProgress_) return;
   RunHandler([this] { SaveGraphImage(graphP_); });
 }
 
 void TForm1::SpButSaveGraphIntegtalClick() {
+  if (runInProgress_) return;
   RunHandler([this] { SaveGraphImage(graphI_); });
 }
 
 void TForm1::SpButSaveAbsErrorGraphicClick() {
+  if (runInProgress_) return;
   RunHandler([this] { SaveGraphImage(graphD_); });
 }
 
 // --- calculator ---
 
 void TForm1::SpButPlusClick() {
+  if (runInProgress_) return;
   RunHandler([this] {
     TQtEdit a(EditOp1), b(EditOp2), r(EditRes);
     CalcAdd(a, b, r);
@@ -634,6 +740,7 @@ void TForm1::SpButPlusClick() {
 }
 
 void TForm1::SpButMinusClick() {
+  if (runInProgress_) return;
   RunHandler([this] {
     TQtEdit a(EditOp1), b(EditOp2), r(EditRes);
     CalcSubtract(a, b, r);
@@ -641,6 +748,7 @@ void TForm1::SpButMinusClick() {
 }
 
 void TForm1::SpButMultClick() {
+  if (runInProgress_) return;
   RunHandler([this] {
     TQtEdit a(EditOp1), b(EditOp2), r(EditRes);
     CalcMultiply(a, b, r);
@@ -648,6 +756,7 @@ void TForm1::SpButMultClick() {
 }
 
 void TForm1::SpButDivClick() {
+  if (runInProgress_) return;
   RunHandler([this] {
     TQtEdit a(EditOp1), b(EditOp2), r(EditRes);
     CalcDivide(a, b, r);
@@ -655,6 +764,7 @@ void TForm1::SpButDivClick() {
 }
 
 void TForm1::SpButFuncClick() {
+  if (runInProgress_) return;
   RunHandler([this] {
     TQtEdit a(EditOp1), b(EditOp2), r(EditRes);
     CalcFunction(CbBoxSelFunc->currentIndex(), a, b, r);

@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "core/dialogs.h"
+#include "core/graphs.h"
 
 class QAction;
 class QCheckBox;
+class QCloseEvent;
 class QComboBox;
 class QFrame;
 class QLabel;
@@ -21,6 +23,7 @@ class QMenu;
 class QMenuBar;
 class QPlainTextEdit;
 class QTabWidget;
+class QTextDocument;
 class QToolButton;
 class QWidget;
 class TGraphXY;
@@ -43,6 +46,9 @@ class TForm1 : public QMainWindow {
   std::string JournalText() const;
   // Replaces the journal with the given lines (each shown as one line).
   void SetJournalLines(const std::vector<std::string>& lines);
+  // Replaces the journal with a document made by the caller (plain-text
+  // layout, no parent, living on this thread); the memo takes it over.
+  void SetJournalDocument(std::unique_ptr<QTextDocument> doc);
 
   // Places the window, frame included, in the middle of its screen.
   void CenterOnScreen();
@@ -139,6 +145,9 @@ class TForm1 : public QMainWindow {
   TGraphXY* GraphI() const { return graphI_; }
   TGraphXY* GraphD() const { return graphD_; }
 
+  // True while a run computes; no command starts meanwhile.
+  bool RunInProgress() const { return runInProgress_; }
+
   // --- event handlers ---
   void FormCreate();
   void FormDestroy();
@@ -159,6 +168,10 @@ class TForm1 : public QMainWindow {
   void SpButDivClick();
   void SpButFuncClick();
 
+ protected:
+  // The window stays while a run computes.
+  void closeEvent(QCloseEvent* e) override;
+
  private:
   void CreateControls();
   void ConnectHandlers();
@@ -170,6 +183,9 @@ class TForm1 : public QMainWindow {
   TGraphXY* graphI_ = nullptr;
   TGraphXY* graphD_ = nullptr;
   std::unique_ptr<TGraphXYPanel> panelP_, panelI_, panelD_;
+  // What the computation sees of the panels: calls carried to this thread.
+  std::unique_ptr<IGraphPanel> uiPanelP_, uiPanelI_, uiPanelD_;
+  bool runInProgress_ = false;
 };
 
 // Runs a handler's body; a failure that reaches it (a floating-point failure,

@@ -19,7 +19,20 @@ struct Plans {
   fftwl_plan forward = nullptr;   // r2c of length a
   fftwl_plan backward = nullptr;  // c2r of length a
 };
-std::map<int, Plans> g_plans;
+// The plans live until the program ends; destroying them then keeps leak
+// checkers quiet and gives FFTW back its planner memory.
+struct PlanCache {
+  std::map<int, Plans> plans;
+  ~PlanCache() {
+    for (auto& [n, p] : plans) {
+      if (p.forward) fftwl_destroy_plan(p.forward);
+      if (p.backward) fftwl_destroy_plan(p.backward);
+    }
+    fftwl_cleanup();
+  }
+};
+PlanCache g_cache;
+std::map<int, Plans>& g_plans = g_cache.plans;
 
 template <class T>
 struct FftwFree {
@@ -77,9 +90,9 @@ void SpectralSeries(std::span<const Extended> c, std::span<const Extended> p, Ex
   const std::size_t a = values.size() - 1;
   const std::size_t half = a / 2 + 1;
   const std::size_t nharm = c.size() - 1;
-  auto spec = Alloc<fftwl_complex>(half);
+  auto coef = Alloc<fftwl_complex>(half);
   auto out = Alloc<long double>(a);
-  for (std::size_t k = 0; k < half; ++k) spec.get()[k][0] = spec.get()[k][1] = 0;
+  for (std::size_t k = 0; k < half; ++k) coef.get()[k][0] = coef.get()[k][1] = 0;
   // Term i is Im(D_i e^{2 pi i i j/a}) with D_i = c_i e^{i psi_i}; the inverse
   // real transform gives Re(G_0) + 2 sum Re(G_k e^{...}), so G_i = -i D_i / 2
   // for i >= 1 and G_0 = -i D_0.
@@ -88,11 +101,11 @@ void SpectralSeries(std::span<const Extended> c, std::span<const Extended> p, Ex
     Extended sp, cp;
     sincosl(psi, &sp, &cp);
     const Extended scale = i == 0 ? c[i] : c[i] / 2;
-    spec.get()[i][0] = scale * sp;   // Re(-i D) = Im D
-    spec.get()[i][1] = -scale * cp;  // Im(-i D) = -Re D
+    coef.get()[i][0] = scale * sp;   // Re(-i D) = Im D
+    coef.get()[i][1] = -scale * cp;  // Im(-i D) = -Re D
   }
-  Plans& pl = PlansFor(static_cast<int>(a), out.get(), spec.get());
-  fftwl_execute_dft_c2r(pl.backward, spec.get(), out.get());
+  Plans& pl = PlansFor(static_cast<int>(a), out.get(), coef.get());
+  fftwl_execute_dft_c2r(pl.backward, coef.get(), out.get());
   for (std::size_t j = 0; j < a; ++j) values[j] = out.get()[j];
   values[a] = out.get()[0];
 }

@@ -76,8 +76,8 @@ INSTANTIATE_TEST_SUITE_P(Grids, SpectralVsLoops,
                                            Grid{-3.14159265358979L, 3.14159265358979L, 256},
                                            Grid{0.5L, 7.25L, 1001}, Grid{-10, -4, 6}, Grid{-10, -4, 7},
                                            Grid{2, 1000, 4097}),
-                         [](const ::testing::TestParamInfo<Grid>& info) {
-                           return "N" + std::to_string(info.param.n) + "_" + std::to_string(info.index);
+                         [](const ::testing::TestParamInfo<Grid>& p) {
+                           return "N" + std::to_string(p.param.n) + "_" + std::to_string(p.index);
                          });
 
 }  // namespace
