@@ -42,13 +42,6 @@ std::string PrepareEnvironment() {
   return tmpl;
 }
 
-// The faces the window uses for its "MS Sans Serif".
-void InstallFaces() {
-  QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
-                             {QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
-                              QStringLiteral("DejaVu Sans")});
-}
-
 QWidget* MakeHost() {
   auto* w = new QWidget;
   w->resize(kPanelW, kPanelH);
@@ -92,7 +85,7 @@ TBatchGraphs::TBatchGraphs() : impl_(std::make_unique<Impl>()) {
   // QApplication has set the process locale from the environment; the
   // separator was read before, and numbers are not written through it.
   std::setlocale(LC_NUMERIC, "C");
-  InstallFaces();
+  InstallFontSubstitutes();
   impl_->hostP.reset(MakeHost());
   impl_->hostI.reset(MakeHost());
   impl_->hostD.reset(MakeHost());

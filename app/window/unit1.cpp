@@ -46,19 +46,6 @@ const char* const kForm1Caption =
 
 namespace {
 
-// The window's font and the journal's fixed-pitch font, with what stands in for
-// them where they are not installed.
-void InstallFontSubstitutes() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
-                             {QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
-                              QStringLiteral("DejaVu Sans")});
-  QFont::insertSubstitutions(QStringLiteral("Courier New"),
-                             {QStringLiteral("Liberation Mono"), QStringLiteral("DejaVu Sans Mono")});
-}
-
 QFont WindowFont(int points) {
   QFont f(QStringLiteral("MS Sans Serif"));
   f.setPointSize(points);
@@ -731,37 +718,21 @@ void TForm1::SpButSaveAbsErrorGraphicClick() {
 
 // --- calculator ---
 
-void TForm1::SpButPlusClick() {
+void TForm1::RunCalculator(void (*op)(IEdit&, IEdit&, IEdit&)) {
   if (runInProgress_) return;
-  RunHandler([this] {
+  RunHandler([this, op] {
     TQtEdit a(EditOp1), b(EditOp2), r(EditRes);
-    CalcAdd(a, b, r);
+    op(a, b, r);
   });
 }
 
-void TForm1::SpButMinusClick() {
-  if (runInProgress_) return;
-  RunHandler([this] {
-    TQtEdit a(EditOp1), b(EditOp2), r(EditRes);
-    CalcSubtract(a, b, r);
-  });
-}
+void TForm1::SpButPlusClick() { RunCalculator(CalcAdd); }
 
-void TForm1::SpButMultClick() {
-  if (runInProgress_) return;
-  RunHandler([this] {
-    TQtEdit a(EditOp1), b(EditOp2), r(EditRes);
-    CalcMultiply(a, b, r);
-  });
-}
+void TForm1::SpButMinusClick() { RunCalculator(CalcSubtract); }
 
-void TForm1::SpButDivClick() {
-  if (runInProgress_) return;
-  RunHandler([this] {
-    TQtEdit a(EditOp1), b(EditOp2), r(EditRes);
-    CalcDivide(a, b, r);
-  });
-}
+void TForm1::SpButMultClick() { RunCalculator(CalcMultiply); }
+
+void TForm1::SpButDivClick() { RunCalculator(CalcDivide); }
 
 void TForm1::SpButFuncClick() {
   if (runInProgress_) return;

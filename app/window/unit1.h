@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "calc/edit.h"
 #include "core/dialogs.h"
 #include "core/graphs.h"
 
@@ -178,6 +179,8 @@ class TForm1 : public QMainWindow {
   void SetTabOrder();
   void SaveGraphImage(TGraphXY* graph);
   void PlaceValue(long double value);
+  // One of the four calculator operations on EditOp1, EditOp2 and EditRes.
+  void RunCalculator(void (*op)(IEdit&, IEdit&, IEdit&));
 
   TGraphXY* graphP_ = nullptr;
   TGraphXY* graphI_ = nullptr;

@@ -17,6 +17,10 @@
 #include "core/graphs.h"
 #include "core/types.h"
 
+// Maps the window's font faces ("MS Sans Serif", "Courier New") to faces a
+// Linux desktop has, so texts keep their size. Safe to call more than once.
+void InstallFontSubstitutes();
+
 // Pen modes of the field: plain copy, or not-xor (pixel := ~(pen ^ pixel) on RGB).
 enum class TPenMode { Copy, NotXor };
 enum class TPenStyle { Solid };
