@@ -10,7 +10,7 @@ namespace {
 void Usage() {
   std::fputs(
       "usage: fourier-batch functions\n"
-      "       fourier-batch calc --op1 TEXT [--op2 TEXT] (--add | --sub | --mul | --div | --function K)"
+      "       fourier-batch calc [--op1 TEXT] [--op2 TEXT] (--add | --sub | --mul | --div | --function K)"
       " [--separator C]\n"
       "       fourier-batch run --function K [options]   (fourier-batch run --help)\n",
       stderr);

@@ -169,7 +169,8 @@ bool WriteInPlace(const std::string& fileName, const std::string& bytes) {
 // it, so a failed write (a full disk, say) leaves the old content intact. The
 // replacement keeps the old file's permission bits, and a symbolic link keeps
 // pointing where it did (its target is replaced). Anything that is not a
-// regular file (a device, a pipe) is written in place; a folder is refused.
+// regular file (a device, a pipe) is written in place; a folder, and a file
+// that may not be written, are refused.
 bool WriteFileBytes(const std::string& fileName, const std::string& bytes) {
   if (fileName.empty()) return false;
 
@@ -179,6 +180,9 @@ bool WriteFileBytes(const std::string& fileName, const std::string& bytes) {
   if (exists) {
     if (S_ISDIR(st.st_mode)) return false;
     if (!S_ISREG(st.st_mode)) return WriteInPlace(fileName, bytes);
+    // The rename below needs only the folder's permission: a file that we may
+    // not write (read-only) is refused here, as writing it in place would be.
+    if (::faccessat(AT_FDCWD, fileName.c_str(), W_OK, AT_EACCESS) != 0) return false;
     if (char* real = ::realpath(fileName.c_str(), nullptr)) {
       target = real;
       std::free(real);

@@ -2,8 +2,11 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -151,6 +154,42 @@ TEST(TextFiles, FailedWriteLeavesTheOldFileUnchanged) {
   EXPECT_FALSE(ok);
   EXPECT_EQ(ReadBytes(name), "first version\r\n");
   EXPECT_EQ(dir.EntryCount(), 1u);
+}
+
+// Runs body under an unprivileged user id when the test runs as root (root
+// may write any file, so a file's permissions would refuse nothing), else in
+// this process. Gives body's result.
+bool AsUnprivilegedUser(const std::function<bool()>& body) {
+  if (geteuid() != 0) return body();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+    _exit(body() ? 1 : 0);
+  }
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) > 1) {
+    ADD_FAILURE() << "could not run as an unprivileged user";
+    return false;
+  }
+  return WEXITSTATUS(status) == 1;
+}
+
+TEST(TextFiles, ReadOnlyFileIsAFailureAndStaysAsItWas) {
+  // The folder is writable, so only the file's own permissions can refuse.
+  ScratchDir dir;
+  ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+  const std::string readOnly = dir / "ro.txt", writable = dir / "rw.txt";
+  PutBytes(readOnly, "kept\r\n");
+  PutBytes(writable, "old\r\n");
+  ASSERT_EQ(chmod(readOnly.c_str(), 0444), 0);
+  ASSERT_EQ(chmod(writable.c_str(), 0666), 0);
+
+  EXPECT_FALSE(AsUnprivilegedUser([&] { return WriteTextLines(readOnly, {"new"}); }));
+  EXPECT_FALSE(AsUnprivilegedUser([&] { return WriteTextRaw(readOnly, "new"); }));
+  EXPECT_EQ(ReadBytes(readOnly), "kept\r\n");
+  EXPECT_TRUE(AsUnprivilegedUser([&] { return WriteTextLines(writable, {"new"}); }));
+  EXPECT_EQ(ReadBytes(writable), "new\r\n");
+  EXPECT_EQ(dir.EntryCount(), 2u);  // no temporary file left behind
 }
 
 TEST(TextFiles, FileExistsIsTrueForFilesOnly) {

@@ -274,6 +274,138 @@ TEST_F(Quadratures, UnknownMethodComputesNothing) {
   }
 }
 
+// The direct sums, the coefficient forms and the series follow one order of
+// operations, and a reordering changes the last bits. This reference spells
+// that order out operation by operation (sine and cosine taken on their own),
+// and the engine must match it bit for bit on a grid whose values span many
+// magnitudes, so that every regrouping shows.
+struct TRefHarmonic {
+  Extended ESn = 0, OSn = 0, MSn = 0, SSn = 0, ECs = 0, OCs = 0, MCs = 0, SCs = 0;
+  Extended An = 0, Bn = 0, Cn = 0, Pn = 0;
+};
+
+std::vector<TRefHarmonic> ReferenceSums(Extended xb, Extended xe, const std::vector<Extended>& y,
+                                        std::uint8_t method) {
+  const int a = static_cast<int>(y.size()) - 1;
+  const Extended step = (xe - xb) / static_cast<Extended>(a);
+  const Extended omega = (2 * kPi) / (xe - xb);
+  const auto theta = [&](int n, int j) {
+    const Extended no = static_cast<Extended>(n) * omega;
+    const Extended x = static_cast<Extended>(j) * step + xb;
+    return no * x;
+  };
+  const auto f = [&](int n, int j) { return y[static_cast<std::size_t>(j)] * sinl(theta(n, j)); };
+  const auto g = [&](int n, int j) { return y[static_cast<std::size_t>(j)] * cosl(theta(n, j)); };
+  std::vector<TRefHarmonic> h(static_cast<std::size_t>(a / 4 + 1));
+  for (int n = 0; n <= a / 4; ++n) {
+    TRefHarmonic& r = h[static_cast<std::size_t>(n)];
+    if (method == 0) {
+      for (int j = 0; j < a; ++j) {
+        r.SSn = r.SSn + f(n, j);
+        r.SSn = r.SSn + f(n, j + 1);
+        r.SCs = r.SCs + g(n, j);
+        r.SCs = r.SCs + g(n, j + 1);
+      }
+      r.SSn = r.SSn / 2;
+      r.SCs = r.SCs / 2;
+    } else {
+      int j = 0;
+      if (a % 2 != 0) {
+        r.ESn = r.ESn + f(n, 0);
+        r.ESn = r.ESn + f(n, 2);
+        r.OSn = r.OSn + f(n, 1);
+        r.ECs = r.ECs + g(n, 0);
+        r.ECs = r.ECs + g(n, 2);
+        r.OCs = r.OCs + g(n, 1);
+        Extended t = f(n, 2) + f(n, 3);
+        t = t * 13;
+        t = t - f(n, 1);
+        t = t - f(n, 4);
+        r.MSn = t / 24;
+        t = g(n, 2) + g(n, 3);
+        t = t * 13;
+        t = t - g(n, 1);
+        t = t - g(n, 4);
+        r.MCs = t / 24;
+        j = 3;
+      }
+      for (; j < a; j += 2) {
+        r.ESn = r.ESn + f(n, j);
+        r.ESn = r.ESn + f(n, j + 2);
+        r.OSn = r.OSn + f(n, j + 1);
+        r.ECs = r.ECs + g(n, j);
+        r.ECs = r.ECs + g(n, j + 2);
+        r.OCs = r.OCs + g(n, j + 1);
+      }
+      r.SSn = (r.OSn * 4 + r.ESn) / 3 + r.MSn;
+      r.SCs = (r.OCs * 4 + r.ECs) / 3 + r.MCs;
+    }
+    const Extended inv = 1 / static_cast<Extended>(a);
+    r.An = n == 0 ? 0 : (r.SSn * 2) * inv;
+    r.Bn = n == 0 ? r.SCs * inv : (r.SCs * 2) * inv;
+    r.Cn = sqrtl(r.An * r.An + r.Bn * r.Bn);
+    if (r.Cn <= 1e-12L) {
+      r.Cn = r.Pn = 0;
+    } else {
+      const Extended p = fabsl(asinl(r.Bn / r.Cn));
+      if (r.Bn >= 0)
+        r.Pn = r.An >= 0 ? p : kPi - p;
+      else
+        r.Pn = r.An < 0 ? p + kPi : 2 * kPi - p;
+    }
+  }
+  return h;
+}
+
+TEST_F(Quadratures, DirectPathFollowsTheOrderOfOperationsBitForBit) {
+  TDTF03::SetPath(TDTF03::Path::Direct);
+  const Extended xb = -2.3L, xe = 3.7L;
+  struct Case {
+    std::uint8_t method;
+    int n;
+    unsigned threads;
+  };
+  for (const Case c : {Case{0, 6, 1}, Case{0, 41, 3}, Case{1, 6, 1}, Case{1, 8, 1}, Case{1, 7, 1},
+                       Case{1, 40, 3}, Case{1, 41, 3}}) {
+    SCOPED_TRACE(testing::Message() << "method " << int(c.method) << ", N = " << c.n);
+    SetWorkerLimit(c.threads);
+    std::vector<Extended> y(static_cast<std::size_t>(c.n));
+    for (int j = 0; j < c.n; ++j)  // magnitudes from 1e-3 to 1e5, both signs
+      y[static_cast<std::size_t>(j)] =
+          (j % 3 == 1 ? 1e5L : j % 3 == 2 ? -1e-3L : 1.0L) * (0.1L + 0.37L * static_cast<Extended>(j));
+    TDTF03 e;
+    e.Method = c.method;
+    e.SetXE(xe);
+    e.SetXB(xb);
+    e.CalcCoefficients(y);
+    const auto ref = ReferenceSums(xb, xe, y, c.method);
+    ASSERT_EQ(e.Harm.size(), ref.size());
+    for (std::size_t k = 0; k < ref.size(); ++k) {
+      const THarmonic& h = e.Harm[k];
+      const TRefHarmonic& r = ref[k];
+      const Extended got[] = {h.ESn, h.OSn, h.MSn, h.SSn, h.ECs, h.OCs,
+                              h.MCs, h.SCs, h.An,  h.Bn,  h.Cn,  h.Pn};
+      const Extended want[] = {r.ESn, r.OSn, r.MSn, r.SSn, r.ECs, r.OCs,
+                               r.MCs, r.SCs, r.An,  r.Bn,  r.Cn,  r.Pn};
+      for (int f = 0; f < 12; ++f) EXPECT_EQ(got[f], want[f]) << "harmonic " << k << ", field " << f;
+    }
+    // The series: term 0 first, then each harmonic in turn, angle (i*w)*X + Pn.
+    const Extended w = (2 * kPi) / (xe - xb);
+    for (const Extended x : {xb, 0.3L, xe, 11.5L}) {
+      Extended sum = 0;
+      for (std::size_t i = 0; i < ref.size(); ++i) {
+        const Extended term = ref[i].Cn * sinl((static_cast<Extended>(i) * w) * x + ref[i].Pn);
+        sum = i == 0 ? term : sum + term;
+      }
+      EXPECT_EQ(e.SeriesValue(x), sum) << double(x);
+    }
+    // Degrees: the stored phase times 180, then divided by pi.
+    e.OutDeg = true;
+    for (std::size_t k = 0; k < ref.size(); ++k)
+      EXPECT_EQ(e.GetPn(static_cast<std::uint16_t>(k)), (ref[k].Pn * 180) / kPi) << k;
+  }
+}
+
 // --- threads ---------------------------------------------------------------
 
 struct Snapshot {
