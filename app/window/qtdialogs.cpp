@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QDir>
 #include <QStringList>
@@ -78,6 +79,9 @@ bool TQtDialogs::AskYesNo(const std::string& text) {
   box.setTextFormat(Qt::PlainText);
   box.setText(BoxText(text));
   box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+  // The buttons speak the window's language (no toolkit translations are loaded).
+  box.button(QMessageBox::Yes)->setText(QStringLiteral("Да"));
+  box.button(QMessageBox::No)->setText(QStringLiteral("Нет"));
   box.setDefaultButton(QMessageBox::Yes);
   box.setEscapeButton(QMessageBox::No);
   return box.exec() == QMessageBox::Yes;
@@ -89,6 +93,11 @@ bool TQtDialogs::ExecuteSave(TSaveDialog& dlg) {
   fd.setFileMode(QFileDialog::AnyFile);
   fd.setOption(QFileDialog::DontConfirmOverwrite, true);
   fd.setDefaultSuffix(QString());
+  fd.setLabelText(QFileDialog::LookIn, QStringLiteral("Папка:"));
+  fd.setLabelText(QFileDialog::FileName, QStringLiteral("Имя файла:"));
+  fd.setLabelText(QFileDialog::FileType, QStringLiteral("Тип файла:"));
+  fd.setLabelText(QFileDialog::Accept, QStringLiteral("Сохранить"));
+  fd.setLabelText(QFileDialog::Reject, QStringLiteral("Отмена"));
   if (!dlg.Filter.empty()) fd.setNameFilter(QtFilterFromDialogFilter(dlg.Filter));
   if (!dlg.FileName.empty()) {
     const QFileInfo last(QString::fromStdString(dlg.FileName));

@@ -73,6 +73,8 @@ TEST(QtBoxes, KindsShowTheirIconButtonsAndLineBrokenText) {
     WhenShown<QMessageBox>([&](QMessageBox* box) {
       EXPECT_EQ(box->icon(), QMessageBox::Information);
       EXPECT_EQ(box->standardButtons(), QMessageBox::Yes | QMessageBox::No);
+      EXPECT_EQ(box->button(QMessageBox::Yes)->text().toStdString(), "Да");
+      EXPECT_EQ(box->button(QMessageBox::No)->text().toStdString(), "Нет");
       box->button(yes ? QMessageBox::Yes : QMessageBox::No)->click();
     });
     EXPECT_EQ(dialogs.AskYesNo("Заменить?"), yes);
@@ -92,6 +94,9 @@ TEST(QtSaveDialog, StartsAtTheLastNameAndNeitherAsksNorAddsASuffix) {
     EXPECT_TRUE(fd->testOption(QFileDialog::DontConfirmOverwrite));
     EXPECT_TRUE(fd->defaultSuffix().isEmpty());
     EXPECT_EQ(fd->nameFilters(), QStringList{"Graphics files (*.jpg *.JPG)"});
+    EXPECT_EQ(fd->labelText(QFileDialog::FileName).toStdString(), "Имя файла:");
+    EXPECT_EQ(fd->labelText(QFileDialog::Accept).toStdString(), "Сохранить");
+    EXPECT_EQ(fd->labelText(QFileDialog::Reject).toStdString(), "Отмена");
     EXPECT_EQ(QDir(fd->directory()).canonicalPath(), QDir(dir.path()).canonicalPath());
     auto* name = fd->findChild<QLineEdit*>("fileNameEdit");
     ASSERT_NE(name, nullptr);

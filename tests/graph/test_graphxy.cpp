@@ -195,6 +195,21 @@ TEST_F(GraphTest, AxisOnTheBottomRowPutsTheXLabelsAbove) {
   for (int r = 497; r <= 500; ++r) EXPECT_EQ(img.pixel(278, r), kBlack);
 }
 
+TEST_F(GraphTest, AxisOnTheRightEdgePutsTheYLabelsLeftOfIt) {
+  graph->Plot(Arr({{-10, -2}, {0, 8}}), DarkGreen);
+  EXPECT_EQ(graph->GetXAxis(), 0);
+  const QImage img = Field();
+  QFont font(QStringLiteral("MS Sans Serif"));
+  font.setPointSize(8);
+  const QFontMetrics fm(font);
+  const int tw = fm.horizontalAdvance(QStringLiteral("1,00"));
+  // Y = 1 on row 350: no room right of column 556, so the label ends at
+  // 556 - 8 + 2; the tick covers columns 553 .. 555 of that row.
+  EXPECT_GT(CountBlack(img, 550 - tw, 352, 550, 352 + fm.height()), 0);
+  EXPECT_EQ(CountBlack(img, 551, 351, 556, 352 + fm.height()), 0);
+  for (int c = 553; c <= 556; ++c) EXPECT_EQ(img.pixel(c, 350), kBlack) << c;
+}
+
 TEST_F(GraphTest, FlatDataGetsAWindowFromZero) {
   graph->Plot(Arr({{0, 5}, {10, 5}}), DarkGreen);
   EXPECT_EQ(graph->GetYLow(), 0);
