@@ -3,6 +3,7 @@
 // export files.
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -272,8 +273,14 @@ int BatchRun(int argc, char** argv) {
   // leaves harmonics worth writing.
   if (completed) {
     const int before = dialogs.shown;
-    if (!harvex.empty()) WriteSpectralFile(state.Dtf.get(), harvex, 0);
-    if (!lumivar.empty()) WriteSpectralFile(state.Dtf.get(), lumivar, 1);
+    // Line 2 of the file holds the full name, as the window's dialog gives it.
+    auto fullName = [](const std::string& name) {
+      std::error_code ec;
+      const auto p = std::filesystem::absolute(name, ec);
+      return ec ? name : p.string();
+    };
+    if (!harvex.empty()) WriteSpectralFile(state.Dtf.get(), fullName(harvex), 0);
+    if (!lumivar.empty()) WriteSpectralFile(state.Dtf.get(), fullName(lumivar), 1);
     if (dialogs.shown != before) filesOk = false;
   }
 #ifdef FA_BATCH_GRAPHS

@@ -1,6 +1,8 @@
 // fourier-batch run, through the built binary.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <regex>
 #include <string>
 #include <vector>
@@ -150,6 +152,17 @@ TEST(BatchRun, OversizedPointCounts) {
   EXPECT_EQ(mem.rc, 1);
   EXPECT_EQ(mem.out, "");
   EXPECT_EQ(mem.err, "[error] Недостаточно памяти для выполнения операции\n");
+}
+
+TEST(BatchRun, SpectrumFileNamesItselfInFull) {
+  TempFolder tmp;
+  const auto r = RunTool({"run", "--function", "10", "--separator", ",", "--harvex", "rel.txt"},
+                         "cd " + ShellQuote(tmp / "") + " && ");
+  EXPECT_EQ(r.rc, 0);
+  const auto lines = SplitLines(ReadFileBytes(tmp / "rel.txt"));
+  ASSERT_GT(lines.size(), 2u);
+  // "// ФАЙЛ : " in Windows-1251, then the absolute name.
+  EXPECT_EQ(lines[1], "// \xD4\xC0\xC9\xCB : " + std::filesystem::canonical(tmp / "").string() + "/rel.txt\r");
 }
 
 TEST(BatchRun, WritesSpectrumAndJournalFiles) {
