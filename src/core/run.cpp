@@ -92,6 +92,16 @@ void EnsureRunMemory(std::int32_t n, std::uint64_t available) {
   if (RunMemoryEstimate(n) > available) throw std::bad_alloc();
 }
 
+void SetEngineInterval(TDTF03& dtf, Extended xb, Extended xe) {
+  if (xb < dtf.XE) {
+    dtf.SetXB(xb);
+    dtf.SetXE(xe);
+  } else {
+    dtf.SetXE(xe);
+    dtf.SetXB(xb);
+  }
+}
+
 bool SpButCalcDTFClick(TAppState& s, const TRunInputs& in, IJournal& journal) {
   // 1-2. Empty the journal, clear the graphs.
   journal.Clear();
@@ -144,15 +154,8 @@ bool SpButCalcDTFClick(TAppState& s, const TRunInputs& in, IJournal& journal) {
   dtf.OutDeg = in.OutDeg;
   dtf.Method = static_cast<std::uint8_t>(in.MethodIndex);
 
-  // 10. The interval, in the order in which neither setter sees a start not
-  //     below the end it currently holds.
-  if (xb < dtf.XE) {
-    dtf.SetXB(xb);
-    dtf.SetXE(xe);
-  } else {
-    dtf.SetXE(xe);
-    dtf.SetXB(xb);
-  }
+  // 10. The interval.
+  SetEngineInterval(dtf, xb, xe);
 
   // 11-12. Coefficients and the approximation.
   dtf.CalcCoefficients(s.FuncY);

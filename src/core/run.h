@@ -27,6 +27,11 @@ inline constexpr const char* kTooManyPointsText =
 // What the top-level handlers (window and batch tool) show for std::bad_alloc.
 inline constexpr const char* kOutOfMemoryText = "Недостаточно памяти для выполнения операции";
 
+// Hands the engine [xb, xe] with SetXB and SetXE in the order in which neither
+// refuses a start below the end: SetXB first when xb lies below the engine's
+// current end, else SetXE first.
+void SetEngineInterval(TDTF03& dtf, Extended xb, Extended xe);
+
 // Runs steps 1..16. Floating-point failures outside the catalogue and exhausted
 // memory propagate (EFloatError, std::bad_alloc) to the caller's top-level handler;
 // what was written before stays. True when the run went through to its last

@@ -16,32 +16,17 @@
 #include "core/approx.h"
 #include "core/fp.h"
 #include "dtf/dtf03.h"
+#include "core/run.h"
+#include "grid.h"
 #include "dtf/parallel.h"
 
 namespace {
 
-constexpr Extended kPi = 3.14159265358979323846264338327950288L;
 using Path = TDTF03::Path;
 
 // The agreement asked of the two paths, relative to the largest |y|.
 constexpr Extended kTolerance = 1e-15L;
 
-struct Tab {
-  std::vector<Extended> y;
-  TD1ArrT points;
-};
-
-// The grid as the tabulation makes it: X_i = h*i + Xb.
-Tab Tabulate(Extended xb, Extended xe, int n, const std::function<Extended(Extended)>& f) {
-  const Extended h = (xe - xb) / static_cast<Extended>(n - 1);
-  Tab t;
-  for (int i = 0; i < n; ++i) {
-    const Extended x = h * static_cast<Extended>(i) + xb;
-    t.y.push_back(f(x));
-    t.points.push_back({x, t.y.back()});
-  }
-  return t;
-}
 
 Extended MaxAbs(const std::vector<Extended>& v) {
   Extended m = 0;
@@ -85,18 +70,12 @@ class Paths : public DialogTest {
   }
   // A run of the engine on a fresh object, then the series at the tabulated X.
   // seriesPath: the setting for BuildApproximation, by default the same.
-  static Outcome Run(Path path, std::uint8_t method, Extended xb, Extended xe, const Tab& t,
+  static Outcome Run(Path path, std::uint8_t method, Extended xb, Extended xe, const TGrid& t,
                      std::optional<Path> seriesPath = std::nullopt) {
     TDTF03::SetPath(path);
     TDTF03 e;
     e.Method = method;
-    if (xb < e.XE) {
-      e.SetXB(xb);
-      e.SetXE(xe);
-    } else {
-      e.SetXE(xe);
-      e.SetXB(xb);
-    }
+    SetEngineInterval(e, xb, xe);
     Outcome o;
     try {
       e.CalcCoefficients(t.y);
@@ -139,7 +118,7 @@ TEST_F(Paths, SpectralAgreesWithDirectOnEveryField) {
       {"constant", [](Extended) { return 2.5L; }, 0, 3, 1000},
   };
   for (const Case& c : cases) {
-    const Tab t = Tabulate(c.xb, c.xe, c.n, c.f);
+    const TGrid t = Tabulate(c.xb, c.xe, c.n, c.f);
     const Extended scale = MaxAbs(t.y);
     const Extended a = static_cast<Extended>(c.n - 1);
     for (const std::uint8_t method : {std::uint8_t{0}, std::uint8_t{1}}) {
@@ -193,7 +172,7 @@ TEST_F(Paths, AutoKeepsSmallRunsDirectAndTakesTheSpectralPathAboveTheLimit) {
   for (const std::uint8_t method : {std::uint8_t{0}, std::uint8_t{1}}) {
     for (const int n : {257, 256, 4097, 4096}) {
       SCOPED_TRACE(testing::Message() << "N = " << n << ", method " << int(method));
-      const Tab t = Tabulate(-3.14159265358979L, 3.14159265358979L, n, f);
+      const TGrid t = Tabulate(-3.14159265358979L, 3.14159265358979L, n, f);
       const bool spectral =
           TDTF03::SpectralPays(static_cast<std::uint64_t>(n), static_cast<std::uint64_t>((n - 1) / 4 + 1));
       EXPECT_EQ(spectral, n > 1000);
@@ -208,7 +187,7 @@ TEST_F(Paths, AutoKeepsSmallRunsDirectAndTakesTheSpectralPathAboveTheLimit) {
 }
 
 TEST_F(Paths, SeriesOffTheEngineGridIsEvaluatedPointByPoint) {
-  const Tab t = Tabulate(-1, 2, 1201, [](Extended x) { return x * x * x; });
+  const TGrid t = Tabulate(-1, 2, 1201, [](Extended x) { return x * x * x; });
   TDTF03::SetPath(Path::Auto);
   TDTF03 e;
   e.SetXE(2);
@@ -239,7 +218,7 @@ TEST_F(Paths, SeriesOffTheEngineGridIsEvaluatedPointByPoint) {
 }
 
 TEST_F(Paths, NarrowIntervalIsStillWidenedOnTheSpectralSetting) {
-  const Tab t = Tabulate(0, 1e-12L, 1201, [](Extended x) { return 1 + x; });
+  const TGrid t = Tabulate(0, 1e-12L, 1201, [](Extended x) { return 1 + x; });
   TDTF03::SetPath(Path::Spectral);
   TDTF03 e;
   e.SetXE(1);
@@ -258,23 +237,23 @@ TEST_F(Paths, FailuresComeOutAsOnTheDirectPath) {
   const Extended big = std::numeric_limits<Extended>::max() / 2;
   struct Failing {
     const char* name;
-    std::function<void(Tab&)> spoil;
+    std::function<void(TGrid&)> spoil;
     const char* text;
   };
   const std::vector<Failing> cases = {
       // Infinity times a sine of 0 in harmonic 0; inside a transform, inf - inf.
-      {"infinite value", [&](Tab& t) { t.y[700] = t.points[700].Y = inf; },
+      {"infinite value", [&](TGrid& t) { t.y[700] = t.points[700].Y = inf; },
        "Invalid floating point operation"},
-      {"infinite end value", [&](Tab& t) { t.y.back() = t.points.back().Y = inf; },
+      {"infinite end value", [&](TGrid& t) { t.y.back() = t.points.back().Y = inf; },
        "Invalid floating point operation"},
       // Sums beyond the range: the sums of harmonic 0 overflow.
-      {"huge values", [&](Tab& t) { for (auto& v : t.y) v = big; }, "Floating point overflow"},
+      {"huge values", [&](TGrid& t) { for (auto& v : t.y) v = big; }, "Floating point overflow"},
   };
   for (const Failing& c : cases) {
     for (const std::uint8_t method : {std::uint8_t{0}, std::uint8_t{1}}) {
       for (const int n : {1201, 1200}) {
         SCOPED_TRACE(testing::Message() << c.name << ", N = " << n << ", method " << int(method));
-        Tab t = Tabulate(-1, 1, n, [](Extended x) { return x; });
+        TGrid t = Tabulate(-1, 1, n, [](Extended x) { return x; });
         c.spoil(t);
         const Outcome d = Run(Path::Direct, method, -1, 1, t);
         EXPECT_EQ(d.failure, c.text);
@@ -290,7 +269,7 @@ TEST_F(Paths, FailuresComeOutAsOnTheDirectPath) {
 
 TEST_F(Paths, SeriesFailureComesOutAtTheSamePoint) {
   // The error of a point whose value is -huge overflows.
-  Tab t = Tabulate(0, 1, 1201, [](Extended) { return 0; });
+  TGrid t = Tabulate(0, 1, 1201, [](Extended) { return 0; });
   TDTF03 e;
   e.SetXE(1);
   e.CalcCoefficients(std::vector<Extended>(1201, 1.0L));

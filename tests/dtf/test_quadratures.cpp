@@ -15,19 +15,13 @@
 #include "core/fp.h"
 #include "core/genfunc.h"
 #include "dtf/dtf03.h"
+#include "core/run.h"
+#include "grid.h"
 #include "dtf/parallel.h"
 
 namespace {
 
-constexpr Extended kPi = 3.14159265358979323846264338327950288L;
 
-std::vector<Extended> Tabulate(Extended xb, Extended xe, int n,
-                               const std::function<Extended(Extended)>& f) {
-  const Extended h = (xe - xb) / static_cast<Extended>(n - 1);
-  std::vector<Extended> y(static_cast<std::size_t>(n));
-  for (int i = 0; i < n; ++i) y[static_cast<std::size_t>(i)] = f(h * static_cast<Extended>(i) + xb);
-  return y;
-}
 
 class Quadratures : public DialogTest {
  protected:
@@ -39,13 +33,7 @@ class Quadratures : public DialogTest {
   TDTF03 dtf;
   void Run(Extended xb, Extended xe, const std::vector<Extended>& y, std::uint8_t method) {
     dtf.Method = method;
-    if (xb < dtf.XE) {
-      dtf.SetXB(xb);
-      dtf.SetXE(xe);
-    } else {
-      dtf.SetXE(xe);
-      dtf.SetXB(xb);
-    }
+    SetEngineInterval(dtf, xb, xe);
     dtf.CalcCoefficients(y);
   }
   // Plain weighted sums over the grid: sum of w_j*y_j*sin/cos(theta(n, j)).
@@ -94,7 +82,7 @@ TEST_F(Quadratures, SumsMatchTheWeightsOfEachRule) {
                        Case{1, 256}, Case{1, 257}}) {
     SCOPED_TRACE(testing::Message() << "method " << int(c.method) << ", N = " << c.n);
     const Extended xb = -1.25L, xe = 2.5L;
-    const auto y = Tabulate(xb, xe, c.n, f);
+    const auto y = TabulateY(xb, xe, c.n, f);
     Run(xb, xe, y, c.method);
     const auto w = c.method == 0 ? TrapezoidWeights(c.n) : SimpsonWeights(c.n);
     ASSERT_EQ(dtf.Harm.size(), static_cast<std::size_t>((c.n - 1) / 4 + 1));
@@ -113,7 +101,7 @@ TEST_F(Quadratures, PartialSumsOfTheFourPointStart) {
   const Extended xb = 0.5L, xe = 3;
   for (int n : {6, 7}) {
     SCOPED_TRACE(n);
-    const auto y = Tabulate(xb, xe, n, f);
+    const auto y = TabulateY(xb, xe, n, f);
     Run(xb, xe, y, 1);
     const int a = n - 1;
     const Extended step = (xe - xb) / a, omega = 2 * kPi / (xe - xb);
@@ -143,7 +131,7 @@ TEST_F(Quadratures, PartialSumsOfTheFourPointStart) {
 }
 
 TEST_F(Quadratures, TrapezoidsLeaveTheSimpsonFieldsZero) {
-  Run(0, 2, Tabulate(0, 2, 11, [](Extended x) { return x * x; }), 0);
+  Run(0, 2, TabulateY(0, 2, 11, [](Extended x) { return x * x; }), 0);
   for (const auto& h : dtf.Harm) {
     EXPECT_EQ(h.ESn, 0);
     EXPECT_EQ(h.OSn, 0);
@@ -189,7 +177,7 @@ TEST_F(Quadratures, AnalyticCoefficients) {
   const auto f = [](Extended x) { return 0.75L + 2 * sinl(x) - 3 * cosl(2 * x) + 0.5L * sinl(3 * x); };
   for (const std::uint8_t method : {std::uint8_t{0}, std::uint8_t{1}}) {
     SCOPED_TRACE(int(method));
-    Run(-kPi, kPi, Tabulate(-kPi, kPi, 257, f), method);
+    Run(-kPi, kPi, TabulateY(-kPi, kPi, 257, f), method);
     ASSERT_EQ(dtf.NHarm, 64);
     const Extended a[] = {0, 2, 0, 0.5L}, b[] = {0.75L, 0, -3, 0};
     for (int k = 0; k <= 64; ++k) {
@@ -207,14 +195,14 @@ TEST_F(Quadratures, AnalyticCoefficients) {
 }
 
 TEST_F(Quadratures, OddFunctionHasNoMean) {
-  Run(-kPi, kPi, Tabulate(-kPi, kPi, 101, [](Extended x) { return x * x * x; }), 0);
+  Run(-kPi, kPi, TabulateY(-kPi, kPi, 101, [](Extended x) { return x * x * x; }), 0);
   EXPECT_EQ(dtf.GetCn(0), 0);
   EXPECT_EQ(dtf.GetPn(0), 0);
   EXPECT_GT(dtf.GetCn(1), 1);
 }
 
 TEST_F(Quadratures, NegativeMeanGivesThreeHalvesPi) {
-  Run(-kPi, 0, Tabulate(-kPi, 0, 257, [](Extended x) { return sinl(x); }), 1);
+  Run(-kPi, 0, TabulateY(-kPi, 0, 257, [](Extended x) { return sinl(x); }), 1);
   EXPECT_LT(dtf.GetBn(0), 0);
   EXPECT_EQ(dtf.GetCn(0), -dtf.GetBn(0));
   EXPECT_EQ(dtf.GetPn(0), 3 * kPi / 2);
@@ -266,7 +254,7 @@ TEST_F(Quadratures, PhaseQuadrants) {
 }
 
 TEST_F(Quadratures, UnknownMethodComputesNothing) {
-  Run(0, 1, Tabulate(0, 1, 33, [](Extended x) { return 1 + x; }), 255);
+  Run(0, 1, TabulateY(0, 1, 33, [](Extended x) { return 1 + x; }), 255);
   ASSERT_EQ(dtf.NHarm, 8);
   for (const auto& h : dtf.Harm) {
     const THarmonic zero{};
@@ -454,7 +442,7 @@ TEST_F(Quadratures, ThreadsGiveTheSameBitsAsOneThread) {
   for (const std::uint8_t method : {std::uint8_t{0}, std::uint8_t{1}}) {
     for (int n : {1000, 1001}) {
       SCOPED_TRACE(testing::Message() << "method " << int(method) << ", N = " << n);
-      const auto y = Tabulate(-2.5L, 4, n, f);
+      const auto y = TabulateY(-2.5L, 4, n, f);
       const Snapshot one = Compute(1, method, -2.5L, 4, y);
       EXPECT_TRUE(one.error.empty());
       // The sequential loop leaves the working storage at the last point of the
@@ -474,7 +462,7 @@ TEST_F(Quadratures, ThreadsGiveTheSameBitsAsOneThread) {
 // --- floating-point failures -------------------------------------------------
 
 TEST_F(Quadratures, InfiniteValueIsAnInvalidOperation) {
-  auto y = Tabulate(0, 1, 257, [](Extended x) { return x; });
+  auto y = TabulateY(0, 1, 257, [](Extended x) { return x; });
   y[40] = std::numeric_limits<Extended>::infinity();
   for (unsigned t : {1u, 3u}) {
     SetWorkerLimit(t);
@@ -504,7 +492,7 @@ TEST_F(Quadratures, CatalogueInfinityReachesTheEngineAsAFailure) {
   };
   for (const Case c : {Case{19, -3, 3, 7}, Case{29, 0, 1, 257}}) {
     SCOPED_TRACE(c.k);
-    const auto y = Tabulate(c.xb, c.xe, c.n, [&](Extended x) { return GenFuncValue(c.k, x, 0); });
+    const auto y = TabulateY(c.xb, c.xe, c.n, [&](Extended x) { return GenFuncValue(c.k, x, 0); });
     ASSERT_EQ(std::count_if(y.begin(), y.end(), [](Extended v) { return std::isinf(v); }), 1);
     TDTF03 e;
     e.SetXE(c.xe);
@@ -522,7 +510,7 @@ TEST_F(Quadratures, FirstFailingHarmonicIsReportedWhateverTheThreads) {
   // Values near the top of the range cancel in harmonic 0 but not in the
   // harmonics in tune with them, whose sums overflow.
   const Extended big = std::numeric_limits<Extended>::max() / 4;
-  const auto y = Tabulate(0, 40, 41, [&](Extended x) { return big * cosl(kPi / 2 * x); });
+  const auto y = TabulateY(0, 40, 41, [&](Extended x) { return big * cosl(kPi / 2 * x); });
   const Snapshot one = Compute(1, 0, 0, 40, y);
   EXPECT_EQ(one.error, "Floating point overflow");
   ASSERT_EQ(one.harm.size(), 11u);

@@ -13,21 +13,13 @@
 #include "core/fp.h"
 #include "core/journal.h"
 #include "dtf/dtf03.h"
+#include "core/run.h"
+#include "grid.h"
 #include "dtf/parallel.h"
 
 namespace {
 
-constexpr Extended kPi = 3.14159265358979323846264338327950288L;
 
-TD1ArrT Tabulate(Extended xb, Extended xe, int n, const std::function<Extended(Extended)>& f) {
-  const Extended h = (xe - xb) / static_cast<Extended>(n - 1);
-  TD1ArrT t(static_cast<std::size_t>(n));
-  for (int i = 0; i < n; ++i) {
-    const Extended x = h * static_cast<Extended>(i) + xb;
-    t[static_cast<std::size_t>(i)] = {x, f(x)};
-  }
-  return t;
-}
 
 std::vector<Extended> Values(const TD1ArrT& t) {
   std::vector<Extended> y;
@@ -46,13 +38,7 @@ class Series : public DialogTest {
   // Sets the interval the way the run does and computes.
   void Run(Extended xb, Extended xe, const TD1ArrT& t, std::uint8_t method = 0) {
     dtf.Method = method;
-    if (xb < dtf.XE) {
-      dtf.SetXB(xb);
-      dtf.SetXE(xe);
-    } else {
-      dtf.SetXE(xe);
-      dtf.SetXB(xb);
-    }
+    SetEngineInterval(dtf, xb, xe);
     dtf.CalcCoefficients(Values(t));
   }
 };
@@ -60,7 +46,7 @@ class Series : public DialogTest {
 Extended Trig(Extended x) { return -0.5L + 2 * sinl(x) - 3 * cosl(2 * x) + 0.25L * sinl(5 * x + 1); }
 
 TEST_F(Series, ReproducesATrigonometricPolynomialAndRepeatsIt) {
-  Run(-kPi, kPi, Tabulate(-kPi, kPi, 257, Trig), 1);
+  Run(-kPi, kPi, TabulatePoints(-kPi, kPi, 257, Trig), 1);
   for (Extended x : {-3.0L, -1.0L, 0.0L, 0.3L, 2.9L}) {
     EXPECT_NEAR(double(dtf.SeriesValue(x)), double(Trig(x)), 1e-15) << double(x);
     EXPECT_NEAR(double(dtf.SeriesValue(x + 2 * kPi)), double(Trig(x)), 1e-15) << double(x);
@@ -77,7 +63,7 @@ TEST_F(Series, ReproducesATrigonometricPolynomialAndRepeatsIt) {
 TEST_F(Series, EmptyTableAndInvertedInterval) {
   EXPECT_EQ(dtf.SeriesValue(0), 0);
   EXPECT_EQ(dtf.SeriesValue(-12.5L), 0);
-  Run(0, 1, Tabulate(0, 1, 9, [](Extended x) { return 1 + x; }));
+  Run(0, 1, TabulatePoints(0, 1, 9, [](Extended x) { return 1 + x; }));
   ASSERT_NE(dtf.SeriesValue(0.5L), 0);
   dtf.XB = 2;  // held inverted
   EXPECT_EQ(dtf.SeriesValue(0.5L), 0);
@@ -85,7 +71,7 @@ TEST_F(Series, EmptyTableAndInvertedInterval) {
 }
 
 TEST_F(Series, NarrowIntervalIsWidenedForGood) {
-  Run(0, 1, Tabulate(0, 1, 9, [](Extended x) { return 1 + x * x; }));
+  Run(0, 1, TabulatePoints(0, 1, 9, [](Extended x) { return 1 + x * x; }));
   const TDTF03 copy = dtf;
   dtf.XB = 5;
   dtf.XE = 5 + 1e-12L;
@@ -105,7 +91,7 @@ TEST_F(Series, NarrowIntervalIsWidenedForGood) {
 }
 
 TEST_F(Series, SeriesOverflowIsReported) {
-  Run(0, 1, Tabulate(0, 1, 9, [](Extended) { return 1; }));
+  Run(0, 1, TabulatePoints(0, 1, 9, [](Extended) { return 1; }));
   dtf.Harm[0].Cn = 1e4932L;
   dtf.Harm[1].Cn = 1e4932L;
   dtf.Harm[1].Pn = kPi / 2;
@@ -120,7 +106,7 @@ TEST_F(Series, SeriesOverflowIsReported) {
 // --- BuildApproximation ----------------------------------------------------
 
 TEST_F(Series, BuildFillsBothArrays) {
-  const TD1ArrT t = Tabulate(-1, 2, 101, [](Extended x) { return x * x; });
+  const TD1ArrT t = TabulatePoints(-1, 2, 101, [](Extended x) { return x * x; });
   Run(-1, 2, t);
   TGraphArr approx, error;
   BuildApproximation(t, &dtf, approx, error);
@@ -138,9 +124,9 @@ TEST_F(Series, BuildNeedsFivePointsAndAnEngine) {
   TGraphArr approx(3), error(3);
   approx[0] = {7, 7};
   error[2] = {8, 8};
-  const TD1ArrT four = Tabulate(0, 1, 4, [](Extended x) { return x; });
+  const TD1ArrT four = TabulatePoints(0, 1, 4, [](Extended x) { return x; });
   BuildApproximation(four, &dtf, approx, error);
-  BuildApproximation(Tabulate(0, 1, 9, [](Extended x) { return x; }), nullptr, approx, error);
+  BuildApproximation(TabulatePoints(0, 1, 9, [](Extended x) { return x; }), nullptr, approx, error);
   ASSERT_EQ(approx.size(), 3u);
   ASSERT_EQ(error.size(), 3u);
   EXPECT_EQ(approx[0], (TGraphPoint{7, 7}));
@@ -148,11 +134,11 @@ TEST_F(Series, BuildNeedsFivePointsAndAnEngine) {
 }
 
 TEST_F(Series, BuildWithFivePointsUsesThePreviousTable) {
-  Run(-kPi, kPi, Tabulate(-kPi, kPi, 257, Trig));
+  Run(-kPi, kPi, TabulatePoints(-kPi, kPi, 257, Trig));
   const auto table = dtf.Harm;
   // A five-point run: no coefficients, but the new interval is set and the
   // series of the previous table is evaluated on it.
-  const TD1ArrT five = Tabulate(0, 4, 5, [](Extended x) { return x; });
+  const TD1ArrT five = TabulatePoints(0, 4, 5, [](Extended x) { return x; });
   Run(0, 4, five);
   EXPECT_EQ(dtf.NPoints, 257);
   ASSERT_EQ(dtf.Harm.size(), table.size());
@@ -168,7 +154,7 @@ TEST_F(Series, BuildWithFivePointsUsesThePreviousTable) {
 }
 
 TEST_F(Series, BuildOnAnEmptyTableGivesZerosAndMinusY) {
-  const TD1ArrT t = Tabulate(1, 3, 7, [](Extended x) { return x * x; });
+  const TD1ArrT t = TabulatePoints(1, 3, 7, [](Extended x) { return x * x; });
   TGraphArr approx, error;
   BuildApproximation(t, &dtf, approx, error);
   ASSERT_EQ(approx.size(), 7u);
@@ -179,7 +165,7 @@ TEST_F(Series, BuildOnAnEmptyTableGivesZerosAndMinusY) {
 }
 
 TEST_F(Series, BuildLeavesTheArraysAPanelHoldsIntact) {
-  const TD1ArrT t = Tabulate(0, 1, 9, [](Extended x) { return x; });
+  const TD1ArrT t = TabulatePoints(0, 1, 9, [](Extended x) { return x; });
   Run(0, 1, t);
   TGraphArr approx(9), error(9);
   approx[4] = {42, 42};
@@ -192,7 +178,7 @@ TEST_F(Series, BuildLeavesTheArraysAPanelHoldsIntact) {
 
 TEST_F(Series, BuildGivesTheSameBitsOnAnyNumberOfThreads) {
   TDTF03::SetPath(TDTF03::Path::Direct);  // the threaded point-by-point sums
-  const TD1ArrT t = Tabulate(-2, 5, 1001, [](Extended x) { return expl(-x * x) + x; });
+  const TD1ArrT t = TabulatePoints(-2, 5, 1001, [](Extended x) { return expl(-x * x) + x; });
   Run(-2, 5, t, 1);
   const auto build = [&](unsigned threads) {
     SetWorkerLimit(threads);
@@ -215,7 +201,7 @@ TEST_F(Series, BuildGivesTheSameBitsOnAnyNumberOfThreads) {
 }
 
 TEST_F(Series, BuildWidensANarrowIntervalOnceThenRunsOnThreads) {
-  const TD1ArrT t = Tabulate(0, 1e-12L, 200, [](Extended x) { return 1 + x; });
+  const TD1ArrT t = TabulatePoints(0, 1e-12L, 200, [](Extended x) { return 1 + x; });
   dtf.SetXE(1);
   dtf.CalcCoefficients(std::vector<Extended>(200, 1.0L));  // a table of C0 = 1
   dtf.XE = 1e-12L;
@@ -228,7 +214,7 @@ TEST_F(Series, BuildWidensANarrowIntervalOnceThenRunsOnThreads) {
 
 TEST_F(Series, BuildStopsAtTheFirstFailingPoint) {
   // The error of a point whose function value is -huge overflows.
-  TD1ArrT t = Tabulate(0, 1, 300, [](Extended) { return 0; });
+  TD1ArrT t = TabulatePoints(0, 1, 300, [](Extended) { return 0; });
   dtf.SetXE(1);
   dtf.CalcCoefficients(std::vector<Extended>(300, 1.0L));
   dtf.Harm[0].Cn = 1e4932L;  // a mean near the top of the range
@@ -253,7 +239,7 @@ TEST_F(Series, BuildStopsAtTheFirstFailingPoint) {
 TEST_F(Series, SumsReportLayout) {
   TJournal journal;
   journal.Add("earlier table");
-  Run(-kPi, kPi, Tabulate(-kPi, kPi, 50, Trig), 1);  // N even: four-point terms
+  Run(-kPi, kPi, TabulatePoints(-kPi, kPi, 50, Trig), 1);  // N even: four-point terms
   ASSERT_EQ(dtf.NHarm, 12);
   ReportDtfSums(&dtf, journal);
   ASSERT_EQ(journal.Lines.size(), 13u * 5);
