@@ -629,32 +629,25 @@ void TForm1::PlaceValue(long double value) {
   }
 }
 
-void TForm1::SpButPiClick() {
+void TForm1::PlaceScaled(Extended (*times)(Extended scale)) {
   if (runInProgress_) return;
-  RunHandler([this] {
+  RunHandler([this, times] {
     TQtEdit scaleEdit(EditScale);
     Extended scale = 0;
     if (!ReadEditFloat(scaleEdit, scale)) return;
-    const Extended value = FpGuarded([scale] {
+    PlaceValue(FpGuarded([scale, times] {
       volatile Extended s = scale;  // computed after the flags are cleared
-      return s * kPi;
-    });
-    PlaceValue(value);
+      return times(s);
+    }));
   });
 }
 
+void TForm1::SpButPiClick() {
+  PlaceScaled([](Extended scale) { return scale * kPi; });
+}
+
 void TForm1::SpButEClick() {
-  if (runInProgress_) return;
-  RunHandler([this] {
-    TQtEdit scaleEdit(EditScale);
-    Extended scale = 0;
-    if (!ReadEditFloat(scaleEdit, scale)) return;
-    const Extended value = FpGuarded([scale] {
-      volatile Extended s = scale;
-      return std::exp(Extended{1}) * s;
-    });
-    PlaceValue(value);
-  });
+  PlaceScaled([](Extended scale) { return std::exp(Extended{1}) * scale; });
 }
 
 void TForm1::N3Click() { close(); }

@@ -179,6 +179,8 @@ class TForm1 : public QMainWindow {
   void SetTabOrder();
   void SaveGraphImage(TGraphXY* graph);
   void PlaceValue(long double value);
+  // Reads EditScale and places times(scale) by CbBoxXbXeX (the π and e buttons).
+  void PlaceScaled(long double (*times)(long double scale));
   // One of the four calculator operations on EditOp1, EditOp2 and EditRes.
   void RunCalculator(void (*op)(IEdit&, IEdit&, IEdit&));
 
