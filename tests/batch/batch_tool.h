@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/scratch_dir.h"
+
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -20,30 +22,6 @@ struct TToolResult {
   std::string err;
 };
 
-class TempFolder {
- public:
-  TempFolder() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "fa-batch-XXXXXX").string();
-    if (!mkdtemp(tmpl.data())) ADD_FAILURE() << "mkdtemp failed";
-    path_ = tmpl;
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  std::filesystem::path path_;
-};
-
-inline std::string ReadFileBytes(const std::string& name) {
-  std::ifstream f(name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-}
-
 inline std::string ShellQuote(const std::string& s) {
   std::string q = "'";
   for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
@@ -54,7 +32,7 @@ inline std::string ShellQuote(const std::string& s) {
 // --separator says otherwise). envPrefix, when given, is an env(1) command
 // line put before it, e.g. "env -u DISPLAY ".
 inline TToolResult RunTool(const std::vector<std::string>& args, const std::string& envPrefix = "") {
-  TempFolder tmp;
+  ScratchDir tmp;
   const std::string errFile = tmp / "stderr";
   std::string cmd = envPrefix + "LC_ALL=C " + ShellQuote(FOURIER_BATCH_PATH);
   for (const auto& a : args) cmd += " " + ShellQuote(a);
@@ -70,7 +48,7 @@ inline TToolResult RunTool(const std::vector<std::string>& args, const std::stri
   while ((got = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, got);
   const int status = pclose(p);
   r.rc = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  r.err = ReadFileBytes(errFile);
+  r.err = ReadBytes(errFile);
   return r;
 }
 

@@ -101,7 +101,7 @@ TEST(BatchRun, PointCountIsRoundedHalfToEven) {
 }
 
 TEST(BatchRun, FailingFirstPointNamesXbThenSingularPoint) {
-  TempFolder tmp;
+  ScratchDir tmp;
   const auto r = RunTool({"run", "--function", "4", "--separator", ",", "--journal", tmp / "j.txt",
                           "--harvex", tmp / "h.txt"});
   EXPECT_EQ(r.rc, 1);
@@ -155,18 +155,18 @@ TEST(BatchRun, OversizedPointCounts) {
 }
 
 TEST(BatchRun, SpectrumFileNamesItselfInFull) {
-  TempFolder tmp;
+  ScratchDir tmp;
   const auto r = RunTool({"run", "--function", "10", "--separator", ",", "--harvex", "rel.txt"},
                          "cd " + ShellQuote(tmp / "") + " && ");
   EXPECT_EQ(r.rc, 0);
-  const auto lines = SplitLines(ReadFileBytes(tmp / "rel.txt"));
+  const auto lines = SplitLines(ReadBytes(tmp / "rel.txt"));
   ASSERT_GT(lines.size(), 2u);
   // "// ФАЙЛ : " in Windows-1251, then the absolute name.
   EXPECT_EQ(lines[1], "// \xD4\xC0\xC9\xCB : " + std::filesystem::canonical(tmp / "").string() + "/rel.txt\r");
 }
 
 TEST(BatchRun, WritesSpectrumAndJournalFiles) {
-  TempFolder tmp;
+  ScratchDir tmp;
   const std::string harvex = tmp / "h.txt", lumivar = tmp / "l.txt", journal = tmp / "j.txt";
   {
     std::ofstream old(harvex, std::ios::binary);
@@ -177,16 +177,16 @@ TEST(BatchRun, WritesSpectrumAndJournalFiles) {
   EXPECT_EQ(r.rc, 0);
   EXPECT_EQ(r.err, "");
 
-  const std::string h = ReadFileBytes(harvex);
+  const std::string h = ReadBytes(harvex);
   EXPECT_EQ(h.rfind("// \xD1\xCF\xC5\xCA\xD2\xD0(Cn,Pn) Harvex\r\n", 0), 0u);  // "// СПЕКТР(Cn,Pn) Harvex"
   EXPECT_NE(h.find("\r\n// XB -3,14159265358979\r\n"), std::string::npos);
   EXPECT_EQ(SplitLines(h).size(), 75u);
-  const std::string l = ReadFileBytes(lumivar);
+  const std::string l = ReadBytes(lumivar);
   EXPECT_EQ(l.rfind("// \xD1\xCF\xC5\xCA\xD2\xD0(Cn,Pn) Lumivar\r\n", 0), 0u);
   EXPECT_EQ(SplitLines(l).size(), 75u);
 
   // The journal file: the printed journal in Windows-1251 with CR LF.
-  const std::string j = ReadFileBytes(journal);
+  const std::string j = ReadBytes(journal);
   // "=== ТАБЛИЦА ЗНАЧЕНИЙ ПОРОЖДАЮЩЕЙ ФУНКЦИИ ===" in Windows-1251.
   EXPECT_EQ(j.rfind("=== \xD2\xC0\xC1\xCB\xC8\xD6\xC0 \xC7\xCD\xC0\xD7\xC5\xCD\xC8\xC9 "
                     "\xCF\xCE\xD0\xCE\xC6\xC4\xc0\xde\xd9\xc5\xc9 \xd4\xd3\xcd\xca\xd6\xc8\xc8 ===\r\n",
@@ -198,10 +198,10 @@ TEST(BatchRun, WritesSpectrumAndJournalFiles) {
 }
 
 TEST(BatchRun, JournalFileOfSumsReportHoldsOnlyTheSums) {
-  TempFolder tmp;
+  ScratchDir tmp;
   const auto r = RunTool({"run", "--function", "10", "--report", "sums", "--journal", tmp / "j.txt"});
   EXPECT_EQ(r.rc, 0);
-  const std::string j = ReadFileBytes(tmp / "j.txt");
+  const std::string j = ReadBytes(tmp / "j.txt");
   EXPECT_EQ(j.rfind("SSn0=", 0), 0u);
   std::string expected;
   for (const auto& line : SplitLines(r.out)) expected += line + "\r\n";
@@ -209,7 +209,7 @@ TEST(BatchRun, JournalFileOfSumsReportHoldsOnlyTheSums) {
 }
 
 TEST(BatchRun, UnwritableJournalFileIsReported) {
-  TempFolder tmp;
+  ScratchDir tmp;
   const std::string name = tmp / "missing-folder/j.txt";
   const auto r = RunTool({"run", "--function", "10", "--report", "none", "--journal", name});
   EXPECT_EQ(r.rc, 1);

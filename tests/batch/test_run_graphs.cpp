@@ -97,7 +97,7 @@ void ExpectBaselineField(const TJpegInfo& img) {
 }
 
 TEST(BatchRunGraphs, DefaultRunSavesTheThreeFieldsAsBaselineJpeg) {
-  TempFolder tmp;
+  ScratchDir tmp;
   const auto plain = RunTool({"run", "--function", "10"});
   // The image kind decides the extension: everything from the first dot of the
   // name on is replaced.
@@ -111,9 +111,9 @@ TEST(BatchRunGraphs, DefaultRunSavesTheThreeFieldsAsBaselineJpeg) {
   EXPECT_FALSE(std::filesystem::exists(tmp / "e.x.jpg"));
 
   TJpegInfo f, a, e;
-  ASSERT_TRUE(ReadJpeg(ReadFileBytes(tmp / "f.jpg"), f));
-  ASSERT_TRUE(ReadJpeg(ReadFileBytes(tmp / "a.jpg"), a));
-  ASSERT_TRUE(ReadJpeg(ReadFileBytes(tmp / "e.jpg"), e));
+  ASSERT_TRUE(ReadJpeg(ReadBytes(tmp / "f.jpg"), f));
+  ASSERT_TRUE(ReadJpeg(ReadBytes(tmp / "a.jpg"), a));
+  ASSERT_TRUE(ReadJpeg(ReadBytes(tmp / "e.jpg"), e));
   for (const TJpegInfo* img : {&f, &a, &e}) ExpectBaselineField(*img);
 
   // GraphP: the green function; GraphI: the blue approximation drawn over the
@@ -129,7 +129,7 @@ TEST(BatchRunGraphs, DefaultRunSavesTheThreeFieldsAsBaselineJpeg) {
 TEST(BatchRunGraphs, LimitedInfinityIsReportedAndTheFunctionGraphSaved) {
   // ArcSec is +∞ at X = 0 and finite at the other whole numbers: GraphP limits
   // it to 1E4000 and says so; the engine then fails on the infinite value.
-  TempFolder tmp;
+  ScratchDir tmp;
   const auto r = RunTool({"run", "--function", "19", "--xb", "-3", "--xe", "3", "--points", "7",
                           "--graph-function", tmp / "f.jpg", "--graph-approx", tmp / "a.jpg"},
                          kBareEnv);
@@ -139,8 +139,8 @@ TEST(BatchRunGraphs, LimitedInfinityIsReportedAndTheFunctionGraphSaved) {
             "Все значения вне диапозона показаны\\nограничены до 1E4000\n"
             "[error] Invalid floating point operation\n");
   TJpegInfo f, a;
-  ASSERT_TRUE(ReadJpeg(ReadFileBytes(tmp / "f.jpg"), f));
-  ASSERT_TRUE(ReadJpeg(ReadFileBytes(tmp / "a.jpg"), a));
+  ASSERT_TRUE(ReadJpeg(ReadBytes(tmp / "f.jpg"), f));
+  ASSERT_TRUE(ReadJpeg(ReadBytes(tmp / "a.jpg"), a));
   ExpectBaselineField(f);
   ExpectBaselineField(a);
   EXPECT_GT(CountCurvePixels(f).green, 200);  // the spike up to the limit
@@ -149,7 +149,7 @@ TEST(BatchRunGraphs, LimitedInfinityIsReportedAndTheFunctionGraphSaved) {
 }
 
 TEST(BatchRunGraphs, UnwritableImageIsReported) {
-  TempFolder tmp;
+  ScratchDir tmp;
   const std::string name = tmp / "missing-folder/f.jpg";
   const auto r = RunTool({"run", "--function", "10", "--report", "none", "--graph-function", name}, kBareEnv);
   EXPECT_EQ(r.rc, 1);
@@ -158,7 +158,7 @@ TEST(BatchRunGraphs, UnwritableImageIsReported) {
 }
 
 TEST(BatchRunGraphs, NameWithoutBaseIsBadUsage) {
-  TempFolder tmp;
+  ScratchDir tmp;
   for (const std::string& name : {tmp / ".jpg", tmp / ""}) {
     SCOPED_TRACE(name);
     const auto r = RunTool({"run", "--function", "10", "--graph-error", name}, kBareEnv);

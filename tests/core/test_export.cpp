@@ -9,7 +9,7 @@
 #include "common/dialog_fixture.h"
 #include "core/export.h"
 #include "core/textfile.h"
-#include "scratch_dir.h"
+#include "common/scratch_dir.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "common/dialog_fixture.h"
 #include "core/journalsave.h"
-#include "scratch_dir.h"
+#include "common/scratch_dir.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/textfile.h"
-#include "scratch_dir.h"
+#include "common/scratch_dir.h"
 
 namespace {
 

@@ -21,8 +21,6 @@
 
 namespace {
 
-
-
 class Quadratures : public DialogTest {
  protected:
   void TearDown() override {
