@@ -1,10 +1,14 @@
-// The grid as the tabulation makes it (X_i = h*i + Xb), for engine tests.
+// Engine tests: the grid as the tabulation makes it (X_i = h*i + Xb), and a
+// fixture that puts the engine's program-wide settings back after each test.
 #pragma once
 
 #include <functional>
 #include <vector>
 
+#include "common/dialog_fixture.h"
 #include "core/types.h"
+#include "dtf/dtf03.h"
+#include "dtf/parallel.h"
 
 constexpr Extended kPi = 3.14159265358979323846264338327950288L;
 
@@ -33,3 +37,13 @@ inline TD1ArrT TabulatePoints(Extended xb, Extended xe, int n,
                               const std::function<Extended(Extended)>& f) {
   return Tabulate(xb, xe, n, f).points;
 }
+
+class EngineTest : public DialogTest {
+ protected:
+  void TearDown() override {
+    SetWorkerLimit(0);
+    TDTF03::SetPath(TDTF03::Path::Auto);
+    DialogTest::TearDown();
+  }
+  TDTF03 dtf;
+};

@@ -61,13 +61,8 @@ struct Outcome {
   std::string failure;  // what() of the EFloatError, if any
 };
 
-class Paths : public DialogTest {
+class Paths : public EngineTest {
  protected:
-  void TearDown() override {
-    TDTF03::SetPath(Path::Auto);
-    SetWorkerLimit(0);
-    DialogTest::TearDown();
-  }
   // A run of the engine on a fresh object, then the series at the tabulated X.
   // seriesPath: the setting for BuildApproximation, by default the same.
   static Outcome Run(Path path, std::uint8_t method, Extended xb, Extended xe, const TGrid& t,

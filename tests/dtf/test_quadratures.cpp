@@ -21,14 +21,8 @@
 
 namespace {
 
-class Quadratures : public DialogTest {
+class Quadratures : public EngineTest {
  protected:
-  void TearDown() override {
-    SetWorkerLimit(0);
-    TDTF03::SetPath(TDTF03::Path::Auto);
-    DialogTest::TearDown();
-  }
-  TDTF03 dtf;
   void Run(Extended xb, Extended xe, const std::vector<Extended>& y, std::uint8_t method) {
     dtf.Method = method;
     SetEngineInterval(dtf, xb, xe);

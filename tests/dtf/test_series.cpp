@@ -27,14 +27,8 @@ std::vector<Extended> Values(const TD1ArrT& t) {
   return y;
 }
 
-class Series : public DialogTest {
+class Series : public EngineTest {
  protected:
-  void TearDown() override {
-    SetWorkerLimit(0);
-    TDTF03::SetPath(TDTF03::Path::Auto);
-    DialogTest::TearDown();
-  }
-  TDTF03 dtf;
   // Sets the interval the way the run does and computes.
   void Run(Extended xb, Extended xe, const TD1ArrT& t, std::uint8_t method = 0) {
     dtf.Method = method;
