@@ -20,18 +20,18 @@
 #include <vector>
 
 #include "core/approx.h"
-#include "core/fp.h"
+#include "base/fp.h"
 #include "core/appstate.h"
-#include "core/genfunc.h"
-#include "core/journal.h"
+#include "genfunc/genfunc.h"
+#include "base/journal.h"
 #include "core/reports.h"
 #include "core/tabulate.h"
-#include "core/types.h"
+#include "base/types.h"
 #include "dtf/dtf03.h"
 
 namespace {
 
-using Path = TDTF03::Path;
+using Path = TDTF03::TEvaluation;
 
 constexpr Extended kXb = -3.14159265358979L;  // the window's default interval
 constexpr Extended kXe = 3.14159265358979L;
@@ -64,7 +64,7 @@ void BM_Engine(benchmark::State& state) {
   const auto method = static_cast<std::uint8_t>(state.range(1));
   const auto path = static_cast<Path>(state.range(2));
   const Table& t = TableFor(n);
-  TDTF03::SetPath(path);
+  TDTF03::SetEvaluation(path);
   TDTF03 e;
   e.Method = method;
   e.SetXB(kXb);
@@ -75,7 +75,7 @@ void BM_Engine(benchmark::State& state) {
     BuildApproximation(t.points, &e, approx, error);
     benchmark::DoNotOptimize(approx.data());
   }
-  TDTF03::SetPath(Path::Auto);
+  TDTF03::SetEvaluation(Path::Auto);
   const double pairs = static_cast<double>(n) * static_cast<double>((n - 1) / 4 + 1);
   state.counters["pairs"] = pairs;
   state.SetLabel(path == Path::Direct ? "direct" : "spectral");

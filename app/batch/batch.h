@@ -1,9 +1,10 @@
 // The batch tool's subcommands and what they share.
 #pragma once
 
+#include <optional>
 #include <string>
 
-#include "core/dialogs.h"
+#include "base/dialogs.h"
 
 // Dialogs of the batch tool: every message box goes to standard error as one
 // line, "[info] text", "[error] text" or "[plain] text", each CR LF written as
@@ -20,6 +21,9 @@ class BatchDialogs : public IDialogs {
 // Sets the decimal separator from a --separator value (one character); false
 // when the value is not a single character.
 bool ApplySeparatorOption(const std::string& value);
+
+// A catalogue item number, "0" .. "29" (one or two digits); nullopt otherwise.
+std::optional<int> ParseFunctionIndex(const std::string& text);
 
 int BatchFunctions(int argc, char** argv);
 int BatchCalc(int argc, char** argv);

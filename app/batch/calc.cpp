@@ -8,7 +8,7 @@
 
 #include "batch.h"
 #include "calc/minicalc.h"
-#include "calc/numtext.h"
+#include "numtext/numtext.h"
 
 namespace {
 
@@ -60,11 +60,9 @@ int BatchCalc(int argc, char** argv) {
     } else if (arg == "--function") {
       if (!setCmd(TCalcCmd::Function)) return CalcUsage("give exactly one operation");
       if (i + 1 >= argc) return CalcUsage("--function needs an item number");
-      const char* k = argv[++i];
-      const char* end = k + std::strlen(k);
-      const auto r = std::from_chars(k, end, funcIndex);
-      if (r.ec != std::errc() || r.ptr != end || *k == '\0' || funcIndex < 0 || funcIndex >= kGenFuncCount)
-        return CalcUsage("the function's item must be an integer from 0 to 29");
+      const std::optional<int> k = ParseFunctionIndex(argv[++i]);
+      if (!k) return CalcUsage("the function's item must be an integer from 0 to 29");
+      funcIndex = *k;
     } else {
       return CalcUsage(("unknown argument " + arg).c_str());
     }

@@ -14,9 +14,9 @@
 #include <new>
 
 #include "core/appstate.h"
-#include "core/dialogs.h"
+#include "base/dialogs.h"
 #include "core/run.h"
-#include "graph/graphcalc.h"
+#include "graph/imagefile.h"
 #include "graph/graphxy.h"
 
 namespace {
@@ -51,7 +51,7 @@ QWidget* MakeHost() {
 }  // namespace
 
 bool GraphFileNameUsable(const std::string& name) {
-  return graphcalc::ImageFileName(name, ".jpg").has_value();
+  return graph::ImageFileName(name, ".jpg").has_value();
 }
 
 struct TBatchGraphs::Impl {

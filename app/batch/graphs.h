@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "core/graphs.h"
+#include "base/graphpanel.h"
 
 // Image files asked for on the command line; an empty name is not saved.
 struct TBatchGraphFiles {

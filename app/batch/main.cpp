@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "batch.h"
-#include "calc/numtext.h"
+#include "numtext/numtext.h"
 
 namespace {
 void Usage() {

@@ -12,15 +12,15 @@
 #include <vector>
 
 #include "batch.h"
-#include "calc/edit.h"
-#include "calc/numtext.h"
+#include "base/edit.h"
+#include "numtext/numtext.h"
 #include "core/appstate.h"
 #include "core/export.h"
-#include "core/fp.h"
-#include "core/genfunc.h"
-#include "core/journal.h"
+#include "base/fp.h"
+#include "genfunc/genfunc.h"
+#include "base/journal.h"
 #include "core/run.h"
-#include "core/textfile.h"
+#include "base/textfile.h"
 #ifdef FA_BATCH_GRAPHS
 #include "graphs.h"
 #endif
@@ -79,17 +79,6 @@ std::optional<int> PickIndex(const std::string& value, std::initializer_list<con
     ++i;
   }
   return std::nullopt;
-}
-
-std::optional<int> ParseFunctionIndex(const std::string& text) {
-  if (text.empty() || text.size() > 2) return std::nullopt;
-  int k = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    k = k * 10 + (c - '0');
-  }
-  if (k >= kGenFuncCount) return std::nullopt;
-  return k;
 }
 
 // The journal of the batch run. Streaming: every line goes to standard output
@@ -164,7 +153,7 @@ class TBatchJournal : public IJournal {
 int BatchRun(int argc, char** argv) {
   std::optional<int> function;
   std::optional<std::string> points, xb, xe, parm;
-  int method = 0, coeff = 0, report = 1;
+  int method = kShippedMethodIndex, coeff = kShippedCoeffStyleIndex, report = kShippedReportStyleIndex;
   bool degrees = false;
   std::string harvex, lumivar, journalFile;
   std::string graphFunction, graphApprox, graphError;
@@ -226,11 +215,11 @@ int BatchRun(int argc, char** argv) {
   if (!function) return UsageError("--function K is required");
 
   // The window's shipped texts, written with the separator in use.
-  const std::string sep(1, DecimalSeparator());
-  TPlainEdit editNumP(points.value_or("257"));
-  TPlainEdit editXB(xb.value_or("-3" + sep + "14159265358979"));
-  TPlainEdit editXE(xe.value_or("3" + sep + "14159265358979"));
-  TPlainEdit editParm(parm.value_or("1"));
+  const TShippedRunTexts shipped = ShippedRunTexts();
+  TPlainEdit editNumP(points.value_or(shipped.Points));
+  TPlainEdit editXB(xb.value_or(shipped.XB));
+  TPlainEdit editXE(xe.value_or(shipped.XE));
+  TPlainEdit editParm(parm.value_or(shipped.Parm));
   TRunInputs in{editNumP, editXB, editXE, editParm, degrees, method, coeff, report};
 
   BatchDialogs dialogs;
@@ -250,10 +239,10 @@ int BatchRun(int argc, char** argv) {
   TAppState state;
 #ifdef FA_BATCH_GRAPHS
   if (graphs)
-    FormCreate(state, graphs->PanelP(), graphs->PanelI(), graphs->PanelD());
+    OpenAppState(state, graphs->PanelP(), graphs->PanelI(), graphs->PanelD());
   else
 #endif
-    FormCreate(state, nullptr, nullptr, nullptr);
+    OpenAppState(state, nullptr, nullptr, nullptr);
   state.SelFuncIndex = *function;
 
   // The sums report empties the journal after the other tables were added, so
@@ -261,7 +250,7 @@ int BatchRun(int argc, char** argv) {
   TBatchJournal journal(report == 0, journalFile);
   bool completed = false;
   try {
-    completed = SpButCalcDTFClick(state, in, journal);
+    completed = RunApproximation(state, in, journal);
   } catch (const EFloatError& e) {
     dialogs.Message(MsgKind::Error, e.what());
   } catch (const std::bad_alloc&) {
@@ -287,7 +276,7 @@ int BatchRun(int argc, char** argv) {
   // The graphs as the run left them, also after a run that ended early.
   if (graphs && !graphs->Save(graphFiles)) filesOk = false;
 #endif
-  FormDestroy(state);
+  CloseAppState(state);
 
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
     std::fprintf(stderr, "[error] standard output: %s\n", std::strerror(errno));

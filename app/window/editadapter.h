@@ -4,7 +4,7 @@
 #include <QLineEdit>
 #include <QPointer>
 
-#include "calc/edit.h"
+#include "base/edit.h"
 
 // Cream, the background of an edit whose last read failed.
 inline QColor CreamColor() { return QColor(kCreamR, kCreamG, kCreamB); }

@@ -2,8 +2,8 @@
 #include <QApplication>
 #include <clocale>
 
-#include "calc/numtext.h"
-#include "core/dialogs.h"
+#include "numtext/numtext.h"
+#include "base/dialogs.h"
 #include "glyphs.h"
 #include "qtdialogs.h"
 #include "unit1.h"

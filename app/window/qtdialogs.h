@@ -4,7 +4,7 @@
 #include <QString>
 #include <string>
 
-#include "core/dialogs.h"
+#include "base/dialogs.h"
 
 class QWidget;
 

@@ -116,46 +116,46 @@ void RunInBackground(QWidget* parent, const QString& label, const std::function<
 
 // --- proxies ---
 
-std::string TUiEdit::Text() const {
+std::string TMarshalledEdit::Text() const {
   return OnUiThread([this] { return edit_.Text(); });
 }
 
-void TUiEdit::SetText(const std::string& text) {
+void TMarshalledEdit::SetText(const std::string& text) {
   OnUiThread([this, &text] { edit_.SetText(text); });
 }
 
-void TUiEdit::SetColor(TEditColor color) {
+void TMarshalledEdit::SetColor(TEditColor color) {
   OnUiThread([this, color] { edit_.SetColor(color); });
 }
 
-void TUiGraphPanel::SetTitle(const std::string& title) {
+void TMarshalledGraphPanel::SetTitle(const std::string& title) {
   OnUiThread([this, &title] { panel_->SetTitle(title); });
 }
 
-void TUiGraphPanel::SetYFormat(const std::string& format) {
+void TMarshalledGraphPanel::SetYFormat(const std::string& format) {
   OnUiThread([this, &format] { panel_->SetYFormat(format); });
 }
 
-void TUiGraphPanel::Clear() {
+void TMarshalledGraphPanel::Clear() {
   OnUiThread([this] { panel_->Clear(); });
 }
 
-void TUiGraphPanel::Plot(TGraphArr points, TColor color) {
+void TMarshalledGraphPanel::Plot(TGraphArr points, TColor color) {
   OnUiThread([this, &points, color] { panel_->Plot(std::move(points), color); });
 }
 
-void TUiGraphPanel::AddPlot(TGraphArr points, TColor color) {
+void TMarshalledGraphPanel::AddPlot(TGraphArr points, TColor color) {
   OnUiThread([this, &points, color] { panel_->AddPlot(std::move(points), color); });
 }
 
-void TUiDialogs::Message(MsgKind kind, const std::string& text) {
+void TMarshalledDialogs::Message(MsgKind kind, const std::string& text) {
   OnUiThread([this, kind, &text] { dialogs_.Message(kind, text); });
 }
 
-bool TUiDialogs::AskYesNo(const std::string& text) {
+bool TMarshalledDialogs::AskYesNo(const std::string& text) {
   return OnUiThread([this, &text] { return dialogs_.AskYesNo(text); });
 }
 
-bool TUiDialogs::ExecuteSave(TSaveDialog& dlg) {
+bool TMarshalledDialogs::ExecuteSave(TSaveDialog& dlg) {
   return OnUiThread([this, &dlg] { return dialogs_.ExecuteSave(dlg); });
 }

@@ -12,9 +12,9 @@
 #include <type_traits>
 #include <utility>
 
-#include "calc/edit.h"
-#include "core/dialogs.h"
-#include "core/graphs.h"
+#include "base/edit.h"
+#include "base/dialogs.h"
+#include "base/graphpanel.h"
 
 class QCloseEvent;
 
@@ -65,9 +65,9 @@ void RunInBackground(QWidget* parent, const QString& label, const std::function<
 
 // --- proxies that carry a computation's calls over to the user-interface thread ---
 
-class TUiEdit final : public IEdit {
+class TMarshalledEdit final : public IEdit {
  public:
-  explicit TUiEdit(IEdit& edit) : edit_(edit) {}
+  explicit TMarshalledEdit(IEdit& edit) : edit_(edit) {}
   std::string Text() const override;
   void SetText(const std::string& text) override;
   void SetColor(TEditColor color) override;
@@ -77,9 +77,9 @@ class TUiEdit final : public IEdit {
 };
 
 // Does not own the panel.
-class TUiGraphPanel final : public IGraphPanel {
+class TMarshalledGraphPanel final : public IGraphPanel {
  public:
-  explicit TUiGraphPanel(IGraphPanel* panel) : panel_(panel) {}
+  explicit TMarshalledGraphPanel(IGraphPanel* panel) : panel_(panel) {}
   void SetTitle(const std::string& title) override;
   void SetYFormat(const std::string& format) override;
   void Clear() override;
@@ -91,9 +91,9 @@ class TUiGraphPanel final : public IGraphPanel {
 };
 
 // Shows every box and dialog through `dialogs` on the user-interface thread.
-class TUiDialogs final : public IDialogs {
+class TMarshalledDialogs final : public IDialogs {
  public:
-  explicit TUiDialogs(IDialogs& dialogs) : dialogs_(dialogs) {}
+  explicit TMarshalledDialogs(IDialogs& dialogs) : dialogs_(dialogs) {}
   void Message(MsgKind kind, const std::string& text) override;
   bool AskYesNo(const std::string& text) override;
   bool ExecuteSave(TSaveDialog& dlg) override;

@@ -28,11 +28,11 @@
 #include <new>
 
 #include "calc/minicalc.h"
-#include "calc/numtext.h"
+#include "numtext/numtext.h"
 #include "core/appstate.h"
 #include "core/export.h"
-#include "core/fp.h"
-#include "core/genfunc.h"
+#include "base/fp.h"
+#include "genfunc/genfunc.h"
 #include "core/journalsave.h"
 #include "core/run.h"
 #include "editadapter.h"
@@ -368,16 +368,16 @@ void TForm1::CreateControls() {
 
   // Interval, parameter and the value setter. The shipped interval is written
   // with the separator in use, so that it can be run as it stands.
-  const QChar sep = QLatin1Char(DecimalSeparator());
+  const TShippedRunTexts shipped = ShippedRunTexts();
   Panel2 = MakePanel(client, "Panel2", 5, 169, 292, 121);
   Label4 = MakeLabel(Panel2, "Label4", 12, 4, "Начальное значение Xb ");
   EditXB = MakeEdit(Panel2, "EditXB", 15, 22, 130, 21,
-                    QStringLiteral("-3") + sep + QStringLiteral("14159265358979"));
+                    QString::fromStdString(shipped.XB));
   Label7 = MakeLabel(Panel2, "Label7", 157, 5, "Конечное значение Xe");
   EditXE = MakeEdit(Panel2, "EditXE", 157, 22, 130, 21,
-                    QStringLiteral("3") + sep + QStringLiteral("14159265358979"));
+                    QString::fromStdString(shipped.XE));
   Label6 = MakeLabel(Panel2, "Label6", 20, 44, "Параметр Parm");
-  EditParm = MakeEdit(Panel2, "EditParm", 15, 62, 130, 21, QStringLiteral("1"));
+  EditParm = MakeEdit(Panel2, "EditParm", 15, 62, 130, 21, QString::fromStdString(shipped.Parm));
   Label10 = MakeLabel(Panel2, "Label10", 155, 46, "Задатчик значений ");
   EditScale = MakeEdit(Panel2, "EditScale", 155, 62, 65, 21, QStringLiteral("1"));
   EditScale->setToolTip(QStringLiteral("Множитель для Pi или  E"));
@@ -390,7 +390,7 @@ void TForm1::CreateControls() {
   Panel6 = MakePanel(client, "Panel6", 8, 293, 289, 169);
   Label26 = MakeLabel(Panel6, "Label26", 16, 8, "Управление аппроксимацией");
   Label8 = MakeLabel(Panel6, "Label8", 18, 30, "Число точек ");
-  EditNumP = MakeEdit(Panel6, "EditNumP", 92, 26, 46, 21, QStringLiteral("257"));
+  EditNumP = MakeEdit(Panel6, "EditNumP", 92, 26, 46, 21, QString::fromStdString(shipped.Points));
   SpButCalcDTF = MakeSpeedButton(Panel6, "SpButCalcDTF", 244, 26, 24, 24, TGlyph::Run,
                                  "Вычислить DTF в области Xb до Xe ");
   CheckBoxOutDeg = Make<QCheckBox>(Panel6, "CheckBoxOutDeg");
@@ -525,16 +525,16 @@ void TForm1::FormCreate() {
     panelP_ = std::make_unique<TGraphXYPanel>(graphP_);
     panelI_ = std::make_unique<TGraphXYPanel>(graphI_);
     panelD_ = std::make_unique<TGraphXYPanel>(graphD_);
-    uiPanelP_ = std::make_unique<TUiGraphPanel>(panelP_.get());
-    uiPanelI_ = std::make_unique<TUiGraphPanel>(panelI_.get());
-    uiPanelD_ = std::make_unique<TUiGraphPanel>(panelD_.get());
-    ::FormCreate(App, uiPanelP_.get(), uiPanelI_.get(), uiPanelD_.get());
+    uiPanelP_ = std::make_unique<TMarshalledGraphPanel>(panelP_.get());
+    uiPanelI_ = std::make_unique<TMarshalledGraphPanel>(panelI_.get());
+    uiPanelD_ = std::make_unique<TMarshalledGraphPanel>(panelD_.get());
+    OpenAppState(App, uiPanelP_.get(), uiPanelI_.get(), uiPanelD_.get());
   });
 }
 
 void TForm1::FormDestroy() {
   RunHandler([this] {
-    ::FormDestroy(App);
+    CloseAppState(App);
     App.GraphP = App.GraphI = App.GraphD = nullptr;
     for (TGraphXY** g : {&graphP_, &graphI_, &graphD_}) {
       if (*g) (*g)->Release();
@@ -561,7 +561,7 @@ void TForm1::SpButCalcDTFClick() {
   runInProgress_ = true;
   RunHandler([this] {
     TQtEdit numP(EditNumP), xb(EditXB), xe(EditXE), parm(EditParm);
-    TUiEdit uiNumP(numP), uiXb(xb), uiXe(xe), uiParm(parm);
+    TMarshalledEdit uiNumP(numP), uiXb(xb), uiXe(xe), uiParm(parm);
     TRunInputs in{uiNumP,
                   uiXb,
                   uiXe,
@@ -573,13 +573,13 @@ void TForm1::SpButCalcDTFClick() {
     TMemoJournal journal(*this);
     std::exception_ptr failure;
     {
-      TUiDialogs uiDialogs(Dialogs());
+      TMarshalledDialogs uiDialogs(Dialogs());
       ScopedDialogs scoped(uiDialogs);
       QThread* uiThread = QThread::currentThread();
       try {
         RunInBackground(this, QString::fromUtf8(kRunBusyText), [&] {
           try {
-            ::SpButCalcDTFClick(App, in, journal);
+            RunApproximation(App, in, journal);
           } catch (...) {
             journal.Prepare(uiThread);
             throw;

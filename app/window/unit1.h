@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "calc/edit.h"
-#include "core/dialogs.h"
-#include "core/graphs.h"
+#include "base/edit.h"
+#include "base/dialogs.h"
+#include "base/graphpanel.h"
 
 class QAction;
 class QCheckBox;

@@ -2,9 +2,9 @@
 // and writes the general number text of the result, or reports the failure.
 #include "calc/minicalc.h"
 
-#include "calc/numtext.h"
-#include "core/dialogs.h"
-#include "core/fp.h"
+#include "numtext/numtext.h"
+#include "base/dialogs.h"
+#include "base/fp.h"
 
 const std::array<const char*, kGenFuncCount> kCalcFuncItemTexts = {
     " Квадрат (Op1)",     " Корень (Op1) ",    " Power (Op1, Op2)",  " Exp (Op1)",

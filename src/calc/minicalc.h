@@ -4,8 +4,8 @@
 
 #include <array>
 
-#include "calc/edit.h"
-#include "core/genfunc.h"
+#include "base/edit.h"
+#include "genfunc/genfunc.h"
 
 // Items of the calculator's function list, in catalogue order.
 extern const std::array<const char*, kGenFuncCount> kCalcFuncItemTexts;

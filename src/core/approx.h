@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/types.h"
+#include "base/types.h"
 #include "dtf/dtf03.h"
 
 // Evaluates the series of dtf at every tabulated X: approx[i] = (X_i, S_i),

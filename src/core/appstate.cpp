@@ -2,7 +2,7 @@
 
 TAppState App;
 
-void FormCreate(TAppState& s, IGraphPanel* graphP, IGraphPanel* graphI, IGraphPanel* graphD) {
+void OpenAppState(TAppState& s, IGraphPanel* graphP, IGraphPanel* graphI, IGraphPanel* graphD) {
   s.SelFuncIndex = -1;
   s.Dtf = std::make_unique<TDTF03>();
   s.GraphP = graphP;
@@ -16,7 +16,7 @@ void FormCreate(TAppState& s, IGraphPanel* graphP, IGraphPanel* graphI, IGraphPa
   }
 }
 
-void FormDestroy(TAppState& s) {
+void CloseAppState(TAppState& s) {
   if (s.Dtf) {
     s.Dtf->Release();
     s.Dtf.reset();

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "core/graphs.h"
-#include "core/types.h"
+#include "base/graphpanel.h"
+#include "base/types.h"
 #include "dtf/dtf03.h"
 
 struct TAppState {
@@ -33,6 +33,6 @@ inline constexpr const char* kGraphDTitle = "График Y = Abs-ошибка �
 
 // Window creation: SelFuncIndex := -1, a fresh engine, the three panels titled,
 // the error panel's Y format set to "%18.17f".
-void FormCreate(TAppState& s, IGraphPanel* graphP, IGraphPanel* graphI, IGraphPanel* graphD);
+void OpenAppState(TAppState& s, IGraphPanel* graphP, IGraphPanel* graphI, IGraphPanel* graphD);
 // Window destruction: releases the engine; the graph panels are released by their owner.
-void FormDestroy(TAppState& s);
+void CloseAppState(TAppState& s);

@@ -8,35 +8,20 @@
 #include <ctime>
 #include <exception>
 
-#include "calc/numtext.h"
-#include "core/dialogs.h"
-#include "core/textfile.h"
+#include "numtext/numtext.h"
+#include "base/dialogs.h"
+#include "base/textfile.h"
 
 namespace {
 
 constexpr const char* kSpectrFilter = "Spectr files (*.txt)|*.TXT";
-constexpr std::int32_t kLastAddressable = 65535;  // the accessors take a 16-bit number
-
-// The stored record of harmonic n, or null when the table holds none.
-const THarmonic* Record(const TDTF03& dtf, std::int32_t n) {
-  if (n < 0 || n > dtf.NHarm || static_cast<std::size_t>(n) >= dtf.Harm.size()) return nullptr;
-  return &dtf.Harm[static_cast<std::size_t>(n)];
-}
-
-Extended Amplitude(const TDTF03& dtf, std::int32_t n) {
-  if (n <= kLastAddressable) return dtf.GetCn(static_cast<std::uint16_t>(n));
-  // Harmonics past the accessors' reach are read from their records, so every
-  // harmonic of the table is exported with its own values.
-  const THarmonic* r = Record(dtf, n);
-  return r ? r->Cn : 0;
-}
 
 // The phase in radians, as the column header "Phs(rad)" says. GetPn gives
 // degrees while OutDeg is set; the export then reads the stored phase, which is
 // always in radians, so the file never holds degrees under a radian header.
 Extended PhaseRadians(const TDTF03& dtf, std::int32_t n) {
-  if (!dtf.OutDeg && n <= kLastAddressable) return dtf.GetPn(static_cast<std::uint16_t>(n));
-  const THarmonic* r = Record(dtf, n);
+  if (!dtf.OutDeg) return dtf.Coefficients(n).P;
+  const THarmonic* r = dtf.Record(n);
   return r ? r->Pn : 0;
 }
 
@@ -79,7 +64,7 @@ std::vector<std::string> SpectralLines(const TDTF03& dtf, int layout, const std:
       line += FormatInt("%d", n);
       line += '\t';
     }
-    line += FloatToGeneral(Amplitude(dtf, n));
+    line += FloatToGeneral(dtf.Coefficients(n).C);
     line += '\t';
     line += FloatToGeneral(PhaseRadians(dtf, n));
     lines.push_back(std::move(line));

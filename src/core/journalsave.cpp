@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "core/textfile.h"
+#include "base/textfile.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/dialogs.h"
+#include "base/dialogs.h"
 
 // Saves the journal text (lines separated by CR LF, as the memo holds it):
 // nothing for an empty journal; otherwise the dialog (filter

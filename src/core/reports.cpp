@@ -4,32 +4,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "calc/numtext.h"
-
-namespace {
-
-constexpr std::int32_t kLastAddressable = 65535;  // the accessors take a 16-bit number
-
-// The four values of harmonic n as the accessors give them. Harmonics past the
-// accessors' 16-bit reach (more than 262144 points) are read from their
-// records with the same rules (0 when absent, the phase in degrees while
-// OutDeg is set), so every row of the table is true.
-struct TCoeffRow {
-  Extended A, B, C, P;
-};
-
-TCoeffRow CoeffRow(const TDTF03& dtf, std::int32_t n) {
-  if (n <= kLastAddressable) {
-    const auto k = static_cast<std::uint16_t>(n);
-    return {dtf.GetAn(k), dtf.GetBn(k), dtf.GetCn(k), dtf.GetPn(k)};
-  }
-  if (n > dtf.NHarm || static_cast<std::size_t>(n) >= dtf.Harm.size()) return {0, 0, 0, 0};
-  const THarmonic& r = dtf.Harm[static_cast<std::size_t>(n)];
-  const Extended pi = 3.141592653589793238462643383279502884L;
-  return {r.An, r.Bn, r.Cn, dtf.OutDeg ? (r.Pn * 180) / pi : r.Pn};
-}
-
-}  // namespace
+#include "numtext/numtext.h"
 
 void ReportFuncTable(const TD1ArrT& funcTab, IJournal& journal, Extended xb, Extended xe) {
   if (funcTab.empty()) {
@@ -66,7 +41,7 @@ void ReportCoeffTable(const TDTF03* dtf, int style, IJournal& journal) {
   for (std::int32_t n = 0; n <= dtf->NHarm; ++n) {
     std::string line;
     if (style == 0 || style == 1) {
-      const TCoeffRow row = CoeffRow(*dtf, n);
+      const TDTF03::TCoeffRow row = dtf->Coefficients(n);
       line.reserve(56);
       if (style == 0) {
         line += FormatInt("%4d", n);

@@ -1,8 +1,8 @@
 // The journal tables of a run.
 #pragma once
 
-#include "core/journal.h"
-#include "core/types.h"
+#include "base/journal.h"
+#include "base/types.h"
 #include "dtf/dtf03.h"
 
 void ReportFuncTable(const TD1ArrT& funcTab, IJournal& journal, Extended xb, Extended xe);

@@ -8,12 +8,17 @@
 #include <limits>
 #include <new>
 
-#include "calc/numtext.h"
+#include "numtext/numtext.h"
 #include "core/approx.h"
-#include "core/dialogs.h"
+#include "base/dialogs.h"
 #include "core/reports.h"
 #include "core/tabulate.h"
 #include "dtf/dtf03.h"
+
+TShippedRunTexts ShippedRunTexts() {
+  const std::string sep(1, DecimalSeparator());
+  return {"257", "-3" + sep + "14159265358979", "3" + sep + "14159265358979", "1"};
+}
 
 namespace {
 
@@ -102,7 +107,7 @@ void SetEngineInterval(TDTF03& dtf, Extended xb, Extended xe) {
   }
 }
 
-bool SpButCalcDTFClick(TAppState& s, const TRunInputs& in, IJournal& journal) {
+bool RunApproximation(TAppState& s, const TRunInputs& in, IJournal& journal) {
   // 1-2. Empty the journal, clear the graphs.
   journal.Clear();
   ClearPanel(s.GraphP);

@@ -2,10 +2,15 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
-#include "calc/edit.h"
+#include "base/edit.h"
 #include "core/appstate.h"
-#include "core/journal.h"
+#include "base/journal.h"
+
+inline constexpr int kShippedMethodIndex = 0;       // "Метод трапеций"
+inline constexpr int kShippedCoeffStyleIndex = 0;   // "Cn, Pn"
+inline constexpr int kShippedReportStyleIndex = 1;  // "Абс. ошибки"
 
 struct TRunInputs {
   IEdit& EditNumP;
@@ -13,10 +18,17 @@ struct TRunInputs {
   IEdit& EditXE;
   IEdit& EditParm;
   bool OutDeg = false;
-  int MethodIndex = 0;       // CmbBoxDTFMhet, -1 for typed text
-  int CoeffStyleIndex = 0;   // ComboBoxDTFCoeffStyle
-  int ReportStyleIndex = 1;  // ComboBoxReportStyle
+  int MethodIndex = kShippedMethodIndex;            // CmbBoxDTFMhet, -1 for typed text
+  int CoeffStyleIndex = kShippedCoeffStyleIndex;    // ComboBoxDTFCoeffStyle
+  int ReportStyleIndex = kShippedReportStyleIndex;  // ComboBoxReportStyle
 };
+
+// The run controls as the window ships them (the batch tool's defaults too).
+struct TShippedRunTexts {
+  std::string Points, XB, XE, Parm;
+};
+// The interval is written with the separator in use.
+TShippedRunTexts ShippedRunTexts();
 
 inline constexpr const char* kNoFunctionText = "Вначале выберите порождающую функцию ... ";
 inline constexpr const char* kSingularPointText =
@@ -36,7 +48,7 @@ void SetEngineInterval(TDTF03& dtf, Extended xb, Extended xe);
 // memory propagate (EFloatError, std::bad_alloc) to the caller's top-level handler;
 // what was written before stays. True when the run went through to its last
 // step; false when it ended early with a message box.
-bool SpButCalcDTFClick(TAppState& s, const TRunInputs& in, IJournal& journal);
+bool RunApproximation(TAppState& s, const TRunInputs& in, IJournal& journal);
 
 // Bytes a run on n points needs at least: FuncY, FuncTab, FuncGraph, ApproxTab,
 // ErrorTab, the engine's harmonic table and the journal's lines. 0 for n < 2.

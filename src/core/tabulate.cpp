@@ -2,8 +2,8 @@
 
 #include <cstddef>
 
-#include "core/fp.h"
-#include "core/genfunc.h"
+#include "base/fp.h"
+#include "genfunc/genfunc.h"
 
 namespace {
 

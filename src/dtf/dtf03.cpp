@@ -9,22 +9,18 @@
 #include <new>
 #include <stdexcept>
 
-#include "calc/numtext.h"
-#include "core/dialogs.h"
-#include "core/fp.h"
-#include "dtf/parallel.h"
+#include "numtext/numtext.h"
+#include "base/constants.h"
+#include "base/dialogs.h"
+#include "base/fp.h"
+#include "base/parallel.h"
 #include "dtf/spectral.h"
 
 namespace {
-// π and 2π rounded to the extended format.
-constexpr Extended kPi = 3.14159265358979323846264338327950288L;
-constexpr Extended kTwoPi = 2 * kPi;
 // Amplitudes at or below this are taken as zero (absolute, for every harmonic).
 constexpr Extended kAmplitudeFloor = 1e-12L;
-// Narrowest interval the series is evaluated on.
-constexpr Extended kNarrowestInterval = 1e-10L;
 
-std::atomic<TDTF03::Path> g_path{TDTF03::Path::Auto};
+std::atomic<TDTF03::TEvaluation> g_evaluation{TDTF03::TEvaluation::Auto};
 
 // True when every value is finite and small enough that no sum over the grid,
 // nor any value inside a transform, can leave the extended range: then both
@@ -39,10 +35,26 @@ bool SafeForTransforms(std::span<const Extended> y) {
 }
 
 bool FlagsRaised() { return std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW) != 0; }
+
+// The four-point rule over [x2, x3] of Simpson's start for an even number of
+// points, from the values and angles of points 1 to 4.
+void FourPointTerm(THarmonic& h, std::span<const Extended> y, const TSinCos& p1, const TSinCos& p2,
+                   const TSinCos& p3, const TSinCos& p4) {
+  h.MSn = ((y[2] * p2.Sin + y[3] * p3.Sin) * 13.0L - y[1] * p1.Sin - y[4] * p4.Sin) / 24.0L;
+  h.MCs = ((y[2] * p2.Cos + y[3] * p3.Cos) * 13.0L - y[1] * p1.Cos - y[4] * p4.Cos) / 24.0L;
+}
+
+// Simpson's sums from the even, odd and four-point parts.
+void CombineSimpson(THarmonic& h) {
+  h.SSn = (h.OSn * 4.0L + h.ESn) / 3.0L;
+  h.SCs = (h.OCs * 4.0L + h.ECs) / 3.0L;
+  h.SSn = h.SSn + h.MSn;
+  h.SCs = h.SCs + h.MCs;
+}
 }  // namespace
 
-void TDTF03::SetPath(Path p) { g_path.store(p); }
-TDTF03::Path TDTF03::GetPath() { return g_path.load(); }
+void TDTF03::SetEvaluation(TEvaluation e) { g_evaluation.store(e); }
+TDTF03::TEvaluation TDTF03::GetEvaluation() { return g_evaluation.load(); }
 
 bool TDTF03::SpectralPays(std::uint64_t points, std::uint64_t harmonics) {
   return points * harmonics > kDirectWorkLimit;
@@ -192,10 +204,7 @@ void TDTF03::SumSimpsonHarmonic(std::int32_t n, std::span<const Extended> y, TSi
     h.OSn = h.OSn + y[1] * p1.Sin;
     h.ECs = (h.ECs + y[0] * cur.Cos) + y[2] * next.Cos;
     h.OCs = h.OCs + y[1] * p1.Cos;
-    const TSinCos p3 = SinCosAt(n, 3);
-    const TSinCos p4 = SinCosAt(n, 4);
-    h.MSn = ((y[2] * next.Sin + y[3] * p3.Sin) * 13.0L - y[1] * p1.Sin - y[4] * p4.Sin) / 24.0L;
-    h.MCs = ((y[2] * next.Cos + y[3] * p3.Cos) * 13.0L - y[1] * p1.Cos - y[4] * p4.Cos) / 24.0L;
+    FourPointTerm(h, y, p1, next, SinCosAt(n, 3), SinCosAt(n, 4));
     j = 3;
   }
   cur = SinCosAt(n, j);
@@ -209,10 +218,7 @@ void TDTF03::SumSimpsonHarmonic(std::int32_t n, std::span<const Extended> y, TSi
     cur = next;
     j += 2;
   } while (j < a);
-  h.SSn = (h.OSn * 4.0L + h.ESn) / 3.0L;
-  h.SCs = (h.OCs * 4.0L + h.ECs) / 3.0L;
-  h.SSn = h.SSn + h.MSn;
-  h.SCs = h.SCs + h.MCs;
+  CombineSimpson(h);
 }
 
 // Every harmonic is summed on its own, point by point in ascending order, so the
@@ -243,38 +249,21 @@ void TDTF03::SumAllHarmonics(TSumKind kind, std::span<const Extended> y) {
     return;
   }
 
-  std::atomic<std::int32_t> nextHarmonic{0};
-  std::atomic<std::int32_t> firstFailure{count};
-  std::mutex failureLock;
-  EFloatError::Kind failureKind = EFloatError::Kind::Invalid;
-
-  RunOnWorkers(threads, [&] {
-    FpClear();  // flags belong to each thread
-    TSinCos cur, next;
-    for (;;) {
-      const std::int32_t n = nextHarmonic.fetch_add(1);
-      if (n >= count || n > firstFailure.load()) break;
-      sumOne(n, cur, next);
-      FpBarrier(Harm[n]);
-      try {
+  // Each harmonic is summed whole by one thread (blocks of one).
+  const TFirstFailure failure =
+      RunIndexed(threads, static_cast<std::size_t>(count), 1, [&](std::size_t i) {
+        TSinCos cur, next;
+        const auto n = static_cast<std::int32_t>(i);
+        sumOne(n, cur, next);
+        FpBarrier(Harm[n]);
         FpCheck();
-      } catch (const EFloatError& e) {
-        std::lock_guard<std::mutex> lock(failureLock);
-        if (n < firstFailure.load()) {
-          firstFailure.store(n);
-          failureKind = e.kind();
-        }
-        break;
-      }
-    }
-  });
-
-  const std::int32_t failed = firstFailure.load();
-  if (failed < count) {
+      });
+  if (failure.Failed(static_cast<std::size_t>(count))) {
+    const auto failed = static_cast<std::int32_t>(failure.Index);
     for (std::int32_t n = failed + 1; n < count; ++n) Harm[n] = THarmonic{};
     SCCur = SCNext = SinCosAt(failed, a);
     FpClear();
-    throw EFloatError(failureKind);
+    throw EFloatError(failure.Kind);
   }
   SCCur = SCNext = SinCosAt(count - 1, a);
 }
@@ -292,9 +281,9 @@ void TDTF03::SumAllHarmonics(TSumKind kind, std::span<const Extended> y) {
 // leaves the table as it does. Should the flags rise anyway, the table is
 // cleared and the direct path takes over, so a failure is never lost.
 bool TDTF03::SumSpectral(TSumKind kind, std::span<const Extended> y) {
-  const Path path = GetPath();
-  if (path == Path::Direct || Harm.empty()) return false;
-  if (path == Path::Auto &&
+  const TEvaluation path = GetEvaluation();
+  if (path == TEvaluation::Direct || Harm.empty()) return false;
+  if (path == TEvaluation::Auto &&
       (!SpectralPays(y.size(), Harm.size()) || !SafeForTransforms(y)))
     return false;
 
@@ -348,36 +337,17 @@ bool TDTF03::SumSpectral(TSumKind kind, std::span<const Extended> y) {
     if (fourPoint) {
       // The four-point term: four sines and cosines per harmonic, on all
       // cores when that pays.
-      std::atomic<std::size_t> nextBlock{0};
-      constexpr std::size_t kBlock = 256;
-      const unsigned threads = WorkerCount(4 * static_cast<std::uint64_t>(count));
-      std::atomic<bool> failed{false};
-      RunOnWorkers(threads, [&] {
-        FpClear();
-        for (;;) {
-          const std::size_t begin = nextBlock.fetch_add(1) * kBlock;
-          if (begin >= count) break;
-          const std::size_t end = std::min(count, begin + kBlock);
-          for (std::size_t n = begin; n < end; ++n) {
+      const TFirstFailure failure =
+          RunIndexed(WorkerCount(4 * static_cast<std::uint64_t>(count)), count, 256, [&](std::size_t n) {
             const auto k = static_cast<std::int32_t>(n);
             THarmonic& h = Harm[n];
-            const TSinCos p1 = SinCosAt(k, 1), p2 = SinCosAt(k, 2);
-            const TSinCos p3 = SinCosAt(k, 3), p4 = SinCosAt(k, 4);
-            h.MSn = ((y[2] * p2.Sin + y[3] * p3.Sin) * 13.0L - y[1] * p1.Sin - y[4] * p4.Sin) / 24.0L;
-            h.MCs = ((y[2] * p2.Cos + y[3] * p3.Cos) * 13.0L - y[1] * p1.Cos - y[4] * p4.Cos) / 24.0L;
+            FourPointTerm(h, y, SinCosAt(k, 1), SinCosAt(k, 2), SinCosAt(k, 3), SinCosAt(k, 4));
             FpBarrier(h);
-          }
-        }
-        if (FlagsRaised()) failed.store(true);
-      });
-      if (failed.load()) return giveUp();
+            FpCheck();
+          });
+      if (failure.Failed(count)) return giveUp();
     }
-    for (THarmonic& h : Harm) {
-      h.SSn = (h.OSn * 4.0L + h.ESn) / 3.0L;
-      h.SCs = (h.OCs * 4.0L + h.ECs) / 3.0L;
-      h.SSn = h.SSn + h.MSn;
-      h.SCs = h.SCs + h.MCs;
-    }
+    for (THarmonic& h : Harm) CombineSimpson(h);
   }
   for (THarmonic& h : Harm) FpBarrier(h);
   if (FlagsRaised()) return giveUp();
@@ -425,6 +395,21 @@ Extended TDTF03::GetPn(std::uint16_t n) const {
   if (n >= Harm.size()) return 0;
   const Extended p = Harm[n].Pn;
   return OutDeg ? (p * 180.0L) / kPi : p;
+}
+
+const THarmonic* TDTF03::Record(std::int32_t n) const {
+  if (n < 0 || n > NHarm || static_cast<std::size_t>(n) >= Harm.size()) return nullptr;
+  return &Harm[static_cast<std::size_t>(n)];
+}
+
+TDTF03::TCoeffRow TDTF03::Coefficients(std::int32_t n) const {
+  if (n >= 0 && n <= kLastAddressableHarmonic) {
+    const auto k = static_cast<std::uint16_t>(n);
+    return {GetAn(k), GetBn(k), GetCn(k), GetPn(k)};
+  }
+  const THarmonic* r = Record(n);
+  if (r == nullptr) return {0, 0, 0, 0};
+  return {r->An, r->Bn, r->Cn, OutDeg ? (r->Pn * 180) / kPi : r->Pn};
 }
 
 Extended TDTF03::SeriesValue(Extended x) {

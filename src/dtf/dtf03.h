@@ -6,8 +6,8 @@
 #include <span>
 #include <vector>
 
-#include "core/journal.h"
-#include "core/types.h"
+#include "base/journal.h"
+#include "base/types.h"
 
 struct TSinCos {
   Extended Sin = 0;
@@ -32,9 +32,9 @@ class TDTF03 {
   // harmonic (the reference); Spectral does the same sums by fast Fourier
   // transforms; Auto takes Direct while its work is small and Spectral above.
   // One setting for the whole program (tests and benchmarks change it).
-  enum class Path : std::uint8_t { Auto, Direct, Spectral };
-  static void SetPath(Path p);
-  static Path GetPath();
+  enum class TEvaluation : std::uint8_t { Auto, Direct, Spectral };
+  static void SetEvaluation(TEvaluation e);
+  static TEvaluation GetEvaluation();
   // Largest work N*(NHarm + 1), in sine-cosine pairs, that Auto leaves to the
   // direct path: with a sine-cosine pair for the sums and a sine for the series
   // (about 260 ns together on one core) the sums and the series of such a run
@@ -80,6 +80,16 @@ class TDTF03 {
   Extended GetBn(std::uint16_t n) const;
   Extended GetCn(std::uint16_t n) const;
   Extended GetPn(std::uint16_t n) const;
+  // The record of harmonic n for any n, also past the accessors' 16-bit reach;
+  // null when the table holds none.
+  const THarmonic* Record(std::int32_t n) const;
+  // The four values of harmonic n as the accessors give them (0 when absent,
+  // the phase in degrees while OutDeg is set), for any n: past the accessors'
+  // reach they are read from the record with the same rules.
+  struct TCoeffRow {
+    Extended A, B, C, P;
+  };
+  TCoeffRow Coefficients(std::int32_t n) const;
   Extended SeriesValue(Extended x);
   // The truncated series at x with the bounds as they stand: 0 for an empty table
   // or XB > XE, otherwise the sum of SeriesValue's step 5. Reads the engine only
@@ -103,6 +113,14 @@ class TDTF03 {
   // directly instead.
   bool SumSpectral(TSumKind kind, std::span<const Extended> y);
 };
+
+// The series at every point of funcTab: approxTab[i] = (X_i, S_i) and
+// errorTab[i] = (X_i, S_i - Y_i), by one inverse transform when the points are
+// the engine's grid and that is safe, else point by point on all cores. A
+// floating-point failure at point k raises EFloatError with points 0..k-1
+// written (and the approximation of point k when only its error failed).
+void SeriesAndError(TDTF03& dtf, const TD1ArrT& funcTab, TGraphArr& approxTab,
+                    TGraphArr& errorTab);
 
 // Empties the journal, then appends the SSn/MSn/SCs/MCs group of every harmonic.
 void ReportDtfSums(const TDTF03* dtf, IJournal& journal);

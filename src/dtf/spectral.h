@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <span>
 
-#include "core/types.h"
+#include "base/types.h"
 
 // For n = 0..nharm (nharm < a/2, a = z.size() - 1 >= 1):
 //   sinSums[n] = sum over j = 0..a of z[j]*sin((n*omega)*x_j)

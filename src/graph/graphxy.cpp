@@ -11,9 +11,11 @@
 
 #include <cmath>
 
-#include "calc/numtext.h"
-#include "core/dialogs.h"
-#include "graph/graphcalc.h"
+#include "numtext/numtext.h"
+#include "base/dialogs.h"
+#include "graph/imagefile.h"
+#include "graph/raster.h"
+#include "graph/scales.h"
 
 namespace {
 
@@ -212,8 +214,8 @@ void TGraphXY::MoveTo(std::int64_t x, std::int64_t y) {
 
 void TGraphXY::LineTo(std::int64_t x, std::int64_t y) {
   if (Image)
-    graphcalc::RasterLine(Image->Bitmap(), PenX, PenY, x, y, PenColor,
-                          PenMode == TPenMode::NotXor ? graphcalc::TRop::NotXor : graphcalc::TRop::Copy);
+    graph::RasterLine(Image->Bitmap(), PenX, PenY, x, y, PenColor,
+                          PenMode == TPenMode::NotXor ? graph::TRop::NotXor : graph::TRop::Copy);
   PenX = x;
   PenY = y;
 }
@@ -222,11 +224,11 @@ void TGraphXY::LineTo(std::int64_t x, std::int64_t y) {
 // Scales and axes.
 
 bool TGraphXY::XToPixel(Extended x, std::int64_t& col) const {
-  return graphcalc::ValueToColumn(x, XLow, XScale, col);
+  return graph::ValueToColumn(x, XLow, XScale, col);
 }
 
 bool TGraphXY::YToPixel(Extended y, std::int64_t& row) const {
-  return graphcalc::ValueToRow(y, YLow, YScale, FieldH(), row);
+  return graph::ValueToRow(y, YLow, YScale, FieldH(), row);
 }
 
 void TGraphXY::CalcScales() {
@@ -240,7 +242,7 @@ void TGraphXY::CalcXScale() {
     XLow = XMin;
     XHigh = XMax;
     XRange = std::fabs(XHigh - XLow);
-    graphcalc::AxisPosition(XLow, XHigh, XAxis);
+    graph::AxisPosition(XLow, XHigh, XAxis);
   }
   if (XRange > 0) {
     XScale = static_cast<Extended>(FieldW() - 1) / XRange;
@@ -257,7 +259,7 @@ void TGraphXY::CalcYScale() {
     YHigh = YMax;
     YRange = std::fabs(YHigh - YLow);
     YScale = static_cast<Extended>(FieldH() - 1) / YRange;
-    graphcalc::AxisPosition(YLow, YHigh, YAxis);
+    graph::AxisPosition(YLow, YHigh, YAxis);
     return;
   }
   if (std::fabs(YMax) < 1e-100L && std::fabs(YMin) < 1e-100L) {
@@ -302,7 +304,7 @@ void TGraphXY::DrawXGrid() {
     Dialogs().Message(MsgKind::Plain, kZeroXRange);
     return;
   }
-  for (Extended x : graphcalc::GridPositions(XAxis, XRange, XDivisions, XLow, XHigh))
+  for (Extended x : graph::GridPositions(XAxis, XRange, XDivisions, XLow, XHigh))
     DrawVLine(GridColor, FormatFloat(XFormat, x), x);
   DrawVLine(AxisColor, std::string(), XAxis);
 }
@@ -312,7 +314,7 @@ void TGraphXY::DrawYGrid() {
     Dialogs().Message(MsgKind::Plain, kZeroYRange);
     return;
   }
-  for (Extended y : graphcalc::GridPositions(YAxis, YRange, YDivisions, YLow, YHigh))
+  for (Extended y : graph::GridPositions(YAxis, YRange, YDivisions, YLow, YHigh))
     DrawHLine(GridColor, FormatFloat(YFormat, y), y);
   DrawHLine(AxisColor, std::string(), YAxis);
 }
@@ -591,7 +593,7 @@ void TGraphXY::SelectMarkerPen() {
 }
 
 std::int32_t TGraphXY::PointIndexAt(int x, const TGraphArr& points) const {
-  return graphcalc::PointIndex(x, points.size(), FieldW());
+  return graph::PointIndex(x, points.size(), FieldW());
 }
 
 void TGraphXY::ShowPointText(int x) {
@@ -614,12 +616,12 @@ void TGraphXY::SaveToFile(const std::string& fileName, char kind) {
   if (!Image) return;
   const char k = (kind >= 'a' && kind <= 'z') ? static_cast<char>(kind - 'a' + 'A') : kind;
   if (k != 'J' && k != 'B') return;
-  const auto name = graphcalc::ImageFileName(fileName, k == 'J' ? ".jpg" : ".bmp");
+  const auto name = graph::ImageFileName(fileName, k == 'J' ? ".jpg" : ".bmp");
   if (!name) return;
   if (k == 'J')
-    graphcalc::WriteJpeg(Image->Bitmap(), *name);
+    graph::WriteJpeg(Image->Bitmap(), *name);
   else
-    graphcalc::WriteBmp(Image->Bitmap(), *name);
+    graph::WriteBmp(Image->Bitmap(), *name);
 }
 
 void InstallFontSubstitutes() {

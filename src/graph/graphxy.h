@@ -14,8 +14,8 @@
 #include <functional>
 #include <string>
 
-#include "core/graphs.h"
-#include "core/types.h"
+#include "base/graphpanel.h"
+#include "base/types.h"
 
 // Maps the window's font faces ("MS Sans Serif", "Courier New") to faces a
 // Linux desktop has, so texts keep their size. Safe to call more than once.

@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "core/appstate.h"
-#include "core/fp.h"
+#include "base/fp.h"
 #include "core/run.h"
 #include "graph/graphxy.h"
 #include "uithread.h"

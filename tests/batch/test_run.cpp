@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "batch_tool.h"
-#include "core/textfile.h"
+#include "base/textfile.h"
 
 namespace {
 

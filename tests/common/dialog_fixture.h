@@ -7,8 +7,8 @@
 
 #include <vector>
 
-#include "calc/numtext.h"
-#include "core/dialogs.h"
+#include "numtext/numtext.h"
+#include "base/dialogs.h"
 
 class DialogTest : public ::testing::Test {
  protected:

@@ -8,7 +8,7 @@
 
 #include "common/dialog_fixture.h"
 #include "core/export.h"
-#include "core/textfile.h"
+#include "base/textfile.h"
 #include "common/scratch_dir.h"
 
 namespace {

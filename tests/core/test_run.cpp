@@ -10,8 +10,8 @@
 
 #include "common/dialog_fixture.h"
 #include "core/appstate.h"
-#include "core/fp.h"
-#include "core/genfunc.h"
+#include "base/fp.h"
+#include "genfunc/genfunc.h"
 
 namespace {
 
@@ -50,18 +50,18 @@ class RunTest : public DialogTest {
  protected:
   void SetUp() override {
     DialogTest::SetUp();
-    FormCreate(s, &gp, &gi, &gd);
+    OpenAppState(s, &gp, &gi, &gd);
     log.clear();
   }
   void TearDown() override {
-    FormDestroy(s);
+    CloseAppState(s);
     DialogTest::TearDown();
   }
 
   bool Run(int k = kSin) {
     s.SelFuncIndex = k;
     log.clear();
-    return SpButCalcDTFClick(s, in, journal);
+    return RunApproximation(s, in, journal);
   }
   void SetInputs(const char* n, const char* b, const char* e, const char* p = "1") {
     numP.SetText(n);
@@ -82,7 +82,7 @@ TEST_F(RunTest, FormCreateAndDestroy) {
   log.clear();
   TAppState t;
   t.SelFuncIndex = 7;
-  FormCreate(t, &gp, &gi, &gd);
+  OpenAppState(t, &gp, &gi, &gd);
   EXPECT_EQ(t.SelFuncIndex, -1);
   ASSERT_NE(t.Dtf, nullptr);
   EXPECT_EQ(t.Dtf->NHarm, 0);
@@ -95,19 +95,19 @@ TEST_F(RunTest, FormCreateAndDestroy) {
   EXPECT_EQ(log[1].text, "График DTF");
   EXPECT_EQ(log[2].text, "График Y = Abs-ошибка аппроксимации");
   EXPECT_EQ(log[3].text, "%18.17f");
-  FormDestroy(t);
+  CloseAppState(t);
   EXPECT_EQ(t.Dtf, nullptr);
   EXPECT_EQ(t.GraphP, nullptr);
 
   // Without panels (the batch tool) the run still goes through.
   TAppState bare;
-  FormCreate(bare, nullptr, nullptr, nullptr);
+  OpenAppState(bare, nullptr, nullptr, nullptr);
   bare.SelFuncIndex = kSin;
   TJournal j;
-  EXPECT_TRUE(SpButCalcDTFClick(bare, in, j));
+  EXPECT_TRUE(RunApproximation(bare, in, j));
   EXPECT_EQ(bare.FuncTab.size(), 257u);
   EXPECT_EQ(bare.ApproxTab.size(), 257u);
-  FormDestroy(bare);
+  CloseAppState(bare);
 }
 
 TEST_F(RunTest, NoFunctionEmptiesJournalClearsGraphsAndReadsNothing) {
@@ -285,7 +285,7 @@ TEST_F(RunTest, FloatErrorInEnginePropagatesAndKeepsJournal) {
   s.SelFuncIndex = kArcSec;
   log.clear();
   try {
-    SpButCalcDTFClick(s, in, journal);
+    RunApproximation(s, in, journal);
     ADD_FAILURE() << "no EFloatError";
   } catch (const EFloatError& e) {
     EXPECT_EQ(e.kind(), EFloatError::Kind::Invalid);

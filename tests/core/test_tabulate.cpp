@@ -9,8 +9,8 @@
 
 #include "common/dialog_fixture.h"
 #include "core/appstate.h"
-#include "core/fp.h"
-#include "core/genfunc.h"
+#include "base/fp.h"
+#include "genfunc/genfunc.h"
 
 namespace {
 

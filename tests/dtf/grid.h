@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "common/dialog_fixture.h"
-#include "core/types.h"
+#include "base/types.h"
 #include "dtf/dtf03.h"
-#include "dtf/parallel.h"
+#include "base/parallel.h"
 
 constexpr Extended kPi = 3.14159265358979323846264338327950288L;
 
@@ -42,7 +42,7 @@ class EngineTest : public DialogTest {
  protected:
   void TearDown() override {
     SetWorkerLimit(0);
-    TDTF03::SetPath(TDTF03::Path::Auto);
+    TDTF03::SetEvaluation(TDTF03::TEvaluation::Auto);
     DialogTest::TearDown();
   }
   TDTF03 dtf;

@@ -14,15 +14,15 @@
 
 #include "common/dialog_fixture.h"
 #include "core/approx.h"
-#include "core/fp.h"
+#include "base/fp.h"
 #include "dtf/dtf03.h"
 #include "core/run.h"
 #include "grid.h"
-#include "dtf/parallel.h"
+#include "base/parallel.h"
 
 namespace {
 
-using Path = TDTF03::Path;
+using Path = TDTF03::TEvaluation;
 
 // The agreement asked of the two paths, relative to the largest |y|.
 constexpr Extended kTolerance = 1e-15L;
@@ -67,14 +67,14 @@ class Paths : public EngineTest {
   // seriesPath: the setting for BuildApproximation, by default the same.
   static Outcome Run(Path path, std::uint8_t method, Extended xb, Extended xe, const TGrid& t,
                      std::optional<Path> seriesPath = std::nullopt) {
-    TDTF03::SetPath(path);
+    TDTF03::SetEvaluation(path);
     TDTF03 e;
     e.Method = method;
     SetEngineInterval(e, xb, xe);
     Outcome o;
     try {
       e.CalcCoefficients(t.y);
-      TDTF03::SetPath(seriesPath.value_or(path));
+      TDTF03::SetEvaluation(seriesPath.value_or(path));
       BuildApproximation(t.points, &e, o.approx, o.error);
     } catch (const EFloatError& ex) {
       o.failure = ex.what();
@@ -183,13 +183,13 @@ TEST_F(Paths, AutoKeepsSmallRunsDirectAndTakesTheSpectralPathAboveTheLimit) {
 
 TEST_F(Paths, SeriesOffTheEngineGridIsEvaluatedPointByPoint) {
   const TGrid t = Tabulate(-1, 2, 1201, [](Extended x) { return x * x * x; });
-  TDTF03::SetPath(Path::Auto);
+  TDTF03::SetEvaluation(Path::Auto);
   TDTF03 e;
   e.SetXE(2);
   e.SetXB(-1);
   e.CalcCoefficients(t.y);
   const auto build = [&](Path path, const TD1ArrT& points) {
-    TDTF03::SetPath(path);
+    TDTF03::SetEvaluation(path);
     TGraphArr a, err;
     BuildApproximation(points, &e, a, err);
     return std::make_pair(a, err);
@@ -214,7 +214,7 @@ TEST_F(Paths, SeriesOffTheEngineGridIsEvaluatedPointByPoint) {
 
 TEST_F(Paths, NarrowIntervalIsStillWidenedOnTheSpectralSetting) {
   const TGrid t = Tabulate(0, 1e-12L, 1201, [](Extended x) { return 1 + x; });
-  TDTF03::SetPath(Path::Spectral);
+  TDTF03::SetEvaluation(Path::Spectral);
   TDTF03 e;
   e.SetXE(1);
   e.CalcCoefficients(std::vector<Extended>(1201, 1.0L));
@@ -271,7 +271,7 @@ TEST_F(Paths, SeriesFailureComesOutAtTheSamePoint) {
   e.Harm[0].Cn = 1e4932L;
   t.points[150].Y = -1e4932L;
   const auto build = [&](Path path) {
-    TDTF03::SetPath(path);
+    TDTF03::SetEvaluation(path);
     TGraphArr a(1201), err(1201);
     for (auto& p : a) p = {-1, -1};
     for (auto& p : err) p = {-1, -1};

@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "common/dialog_fixture.h"
-#include "core/fp.h"
-#include "core/genfunc.h"
+#include "base/fp.h"
+#include "genfunc/genfunc.h"
 #include "dtf/dtf03.h"
 #include "core/run.h"
 #include "grid.h"
-#include "dtf/parallel.h"
+#include "base/parallel.h"
 
 namespace {
 
@@ -338,7 +338,7 @@ std::vector<TRefHarmonic> ReferenceSums(Extended xb, Extended xe, const std::vec
 }
 
 TEST_F(Quadratures, DirectPathFollowsTheOrderOfOperationsBitForBit) {
-  TDTF03::SetPath(TDTF03::Path::Direct);
+  TDTF03::SetEvaluation(TDTF03::TEvaluation::Direct);
   const Extended xb = -2.3L, xe = 3.7L;
   struct Case {
     std::uint8_t method;
@@ -429,7 +429,7 @@ Snapshot Compute(unsigned threads, std::uint8_t method, Extended xb, Extended xe
 }
 
 TEST_F(Quadratures, ThreadsGiveTheSameBitsAsOneThread) {
-  TDTF03::SetPath(TDTF03::Path::Direct);  // the threaded point-by-point sums
+  TDTF03::SetEvaluation(TDTF03::TEvaluation::Direct);  // the threaded point-by-point sums
   const auto f = [](Extended x) { return expl(x / 3) * cosl(5 * x) + fabsl(x); };
   for (const std::uint8_t method : {std::uint8_t{0}, std::uint8_t{1}}) {
     for (int n : {1000, 1001}) {

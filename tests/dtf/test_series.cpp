@@ -7,15 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "calc/numtext.h"
+#include "numtext/numtext.h"
 #include "common/dialog_fixture.h"
 #include "core/approx.h"
-#include "core/fp.h"
-#include "core/journal.h"
+#include "base/fp.h"
+#include "base/journal.h"
 #include "dtf/dtf03.h"
 #include "core/run.h"
 #include "grid.h"
-#include "dtf/parallel.h"
+#include "base/parallel.h"
 
 namespace {
 
@@ -171,7 +171,7 @@ TEST_F(Series, BuildLeavesTheArraysAPanelHoldsIntact) {
 }
 
 TEST_F(Series, BuildGivesTheSameBitsOnAnyNumberOfThreads) {
-  TDTF03::SetPath(TDTF03::Path::Direct);  // the threaded point-by-point sums
+  TDTF03::SetEvaluation(TDTF03::TEvaluation::Direct);  // the threaded point-by-point sums
   const TD1ArrT t = TabulatePoints(-2, 5, 1001, [](Extended x) { return expl(-x * x) + x; });
   Run(-2, 5, t, 1);
   const auto build = [&](unsigned threads) {

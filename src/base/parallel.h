@@ -3,8 +3,11 @@
 // depends on how many threads take part.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+
+#include "base/fp.h"
 
 // Upper bound on the threads of one job: 0 (the default) uses every core, 1 runs
 // everything on the calling thread.
@@ -20,3 +23,18 @@ unsigned WorkerCount(std::uint64_t cost);
 // If a thread cannot be started the others do its share. The first exception that
 // escapes a body is rethrown here after all threads have ended.
 void RunOnWorkers(unsigned count, const std::function<void()>& body);
+
+// The first floating-point failure of an indexed job: its index (the job's
+// count when nothing failed) and its kind.
+struct TFirstFailure {
+  std::size_t Index = 0;
+  EFloatError::Kind Kind = EFloatError::Kind::Invalid;
+  bool Failed(std::size_t count) const { return Index < count; }
+};
+
+// Runs item(i) for i = 0..count-1 on `threads` threads, handing out blocks of
+// `block` indices in ascending order. Each thread starts with clear flags;
+// item(i) signals a failure by throwing EFloatError. Returns the lowest failing
+// index: every index below it has run, indices above it may or may not have.
+TFirstFailure RunIndexed(unsigned threads, std::size_t count, std::size_t block,
+                         const std::function<void(std::size_t)>& item);

@@ -1,4 +1,4 @@
-#include "core/dialogs.h"
+#include "base/dialogs.h"
 
 #include <stdexcept>
 

@@ -7,9 +7,11 @@
 #include <set>
 #include <utility>
 
-#include "graph/graphcalc.h"
+#include "graph/imagefile.h"
+#include "graph/raster.h"
+#include "graph/scales.h"
 
-using namespace graphcalc;
+using namespace graph;
 
 namespace {
 

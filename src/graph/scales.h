@@ -1,22 +1,14 @@
-// Arithmetic and rasterising of the graph panel, kept apart from the widgets:
-// value-to-pixel mapping, window fitting, grid positions, point picking, the
-// saved file name, and exact line rasterising into a 32-bit RGB image.
+// Scale arithmetic of the graph panel, kept apart from the widgets:
+// value-to-pixel mapping, axis placement, grid positions and point picking.
 #pragma once
-
-#include <QImage>
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
-#include <string>
 #include <vector>
 
-#include "core/types.h"
+#include "base/types.h"
 
-namespace graphcalc {
-
-// Pixel modes: plain copy, or not-xor (pixel := ~(pen ^ pixel) on RGB).
-enum class TRop { Copy, NotXor };
+namespace graph {
 
 // Nearest integer, an exact half to the even neighbour. False when the result
 // does not fit a 64-bit signed integer (or v is not a number).
@@ -44,22 +36,5 @@ std::vector<Extended> GridPositions(Extended axis, Extended range, unsigned divi
 // right end; -1 for x < 0 or fewer than 2 points.
 std::int32_t PointIndex(long long x, std::size_t n, int width);
 
-// Name a graph image is written under: the file name without anything from the
-// first dot of its name part on, followed by ext (".jpg", ".bmp"). Only '/'
-// separates directories. nullopt when the name part is empty or begins with a
-// dot: nothing is saved then.
-std::optional<std::string> ImageFileName(const std::string& fileName, const std::string& ext);
 
-// Line from (x0, y0) towards (x1, y1), the end pixel excluded (move-to/line-to),
-// into an RGB32 image; only the pixels inside the image are touched. The pixels
-// are those of the Bresenham walk of the whole segment, however far its ends lie
-// outside: the visible part is entered directly, without walking up to it.
-void RasterLine(QImage& img, std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1,
-                TColor color, TRop rop);
-
-// The field written as a baseline JPEG (quality 90, RGB) or a 24-bit BMP.
-// Throw std::runtime_error naming the file when it cannot be created or written.
-void WriteJpeg(const QImage& img, const std::string& path);
-void WriteBmp(const QImage& img, const std::string& path);
-
-}  // namespace graphcalc
+}  // namespace graph

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/textfile.h"
+#include "base/textfile.h"
 #include "common/scratch_dir.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "core/genfunc.h"
+#include "genfunc/genfunc.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "common/dialog_fixture.h"
-#include "core/fp.h"
+#include "base/fp.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "calc/edit.h"
-#include "core/types.h"
+#include "base/edit.h"
+#include "base/types.h"
 
 // The decimal separator used for reading and writing: the one set last, else
 // the separator of the environment's LC_NUMERIC, read when first asked.

@@ -1,7 +1,7 @@
 // Number entry and the two number texts. Nothing here depends on the process
 // locale: reading goes through a private "C" locale object, writing through
 // std::to_chars, and the decimal separator is always DecimalSeparator().
-#include "calc/numtext.h"
+#include "numtext/numtext.h"
 
 #include <langinfo.h>
 #include <locale.h>
@@ -16,8 +16,8 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "core/dialogs.h"
-#include "core/fp.h"
+#include "base/dialogs.h"
+#include "base/fp.h"
 
 namespace {
 
@@ -198,7 +198,7 @@ bool RoundDigits(char* d, int keep) {
 }
 
 // A small output buffer on the stack; every number text fits easily.
-class TOut {
+class TNumberBuffer {
  public:
   void Put(char c) {
     if (n_ < sizeof buf_) buf_[n_++] = c;
@@ -226,7 +226,7 @@ class TOut {
 
 // The general number text with `prec` significant digits (15, or 18 for the
 // fixed text's fallback) and `maxE` as the upper bound of the positional form.
-void WriteGeneral(TOut& out, Extended v, int prec, int maxE) {
+void WriteGeneral(TNumberBuffer& out, Extended v, int prec, int maxE) {
   if (std::isnan(v)) {
     out.Put("NAN");
     return;
@@ -273,7 +273,7 @@ void WriteGeneral(TOut& out, Extended v, int prec, int maxE) {
 }
 
 // The fixed text with P decimals ("%W.Pf" without the field).
-void WriteFixed(TOut& out, Extended v, int prec) {
+void WriteFixed(TNumberBuffer& out, Extended v, int prec) {
   if (!std::isfinite(v)) {
     WriteGeneral(out, v, 18, 18);
     return;
@@ -339,7 +339,7 @@ void WriteFixed(TOut& out, Extended v, int prec) {
 }
 
 // "%W.Pe": d, separator, P digits, "E", the exponent's sign, at least 3 digits.
-void WriteExp(TOut& out, Extended v, int prec) {
+void WriteExp(TNumberBuffer& out, Extended v, int prec) {
   if (!std::isfinite(v)) {
     WriteGeneral(out, v, 18, 18);
     return;
@@ -501,14 +501,14 @@ bool TextToFloat(std::string_view text, Extended& value) {
 }
 
 std::string FloatToGeneral(Extended value) {
-  TOut out;
+  TNumberBuffer out;
   WriteGeneral(out, value, 15, 15);
   return std::string(out.data(), out.size());
 }
 
 std::string FormatFloat(std::string_view fmt, Extended value) {
   const TFormat f = ParseFormat(fmt);
-  TOut out;
+  TNumberBuffer out;
   switch (f.conv) {
     case 'f':
       WriteFixed(out, value, f.prec < 0 ? 2 : f.prec);
@@ -525,7 +525,7 @@ std::string FormatFloat(std::string_view fmt, Extended value) {
 std::string FormatInt(std::string_view fmt, long long value) {
   const TFormat f = ParseFormat(fmt);
   if (f.conv != 'd' || f.prec >= 0) throw std::invalid_argument("bad integer format: " + std::string(fmt));
-  TOut out;
+  TNumberBuffer out;
   if (value < 0) out.Put('-');
   const unsigned long long mag =
       value < 0 ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);

@@ -16,9 +16,9 @@
 
 #include <unistd.h>
 
-#include "calc/numtext.h"
+#include "numtext/numtext.h"
 #include "common/dialog_fixture.h"
-#include "core/fp.h"
+#include "base/fp.h"
 
 // glibc keeps the LOCPATH search list of a locale lookup for good; the comma
 // locale tests below set LOCPATH, so a leak checker would report it.

@@ -1,4 +1,4 @@
-#include "core/genfunc.h"
+#include "genfunc/genfunc.h"
 
 #include <cmath>
 #include <limits>
@@ -6,9 +6,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "calc/numtext.h"
-#include "core/dialogs.h"
-#include "core/fp.h"
+#include "numtext/numtext.h"
+#include "base/dialogs.h"
+#include "base/fp.h"
 
 const std::array<const char*, kGenFuncCount> kGenFuncListTexts = {
     "  0 : Квадрат(X)",   "  1 : Корень(X)",      "  2 : Power(X, Parm)", "  3 : Exp (X)",

@@ -1,4 +1,4 @@
-#include "core/textfile.h"
+#include "base/textfile.h"
 
 #include <fcntl.h>
 #include <iconv.h>

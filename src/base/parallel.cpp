@@ -1,5 +1,6 @@
-#include "dtf/parallel.h"
+#include "base/parallel.h"
 
+#include <algorithm>
 #include <atomic>
 #include <exception>
 #include <mutex>
@@ -53,4 +54,33 @@ void RunOnWorkers(unsigned count, const std::function<void()>& body) {
   guarded();
   for (auto& t : threads) t.join();
   if (first) std::rethrow_exception(first);
+}
+
+TFirstFailure RunIndexed(unsigned threads, std::size_t count, std::size_t block,
+                         const std::function<void(std::size_t)>& item) {
+  std::atomic<std::size_t> nextBlock{0};
+  std::atomic<std::size_t> first{count};
+  std::mutex lock;
+  EFloatError::Kind kind = EFloatError::Kind::Invalid;
+  RunOnWorkers(threads, [&] {
+    FpClear();  // flags belong to each thread
+    for (;;) {
+      const std::size_t begin = nextBlock.fetch_add(1) * block;
+      if (begin >= count || begin > first.load()) return;
+      const std::size_t end = std::min(count, begin + block);
+      for (std::size_t i = begin; i < end; ++i) {
+        try {
+          item(i);
+        } catch (const EFloatError& e) {
+          std::lock_guard<std::mutex> g(lock);
+          if (i < first.load()) {
+            first.store(i);
+            kind = e.kind();
+          }
+          return;
+        }
+      }
+    }
+  });
+  return {first.load(), kind};
 }

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/types.h"
+#include "base/types.h"
 
 class IGraphPanel {
  public:

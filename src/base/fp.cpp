@@ -1,4 +1,4 @@
-#include "core/fp.h"
+#include "base/fp.h"
 
 #include <cfenv>
 
