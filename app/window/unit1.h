@@ -191,9 +191,8 @@ class TForm1 : public QMainWindow {
   // What the computation sees of the panels: calls carried to this thread.
   std::unique_ptr<IGraphPanel> uiPanelP_, uiPanelI_, uiPanelD_;
   bool runInProgress_ = false;
+  // Runs a handler's body under the window's error policy (RunHandler); does
+  // nothing while a run is in progress.
+  void Guarded(const std::function<void()>& body);
 };
 
-// Runs a handler's body; a failure that reaches it (a floating-point failure,
-// exhausted memory, a file that cannot be written, ...) is shown in the
-// standard error box instead of ending the program.
-void RunHandler(const std::function<void()>& body);

@@ -14,8 +14,9 @@
 #include <new>
 
 #include "core/run.h"
-#include "editadapter.h"
+#include "qtedit.h"
 #include "qtdialogs.h"
+#include "errorpolicy.h"
 #include "unit1.h"
 
 namespace {

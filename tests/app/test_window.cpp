@@ -11,7 +11,7 @@
 #include <QTest>
 
 #include "core/appstate.h"
-#include "editadapter.h"
+#include "qtedit.h"
 #include "graph/graphxy.h"
 #include "window_fixture.h"
 

@@ -18,6 +18,8 @@
 #include "base/fp.h"
 #include "core/run.h"
 #include "graph/graphxy.h"
+#include "busydialog.h"
+#include "marshalled.h"
 #include "uithread.h"
 #include "window_fixture.h"
 

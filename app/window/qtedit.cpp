@@ -1,4 +1,4 @@
-#include "editadapter.h"
+#include "qtedit.h"
 
 #include <QApplication>
 #include <QPalette>

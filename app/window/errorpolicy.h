@@ -1,0 +1,8 @@
+// What the window does with a failure that leaves a handler: the error box
+// with the runtime's text (exhausted memory with its own text).
+#pragma once
+
+#include <functional>
+
+// Runs body; a failure escaping it is shown as the error box and ends there.
+void RunHandler(const std::function<void()>& body);
