@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds, and runs every test: once in the normal build,
-# once under AddressSanitizer and UndefinedBehaviorSanitizer (skip that with
-# --no-sanitize).
+# Installs what is needed, builds (warnings are errors), and runs every test:
+# once in the normal build, once under AddressSanitizer and
+# UndefinedBehaviorSanitizer, and the tests that exercise threads (engine, run,
+# window threads) under ThreadSanitizer (skip both with --no-sanitize).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 sanitize=1
@@ -16,13 +17,26 @@ export QT_QPA_PLATFORM=offscreen
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
 chmod 700 "$XDG_RUNTIME_DIR"
 
-BUILD_DIR=build scripts/build.sh
+BUILD_DIR=build scripts/build.sh -DFA_WERROR=ON
 ctest --test-dir build --output-on-failure -j"$(nproc)"
 
 if [ "$sanitize" = 1 ]; then
-  BUILD_DIR=build-asan BUILD_TYPE=Debug scripts/build.sh -DFA_SANITIZE=ON -DFA_BUILD_BENCH=OFF
+  BUILD_DIR=build-asan BUILD_TYPE=Debug scripts/build.sh -DFA_SANITIZE=ON -DFA_BUILD_BENCH=OFF -DFA_WERROR=ON
   export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
   export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan.supp}
   export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
   ctest --test-dir build-asan --output-on-failure -j"$(nproc)"
+
+  # ThreadSanitizer: the tests whose code runs on several threads (the
+  # engine's workers, the run, the window's worker and its marshalled calls).
+  # Qt itself is not instrumented: scripts/tsan.supp silences reports whose
+  # only frames are Qt's.
+  tsan_tests=(dtf/dtf_test_quadratures dtf/dtf_test_series dtf/dtf_test_paths core/core_test_run
+              window/window_test_window_thread)
+  cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFA_TSAN=ON \
+    -DFA_BUILD_BENCH=OFF -DFA_WERROR=ON
+  cmake --build build-tsan -j"$(nproc)" --target "${tsan_tests[@]##*/}"
+  for t in "${tsan_tests[@]}"; do
+    TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/scripts/tsan.supp" "build-tsan/tests/$t"
+  done
 fi

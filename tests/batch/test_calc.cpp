@@ -28,7 +28,7 @@ std::string ReadAll(const std::filesystem::path& p) {
 TRun RunCalc(const std::string& args) {
   const auto dir = std::filesystem::temp_directory_path() / ("batch-calc-" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
-  const std::string cmd = "LC_ALL=C '" FA_BATCH_EXE "' calc " + args + " >'" + (dir / "out").string() +
+  const std::string cmd = "LC_ALL=C '" FOURIER_BATCH_PATH "' calc " + args + " >'" + (dir / "out").string() +
                           "' 2>'" + (dir / "err").string() + "'";
   const int status = std::system(cmd.c_str());
   TRun r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadAll(dir / "out"), ReadAll(dir / "err")};
