@@ -22,7 +22,7 @@ cd "$(dirname "$0")/.."
 build_dir=${BUILD_DIR:-build-bench}
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build_dir" --target fourier-batch bench_run -j"$(nproc)" >/dev/null
-batch="$build_dir/app/fourier-batch"
+batch="$build_dir/app/batch/fourier-batch"
 
 echo "== $(nproc) cores; $(uptime)"
 

@@ -10,7 +10,6 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPlainTextEdit>
 #include <QScreen>
 #include <QTabWidget>
 #include <QToolButton>
@@ -19,6 +18,7 @@
 #include "controls.h"
 #include "core/run.h"
 #include "genfunc/genfunc.h"
+#include "journalview.h"
 #include "glyphs.h"
 #include "unit1.h"
 
@@ -60,14 +60,11 @@ void TForm1::CreateControls() {
                             {"Очистить журнал", "Сохранить журнал в файл"}, 0);
   SpButRunReportFunc = MakeSpeedButton(Panel1, "SpButRunReportFunc", 276, 10, 24, 24, TGlyph::Run,
                                        "Выполнить выбранную функцию журнала");
-  MemoReport = Make<QPlainTextEdit>(Panel1, "MemoReport");
+  MemoReport = Make<TJournalView>(Panel1, "MemoReport");
   MemoReport->setGeometry(8, 58, 561, 535);
   MemoReport->setFont(JournalFont());
-  MemoReport->setLineWrapMode(QPlainTextEdit::NoWrap);
-  MemoReport->setWordWrapMode(QTextOption::NoWrap);
   MemoReport->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   MemoReport->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  MemoReport->setTabChangesFocus(true);
 
   Label20 = MakeWrapLabel(
       TabSheet2, "Label20", 7, 3, 498, 45,

@@ -6,7 +6,6 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPlainTextEdit>
 #include <QThread>
 #include <QToolButton>
 #include <cmath>
@@ -25,6 +24,7 @@
 #include "glyphs.h"
 #include "graph/graphxy.h"
 #include "journaldoc.h"
+#include "journalview.h"
 #include "marshalled.h"
 #include "numtext/numtext.h"
 #include "qtedit.h"
@@ -136,16 +136,9 @@ void TForm1::SpButCalcDTFClick() {
     {
       TMarshalledDialogs uiDialogs(Dialogs());
       ScopedDialogs scoped(uiDialogs);
-      QThread* uiThread = QThread::currentThread();
       try {
         RunInBackground(this, QString::fromUtf8(kRunBusyText), [&] {
-          try {
-            RunApproximation(App, in, journal);
-          } catch (...) {
-            journal.Prepare(uiThread);
-            throw;
-          }
-          journal.Prepare(uiThread);
+          RunApproximation(App, in, journal);
         });
       } catch (...) {
         failure = std::current_exception();

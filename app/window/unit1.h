@@ -22,12 +22,11 @@ class QLineEdit;
 class QListWidget;
 class QMenu;
 class QMenuBar;
-class QPlainTextEdit;
 class QTabWidget;
-class QTextDocument;
 class QToolButton;
 class QWidget;
 class TGraphXY;
+class TJournalView;
 class TGraphXYPanel;
 
 // The caption of the window.
@@ -45,11 +44,6 @@ class TForm1 : public QMainWindow {
 
   // The journal's text as the memo holds it, every line break as CR LF.
   std::string JournalText() const;
-  // Replaces the journal with the given lines (each shown as one line).
-  void SetJournalLines(const std::vector<std::string>& lines);
-  // Replaces the journal with a document made by the caller (plain-text
-  // layout, no parent, living on this thread); the memo takes it over.
-  void SetJournalDocument(std::unique_ptr<QTextDocument> doc);
 
   // Places the window, frame included, in the middle of its screen.
   void CenterOnScreen();
@@ -73,7 +67,7 @@ class TForm1 : public QMainWindow {
   QLabel* Label5 = nullptr;
   QComboBox* CBoxReportCmd = nullptr;
   QToolButton* SpButRunReportFunc = nullptr;
-  QPlainTextEdit* MemoReport = nullptr;
+  TJournalView* MemoReport = nullptr;
   // Graph tabs.
   QLabel* Label20 = nullptr;
   QToolButton* SpButSavePolinomGraphic = nullptr;

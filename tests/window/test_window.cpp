@@ -37,7 +37,7 @@ const ControlRow kControls[] = {
     {"CBoxReportCmd", "QComboBox", "Panel1", 7, 11, 257, 21, "Очистить журнал", nullptr},
     {"SpButRunReportFunc", "QToolButton", "Panel1", 276, 10, 24, 24, nullptr,
      "Выполнить выбранную функцию журнала"},
-    {"MemoReport", "QPlainTextEdit", "Panel1", 8, 58, 561, 535, "", nullptr},
+    {"MemoReport", "TJournalView", "Panel1", 8, 58, 561, 535, "", nullptr},
     {"Label20", "QLabel", "TabSheet2", 7, 3, 498, 45,
      "График полинома, а также графики интеграла и абсолютной ошибки между точным и "
      "квадратурным способом вычисления интегралов представлены на этой и последующих вкладках. "
@@ -109,7 +109,7 @@ QString ShownText(QWidget* w) {
   if (auto* e = qobject_cast<QLineEdit*>(w)) return e->text();
   if (auto* c = qobject_cast<QComboBox*>(w)) return c->currentText();
   if (auto* l = qobject_cast<QLabel*>(w)) return l->text();
-  if (auto* m = qobject_cast<QPlainTextEdit*>(w)) return m->toPlainText();
+  if (auto* m = qobject_cast<TJournalView*>(w)) return m->toPlainText();
   if (auto* b = qobject_cast<QAbstractButton*>(w)) return b->text();
   return {};
 }
@@ -219,14 +219,13 @@ TEST_F(WindowControls, WindowListsMenuAndJournalAsShipped) {
   EXPECT_EQ(actions[3]->objectName().toStdString(), "N3");
   EXPECT_EQ(actions[3]->text().toStdString(), "Выход");
 
-  // The journal: fixed pitch, no wrapping, both scroll bars, editable.
-  auto* memo = Ctl<QPlainTextEdit>("MemoReport");
+  // The journal: fixed pitch, both scroll bars (lines are never wrapped;
+  // editing is tested with the view itself).
+  auto* memo = Ctl<TJournalView>("MemoReport");
   EXPECT_TRUE(QFontInfo(memo->font()).fixedPitch());
   EXPECT_EQ(memo->font().pointSize(), 8);
-  EXPECT_EQ(memo->lineWrapMode(), QPlainTextEdit::NoWrap);
   EXPECT_EQ(memo->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
   EXPECT_EQ(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-  EXPECT_FALSE(memo->isReadOnly());
 
   // The graph panels stand on their tabs.
   ASSERT_NE(form->GraphP(), nullptr);

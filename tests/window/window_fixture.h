@@ -5,13 +5,13 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPlainTextEdit>
 #include <QToolButton>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "common/dialog_fixture.h"
+#include "journalview.h"
 #include "unit1.h"
 
 class WindowTest : public DialogTest {
