@@ -12,7 +12,8 @@ void Usage() {
       "usage: fourier-batch functions\n"
       "       fourier-batch calc [--op1 TEXT] [--op2 TEXT] (--add | --sub | --mul | --div | --function K)"
       " [--separator C]\n"
-      "       fourier-batch run --function K [options]   (fourier-batch run --help)\n",
+      "       fourier-batch run (--function K | --formula TEXT | --data FILE) [options]\n"
+      "                                          (fourier-batch run --help)\n",
       stderr);
 }
 }  // namespace

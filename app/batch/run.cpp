@@ -20,6 +20,7 @@
 #include "genfunc/genfunc.h"
 #include "base/journal.h"
 #include "core/run.h"
+#include "core/userfunc.h"
 #include "base/textfile.h"
 #ifdef FA_BATCH_GRAPHS
 #include "graphs.h"
@@ -28,10 +29,17 @@
 namespace {
 
 constexpr const char* kRunUsage =
-    "usage: fourier-batch run --function K [options]\n"
+    "usage: fourier-batch run (--function K | --formula TEXT | --data FILE) [options]\n"
     "\n"
-    "Tabulates generating function K (0..29, see: fourier-batch functions), computes its\n"
-    "Fourier coefficients and the approximation, and prints the journal on standard output.\n"
+    "Tabulates generating function K (0..29, see: fourier-batch functions), or the\n"
+    "formula TEXT of X and Parm, or takes the table of FILE; computes its Fourier\n"
+    "coefficients and the approximation, and prints the journal on standard output.\n"
+    "\n"
+    "  --function K      a catalogue entry\n"
+    "  --formula TEXT    a formula, e.g. \"Sign(Sin(X))\" or \"Power(X; Parm) + 1\"\n"
+    "  --data FILE       a table: lines of Y, or of X and Y with X at a constant step;\n"
+    "                    two columns set the interval (--xb, --xe are replaced);\n"
+    "                    --points and --parm are not used\n"
     "\n"
     "options (defaults are the window's):\n"
     "  --points TEXT     number of points (257)\n"
@@ -152,6 +160,7 @@ class TBatchJournal : public IJournal {
 
 int BatchRun(int argc, char** argv) {
   std::optional<int> function;
+  std::optional<std::string> formula, dataFile;
   std::optional<std::string> points, xb, xe, parm;
   int method = kShippedMethodIndex, coeff = kShippedCoeffStyleIndex, report = kShippedReportStyleIndex;
   bool degrees = false;
@@ -173,6 +182,10 @@ int BatchRun(int argc, char** argv) {
     if (opt == "--function") {
       function = ParseFunctionIndex(value);
       if (!function) return UsageError("function index must be 0..29: " + value);
+    } else if (opt == "--formula") {
+      formula = value;
+    } else if (opt == "--data") {
+      dataFile = value;
     } else if (opt == "--points") {
       points = value;
     } else if (opt == "--xb") {
@@ -212,7 +225,8 @@ int BatchRun(int argc, char** argv) {
       return UsageError("unknown option: " + opt);
     }
   }
-  if (!function) return UsageError("--function K is required");
+  const int sources = (function ? 1 : 0) + (formula ? 1 : 0) + (dataFile ? 1 : 0);
+  if (sources != 1) return UsageError("exactly one of --function K, --formula TEXT, --data FILE is required");
 
   // The window's shipped texts, written with the separator in use.
   const TShippedRunTexts shipped = ShippedRunTexts();
@@ -243,7 +257,23 @@ int BatchRun(int argc, char** argv) {
   else
 #endif
     OpenAppState(state, nullptr, nullptr, nullptr);
-  state.SelFuncIndex = *function;
+  // The function, as the list, the formula dialog or the table command
+  // choose it; a refused formula or file has shown its box.
+  bool chosen = true;
+  if (function) SelectCatalogueEntry(state, *function);
+  if (formula) chosen = ChooseFormula(state, *formula);
+  if (dataFile) {
+    try {
+      chosen = LoadTable(state, *dataFile, editXB, editXE);
+    } catch (const std::bad_alloc&) {
+      dialogs.Message(MsgKind::Error, kOutOfMemoryText);
+      chosen = false;
+    }
+  }
+  if (!chosen) {
+    CloseAppState(state);
+    return kExitFailed;
+  }
 
   // The sums report empties the journal after the other tables were added, so
   // in that mode the lines are held and written at the end.

@@ -1,9 +1,42 @@
 #include "core/appstate.h"
 
+#include "core/datatable.h"
+#include "genfunc/formula.h"
+
 TAppState App;
 
-void OpenAppState(TAppState& s, IGraphPanel* graphP, IGraphPanel* graphI, IGraphPanel* graphD) {
+void SelectCatalogueEntry(TAppState& s, std::int32_t k) {
+  s.SelFuncIndex = k;
+  s.FuncSource = TFuncSource::Catalogue;
+  s.Formula.reset();
+  s.Table.reset();
+}
+
+void SelectFormula(TAppState& s, std::shared_ptr<const TFormula> f) {
   s.SelFuncIndex = -1;
+  s.FuncSource = TFuncSource::Formula;
+  s.Formula = std::move(f);
+  s.Table.reset();
+}
+
+void SelectTable(TAppState& s, std::shared_ptr<const TDataTable> t) {
+  s.SelFuncIndex = -1;
+  s.FuncSource = TFuncSource::Table;
+  s.Formula.reset();
+  s.Table = std::move(t);
+}
+
+bool HasFunction(const TAppState& s) {
+  switch (s.FuncSource) {
+    case TFuncSource::Catalogue: return s.SelFuncIndex >= 0;
+    case TFuncSource::Formula: return s.Formula != nullptr;
+    case TFuncSource::Table: return s.Table != nullptr;
+  }
+  return false;
+}
+
+void OpenAppState(TAppState& s, IGraphPanel* graphP, IGraphPanel* graphI, IGraphPanel* graphD) {
+  SelectCatalogueEntry(s, -1);
   s.Dtf = std::make_unique<TDTF03>();
   s.GraphP = graphP;
   if (s.GraphP) s.GraphP->SetTitle(kGraphPTitle);

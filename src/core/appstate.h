@@ -9,8 +9,18 @@
 #include "base/types.h"
 #include "dtf/dtf03.h"
 
+class TFormula;
+struct TDataTable;
+
+// What a run tabulates: the catalogue entry SelFuncIndex, the user's formula,
+// or a table read from a file.
+enum class TFuncSource : std::uint8_t { Catalogue, Formula, Table };
+
 struct TAppState {
   std::int32_t SelFuncIndex = -1;
+  TFuncSource FuncSource = TFuncSource::Catalogue;
+  std::shared_ptr<const TFormula> Formula;  // FuncSource == Formula
+  std::shared_ptr<const TDataTable> Table;  // FuncSource == Table
   std::unique_ptr<TDTF03> Dtf;
   // Owned by whoever created them (the window's graph panels); may be null in
   // the batch tool and in tests, where plotting is then skipped.
@@ -30,6 +40,14 @@ extern TAppState App;
 inline constexpr const char* kGraphPTitle = "График полинома Y = P(X)";
 inline constexpr const char* kGraphITitle = "График DTF";
 inline constexpr const char* kGraphDTitle = "График Y = Abs-ошибка аппроксимации";
+
+// The choice of the function: a catalogue entry (the list), a formula or a
+// table (the list then has no selection: SelFuncIndex is -1).
+void SelectCatalogueEntry(TAppState& s, std::int32_t k);
+void SelectFormula(TAppState& s, std::shared_ptr<const TFormula> f);
+void SelectTable(TAppState& s, std::shared_ptr<const TDataTable> t);
+// Whether a function has been chosen at all.
+bool HasFunction(const TAppState& s);
 
 // Window creation: SelFuncIndex := -1, a fresh engine, the three panels titled,
 // the error panel's Y format set to "%18.17f".

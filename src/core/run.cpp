@@ -10,6 +10,7 @@
 
 #include "numtext/numtext.h"
 #include "core/approx.h"
+#include "core/datatable.h"
 #include "base/dialogs.h"
 #include "core/reports.h"
 #include "core/tabulate.h"
@@ -115,22 +116,25 @@ bool RunApproximation(TAppState& s, const TRunInputs& in, IJournal& journal) {
   ClearPanel(s.GraphD);
 
   // 3. A function must be selected.
-  if (s.SelFuncIndex < 0) {
+  if (!HasFunction(s)) {
     Dialogs().Message(MsgKind::Information, kNoFunctionText);
     return false;
   }
 
-  // 4. The four numbers, stopping at the first that cannot be read.
+  // 4. The four numbers, stopping at the first that cannot be read. A table
+  //    brings its own values and point count: only the interval is read.
+  const TDataTable* table = s.FuncSource == TFuncSource::Table ? s.Table.get() : nullptr;
   Extended count = 0, xb = 0, xe = 0, parm = 0;
-  if (!ReadEditFloat(in.EditNumP, count)) return false;
+  if (!table && !ReadEditFloat(in.EditNumP, count)) return false;
   if (!ReadEditFloat(in.EditXB, xb)) return false;
   if (!ReadEditFloat(in.EditXE, xe)) return false;
-  if (!ReadEditFloat(in.EditParm, parm)) return false;
+  if (!table && !ReadEditFloat(in.EditParm, parm)) return false;
 
   // 5. The point count, rounded half to even (the default rounding mode).
   //    Counts above the 32-bit range are refused here, before anything is
   //    allocated; counts below it are as much "fewer than two" as any other
   //    negative count and go on to the tabulation's refusal.
+  if (table) count = static_cast<Extended>(table->Y.size());
   const Extended rounded = std::nearbyint(count);
   constexpr Extended kMaxCount = std::numeric_limits<std::int32_t>::max();
   constexpr Extended kMinCount = std::numeric_limits<std::int32_t>::min();
@@ -145,7 +149,17 @@ bool RunApproximation(TAppState& s, const TRunInputs& in, IJournal& journal) {
   if (n >= 2) EnsureRunMemory(n, AvailableMemoryBytes());
 
   // 6-7. Tabulation.
-  TabulateGenFunc(s, s.SelFuncIndex, n, xb, xe, parm);
+  switch (s.FuncSource) {
+    case TFuncSource::Catalogue:
+      TabulateGenFunc(s, s.SelFuncIndex, n, xb, xe, parm);
+      break;
+    case TFuncSource::Formula:
+      TabulateFormula(s, *s.Formula, n, xb, xe, parm);
+      break;
+    case TFuncSource::Table:
+      TabulateTable(s, *table, xb, xe);
+      break;
+  }
   if (s.FuncTab.empty()) {
     Dialogs().Message(MsgKind::Information, kSingularPointText);
     return false;

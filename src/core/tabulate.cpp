@@ -1,8 +1,12 @@
 #include "core/tabulate.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <limits>
 
 #include "base/fp.h"
+#include "core/datatable.h"
+#include "genfunc/formula.h"
 #include "genfunc/genfunc.h"
 
 namespace {
@@ -22,15 +26,11 @@ void SizeFresh(V& v, std::size_t n) {
   v.resize(n);
 }
 
-}  // namespace
-
-void TabulateGenFunc(TAppState& s, std::int32_t k, std::int32_t n, Extended xb, Extended xe,
-                     Extended parm) {
-  if (s.SelFuncIndex < 0 || !(xe > xb) || n < 2) {
-    EmptyTabulation(s);
-    return;
-  }
-
+// The grid X_i = h*i + xb, h = (xe - xb)/(n - 1), and y(i, x, Y_i) for every
+// point in ascending order; stops and empties the arrays at the first point
+// for which y returns false. Then plots the function on GraphP.
+template <class F>
+void Tabulate(TAppState& s, std::int32_t n, Extended xb, Extended xe, F&& y) {
   try {
     const auto count = static_cast<std::size_t>(n);
     SizeFresh(s.FuncY, count);
@@ -55,15 +55,15 @@ void TabulateGenFunc(TAppState& s, std::int32_t k, std::int32_t n, Extended xb, 
       FpBarrier(x);
       FpCheck();
 
-      Extended y = 0;
-      if (!EvalGenFunc(k, y, x, parm)) {
+      const auto j = static_cast<std::size_t>(i);
+      Extended v = 0;
+      if (!y(j, x, v)) {
         EmptyTabulation(s);
         return;
       }
-      const auto j = static_cast<std::size_t>(i);
-      s.FuncY[j] = y;
-      s.FuncTab[j] = TGraphPoint{x, y};
-      s.FuncGraph[j] = TGraphPoint{x, y};
+      s.FuncY[j] = v;
+      s.FuncTab[j] = TGraphPoint{x, v};
+      s.FuncGraph[j] = TGraphPoint{x, v};
     }
   } catch (...) {
     // Whatever ends the tabulation (an overflow of the step or of a grid
@@ -76,4 +76,38 @@ void TabulateGenFunc(TAppState& s, std::int32_t k, std::int32_t n, Extended xb, 
     s.GraphP->Clear();
     if (s.FuncGraph.size() >= 2) s.GraphP->Plot(s.FuncGraph, DarkGreen);
   }
+}
+
+}  // namespace
+
+void TabulateGenFunc(TAppState& s, std::int32_t k, std::int32_t n, Extended xb, Extended xe,
+                     Extended parm) {
+  if (s.SelFuncIndex < 0 || !(xe > xb) || n < 2) {
+    EmptyTabulation(s);
+    return;
+  }
+  Tabulate(s, n, xb, xe,
+           [&](std::size_t, Extended x, Extended& y) { return EvalGenFunc(k, y, x, parm); });
+}
+
+void TabulateFormula(TAppState& s, const TFormula& f, std::int32_t n, Extended xb, Extended xe,
+                     Extended parm) {
+  if (!(xe > xb) || n < 2) {
+    EmptyTabulation(s);
+    return;
+  }
+  Tabulate(s, n, xb, xe,
+           [&](std::size_t, Extended x, Extended& y) { return EvalFormula(f, y, x, parm); });
+}
+
+void TabulateTable(TAppState& s, const TDataTable& t, Extended xb, Extended xe) {
+  const std::size_t size = t.Y.size();
+  if (!(xe > xb) || size < 2 || size > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
+    EmptyTabulation(s);
+    return;
+  }
+  Tabulate(s, static_cast<std::int32_t>(size), xb, xe, [&](std::size_t i, Extended, Extended& y) {
+    y = t.Y[i];
+    return true;
+  });
 }

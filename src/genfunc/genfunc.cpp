@@ -86,7 +86,9 @@ Extended TanHValue(Extended x) {
   return s / c;
 }
 
-Extended Evaluate(std::int32_t k, Extended x, Extended parm) {
+}  // namespace
+
+Extended GenFuncRule(std::int32_t k, Extended x, Extended parm) {
   switch (k) {
     case 0: return x * x;
     case 1: return std::sqrt(x);
@@ -145,17 +147,19 @@ Extended Evaluate(std::int32_t k, Extended x, Extended parm) {
   throw std::out_of_range("generating function index out of range: " + std::to_string(k));
 }
 
-}  // namespace
-
 Extended GenFuncValue(std::int32_t k, Extended x, Extended parm) {
   FpClear();
   // Keep the evaluation after the flags were cleared.
   FpBarrier(x);
   FpBarrier(parm);
-  Extended y = Evaluate(k, x, parm);
+  Extended y = GenFuncRule(k, x, parm);
   FpBarrier(y);
   FpCheck();
   return y;
+}
+
+std::string EvalFailureText(Extended x) {
+  return "Ошибка вычисления функции\r\nпри X = " + FloatToGeneral(x);
 }
 
 bool EvalGenFunc(std::int32_t k, Extended& y, Extended x, Extended parm) {
@@ -164,8 +168,7 @@ bool EvalGenFunc(std::int32_t k, Extended& y, Extended x, Extended parm) {
     y = GenFuncValue(k, x, parm);
     return true;
   } catch (const EFloatError&) {
-    Dialogs().Message(MsgKind::Information,
-                      "Ошибка вычисления функции\r\nпри X = " + FloatToGeneral(x));
+    Dialogs().Message(MsgKind::Information, EvalFailureText(x));
     return false;
   }
 }

@@ -500,6 +500,113 @@ bool TextToFloat(std::string_view text, Extended& value) {
   return true;
 }
 
+namespace {
+
+// 10^0 .. 10^27: exact in extended (5^27 < 2^64).
+constexpr Extended kExactPow10[] = {
+    1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,  1e8L,  1e9L,
+    1e10L, 1e11L, 1e12L, 1e13L, 1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L,
+    1e20L, 1e21L, 1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L};
+constexpr int kMaxExactPow10 = 27;
+// Digits that fit an unsigned 64-bit mantissa whatever they are.
+constexpr int kFastDigits = 19;
+// Exponents are read up to this magnitude; beyond it the value is 0 or out of range anyway.
+constexpr int kExponentCap = 100000;
+
+}  // namespace
+
+bool ReadDecimal(std::string_view text, char sep, Extended& value) {
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  bool neg = false;
+  if (p < end && (*p == '+' || *p == '-')) neg = *p++ == '-';
+
+  // The first 19 significant digits as an integer m, value = m * 10^e10 when
+  // no non-zero digit was left out.
+  std::uint64_t m = 0;
+  int taken = 0;
+  int e10 = 0;
+  bool lost = false;
+  bool any = false;
+  for (; p < end && IsDigit(*p); ++p) {
+    any = true;
+    const int d = *p - '0';
+    if (taken < kFastDigits) {
+      if (m != 0 || d != 0) {
+        m = m * 10 + static_cast<unsigned>(d);
+        ++taken;
+      }
+    } else {
+      ++e10;
+      lost = lost || d != 0;
+    }
+  }
+  if (p < end && (*p == '.' || *p == sep)) {
+    for (++p; p < end && IsDigit(*p); ++p) {
+      any = true;
+      const int d = *p - '0';
+      if (taken < kFastDigits) {
+        if (m != 0 || d != 0) {
+          m = m * 10 + static_cast<unsigned>(d);
+          ++taken;
+        }
+        --e10;
+      } else {
+        lost = lost || d != 0;
+      }
+    }
+  }
+  if (!any) return false;
+  if (p < end && (*p == 'e' || *p == 'E')) {
+    ++p;
+    bool eneg = false;
+    if (p < end && (*p == '+' || *p == '-')) eneg = *p++ == '-';
+    if (p == end || !IsDigit(*p)) return false;
+    int e = 0;
+    for (; p < end && IsDigit(*p); ++p)
+      if (e < kExponentCap) e = e * 10 + (*p - '0');
+    e10 += eneg ? -e : e;
+  }
+  if (p != end) return false;
+
+  if (!lost && (m == 0 || (e10 >= -kMaxExactPow10 && e10 <= kMaxExactPow10))) {
+    // m and the power of ten are exact, so one operation rounds once.
+    Extended v = static_cast<Extended>(m);
+    if (e10 > 0) v = v * kExactPow10[e10];
+    if (e10 < 0) v = v / kExactPow10[-e10];
+    value = neg ? -v : v;
+    return true;
+  }
+
+  // Everything else through the library's correctly rounded conversion.
+  std::string norm(text);
+  for (char& c : norm)
+    if (c == sep) c = '.';
+  std::fexcept_t flags;
+  std::fegetexceptflag(&flags, FE_ALL_EXCEPT);
+  const int savedErrno = errno;
+  char* stop = nullptr;
+  Extended v = strtold_l(norm.c_str(), &stop, CLocale());
+  FpBarrier(v);
+  errno = savedErrno;
+  std::fesetexceptflag(&flags, FE_ALL_EXCEPT);
+  if (stop != norm.c_str() + norm.size() || std::isinf(v) || std::isnan(v)) return false;
+  value = v;
+  return true;
+}
+
+std::string FloatToShortest(Extended value) {
+  char buf[64];
+  const auto res = std::to_chars(buf, buf + sizeof buf, value);
+  std::string out(buf, res.ptr);
+  const char sep = DecimalSeparator();
+  for (char& c : out) {
+    if (c == '.') c = sep;
+    if (c == 'e') c = 'E';
+  }
+  return out;
+}
+
 std::string FloatToGeneral(Extended value) {
   TNumberBuffer out;
   WriteGeneral(out, value, 15, 15);

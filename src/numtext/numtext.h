@@ -19,6 +19,17 @@ char DecimalSeparatorFromEnvironment();
 // Accepted number text: true and the value when text is a number.
 bool TextToFloat(std::string_view text, Extended& value);
 
+// A number of a data file: [+|-] digits [radix [digits]] [(E|e) [+|-] digits],
+// or with the digits only after the radix, where the radix is '.' or `sep`.
+// The whole of text must be the number. Rounded correctly (to nearest, ties to
+// even); beyond the extended range it is no number, below it a denormal or 0.
+// The caller's floating-point flags may gain an inexact flag, nothing else.
+bool ReadDecimal(std::string_view text, char sep, Extended& value);
+
+// The shortest text that reads back (TextToFloat) as exactly value: positional
+// or with an exponent "E", with the decimal separator in use. Finite values.
+std::string FloatToShortest(Extended value);
+
 // General number text (15 significant digits, positional or exponent form).
 std::string FloatToGeneral(Extended value);
 

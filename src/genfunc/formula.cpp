@@ -1,0 +1,472 @@
+#include "genfunc/formula.h"
+
+#include <cmath>
+#include <memory>
+#include <numbers>
+
+#include "base/dialogs.h"
+#include "base/fp.h"
+#include "genfunc/genfunc.h"
+#include "numtext/numtext.h"
+
+const char* const kFormulaHelpText =
+    "Переменные: X, Parm. Постоянные: Pi, E.\n"
+    "Действия: + - * /, ^ (степень), скобки ( ).\n"
+    "Функции: Квадрат, Корень, Exp, Ln, Log2, Log10, DegToRad, RadToDeg,\n"
+    "Sin, ArcSin, Cos, ArcCos, Tan, ArcTan, CoTan, ArcCoTan, Sec, ArcSec,\n"
+    "SinH, ArcSinH, CosH, ArcCosH, TanH, ArcTanH, CoTanH, ArcCoTanH, SecH, ArcSecH,\n"
+    "Abs, Sign, Step (0 при X < 0, иначе 1), Floor;\n"
+    "с двумя аргументами: Power(a; b), Min(a; b), Max(a; b).\n"
+    "Числа пишутся так же, как в полях ввода. Пример: Sign(Sin(X))";
+
+std::string FormulaErrorText(const TFormulaError& e) {
+  return "Ошибка в формуле, позиция " + std::to_string(e.Position) + ": " + e.What;
+}
+
+namespace {
+
+using Op = TFormula::Op;
+
+constexpr Extended kPi = std::numbers::pi_v<Extended>;
+constexpr Extended kE = std::numbers::e_v<Extended>;
+// Deeper nesting of brackets, signs and powers is refused (the parser recurses).
+constexpr int kMaxDepth = 400;
+
+const char* const kExpectOperand = "ожидается число, имя или '('";
+const char* const kExpectOperator = "ожидается знак действия или конец формулы";
+
+// What a name stands for.
+struct TName {
+  const char* lower;  // the name in lower case, UTF-8
+  enum Kind { Variable, Parameter, Constant, Entry, Unary, Binary } kind;
+  Op op;              // Unary, Binary: the instruction
+  std::int32_t entry;  // Entry: the catalogue index
+  Extended value;     // Constant
+};
+
+const TName kNames[] = {
+    {"x", TName::Variable, Op::X, 0, 0},
+    {"parm", TName::Parameter, Op::Parm, 0, 0},
+    {"pi", TName::Constant, Op::Const, 0, kPi},
+    {"e", TName::Constant, Op::Const, 0, kE},
+    {"квадрат", TName::Entry, Op::Entry, 0, 0},
+    {"корень", TName::Entry, Op::Entry, 1, 0},
+    {"power", TName::Binary, Op::Power, 2, 0},
+    {"exp", TName::Entry, Op::Entry, 3, 0},
+    {"ln", TName::Entry, Op::Entry, 4, 0},
+    {"log2", TName::Entry, Op::Entry, 5, 0},
+    {"log10", TName::Entry, Op::Entry, 6, 0},
+    // Entry 7, 20 * Log10(X), has no name of its own.
+    {"degtorad", TName::Entry, Op::Entry, 8, 0},
+    {"radtodeg", TName::Entry, Op::Entry, 9, 0},
+    {"sin", TName::Entry, Op::Entry, 10, 0},
+    {"arcsin", TName::Entry, Op::Entry, 11, 0},
+    {"cos", TName::Entry, Op::Entry, 12, 0},
+    {"arccos", TName::Entry, Op::Entry, 13, 0},
+    {"tan", TName::Entry, Op::Entry, 14, 0},
+    {"arctan", TName::Entry, Op::Entry, 15, 0},
+    {"cotan", TName::Entry, Op::Entry, 16, 0},
+    {"arccotan", TName::Entry, Op::Entry, 17, 0},
+    {"sec", TName::Entry, Op::Entry, 18, 0},
+    {"arcsec", TName::Entry, Op::Entry, 19, 0},
+    {"sinh", TName::Entry, Op::Entry, 20, 0},
+    {"arcsinh", TName::Entry, Op::Entry, 21, 0},
+    {"cosh", TName::Entry, Op::Entry, 22, 0},
+    {"arccosh", TName::Entry, Op::Entry, 23, 0},
+    {"tanh", TName::Entry, Op::Entry, 24, 0},
+    {"arctanh", TName::Entry, Op::Entry, 25, 0},
+    {"cotanh", TName::Entry, Op::Entry, 26, 0},
+    {"arccotanh", TName::Entry, Op::Entry, 27, 0},
+    {"sech", TName::Entry, Op::Entry, 28, 0},
+    {"arcsech", TName::Entry, Op::Entry, 29, 0},
+    {"abs", TName::Unary, Op::Abs, 0, 0},
+    {"sign", TName::Unary, Op::Sign, 0, 0},
+    {"step", TName::Unary, Op::Step, 0, 0},
+    {"floor", TName::Unary, Op::Floor, 0, 0},
+    {"min", TName::Binary, Op::Min, 0, 0},
+    {"max", TName::Binary, Op::Max, 0, 0},
+};
+
+// --- characters ---
+
+// The text as code points; a byte that does not start a valid UTF-8 sequence
+// counts as one character of its own.
+std::u32string DecodeUtf8(std::string_view s) {
+  std::u32string out;
+  out.reserve(s.size());
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    int len = 0;
+    char32_t c = 0;
+    if (b < 0x80) {
+      len = 1;
+      c = b;
+    } else if (b >= 0xC2 && b <= 0xDF) {
+      len = 2;
+      c = b & 0x1Fu;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+      len = 3;
+      c = b & 0x0Fu;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+      len = 4;
+      c = b & 0x07u;
+    }
+    bool ok = len > 0 && i + static_cast<std::size_t>(len) <= s.size();
+    for (int j = 1; ok && j < len; ++j) {
+      const auto t = static_cast<unsigned char>(s[i + static_cast<std::size_t>(j)]);
+      if ((t & 0xC0u) != 0x80u) ok = false;
+      c = (c << 6) | (t & 0x3Fu);
+    }
+    if (ok && len == 3 && (c < 0x800 || (c >= 0xD800 && c <= 0xDFFF))) ok = false;
+    if (ok && len == 4 && (c < 0x10000 || c > 0x10FFFF)) ok = false;
+    if (!ok) {
+      out.push_back(0xFFFD);
+      ++i;
+      continue;
+    }
+    out.push_back(c);
+    i += static_cast<std::size_t>(len);
+  }
+  return out;
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+bool IsDigit(char32_t c) { return c >= '0' && c <= '9'; }
+bool IsLetter(char32_t c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || (c >= 0x400 && c <= 0x4FF);
+}
+bool IsBlank(char32_t c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == 0xA0; }
+
+// Lower case of the Latin and the Russian letters.
+char32_t Lower(char32_t c) {
+  if (c >= 'A' && c <= 'Z') return c + 0x20;
+  if (c >= 0x410 && c <= 0x42F) return c + 0x20;
+  if (c >= 0x400 && c <= 0x40F) return c + 0x50;
+  return c;
+}
+
+// --- tokens ---
+
+enum class Tok { End, Number, BadNumber, Name, Plus, Minus, Star, Slash, Caret, LParen, RParen, ArgSep, Other };
+
+struct TToken {
+  Tok kind = Tok::End;
+  int pos = 0;          // 1-based character position
+  std::string text;     // Name: lower case; BadNumber: the text as typed
+  Extended value = 0;   // Number
+};
+
+std::vector<TToken> Tokenize(const std::u32string& cs) {
+  const char32_t sep = static_cast<unsigned char>(DecimalSeparator());
+  std::vector<TToken> out;
+  std::size_t i = 0;
+  const std::size_t n = cs.size();
+  while (true) {
+    while (i < n && IsBlank(cs[i])) ++i;
+    TToken t;
+    t.pos = static_cast<int>(i) + 1;
+    if (i >= n) {
+      t.kind = Tok::End;
+      out.push_back(std::move(t));
+      return out;
+    }
+    const char32_t c = cs[i];
+    if (IsDigit(c) || (c == sep && i + 1 < n && IsDigit(cs[i + 1]))) {
+      // [digits] [sep digits] [E [sign] digits]: the exponent only when a digit follows.
+      std::string num;
+      while (i < n && IsDigit(cs[i])) num += static_cast<char>(cs[i++]);
+      if (i < n && cs[i] == sep) {
+        AppendUtf8(num, cs[i++]);
+        while (i < n && IsDigit(cs[i])) num += static_cast<char>(cs[i++]);
+      }
+      if (i < n && (cs[i] == 'E' || cs[i] == 'e')) {
+        std::size_t j = i + 1;
+        if (j < n && (cs[j] == '+' || cs[j] == '-')) ++j;
+        if (j < n && IsDigit(cs[j])) {
+          while (i < j) num += static_cast<char>(cs[i++]);
+          while (i < n && IsDigit(cs[i])) num += static_cast<char>(cs[i++]);
+        }
+      }
+      Extended v = 0;
+      if (TextToFloat(num, v)) {
+        t.kind = Tok::Number;
+        t.value = v;
+      } else {
+        t.kind = Tok::BadNumber;
+        t.text = std::move(num);
+      }
+    } else if (IsLetter(c)) {
+      while (i < n && (IsLetter(cs[i]) || IsDigit(cs[i]))) AppendUtf8(t.text, Lower(cs[i++]));
+      t.kind = Tok::Name;
+    } else {
+      ++i;
+      switch (c) {
+        case '+': t.kind = Tok::Plus; break;
+        case '-': t.kind = Tok::Minus; break;
+        case '*': t.kind = Tok::Star; break;
+        case '/': t.kind = Tok::Slash; break;
+        case '^': t.kind = Tok::Caret; break;
+        case '(': t.kind = Tok::LParen; break;
+        case ')': t.kind = Tok::RParen; break;
+        case ';': t.kind = Tok::ArgSep; break;
+        case ',': t.kind = sep == ',' ? Tok::Other : Tok::ArgSep; break;
+        default: t.kind = Tok::Other; break;
+      }
+    }
+    out.push_back(std::move(t));
+  }
+}
+
+struct TParseFailure {
+  TFormulaError error;
+};
+
+}  // namespace
+
+// Recursive descent over the tokens, emitting postfix code.
+class TFormulaParser {
+ public:
+  TFormulaParser(std::vector<TToken> tokens, TFormula& f) : toks_(std::move(tokens)), f_(f) {}
+
+  void Parse() {
+    Expr();
+    if (Peek().kind != Tok::End) Fail(kExpectOperator);
+  }
+
+ private:
+  const TToken& Peek() const { return toks_[at_]; }
+  const TToken& Next() { return toks_[at_ < toks_.size() - 1 ? at_++ : at_]; }
+
+  [[noreturn]] void Fail(const std::string& what) { Fail(Peek().pos, what); }
+  [[noreturn]] static void Fail(int pos, const std::string& what) { throw TParseFailure{{pos, what}}; }
+
+  void Emit(Op op, std::int32_t entry = 0, Extended value = 0) {
+    f_.code_.push_back({op, entry, value});
+    switch (op) {
+      case Op::Const:
+      case Op::X:
+      case Op::Parm:
+        ++stack_;
+        break;
+      case Op::Add:
+      case Op::Sub:
+      case Op::Mul:
+      case Op::Div:
+      case Op::Power:
+      case Op::Min:
+      case Op::Max:
+        --stack_;
+        break;
+      default:
+        break;
+    }
+    if (stack_ > f_.maxStack_) f_.maxStack_ = stack_;
+  }
+
+  // Counts the nesting of the recursive rules.
+  struct TDepth {
+    explicit TDepth(TFormulaParser& p) : p_(p) {
+      if (++p_.depth_ > kMaxDepth) p_.Fail("слишком глубокая вложенность");
+    }
+    ~TDepth() { --p_.depth_; }
+    TFormulaParser& p_;
+  };
+
+  void Expr() {
+    TDepth d(*this);
+    Term();
+    while (Peek().kind == Tok::Plus || Peek().kind == Tok::Minus) {
+      const Op op = Next().kind == Tok::Plus ? Op::Add : Op::Sub;
+      Term();
+      Emit(op);
+    }
+  }
+
+  void Term() {
+    Unary();
+    while (Peek().kind == Tok::Star || Peek().kind == Tok::Slash) {
+      const Op op = Next().kind == Tok::Star ? Op::Mul : Op::Div;
+      Unary();
+      Emit(op);
+    }
+  }
+
+  void Unary() {
+    TDepth d(*this);
+    if (Peek().kind == Tok::Minus) {
+      Next();
+      Unary();
+      Emit(Op::Neg);
+      return;
+    }
+    if (Peek().kind == Tok::Plus) {
+      Next();
+      Unary();
+      return;
+    }
+    Power();
+  }
+
+  void Power() {
+    Primary();
+    if (Peek().kind == Tok::Caret) {
+      Next();
+      Unary();
+      Emit(Op::Power);
+    }
+  }
+
+  void Expect(Tok kind, const char* what) {
+    if (Peek().kind != kind) Fail(what);
+    Next();
+  }
+
+  void Primary() {
+    const TToken& t = Peek();
+    switch (t.kind) {
+      case Tok::Number:
+        Emit(Op::Const, 0, t.value);
+        Next();
+        return;
+      case Tok::BadNumber:
+        Fail("число вне допустимого диапазона «" + t.text + "»");
+      case Tok::LParen:
+        Next();
+        Expr();
+        Expect(Tok::RParen, "ожидается ')'");
+        return;
+      case Tok::Name:
+        break;
+      default:
+        Fail(kExpectOperand);
+    }
+    const TName* name = nullptr;
+    for (const TName& candidate : kNames)
+      if (t.text == candidate.lower) name = &candidate;
+    if (!name) Fail("неизвестное имя «" + t.text + "»");
+    Next();
+    switch (name->kind) {
+      case TName::Variable:
+      case TName::Parameter:
+        Emit(name->op);
+        return;
+      case TName::Constant:
+        Emit(Op::Const, 0, name->value);
+        return;
+      case TName::Entry:
+      case TName::Unary:
+        Expect(Tok::LParen, "ожидается '('");
+        Expr();
+        Expect(Tok::RParen, "ожидается ')'");
+        Emit(name->op, name->entry);
+        return;
+      case TName::Binary:
+        Expect(Tok::LParen, "ожидается '('");
+        Expr();
+        Expect(Tok::ArgSep, "ожидается ';'");
+        Expr();
+        Expect(Tok::RParen, "ожидается ')'");
+        Emit(name->op, name->entry);
+        return;
+    }
+  }
+
+  std::vector<TToken> toks_;
+  std::size_t at_ = 0;
+  TFormula& f_;
+  std::size_t stack_ = 0;
+  int depth_ = 0;
+};
+
+std::optional<TFormula> TFormula::Compile(std::string_view text, TFormulaError& err) {
+  const std::u32string cs = DecodeUtf8(text);
+  TFormula f;
+  try {
+    TFormulaParser(Tokenize(cs), f).Parse();
+  } catch (const TParseFailure& failure) {
+    err = failure.error;
+    return std::nullopt;
+  }
+  // The text for display, without the blanks around it.
+  std::size_t b = 0, e = cs.size();
+  while (b < e && IsBlank(cs[b])) ++b;
+  while (e > b && IsBlank(cs[e - 1])) --e;
+  for (std::size_t i = b; i < e; ++i) AppendUtf8(f.text_, cs[i]);
+  return f;
+}
+
+Extended TFormula::Run(Extended x, Extended parm) const {
+  constexpr std::size_t kLocal = 32;
+  Extended local[kLocal];
+  local[0] = 0;  // a compiled program is never empty; this keeps the compiler calm
+  std::unique_ptr<Extended[]> heap;
+  Extended* st = local;
+  if (maxStack_ > kLocal) {
+    heap = std::make_unique<Extended[]>(maxStack_);
+    st = heap.get();
+  }
+  std::size_t sp = 0;
+  for (const Instr& in : code_) {
+    switch (in.op) {
+      case Op::Const: st[sp++] = in.value; break;
+      case Op::X: st[sp++] = x; break;
+      case Op::Parm: st[sp++] = parm; break;
+      case Op::Neg: st[sp - 1] = -st[sp - 1]; break;
+      case Op::Add: --sp; st[sp - 1] = st[sp - 1] + st[sp]; break;
+      case Op::Sub: --sp; st[sp - 1] = st[sp - 1] - st[sp]; break;
+      case Op::Mul: --sp; st[sp - 1] = st[sp - 1] * st[sp]; break;
+      case Op::Div: --sp; st[sp - 1] = st[sp - 1] / st[sp]; break;
+      case Op::Power: --sp; st[sp - 1] = GenFuncRule(2, st[sp - 1], st[sp]); break;
+      case Op::Entry: st[sp - 1] = GenFuncRule(in.entry, st[sp - 1], parm); break;
+      case Op::Abs: st[sp - 1] = std::fabs(st[sp - 1]); break;
+      case Op::Sign: {
+        const Extended v = st[sp - 1];
+        st[sp - 1] = v > 0 ? 1 : v < 0 ? -1 : 0;
+        break;
+      }
+      case Op::Step: st[sp - 1] = st[sp - 1] < 0 ? 0 : 1; break;
+      case Op::Floor: st[sp - 1] = std::floor(st[sp - 1]); break;
+      case Op::Min: --sp; if (st[sp] < st[sp - 1]) st[sp - 1] = st[sp]; break;
+      case Op::Max: --sp; if (st[sp] > st[sp - 1]) st[sp - 1] = st[sp]; break;
+    }
+  }
+  return st[0];
+}
+
+Extended TFormula::Value(Extended x, Extended parm) const {
+  FpClear();
+  FpBarrier(x);
+  FpBarrier(parm);
+  Extended y = Run(x, parm);
+  FpBarrier(y);
+  FpCheck();
+  return y;
+}
+
+bool EvalFormula(const TFormula& f, Extended& y, Extended x, Extended parm) {
+  try {
+    y = f.Value(x, parm);
+    return true;
+  } catch (const EFloatError&) {
+    Dialogs().Message(MsgKind::Information, EvalFailureText(x));
+    return false;
+  }
+}

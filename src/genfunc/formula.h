@@ -1,0 +1,79 @@
+// A function of X (and Parm) typed by the user: parsed once into a compact
+// postfix program, then evaluated per point in extended precision with the
+// catalogue's failure rules.
+//
+// Grammar (names case-insensitive, blanks anywhere between tokens):
+//   expr    := term { ('+' | '-') term }
+//   term    := unary { ('*' | '/') unary }
+//   unary   := ('-' | '+') unary | power
+//   power   := primary [ '^' unary ]              right-associative: 2^3^2 = 2^9
+//   primary := number | X | Parm | Pi | E | '(' expr ')'
+//            | name '(' expr ')' | name2 '(' expr ';' expr ')'
+// A number is written as a typed number (the decimal separator in use, an
+// optional exponent E). name is a catalogue function by its list name
+// (Квадрат, Корень, Exp, Ln, ... ArcSecH) or Abs, Sign, Step, Floor; name2 is
+// Power, Min or Max. Between two arguments ';' is written, or ',' when the
+// decimal separator is not a comma. '^' is the catalogue's Power.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/types.h"
+
+// Why a text is not a formula: the 1-based position of the character where
+// the parser stopped (characters, not bytes; one past the end when the text
+// ended too early) and what it found wrong there ("ожидается ')'").
+struct TFormulaError {
+  int Position = 0;
+  std::string What;
+};
+
+// "Ошибка в формуле, позиция 7: ожидается ')'".
+std::string FormulaErrorText(const TFormulaError& e);
+
+// What a formula may use, for the formula dialog (lines joined by "\n").
+extern const char* const kFormulaHelpText;
+
+class TFormula {
+ public:
+  // Parses text with the decimal separator in use. nullopt and err filled
+  // when the text is not a formula.
+  static std::optional<TFormula> Compile(std::string_view text, TFormulaError& err);
+
+  // The text as typed, without surrounding blanks.
+  const std::string& Text() const { return text_; }
+
+  // The value at x: clears the floating-point flags, evaluates, checks them.
+  // Throws EFloatError when the evaluation fails (and only then).
+  Extended Value(Extended x, Extended parm) const;
+
+  // Number of instructions of the compiled program (for tests).
+  std::size_t Size() const { return code_.size(); }
+
+  enum class Op : std::uint8_t {
+    Const, X, Parm, Neg, Add, Sub, Mul, Div, Power, Entry, Abs, Sign, Step, Floor, Min, Max
+  };
+  struct Instr {
+    Op op;
+    std::int32_t entry;  // Entry: the catalogue index
+    Extended value;      // Const: the number
+  };
+
+ private:
+  TFormula() = default;
+  Extended Run(Extended x, Extended parm) const;
+
+  std::string text_;
+  std::vector<Instr> code_;
+  std::size_t maxStack_ = 0;
+  friend class TFormulaParser;
+};
+
+// Evaluates the formula at x. On failure shows the catalogue's information box
+// "Ошибка вычисления функции\r\nпри X = " + general text of x and returns
+// false (y is then not written), exactly as EvalGenFunc does for an entry.
+bool EvalFormula(const TFormula& f, Extended& y, Extended x, Extended parm);
