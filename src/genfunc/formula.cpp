@@ -170,7 +170,8 @@ enum class Tok { End, Number, BadNumber, Name, Plus, Minus, Star, Slash, Caret, 
 struct TToken {
   Tok kind = Tok::End;
   int pos = 0;          // 1-based character position
-  std::string text;     // Name: lower case; BadNumber: the text as typed
+  std::string text;     // Name, BadNumber: the text as typed
+  std::string lower;    // Name: in lower case
   Extended value = 0;   // Number
 };
 
@@ -214,7 +215,10 @@ std::vector<TToken> Tokenize(const std::u32string& cs) {
         t.text = std::move(num);
       }
     } else if (IsLetter(c)) {
-      while (i < n && (IsLetter(cs[i]) || IsDigit(cs[i]))) AppendUtf8(t.text, Lower(cs[i++]));
+      for (; i < n && (IsLetter(cs[i]) || IsDigit(cs[i])); ++i) {
+        AppendUtf8(t.text, cs[i]);
+        AppendUtf8(t.lower, Lower(cs[i]));
+      }
       t.kind = Tok::Name;
     } else {
       ++i;
@@ -360,7 +364,7 @@ class TFormulaParser {
     }
     const TName* name = nullptr;
     for (const TName& candidate : kNames)
-      if (t.text == candidate.lower) name = &candidate;
+      if (t.lower == candidate.lower) name = &candidate;
     if (!name) Fail("неизвестное имя «" + t.text + "»");
     Next();
     switch (name->kind) {

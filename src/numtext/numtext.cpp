@@ -572,8 +572,8 @@ bool ReadDecimal(std::string_view text, char sep, Extended& value) {
   if (!lost && (m == 0 || (e10 >= -kMaxExactPow10 && e10 <= kMaxExactPow10))) {
     // m and the power of ten are exact, so one operation rounds once.
     Extended v = static_cast<Extended>(m);
-    if (e10 > 0) v = v * kExactPow10[e10];
-    if (e10 < 0) v = v / kExactPow10[-e10];
+    if (m != 0 && e10 > 0) v = v * kExactPow10[e10];
+    if (m != 0 && e10 < 0) v = v / kExactPow10[-e10];
     value = neg ? -v : v;
     return true;
   }

@@ -1,0 +1,184 @@
+// fourier-batch run --formula and --data, through the built binary.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "batch_tool.h"
+#include "base/dialogs.h"
+#include "core/appstate.h"
+#include "core/tabulate.h"
+#include "numtext/numtext.h"
+
+namespace {
+
+const char* const kSingularLine =
+    "[info] Обнаружена особая точка ... \\nПостроение табличной функции невозможно\n";
+
+std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+void ExpectSameResult(const TToolResult& want, const TToolResult& got) {
+  EXPECT_EQ(want.rc, got.rc);
+  EXPECT_EQ(want.out, got.out);
+  EXPECT_EQ(want.err, got.err);
+}
+
+// Every catalogue entry written as a formula gives the entry's journal, byte
+// for byte: on the window's interval (where several fail at a point) and on
+// an interval inside the entry's domain.
+TEST(BatchRunFormula, EveryCatalogueEntryAsAFormula) {
+  const struct {
+    int k;
+    const char* formula;
+    const char* xb;
+    const char* xe;
+  } cases[] = {
+      {0, "Квадрат(X)", "-2", "3"},          {1, "Корень(X)", "0", "4"},
+      {2, "Power(X; Parm)", "0,5", "3"},     {3, "Exp (X)", "-2", "3"},
+      {4, "Ln(X)", "0,1", "5"},              {5, "LOG2(X)", "0,1", "5"},
+      {6, "Log10(X)", "0,1", "5"},           {7, "20 * Log10(X)", "0,1", "5"},
+      {8, "DegToRad(X)", "-180", "180"},     {9, "RadToDeg(X)", "-1", "1"},
+      {10, "Sin(X)", "-1", "7"},             {11, "ArcSin(X)", "-1", "1"},
+      {12, "cos(x)", "-1", "7"},             {13, "ArcCos(X)", "-1", "1"},
+      {14, "Tan(X)", "-1,5", "1,5"},         {15, "ArcTan(X)", "-10", "10"},
+      {16, "CoTan(X)", "0,1", "3"},          {17, "ArcCoTan(X)", "-2", "2"},
+      {18, "Sec(X)", "-1,5", "1,5"},         {19, "ArcSec(X)", "1", "9"},
+      {20, "SinH(X)", "-3", "3"},            {21, "ArcSinH(X)", "-3", "3"},
+      {22, "CosH(X)", "-3", "3"},            {23, "ArcCosH(X)", "1", "9"},
+      {24, "TanH(X)", "-3", "3"},            {25, "ArcTanH(X)", "-0,9", "0,9"},
+      {26, "CoTanH(X)", "0,5", "3"},         {27, "ArcCoTanH(X)", "1,1", "3"},
+      {28, "SecH(X)", "-3", "3"},            {29, "ArcSecH(X)", "0,1", "1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.formula);
+    const std::vector<std::string> common = {"--separator", ",", "--points", "129"};
+    const std::vector<std::string> own = {"--xb", c.xb, "--xe", c.xe, "--parm", "2,5"};
+    const std::string k = std::to_string(c.k);
+    const auto entry = RunTool(Concat({"run", "--function", k}, Concat(common, own)));
+    EXPECT_EQ(entry.rc, 0) << entry.err;
+    ExpectSameResult(entry, RunTool(Concat({"run", "--formula", c.formula}, Concat(common, own))));
+    // The window's interval and Parm.
+    ExpectSameResult(RunTool({"run", "--function", k, "--separator", ","}),
+                     RunTool({"run", "--formula", c.formula, "--separator", ","}));
+  }
+}
+
+TEST(BatchRunFormula, AFailingPointAndRefusedFormulas) {
+  const auto r = RunTool({"run", "--formula", "1 / X"});
+  EXPECT_EQ(r.rc, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, std::string("[info] Ошибка вычисления функции\\nпри X = 0\n") + kSingularLine);
+
+  const struct {
+    const char* formula;
+    const char* err;
+  } refused[] = {
+      {"Sign(Sin(X)", "[plain] Ошибка в формуле, позиция 12: ожидается ')'\n"},
+      {"Квадрат(X", "[plain] Ошибка в формуле, позиция 10: ожидается ')'\n"},
+      {"", "[plain] Ошибка в формуле, позиция 1: ожидается число, имя или '('\n"},
+      {"Sqrt(X)", "[plain] Ошибка в формуле, позиция 1: неизвестное имя «Sqrt»\n"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.formula);
+    const auto f = RunTool({"run", "--formula", c.formula});
+    EXPECT_EQ(f.rc, 1);
+    EXPECT_EQ(f.out, "");
+    EXPECT_EQ(f.err, c.err);
+  }
+}
+
+TEST(BatchRunFormula, ExactlyOneFunctionSourceIsUsage) {
+  ScratchDir tmp;
+  PutBytes(tmp / "y.txt", "1\n2\n");
+  const std::vector<std::vector<std::string>> bad = {
+      {"run"},
+      {"run", "--function", "10", "--formula", "X"},
+      {"run", "--formula", "X", "--data", tmp / "y.txt"},
+      {"run", "--function", "1", "--data", tmp / "y.txt"},
+      {"run", "--formula"},
+  };
+  for (const auto& args : bad) {
+    const auto r = RunTool(args);
+    EXPECT_EQ(r.rc, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("usage: fourier-batch run (--function K | --formula TEXT | --data FILE)"),
+              std::string::npos);
+  }
+}
+
+// The points of a default run of Sin(X), tabulated as the run does.
+TAppState TabulatedSin() {
+  TAppState s;
+  ScriptedDialogs none;
+  ScopedDialogs scoped(none);
+  SelectCatalogueEntry(s, 10);
+  TabulateGenFunc(s, 10, 257, -3.14159265358979L, 3.14159265358979L, 1);
+  EXPECT_EQ(s.FuncTab.size(), 257u);
+  return s;
+}
+
+std::string Line(const char* fmt, Extended a, Extended b = 0) {
+  char buf[128];
+  std::snprintf(buf, sizeof buf, fmt, a, b);
+  return buf;
+}
+
+TEST(BatchRunData, ARunsPointsWith21DigitsGiveItsJournal) {
+  ScratchDir tmp;
+  const TAppState s = TabulatedSin();
+  std::string xy = "# X and Y of a run\nX\tY\n", y;
+  for (const TGraphPoint& p : s.FuncTab) {
+    xy += Line("%.20Le\t%.20Le\r\n", p.X, p.Y);
+    y += Line("%.20Le\n", p.Y);
+  }
+  PutBytes(tmp / "xy.txt", xy);
+  PutBytes(tmp / "y.txt", y);
+
+  for (const char* sep : {".", ",", "#"}) {
+    SCOPED_TRACE(sep);
+    const auto entry = RunTool({"run", "--function", "10", "--separator", sep});
+    ASSERT_EQ(entry.rc, 0);
+    // Two columns bring their interval; --xb, --xe, --points and --parm give way.
+    ExpectSameResult(entry, RunTool({"run", "--data", tmp / "xy.txt", "--separator", sep, "--xb", "5",
+                                     "--points", "points?", "--parm", "parm?"}));
+    // One column lies on the interval of the edits.
+    const std::string xb = std::string("-3") + sep + "14159265358979";
+    const std::string xe = std::string("3") + sep + "14159265358979";
+    ExpectSameResult(entry, RunTool({"run", "--data", tmp / "y.txt", "--separator", sep, "--xb", xb,
+                                     "--xe", xe}));
+  }
+}
+
+TEST(BatchRunData, RefusedFiles) {
+  ScratchDir tmp;
+  PutBytes(tmp / "word.txt", "0\n1\n2,5\n1,2,3\n");
+  PutBytes(tmp / "step.txt", "0 1\n1 2\n2 3\n3,5 4\n");
+  PutBytes(tmp / "empty.txt", "# nothing\n");
+  PutBytes(tmp / "down.txt", "0 1\n-1 2\n");
+  PutBytes(tmp / "one.txt", "X Y\n1 2\n");
+  const struct {
+    std::string file;
+    std::string err;
+  } cases[] = {
+      {tmp / "word.txt", "[error] Строка 4: не число «1,2,3»\n"},
+      {tmp / "step.txt", "[error] Строка 2: шаг по X не постоянен\n"},
+      {tmp / "empty.txt", "[error] В файле нет чисел\n"},
+      {tmp / "down.txt", "[error] Строка 2: X не возрастает\n"},
+      {tmp / "one.txt", "[error] В файле меньше двух точек\n"},
+      {tmp / "missing.txt", "[error] Не удалось прочитать файл " + tmp / "missing.txt" + "\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const auto r = RunTool({"run", "--data", c.file, "--separator", ",", "--journal", tmp / "j.txt"});
+    EXPECT_EQ(r.rc, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_FALSE(std::filesystem::exists(tmp / "j.txt"));
+  }
+}
+
+}  // namespace
