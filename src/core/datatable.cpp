@@ -1,16 +1,20 @@
 #include "core/datatable.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <limits>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "base/textfile.h"
@@ -22,38 +26,18 @@ namespace {
 // A line is quoted in a message up to this many characters.
 constexpr std::size_t kQuoteChars = 60;
 
-// The whole file; false when it cannot be read.
-bool ReadWholeFile(const std::string& name, std::string& out) {
-  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    return false;
-  }
-  std::string data;
-  // A regular file is read into a block of its size; anything else (a pipe)
-  // in growing pieces.
-  std::size_t capacity = S_ISREG(st.st_mode) ? static_cast<std::size_t>(st.st_size) + 1 : 1 << 16;
-  data.resize(capacity);
-  std::size_t used = 0;
-  bool ok = true;
-  while (true) {
-    if (used == data.size()) data.resize(data.size() * 2);
-    const ssize_t got = ::read(fd, data.data() + used, data.size() - used);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      ok = false;
-      break;
-    }
-    if (got == 0) break;
-    used += static_cast<std::size_t>(got);
-  }
-  ::close(fd);
-  if (!ok) return false;
-  data.resize(used);
-  out.swap(data);
-  return true;
+// The file is read in pieces of this size (a line longer than that grows it).
+constexpr std::size_t kReadChunk = std::size_t{1} << 22;
+// Large pages of the kernel: 2 MiB on x86-64.
+constexpr std::size_t kLargePage = std::size_t{1} << 21;
+
+// Asks the kernel to back [p, p + bytes) with large pages where it can: a
+// long table touches hundreds of megabytes, and a page fault per 4 KiB costs
+// more than reading the numbers. Only a hint; nothing changes if refused.
+void HintLargePages(void* p, std::size_t bytes) {
+  const auto begin = (reinterpret_cast<std::uintptr_t>(p) + kLargePage - 1) & ~(kLargePage - 1);
+  const auto end = (reinterpret_cast<std::uintptr_t>(p) + bytes) & ~(kLargePage - 1);
+  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
 bool IsValidUtf8(std::string_view s) {
@@ -95,28 +79,128 @@ bool IsFieldSeparator(char c, char sep) {
   return c == ' ' || c == '\t' || c == '\r' || c == ';' || (c == ',' && sep != ',');
 }
 
-// Calls f(lineNo, line) for every line that is neither empty nor a comment,
-// the line without its line end and the blanks around it; stops when f
-// returns false.
+// Hands the lines of a text that arrives in pieces to f(lineNo, line): only
+// the lines that are neither empty nor a comment, each without its line end
+// and the blanks around it. f returns false to stop.
 template <class F>
-void ForEachLine(std::string_view text, F&& f) {
-  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);  // UTF-8 byte order mark
-  std::size_t lineNo = 0;
-  const char* p = text.data();
-  const char* const end = p + text.size();
-  while (p < end) {
-    ++lineNo;
-    const char* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
-    const char* lineEnd = nl ? nl : end;
-    const char* b = p;
-    const char* e = lineEnd;
-    p = nl ? nl + 1 : end;
-    while (b < e && IsBlank(*b)) ++b;
-    while (e > b && IsBlank(e[-1])) --e;
-    if (b == e || *b == '#') continue;
-    if (!f(lineNo, std::string_view(b, static_cast<std::size_t>(e - b)))) return;
+class TLineSplitter {
+ public:
+  explicit TLineSplitter(F& f) : f_(f) {}
+
+  // The next piece; false once f has asked to stop. A line cut at the end of
+  // the piece waits in `carry` for the rest.
+  bool Feed(std::string_view piece) {
+    if (stopped_) return false;
+    if (first_) {
+      first_ = false;
+      if (piece.substr(0, 3) == "\xEF\xBB\xBF") piece.remove_prefix(3);  // UTF-8 byte order mark
+    }
+    const char* p = piece.data();
+    const char* const end = p + piece.size();
+    while (p < end) {
+      const char* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+      if (!nl) {
+        carry_.append(p, end);
+        return true;
+      }
+      if (!carry_.empty()) {
+        carry_.append(p, nl);
+        const std::string line = std::move(carry_);
+        carry_.clear();
+        if (!Line(line)) return false;
+      } else if (!Line(std::string_view(p, static_cast<std::size_t>(nl - p)))) {
+        return false;
+      }
+      p = nl + 1;
+    }
+    return true;
   }
-}
+  // The last line when the text does not end with a line end.
+  void Finish() {
+    if (!stopped_ && !carry_.empty()) Line(carry_);
+  }
+
+ private:
+  bool Line(std::string_view raw) {
+    ++lineNo_;
+    std::size_t b = 0, e = raw.size();
+    while (b < e && IsBlank(raw[b])) ++b;
+    while (e > b && IsBlank(raw[e - 1])) --e;
+    if (b == e || raw[b] == '#') return true;
+    if (!f_(lineNo_, raw.substr(b, e - b))) stopped_ = true;
+    return !stopped_;
+  }
+
+  F& f_;
+  std::string carry_;
+  std::size_t lineNo_ = 0;
+  bool first_ = true;
+  bool stopped_ = false;
+};
+
+// The lines of bytes held in memory.
+struct TBytesSource {
+  std::string_view bytes;
+  // An upper bound of the number of lines.
+  std::size_t LineBound() const {
+    return static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1;
+  }
+  template <class F>
+  bool ForEachLine(F&& f) const {
+    TLineSplitter<F> split(f);
+    split.Feed(bytes);
+    split.Finish();
+    return true;
+  }
+};
+
+// The lines of a file, read in pieces. False when the file cannot be read.
+struct TFileSource {
+  std::string name;
+  // An upper bound of the number of lines (a quick pass over the file, which
+  // then sits in the page cache); 0 when unknown (not a regular file).
+  std::size_t LineBound() const {
+    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    struct stat st {};
+    std::size_t lines = 0;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+      std::unique_ptr<char[]> buf(new char[kReadChunk]);
+      lines = 1;
+      ssize_t got = 0;
+      while ((got = ::read(fd, buf.get(), kReadChunk)) > 0 || (got < 0 && errno == EINTR))
+        if (got > 0) lines += static_cast<std::size_t>(std::count(buf.get(), buf.get() + got, '\n'));
+      if (got < 0) lines = 0;
+    }
+    ::close(fd);
+    return lines;
+  }
+  template <class F>
+  bool ForEachLine(F&& f) const {
+    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+      ::close(fd);
+      return false;
+    }
+    std::unique_ptr<char[]> buf(new char[kReadChunk]);
+    TLineSplitter<F> split(f);
+    bool ok = true;
+    while (true) {
+      const ssize_t got = ::read(fd, buf.get(), kReadChunk);
+      if (got < 0) {
+        if (errno == EINTR) continue;
+        ok = false;
+        break;
+      }
+      if (got == 0 || !split.Feed(std::string_view(buf.get(), static_cast<std::size_t>(got)))) break;
+    }
+    ::close(fd);
+    if (ok) split.Finish();
+    return ok;
+  }
+};
 
 // The fields of a line; at most `max` are kept, count says how many there are.
 struct TFields {
@@ -155,24 +239,6 @@ bool HasNumber(std::string_view line, char sep) {
 
 std::string CountText(std::size_t n) { return n == 1 ? "ожидается 1 число " : "ожидается 2 числа "; }
 
-// The line number of data row `row` (0-based), for the messages about X that
-// are found once every row is read.
-std::size_t LineOfRow(std::string_view text, char sep, std::size_t row) {
-  std::size_t seen = 0, found = 0;
-  bool first = true;
-  ForEachLine(text, [&](std::size_t lineNo, std::string_view line) {
-    const bool header = first && !HasNumber(line, sep);
-    first = false;
-    if (header) return true;
-    if (seen++ == row) {
-      found = lineNo;
-      return false;
-    }
-    return true;
-  });
-  return found;
-}
-
 // Russian plural of "точка" after n.
 const char* PointsWord(std::size_t n) {
   const std::size_t mod100 = n % 100, mod10 = n % 10;
@@ -184,25 +250,24 @@ const char* PointsWord(std::size_t n) {
 
 }  // namespace
 
-bool ParseDataTable(std::string_view bytes, const std::string& fileName, TDataTable& table,
-                    std::string& message) {
-  const char sep = DecimalSeparator();
-  TD1ArrExt ys, xs;
-  // Room for one row per line, so that a long file is not copied while it grows.
-  const auto lines = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1;
-  ys.reserve(lines);
+namespace {
+
+// The data rows of a source: the header skipped, one or two numbers a row,
+// the same count in every row. Calls row(lineNo, v, columns) for every row
+// until it returns false; false with message set at the first bad row.
+template <class Source, class F>
+bool ForEachRow(const Source& source, char sep, bool& read, std::string& message, F&& row) {
   std::size_t columns = 0;  // 0 until the first data row
   bool first = true;
   bool failed = false;
   TFields fields;
-  ForEachLine(bytes, [&](std::size_t lineNo, std::string_view line) {
+  read = source.ForEachLine([&](std::size_t lineNo, std::string_view line) {
     Split(line, sep, fields);
     if (first) {
       first = false;
       if (!HasNumber(line, sep)) return true;  // the header
     }
     if (columns == 0) {
-      if (fields.count == 2) xs.reserve(lines);
       if (fields.count > 2) {
         message = LineText(lineNo, "ожидается 1 или 2 числа " + Quote(line));
         failed = true;
@@ -222,15 +287,58 @@ bool ParseDataTable(std::string_view bytes, const std::string& fileName, TDataTa
         return false;
       }
     }
-    if (columns == 2) {
-      xs.push_back(v[0]);
+    return row(lineNo, v, columns);
+  });
+  return read && !failed;
+}
+
+// Reads the table from the lines of source. False with message set when the
+// table is refused; readError is the message when the source cannot be read.
+// X is not kept: increase is checked row by row, the steps against the mean
+// step from their smallest and largest, and only a table that fails the
+// latter is read once more to name the first line that is off.
+template <class Source>
+bool ParseTable(const Source& source, const std::string& readError, const std::string& fileName,
+                TDataTable& table, std::string& message) {
+  const char sep = DecimalSeparator();
+  TD1ArrExt ys;
+  if (const std::size_t bound = source.LineBound(); bound > 0) {
+    ys.reserve(bound);
+    HintLargePages(ys.data(), bound * sizeof(Extended));
+  }
+  std::size_t columns = 0;
+  Extended xFirst = 0, xLast = 0, stepMin = 0, stepMax = 0;
+  bool read = true;
+  bool increasing = true;
+  const bool rowsOk = ForEachRow(source, sep, read, message,
+                                 [&](std::size_t lineNo, const Extended* v, std::size_t cols) {
+    columns = cols;
+    if (cols == 2) {
+      if (ys.empty()) {
+        xFirst = v[0];
+      } else {
+        if (!(v[0] > xLast)) {
+          message = LineText(lineNo, "X не возрастает");
+          increasing = false;
+          return false;
+        }
+        const Extended step = v[0] - xLast;
+        if (ys.size() == 1 || step < stepMin) stepMin = step;
+        if (ys.size() == 1 || step > stepMax) stepMax = step;
+      }
+      xLast = v[0];
       ys.push_back(v[1]);
     } else {
       ys.push_back(v[0]);
     }
     return true;
   });
-  if (failed) return false;
+  if (!read) {
+    message = readError;
+    return false;
+  }
+  if (!rowsOk) return false;
+  if (!increasing) return false;
   if (ys.empty()) {
     message = kTableNoNumbersText;
     return false;
@@ -245,29 +353,36 @@ bool ParseDataTable(std::string_view bytes, const std::string& fileName, TDataTa
   }
 
   if (columns == 2) {
-    // X increases, and every step is within the tolerance of the mean step.
-    for (std::size_t i = 1; i < xs.size(); ++i) {
-      if (!(xs[i] > xs[i - 1])) {
-        message = LineText(LineOfRow(bytes, sep, i), "X не возрастает");
-        return false;
-      }
-    }
-    const Extended h = (xs.back() - xs.front()) / static_cast<Extended>(xs.size() - 1);
+    // Every step within the tolerance of the mean step.
+    const Extended h = (xLast - xFirst) / static_cast<Extended>(ys.size() - 1);
     const Extended tol = kTableStepTolerance * h;
-    for (std::size_t i = 1; i < xs.size(); ++i) {
-      if (!(std::fabs((xs[i] - xs[i - 1]) - h) <= tol)) {
-        message = LineText(LineOfRow(bytes, sep, i), "шаг по X не постоянен");
-        return false;
-      }
+    auto off = [&](Extended step) { return !(std::fabs(step - h) <= tol); };
+    if (off(stepMin) || off(stepMax)) {
+      std::size_t badLine = 0;
+      bool again = true;
+      std::string unused;
+      bool firstRow = true;
+      Extended prev = 0;
+      ForEachRow(source, sep, again, unused, [&](std::size_t lineNo, const Extended* v, std::size_t) {
+        if (!firstRow && off(v[0] - prev)) {
+          badLine = lineNo;
+          return false;
+        }
+        firstRow = false;
+        prev = v[0];
+        return true;
+      });
+      message = LineText(badLine, "шаг по X не постоянен");
+      return false;
     }
   }
 
-  table.FileName = fileName;
   table.Y.swap(ys);
+  table.FileName = fileName;
   table.HasX = columns == 2;
   if (table.HasX) {
-    table.Xb = xs.front();
-    table.Xe = xs.back();
+    table.Xb = xFirst;
+    table.Xe = xLast;
     table.XbText = FloatToShortest(table.Xb);
     table.XeText = FloatToShortest(table.Xe);
   } else {
@@ -278,13 +393,15 @@ bool ParseDataTable(std::string_view bytes, const std::string& fileName, TDataTa
   return true;
 }
 
+}  // namespace
+
+bool ParseDataTable(std::string_view bytes, const std::string& fileName, TDataTable& table,
+                    std::string& message) {
+  return ParseTable(TBytesSource{bytes}, std::string(), fileName, table, message);
+}
+
 bool ReadDataTable(const std::string& fileName, TDataTable& table, std::string& message) {
-  std::string bytes;
-  if (!ReadWholeFile(fileName, bytes)) {
-    message = kTableReadErrorText + fileName;
-    return false;
-  }
-  return ParseDataTable(bytes, fileName, table, message);
+  return ParseTable(TFileSource{fileName}, kTableReadErrorText + fileName, fileName, table, message);
 }
 
 std::string DataTableCaption(const TDataTable& table) {
