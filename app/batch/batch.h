@@ -8,13 +8,14 @@
 
 // Dialogs of the batch tool: every message box goes to standard error as one
 // line, "[info] text", "[error] text" or "[plain] text", each CR LF written as
-// the two characters \n. The replace question is answered Yes; a save dialog
-// is never shown.
+// the two characters \n. The replace question is answered Yes; no file
+// dialog is ever shown.
 class BatchDialogs : public IDialogs {
  public:
   void Message(MsgKind kind, const std::string& text) override;
   bool AskYesNo(const std::string& text) override;
   bool ExecuteSave(TSaveDialog& dlg) override;
+  bool ExecuteOpen(TOpenDialog& dlg) override;
   int shown = 0;  // number of message boxes shown
 };
 

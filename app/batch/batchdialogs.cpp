@@ -20,3 +20,5 @@ void BatchDialogs::Message(MsgKind kind, const std::string& text) {
 bool BatchDialogs::AskYesNo(const std::string&) { return true; }
 
 bool BatchDialogs::ExecuteSave(TSaveDialog&) { return false; }
+
+bool BatchDialogs::ExecuteOpen(TOpenDialog&) { return false; }

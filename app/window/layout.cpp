@@ -40,6 +40,12 @@ void TForm1::CreateControls() {
   N2->setObjectName(QStringLiteral("N2"));
   N3 = N1->addAction(QStringLiteral("Выход"));
   N3->setObjectName(QStringLiteral("N3"));
+  N4 = MainMenu1->addMenu(QStringLiteral("Функция"));
+  N4->setObjectName(QStringLiteral("N4"));
+  N5 = N4->addAction(QStringLiteral("Формула..."));
+  N5->setObjectName(QStringLiteral("N5"));
+  N6 = N4->addAction(QStringLiteral("Таблица из файла..."));
+  N6->setObjectName(QStringLiteral("N6"));
 
   // Page control with the journal and the three graphs.
   PageControl1 = Make<QTabWidget>(client, "PageControl1");

@@ -45,3 +45,7 @@ bool TMarshalledDialogs::AskYesNo(const std::string& text) {
 bool TMarshalledDialogs::ExecuteSave(TSaveDialog& dlg) {
   return OnUiThread([this, &dlg] { return dialogs_.ExecuteSave(dlg); });
 }
+
+bool TMarshalledDialogs::ExecuteOpen(TOpenDialog& dlg) {
+  return OnUiThread([this, &dlg] { return dialogs_.ExecuteOpen(dlg); });
+}

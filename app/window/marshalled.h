@@ -40,6 +40,7 @@ class TMarshalledDialogs final : public IDialogs {
   void Message(MsgKind kind, const std::string& text) override;
   bool AskYesNo(const std::string& text) override;
   bool ExecuteSave(TSaveDialog& dlg) override;
+  bool ExecuteOpen(TOpenDialog& dlg) override;
 
  private:
   IDialogs& dialogs_;

@@ -110,3 +110,25 @@ bool TQtDialogs::ExecuteSave(TSaveDialog& dlg) {
   dlg.FileName = chosen.first().toStdString();
   return true;
 }
+
+bool TQtDialogs::ExecuteOpen(TOpenDialog& dlg) {
+  QFileDialog fd(Parent());
+  fd.setAcceptMode(QFileDialog::AcceptOpen);
+  fd.setFileMode(QFileDialog::ExistingFile);
+  fd.setLabelText(QFileDialog::LookIn, QStringLiteral("Папка:"));
+  fd.setLabelText(QFileDialog::FileName, QStringLiteral("Имя файла:"));
+  fd.setLabelText(QFileDialog::FileType, QStringLiteral("Тип файла:"));
+  fd.setLabelText(QFileDialog::Accept, QStringLiteral("Открыть"));
+  fd.setLabelText(QFileDialog::Reject, QStringLiteral("Отмена"));
+  if (!dlg.Filter.empty()) fd.setNameFilter(QtFilterFromDialogFilter(dlg.Filter));
+  if (!dlg.FileName.empty()) {
+    const QFileInfo last(QString::fromStdString(dlg.FileName));
+    if (!last.path().isEmpty() && last.dir().exists()) fd.setDirectory(last.absolutePath());
+    fd.selectFile(last.fileName());
+  }
+  if (fd.exec() != QDialog::Accepted) return false;
+  const QStringList chosen = fd.selectedFiles();
+  if (chosen.isEmpty() || chosen.first().isEmpty()) return false;
+  dlg.FileName = chosen.first().toStdString();
+  return true;
+}

@@ -1,4 +1,4 @@
-// The system's message boxes and file-save dialog on Qt.
+// The system's message boxes and file dialogs on Qt.
 #pragma once
 
 #include <QString>
@@ -15,6 +15,7 @@ class TQtDialogs : public IDialogs {
   void Message(MsgKind kind, const std::string& text) override;
   bool AskYesNo(const std::string& text) override;
   bool ExecuteSave(TSaveDialog& dlg) override;
+  bool ExecuteOpen(TOpenDialog& dlg) override;
 
  private:
   QWidget* Parent() const;

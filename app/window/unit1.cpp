@@ -20,7 +20,9 @@
 #include "core/export.h"
 #include "core/journalsave.h"
 #include "core/run.h"
+#include "core/userfunc.h"
 #include "errorpolicy.h"
+#include "formuladialog.h"
 #include "glyphs.h"
 #include "graph/graphxy.h"
 #include "journaldoc.h"
@@ -28,6 +30,9 @@
 #include "marshalled.h"
 #include "numtext/numtext.h"
 #include "qtedit.h"
+
+const char* const kTableFileFilter = "Таблицы (*.txt *.csv *.dat)|*.txt;*.csv;*.dat|Все файлы (*)|*";
+const char* const kTableBusyText = "Чтение таблицы ...";
 
 const char* const kForm1Caption =
     "  Аппроксимация рядами Фурье табличных функций, созданных с помощью unit MATH. Ver.3.3."
@@ -74,6 +79,8 @@ void TForm1::ConnectHandlers() {
   connect(Harvex1, &QAction::triggered, this, [this] { Harvex1Click(); });
   connect(Lumivar1, &QAction::triggered, this, [this] { Lumivar1Click(); });
   connect(N3, &QAction::triggered, this, [this] { N3Click(); });
+  connect(N5, &QAction::triggered, this, [this] { N5Click(); });
+  connect(N6, &QAction::triggered, this, [this] { N6Click(); });
 }
 
 // --- window creation and destruction ---
@@ -164,9 +171,57 @@ void TForm1::LBoxSelFuncClick() {
   Guarded([this] {
     const int row = LBoxSelFunc->currentRow();
     if (row < 0 || row >= LBoxSelFunc->count()) return;
-    App.SelFuncIndex = row;
+    SelectCatalogueEntry(App, row);
     EditSelectFunc->setText(LBoxSelFunc->item(row)->text());
   });
+}
+
+// --- the user's own function: a formula, a table from a file ---
+
+void TForm1::ShowChosenFunction() {
+  LBoxSelFunc->setCurrentRow(-1);
+  LBoxSelFunc->clearSelection();
+  EditSelectFunc->setText(QString::fromStdString(FunctionCaption(App)));
+}
+
+// The dialog stays open while its text is refused (ChooseFormula has shown why).
+void TForm1::N5Click() {
+  Guarded([this] {
+    TFormulaDialog dialog(this, QString::fromStdString(formulaText_), [this](const std::string& text) {
+      bool chosen = false;
+      RunHandler([&] { chosen = ChooseFormula(App, text); });
+      if (chosen) formulaText_ = text;
+      return chosen;
+    });
+    if (dialog.exec() == QDialog::Accepted) ShowChosenFunction();
+  });
+}
+
+// The file is read on a worker thread behind the busy dialog, as a run is;
+// its box and the interval edits are handled on this thread.
+void TForm1::N6Click() {
+  if (runInProgress_) return;
+  bool picked = false;
+  RunHandler([&] {
+    OpenDialog1.Filter = kTableFileFilter;
+    picked = Dialogs().ExecuteOpen(OpenDialog1);
+  });
+  if (!picked) return;
+  const std::string fileName = OpenDialog1.FileName;
+  runInProgress_ = true;
+  RunHandler([&] {
+    TQtEdit xb(EditXB), xe(EditXE);
+    TMarshalledEdit uiXb(xb), uiXe(xe);
+    bool loaded = false;
+    {
+      TMarshalledDialogs uiDialogs(Dialogs());
+      ScopedDialogs scoped(uiDialogs);
+      RunInBackground(this, QString::fromUtf8(kTableBusyText),
+                      [&] { loaded = LoadTable(App, fileName, uiXb, uiXe); });
+    }
+    if (loaded) ShowChosenFunction();
+  });
+  runInProgress_ = false;
 }
 
 void TForm1::PlaceValue(long double value) {

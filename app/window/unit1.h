@@ -31,6 +31,9 @@ class TGraphXYPanel;
 
 // The caption of the window.
 extern const char* const kForm1Caption;
+// The filter of the table command's open dialog, and its busy text.
+extern const char* const kTableFileFilter;
+extern const char* const kTableBusyText;
 // The outer size of the window (frame and menu bar included) at 96 dpi.
 inline constexpr int kForm1OuterWidth = 916;
 inline constexpr int kForm1OuterHeight = 692;
@@ -131,9 +134,14 @@ class TForm1 : public QMainWindow {
   QAction* Lumivar1 = nullptr;
   QAction* N2 = nullptr;
   QAction* N3 = nullptr;
+  QMenu* N4 = nullptr;      // "Функция"
+  QAction* N5 = nullptr;    // "Формула..."
+  QAction* N6 = nullptr;    // "Таблица из файла..."
 
   // Shared by the journal save and the graph image saves; keeps the last name.
   TSaveDialog SaveDialog1;
+  // The table command's open dialog; keeps the last name.
+  TOpenDialog OpenDialog1;
 
   // The graph panels made by FormCreate (null before and after).
   TGraphXY* GraphP() const { return graphP_; }
@@ -151,6 +159,8 @@ class TForm1 : public QMainWindow {
   void SpButPiClick();
   void SpButEClick();
   void N3Click();
+  void N5Click();
+  void N6Click();
   void SpButRunReportFuncClick();
   void Harvex1Click();
   void Lumivar1Click();
@@ -177,6 +187,9 @@ class TForm1 : public QMainWindow {
   void PlaceScaled(long double (*times)(long double scale));
   // One of the four calculator operations on EditOp1, EditOp2 and EditRes.
   void RunCalculator(void (*op)(IEdit&, IEdit&, IEdit&));
+  // After a formula or a table was chosen: the list loses its selection and
+  // EditSelectFunc shows what was chosen.
+  void ShowChosenFunction();
 
   TGraphXY* graphP_ = nullptr;
   TGraphXY* graphI_ = nullptr;
@@ -185,6 +198,8 @@ class TForm1 : public QMainWindow {
   // What the computation sees of the panels: calls carried to this thread.
   std::unique_ptr<IGraphPanel> uiPanelP_, uiPanelI_, uiPanelD_;
   bool runInProgress_ = false;
+  // The text last accepted in the formula dialog (its starting text).
+  std::string formulaText_;
   // Runs a handler's body under the window's error policy (RunHandler); does
   // nothing while a run is in progress.
   void Guarded(const std::function<void()>& body);

@@ -14,6 +14,9 @@ class ThrowingDialogs : public IDialogs {
   bool ExecuteSave(TSaveDialog& dlg) override {
     throw std::logic_error("save dialog without dialogs installed: " + dlg.Filter);
   }
+  bool ExecuteOpen(TOpenDialog& dlg) override {
+    throw std::logic_error("open dialog without dialogs installed: " + dlg.Filter);
+  }
 };
 ThrowingDialogs g_fallback;
 IDialogs* g_current = &g_fallback;
@@ -43,6 +46,7 @@ const char* KindName(TShownBox::Kind k) {
     case TShownBox::Kind::Plain: return "plain";
     case TShownBox::Kind::Question: return "question";
     case TShownBox::Kind::SaveDialog: return "save";
+    case TShownBox::Kind::OpenDialog: return "open";
   }
   return "?";
 }
@@ -68,20 +72,32 @@ bool ScriptedDialogs::AskYesNo(const std::string& text) {
   return a;
 }
 
-bool ScriptedDialogs::ExecuteSave(TSaveDialog& dlg) {
-  log.push_back({TShownBox::Kind::SaveDialog, dlg.Filter});
-  if (onShow) onShow(log.back());
-  if (saveAnswers.empty()) {
-    const std::string why = "unanswered save dialog: " + dlg.Filter;
-    if (onFault) {
-      onFault(why);
+namespace {
+// The next scripted file name of a file dialog; false for Cancel.
+bool NextFileAnswer(ScriptedDialogs& d, std::deque<std::optional<std::string>>& answers,
+                    TShownBox::Kind kind, const std::string& filter, std::string& fileName) {
+  d.log.push_back({kind, filter});
+  if (d.onShow) d.onShow(d.log.back());
+  if (answers.empty()) {
+    const std::string why = std::string("unanswered ") + KindName(kind) + " dialog: " + filter;
+    if (d.onFault) {
+      d.onFault(why);
       return false;
     }
     throw std::logic_error(why);
   }
-  auto a = saveAnswers.front();
-  saveAnswers.pop_front();
+  auto a = answers.front();
+  answers.pop_front();
   if (!a) return false;
-  dlg.FileName = *a;
+  fileName = *a;
   return true;
+}
+}  // namespace
+
+bool ScriptedDialogs::ExecuteSave(TSaveDialog& dlg) {
+  return NextFileAnswer(*this, saveAnswers, TShownBox::Kind::SaveDialog, dlg.Filter, dlg.FileName);
+}
+
+bool ScriptedDialogs::ExecuteOpen(TOpenDialog& dlg) {
+  return NextFileAnswer(*this, openAnswers, TShownBox::Kind::OpenDialog, dlg.Filter, dlg.FileName);
 }

@@ -1,5 +1,5 @@
 // The one seam through which the system talks to the user: message boxes of four
-// kinds, the yes/no question before replacing a file, and the file-save dialog.
+// kinds, the yes/no question before replacing a file, and the file dialogs.
 // The window implements it with Qt; tests and the batch tool use ScriptedDialogs.
 #pragma once
 
@@ -23,6 +23,13 @@ struct TSaveDialog {
   std::string FileName;
 };
 
+// A file-open dialog: its filter (as for TSaveDialog) and the file name it
+// shows when opened, which is also the name the user chose last.
+struct TOpenDialog {
+  std::string Filter;
+  std::string FileName;
+};
+
 class IDialogs {
  public:
   virtual ~IDialogs() = default;
@@ -33,6 +40,10 @@ class IDialogs {
   // Shows the save dialog with dlg.Filter, starting at dlg.FileName. On OK stores
   // the chosen name in dlg.FileName and returns true; false when cancelled.
   virtual bool ExecuteSave(TSaveDialog& dlg) = 0;
+  // Shows the open dialog with dlg.Filter, starting at dlg.FileName. On OK stores
+  // the chosen (existing) file's name in dlg.FileName and returns true; false
+  // when cancelled.
+  virtual bool ExecuteOpen(TOpenDialog& dlg) = 0;
 };
 
 // The dialogs in use. Set once by the window, the batch tool or a test fixture.
@@ -43,24 +54,26 @@ IDialogs* SetDialogs(IDialogs* d);
 
 // Every box shown, as recorded by ScriptedDialogs.
 struct TShownBox {
-  enum class Kind { Information, Error, Plain, Question, SaveDialog };
+  enum class Kind { Information, Error, Plain, Question, SaveDialog, OpenDialog };
   Kind kind;
-  std::string text;  // for SaveDialog: the filter
+  std::string text;  // for SaveDialog and OpenDialog: the filter
   friend bool operator==(const TShownBox&, const TShownBox&) = default;
 };
-const char* KindName(TShownBox::Kind k);  // "info", "error", "plain", "question", "save"
+const char* KindName(TShownBox::Kind k);  // "info", "error", "plain", "question", "save", "open"
 
-// Scripted answers and a log of what was shown. A question or a save dialog with
+// Scripted answers and a log of what was shown. A question or a file dialog with
 // no scripted answer left calls onFault (by default: throws std::logic_error).
 class ScriptedDialogs : public IDialogs {
  public:
   void Message(MsgKind kind, const std::string& text) override;
   bool AskYesNo(const std::string& text) override;
   bool ExecuteSave(TSaveDialog& dlg) override;
+  bool ExecuteOpen(TOpenDialog& dlg) override;
 
   std::vector<TShownBox> log;
   std::deque<bool> yesNoAnswers;                   // true = Yes
   std::deque<std::optional<std::string>> saveAnswers;  // nullopt = Cancel
+  std::deque<std::optional<std::string>> openAnswers;  // nullopt = Cancel
   // Called for every box as it is shown, after it was logged (for example to
   // look at the state of the caller while the box is "on screen").
   std::function<void(const TShownBox&)> onShow;

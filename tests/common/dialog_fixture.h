@@ -1,5 +1,5 @@
 // A fixture that installs scripted dialogs: every box a test does not take and
-// check with TakeBoxes() fails the test, as does a question or save dialog that
+// check with TakeBoxes() fails the test, as does a question or file dialog that
 // has no scripted answer.
 #pragma once
 
@@ -25,6 +25,7 @@ class DialogTest : public ::testing::Test {
       ADD_FAILURE() << "unexpected " << KindName(b.kind) << " box: " << b.text;
     EXPECT_TRUE(dialogs.yesNoAnswers.empty()) << "scripted answers left over";
     EXPECT_TRUE(dialogs.saveAnswers.empty()) << "scripted file names left over";
+    EXPECT_TRUE(dialogs.openAnswers.empty()) << "scripted files to open left over";
   }
   // The boxes shown since the last call, in order; the log is emptied.
   std::vector<TShownBox> TakeBoxes() {

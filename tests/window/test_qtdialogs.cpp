@@ -45,6 +45,8 @@ TEST(QtFilter, DialogFiltersBecomeQtFilters) {
       {"Text (*.txt)|*.txt", "Text (*.txt)"},
       {"All|*.a;*.b|Jpeg (*.jpg)|*.JPG", "All (*.a *.b);;Jpeg (*.jpg *.JPG)"},
       {"Bare", "Bare (*)"},
+      {"Таблицы (*.txt *.csv *.dat)|*.txt;*.csv;*.dat|Все файлы (*)|*",
+       "Таблицы (*.txt *.csv *.dat);;Все файлы (*)"},
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(QtFilterFromDialogFilter(in).toStdString(), out) << in;
 }
