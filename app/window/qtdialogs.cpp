@@ -115,6 +115,7 @@ bool TQtDialogs::ExecuteOpen(TOpenDialog& dlg) {
   QFileDialog fd(Parent());
   fd.setAcceptMode(QFileDialog::AcceptOpen);
   fd.setFileMode(QFileDialog::ExistingFile);
+  fd.setWindowTitle(QStringLiteral("Открыть"));
   fd.setLabelText(QFileDialog::LookIn, QStringLiteral("Папка:"));
   fd.setLabelText(QFileDialog::FileName, QStringLiteral("Имя файла:"));
   fd.setLabelText(QFileDialog::FileType, QStringLiteral("Тип файла:"));
