@@ -13,11 +13,11 @@
 // Largest number of truncation orders a study holds.
 inline constexpr std::size_t kMaxConvergenceOrders = 256;
 // Fewest orders a study of a large table is cut down to.
-inline constexpr std::size_t kMinConvergenceOrders = 32;
+inline constexpr std::size_t kMinConvergenceOrders = 16;
 // Each order of a large grid costs one inverse transform over all points: the
 // orders are limited to this many points times orders, so that a study costs
 // about as much as the run that computed the coefficients.
-inline constexpr std::uint64_t kConvergencePointBudget = std::uint64_t{1} << 23;
+inline constexpr std::uint64_t kConvergencePointBudget = std::uint64_t{1} << 22;
 
 // How many orders a study over `points` tabulated points holds at most:
 // kConvergencePointBudget / points, within kMinConvergenceOrders ..
