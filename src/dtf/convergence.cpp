@@ -62,7 +62,8 @@ Extended TErrorStats::Rms() const {
 // Orders
 
 std::size_t ConvergenceOrderLimit(std::size_t points) {
-  const std::uint64_t byBudget = kConvergencePointBudget / std::max<std::uint64_t>(points, 1);
+  // Per interval of the grid: the transforms are of length N - 1.
+  const std::uint64_t byBudget = kConvergencePointBudget / (std::max<std::uint64_t>(points, 2) - 1);
   return static_cast<std::size_t>(std::clamp<std::uint64_t>(byBudget, kMinConvergenceOrders,
                                                             kMaxConvergenceOrders));
 }

@@ -22,7 +22,7 @@ inline constexpr std::size_t kMinConvergenceOrders = 16;
 inline constexpr std::uint64_t kConvergencePointBudget = std::uint64_t{1} << 21;
 
 // How many orders a study over `points` tabulated points holds at most:
-// kConvergencePointBudget / points, within kMinConvergenceOrders ..
+// kConvergencePointBudget / (points - 1), within kMinConvergenceOrders ..
 // kMaxConvergenceOrders.
 std::size_t ConvergenceOrderLimit(std::size_t points);
 

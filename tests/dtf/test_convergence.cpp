@@ -181,7 +181,7 @@ TEST(ConvergenceOrders, EveryOrderWhileFewElseALogarithmicScale) {
     std::int32_t nharm;
     std::size_t points, expected;
   };
-  for (const Case c : {Case{256, 1025, 256}, Case{1024, 4097, 256}, Case{4096, 16385, 127},
+  for (const Case c : {Case{256, 1025, 256}, Case{1024, 4097, 256}, Case{4096, 16385, 128},
                        Case{16384, 65537, 32}, Case{65535, 262144, 16},
                        Case{1 << 20, 1u << 22, 16}}) {
     SCOPED_TRACE(c.nharm);
