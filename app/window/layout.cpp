@@ -40,6 +40,11 @@ void TForm1::CreateControls() {
   N2->setObjectName(QStringLiteral("N2"));
   N3 = N1->addAction(QStringLiteral("Выход"));
   N3->setObjectName(QStringLiteral("N3"));
+  // The study of the series, after the menus above.
+  N4 = MainMenu1->addMenu(QStringLiteral("Анализ"));
+  N4->setObjectName(QStringLiteral("N4"));
+  Convergence1 = N4->addAction(QStringLiteral("Сходимость ряда..."));
+  Convergence1->setObjectName(QStringLiteral("Convergence1"));
 
   // Page control with the journal and the three graphs.
   PageControl1 = Make<QTabWidget>(client, "PageControl1");
