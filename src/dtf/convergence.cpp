@@ -17,17 +17,26 @@
 void TErrorStats::Add(std::span<const Extended> errors) {
   TErrorStats batch;
   batch.Count = errors.size();
-  for (const Extended e : errors) batch.Max = std::max(batch.Max, fabsl(e));
+  // The squares as they are, in the same pass: while the largest |e| is far
+  // from both ends of the range they neither overflow nor underflow where the
+  // scaled ones would not, and scaling by a power of two is exact, so they
+  // give the scaled sum below. Otherwise they are dropped, and so is the
+  // overflow they may have raised.
+  std::fexcept_t overflow;
+  std::fegetexceptflag(&overflow, FE_OVERFLOW);
+  Extended raw = 0;
+  for (const Extended e : errors) {
+    batch.Max = std::max(batch.Max, fabsl(e));
+    raw += e * e;
+  }
+  FpBarrier(raw);
+  std::fesetexceptflag(&overflow, FE_OVERFLOW);
   if (batch.Max > 0) {
     // Scaled by 2^-Exp every |e| lies below 1; the largest is at least 1/2.
     batch.Exp = ilogbl(batch.Max) + 1;
-    constexpr int kNormalRange = std::numeric_limits<Extended>::max_exponent - 2;
-    if (batch.Exp < kNormalRange && batch.Exp > -kNormalRange) {
-      const Extended scale = ldexpl(1, -batch.Exp);  // exact
-      for (const Extended e : errors) {
-        const Extended r = e * scale;
-        batch.Sum += r * r;
-      }
+    constexpr int kSafe = std::numeric_limits<Extended>::max_exponent / 4;
+    if (batch.Exp < kSafe && batch.Exp > -kSafe) {
+      batch.Sum = ldexpl(raw, -2 * batch.Exp);
     } else {
       for (const Extended e : errors) {
         const Extended r = ldexpl(e, -batch.Exp);

@@ -13,12 +13,13 @@
 // Largest number of truncation orders a study holds.
 inline constexpr std::size_t kMaxConvergenceOrders = 256;
 // Fewest orders a study of a large table is cut down to.
-inline constexpr std::size_t kMinConvergenceOrders = 16;
+inline constexpr std::size_t kMinConvergenceOrders = 12;
 // Each order of a large grid costs one inverse transform over all points, a
 // run about as much as a dozen such transforms (most of it writing the
-// journal): the orders are limited to this many points times orders, so that
-// a study of a large run costs about as much as the run (16 orders, one per
-// octave of M, for 262,144 points; 32 for 65,537).
+// journal): the orders are limited to this many grid intervals times orders,
+// so that a study of a large run costs about as much as the run (12 orders,
+// M growing about threefold from one to the next, for 262,144 points; 32 for
+// 65,537).
 inline constexpr std::uint64_t kConvergencePointBudget = std::uint64_t{1} << 21;
 
 // How many orders a study over `points` tabulated points holds at most:

@@ -182,8 +182,8 @@ TEST(ConvergenceOrders, EveryOrderWhileFewElseALogarithmicScale) {
     std::size_t points, expected;
   };
   for (const Case c : {Case{256, 1025, 256}, Case{1024, 4097, 256}, Case{4096, 16385, 128},
-                       Case{16384, 65537, 32}, Case{65535, 262144, 16},
-                       Case{1 << 20, 1u << 22, 16}}) {
+                       Case{16384, 65537, 32}, Case{65535, 262144, 12},
+                       Case{1 << 20, 1u << 22, 12}}) {
     SCOPED_TRACE(c.nharm);
     EXPECT_EQ(ConvergenceOrderLimit(c.points), c.expected);
     const std::vector<std::int32_t> m = ConvergenceOrders(c.nharm, c.points);
