@@ -9,6 +9,7 @@
 // per pair of the largest N measured ("est." in the table).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +21,8 @@
 #include <vector>
 
 #include "core/approx.h"
+#include "core/run.h"
+#include "core/study.h"
 #include "base/fp.h"
 #include "core/appstate.h"
 #include "genfunc/genfunc.h"
@@ -36,6 +39,7 @@ using Path = TDTF03::TEvaluation;
 constexpr Extended kXb = -3.14159265358979L;  // the window's default interval
 constexpr Extended kXe = 3.14159265358979L;
 const int kPoints[] = {257, 4097, 65537, 262144};
+const int kStudyPoints[] = {257, 4097, 65537, 262144, 262145};
 int g_directMaxPoints = 4097;
 
 struct Table {
@@ -127,6 +131,44 @@ void BM_RunStep(benchmark::State& state) {
   state.SetLabel(kStepNames[step]);
 }
 
+// A whole run of Sin(X) on the default interval as the batch tool makes it
+// (RunApproximation, journal of the default report counted, not printed),
+// against the convergence study of that run (SeriesConvergence).
+void RunOn(TAppState& s, std::int32_t n, IJournal& journal) {
+  TPlainEdit points(std::to_string(n)), xb("-3.14159265358979"), xe("3.14159265358979"), parm("1");
+  TRunInputs in{points, xb, xe, parm};
+  s.SelFuncIndex = 10;
+  RunApproximation(s, in, journal);
+}
+
+void BM_WholeRun(benchmark::State& state) {
+  const auto n = static_cast<std::int32_t>(state.range(0));
+  TAppState s;
+  OpenAppState(s, nullptr, nullptr, nullptr);
+  TCountingJournal journal;
+  for (auto _ : state) {
+    RunOn(s, n, journal);
+    benchmark::DoNotOptimize(journal.bytes);
+  }
+  CloseAppState(s);
+}
+
+void BM_Convergence(benchmark::State& state) {
+  const auto n = static_cast<std::int32_t>(state.range(0));
+  TAppState s;
+  OpenAppState(s, nullptr, nullptr, nullptr);
+  TCountingJournal journal;
+  RunOn(s, n, journal);
+  std::size_t orders = 0;
+  for (auto _ : state) {
+    const std::vector<TConvergenceRow> rows = StudyConvergence(s);
+    orders = rows.size();
+    benchmark::DoNotOptimize(rows.data());
+  }
+  state.counters["orders"] = static_cast<double>(orders);
+  CloseAppState(s);
+}
+
 // fourier-batch run --function 10 --points N --report none > /dev/null.
 void BM_BatchRun(benchmark::State& state) {
   const std::string command = std::string(FA_BATCH_TOOL) + " run --function 10 --points " +
@@ -162,6 +204,35 @@ class TableReporter : public benchmark::ConsoleReporter {
       if (std::sscanf(name.c_str(), "BM_Engine/%d/%d/%d", &n, &method, &path) != 3) continue;
       const double s = r.real_accumulated_time / static_cast<double>(r.iterations);
       seconds[{n, method, path == static_cast<int>(Path::Direct)}] = s;
+    }
+    for (const Run& r : runs) {
+      if (r.run_type != Run::RT_Aggregate || r.error_occurred) continue;
+      const std::string name = r.benchmark_name();
+      int n = 0;
+      char kind[32] = {};
+      if (std::sscanf(name.c_str(), "BM_%31[A-Za-z]/%d", kind, &n) != 2) continue;
+      const std::string stat = r.aggregate_name;
+      if (stat != "min" && stat != "median") continue;
+      const double s = r.real_accumulated_time / static_cast<double>(r.iterations);
+      study[{n, kind}][stat] = s;
+    }
+  }
+
+  // (N, "WholeRun" / "Convergence") -> "min" / "median" -> seconds
+  std::map<std::pair<int, std::string>, std::map<std::string, double>> study;
+
+  void PrintStudyTable() const {
+    std::printf("\n%9s  %16s  %16s  %14s\n", "N", "run ms min/med", "study ms min/med",
+                "study/run med");
+    for (const int n : kStudyPoints) {
+      auto run = study.find({n, "WholeRun"});
+      auto conv = study.find({n, "Convergence"});
+      if (run == study.end() || conv == study.end()) continue;
+      const auto& r = run->second;
+      const auto& c = conv->second;
+      std::printf("%9d  %7.1f/%7.1f  %7.1f/%7.1f  %14.2f\n", n, r.at("min") * 1e3,
+                  r.at("median") * 1e3, c.at("min") * 1e3, c.at("median") * 1e3,
+                  c.at("median") / r.at("median"));
     }
   }
 
@@ -214,6 +285,21 @@ int main(int argc, char** argv) {
   auto* steps = benchmark::RegisterBenchmark("BM_RunStep", BM_RunStep);
   for (int step = kTabulate; step <= kApproxTable; ++step) steps->Args({262144, step});
   steps->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5);
+  // The run and its convergence study, five times each: min and median.
+  for (auto* b : {benchmark::RegisterBenchmark("BM_WholeRun", BM_WholeRun),
+                  benchmark::RegisterBenchmark("BM_Convergence", BM_Convergence)}) {
+    for (const int n : kStudyPoints) b->Arg(n);
+    b->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->MeasureProcessCPUTime()
+        ->Iterations(1)
+        ->Repetitions(5)
+        ->ComputeStatistics("min",
+                            [](const std::vector<double>& v) {
+                              return *std::min_element(v.begin(), v.end());
+                            })
+        ->ReportAggregatesOnly(true);
+  }
   auto* batch = benchmark::RegisterBenchmark("BM_BatchRun", BM_BatchRun);
   for (const int n : kPoints) batch->Arg(n);
   batch->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
@@ -222,6 +308,7 @@ int main(int argc, char** argv) {
   TableReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.PrintTable();
+  reporter.PrintStudyTable();
   benchmark::Shutdown();
   return 0;
 }

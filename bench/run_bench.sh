@@ -15,8 +15,9 @@
 #      five times, wall and CPU seconds; then the same with the errors report;
 #   3. bench_run: the engine (coefficients + series) for N = 257, 4097, 65537,
 #      262144, both methods, direct and spectral, with the table of the ratio
-#      spectral/direct; the steps of a 262,144-point run; the batch tool end to
-#      end for every N.
+#      spectral/direct; the steps of a 262,144-point run; a whole run against
+#      its convergence study (min and median of five, wall and process CPU
+#      time); the batch tool end to end for every N.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=${BUILD_DIR:-build-bench}

@@ -16,6 +16,7 @@
 #include "core/appstate.h"
 #include "base/dialogs.h"
 #include "core/run.h"
+#include "core/study.h"
 #include "graph/imagefile.h"
 #include "graph/graphxy.h"
 
@@ -58,19 +59,24 @@ struct TBatchGraphs::Impl {
   std::string runtimeDir;  // removed at the end when made here
   std::unique_ptr<QApplication> app;
   std::unique_ptr<QWidget> hostP, hostI, hostD;
+  std::unique_ptr<QWidget> hostS, hostC;
   TGraphXY* graphP = nullptr;
   TGraphXY* graphI = nullptr;
   TGraphXY* graphD = nullptr;
+  TGraphXY* graphS = nullptr;  // spectrum
+  TGraphXY* graphC = nullptr;  // convergence
   std::unique_ptr<TGraphXYPanel> panelP, panelI, panelD;
 
   ~Impl() {
-    for (TGraphXY** g : {&graphP, &graphI, &graphD}) {
+    for (TGraphXY** g : {&graphP, &graphI, &graphD, &graphS, &graphC}) {
       if (*g) (*g)->Release();
       *g = nullptr;
     }
     hostP.reset();
     hostI.reset();
     hostD.reset();
+    hostS.reset();
+    hostC.reset();
     app.reset();
     if (!runtimeDir.empty()) {
       std::error_code ec;
@@ -92,6 +98,12 @@ TBatchGraphs::TBatchGraphs() : impl_(std::make_unique<Impl>()) {
   impl_->graphP = TGraphXY::Create(impl_->hostP.get());
   impl_->graphI = TGraphXY::Create(impl_->hostI.get());
   impl_->graphD = TGraphXY::Create(impl_->hostD.get());
+  impl_->hostS.reset(MakeHost());
+  impl_->hostC.reset(MakeHost());
+  impl_->graphS = TGraphXY::Create(impl_->hostS.get());
+  impl_->graphC = TGraphXY::Create(impl_->hostC.get());
+  impl_->graphS->SetTitle(kSpectrumTitle);
+  impl_->graphC->SetTitle(kConvergenceTitle);
   impl_->panelP = std::make_unique<TGraphXYPanel>(impl_->graphP);
   impl_->panelI = std::make_unique<TGraphXYPanel>(impl_->graphI);
   impl_->panelD = std::make_unique<TGraphXYPanel>(impl_->graphD);
@@ -103,10 +115,19 @@ IGraphPanel* TBatchGraphs::PanelP() { return impl_->panelP.get(); }
 IGraphPanel* TBatchGraphs::PanelI() { return impl_->panelI.get(); }
 IGraphPanel* TBatchGraphs::PanelD() { return impl_->panelD.get(); }
 
+void TBatchGraphs::ShowStudy(const TGraphArr& spectrum, const TGraphArr& eMax,
+                             const TGraphArr& eRms) {
+  impl_->graphS->Clear();
+  impl_->graphS->PlotCurves({{spectrum, kSpectrumColor}});
+  impl_->graphC->Clear();
+  impl_->graphC->PlotCurves({{eMax, kEMaxColor}, {eRms, kERmsColor}});
+}
+
 bool TBatchGraphs::Save(const TBatchGraphFiles& files) {
   bool ok = true;
   const std::pair<const std::string*, TGraphXY*> jobs[] = {
-      {&files.Function, impl_->graphP}, {&files.Approx, impl_->graphI}, {&files.Error, impl_->graphD}};
+      {&files.Function, impl_->graphP}, {&files.Approx, impl_->graphI}, {&files.Error, impl_->graphD},
+      {&files.Spectrum, impl_->graphS}, {&files.Convergence, impl_->graphC}};
   for (const auto& [name, graph] : jobs) {
     if (name->empty()) continue;
     try {

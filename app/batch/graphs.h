@@ -6,13 +6,19 @@
 #include <string>
 
 #include "base/graphpanel.h"
+#include "base/types.h"
 
 // Image files asked for on the command line; an empty name is not saved.
 struct TBatchGraphFiles {
-  std::string Function;  // GraphP
-  std::string Approx;    // GraphI
-  std::string Error;     // GraphD
-  bool Any() const { return !Function.empty() || !Approx.empty() || !Error.empty(); }
+  std::string Function;     // GraphP
+  std::string Approx;       // GraphI
+  std::string Error;        // GraphD
+  std::string Spectrum;     // the spectrum graph of the convergence study
+  std::string Convergence;  // its convergence graph
+  bool Any() const {
+    return !Function.empty() || !Approx.empty() || !Error.empty() || !Spectrum.empty() ||
+           !Convergence.empty();
+  }
 };
 
 // False when a graph image could never be written under name (its name part is
@@ -20,7 +26,8 @@ struct TBatchGraphFiles {
 bool GraphFileNameUsable(const std::string& name);
 
 // An off-screen application with the three host panels and graphs of the
-// window (577 x 545 panels, 557 x 501 fields). Only one may exist at a time.
+// window (577 x 545 panels, 557 x 501 fields), and the two graphs of the
+// convergence study, of the same size. Only one may exist at a time.
 class TBatchGraphs {
  public:
   TBatchGraphs();
@@ -31,6 +38,9 @@ class TBatchGraphs {
   IGraphPanel* PanelP();
   IGraphPanel* PanelI();
   IGraphPanel* PanelD();
+  // Draws the curves of the convergence study (core/study.h) on its two
+  // graphs; empty curves leave a graph blank.
+  void ShowStudy(const TGraphArr& spectrum, const TGraphArr& eMax, const TGraphArr& eRms);
 
   // Writes the requested fields as JPEG (the name rules of the graph's
   // SaveToFile apply). Failures are shown as error boxes; false after any.

@@ -21,6 +21,7 @@
 #include "base/journal.h"
 #include "core/run.h"
 #include "core/userfunc.h"
+#include "core/study.h"
 #include "base/textfile.h"
 #ifdef FA_BATCH_GRAPHS
 #include "graphs.h"
@@ -50,6 +51,8 @@ constexpr const char* kRunUsage =
     "  --coeff cn-pn|an-bn|none               coefficient table form (cn-pn)\n"
     "  --report sums|errors|none              last report of the run (errors)\n"
     "  --degrees         phases in degrees\n"
+    "  --harmonics TEXT  truncate the series after harmonic M = TEXT (0..NHarm; default:\n"
+    "                    every harmonic, NHarm = (points - 1) div 4)\n"
     "  --separator C     decimal separator for reading and writing numbers\n"
     "  --harvex FILE     write the spectrum in the Harvex layout after the run\n"
     "  --lumivar FILE    write the spectrum in the Lumivar layout after the run\n"
@@ -57,6 +60,10 @@ constexpr const char* kRunUsage =
     "  --graph-function FILE  save the function graph as a JPEG image after the run\n"
     "  --graph-approx FILE    save the graph of the function and its approximation\n"
     "  --graph-error FILE     save the graph of the absolute error\n"
+    "  --convergence FILE     write the convergence table: a header line, then\n"
+    "                         M<TAB>Emax<TAB>Erms for each truncation order M\n"
+    "  --graph-spectrum FILE    save the spectrum graph (lg Cn) as a JPEG image\n"
+    "  --graph-convergence FILE save the convergence graph (lg Emax, lg Erms)\n"
     "  --help            this text\n"
     "\n"
     "Numbers are typed as in the window, with the decimal separator in use.\n"
@@ -164,8 +171,9 @@ int BatchRun(int argc, char** argv) {
   std::optional<std::string> points, xb, xe, parm;
   int method = kShippedMethodIndex, coeff = kShippedCoeffStyleIndex, report = kShippedReportStyleIndex;
   bool degrees = false;
-  std::string harvex, lumivar, journalFile;
-  std::string graphFunction, graphApprox, graphError;
+  std::optional<std::string> harmonics;
+  std::string harvex, lumivar, journalFile, convergenceFile;
+  std::string graphFunction, graphApprox, graphError, graphSpectrum, graphConvergence;
 
   for (int i = 1; i < argc; ++i) {
     const std::string opt = argv[i];
@@ -214,10 +222,20 @@ int BatchRun(int argc, char** argv) {
       lumivar = value;
     } else if (opt == "--journal") {
       journalFile = value;
-    } else if (opt == "--graph-function" || opt == "--graph-approx" || opt == "--graph-error") {
+    } else if (opt == "--harmonics") {
+      harmonics = value;
+    } else if (opt == "--convergence") {
+      convergenceFile = value;
+    } else if (opt == "--graph-function" || opt == "--graph-approx" || opt == "--graph-error" ||
+               opt == "--graph-spectrum" || opt == "--graph-convergence") {
 #ifdef FA_BATCH_GRAPHS
       if (!GraphFileNameUsable(value)) return UsageError("no file name to save the graph under: " + value);
-      (opt == "--graph-function" ? graphFunction : opt == "--graph-approx" ? graphApprox : graphError) = value;
+      std::string& target = opt == "--graph-function"   ? graphFunction
+                            : opt == "--graph-approx"   ? graphApprox
+                            : opt == "--graph-error"    ? graphError
+                            : opt == "--graph-spectrum" ? graphSpectrum
+                                                        : graphConvergence;
+      target = value;
 #else
       return UsageError(opt + " needs a build with the window toolkit");
 #endif
@@ -234,7 +252,9 @@ int BatchRun(int argc, char** argv) {
   TPlainEdit editXB(xb.value_or(shipped.XB));
   TPlainEdit editXE(xe.value_or(shipped.XE));
   TPlainEdit editParm(parm.value_or(shipped.Parm));
+  TPlainEdit editHarmonics(harmonics.value_or(""));
   TRunInputs in{editNumP, editXB, editXE, editParm, degrees, method, coeff, report};
+  if (harmonics) in.Harmonics = &editHarmonics;
 
   BatchDialogs dialogs;
   ScopedDialogs scoped(dialogs);
@@ -245,7 +265,8 @@ int BatchRun(int argc, char** argv) {
   // Qt is started only when a graph is asked for: without these options the
   // tool needs no display and no toolkit.
 #ifdef FA_BATCH_GRAPHS
-  const TBatchGraphFiles graphFiles{graphFunction, graphApprox, graphError};
+  const TBatchGraphFiles graphFiles{graphFunction, graphApprox, graphError, graphSpectrum,
+                                    graphConvergence};
   std::unique_ptr<TBatchGraphs> graphs;
   if (graphFiles.Any()) graphs = std::make_unique<TBatchGraphs>();
 #endif
@@ -301,6 +322,28 @@ int BatchRun(int argc, char** argv) {
     if (!harvex.empty()) WriteSpectralFile(state.Dtf.get(), fullName(harvex), 0);
     if (!lumivar.empty()) WriteSpectralFile(state.Dtf.get(), fullName(lumivar), 1);
     if (dialogs.shown != before) filesOk = false;
+  }
+  // The convergence study, computed only when asked for; after a run that
+  // ended early its graphs stay blank and no table is written.
+  if (!convergenceFile.empty() || !graphSpectrum.empty() || !graphConvergence.empty()) {
+    try {
+      std::vector<TConvergenceRow> rows;
+      if (!convergenceFile.empty() || !graphConvergence.empty()) rows = StudyConvergence(state);
+      if (!convergenceFile.empty() && state.SeriesReady && !WriteConvergenceTable(convergenceFile, rows))
+        filesOk = false;
+#ifdef FA_BATCH_GRAPHS
+      if (graphs && state.SeriesReady) {
+        const TConvergenceCurves curves = ConvergenceCurves(rows);
+        graphs->ShowStudy(SpectrumCurve(*state.Dtf), curves.EMax, curves.ERms);
+      }
+#endif
+    } catch (const EFloatError& e) {
+      dialogs.Message(MsgKind::Error, e.what());
+      filesOk = false;
+    } catch (const std::bad_alloc&) {
+      dialogs.Message(MsgKind::Error, kOutOfMemoryText);
+      filesOk = false;
+    }
   }
 #ifdef FA_BATCH_GRAPHS
   // The graphs as the run left them, also after a run that ended early.

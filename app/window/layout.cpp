@@ -46,6 +46,11 @@ void TForm1::CreateControls() {
   N5->setObjectName(QStringLiteral("N5"));
   N6 = N4->addAction(QStringLiteral("Таблица из файла..."));
   N6->setObjectName(QStringLiteral("N6"));
+  // The study of the series, after the menus above.
+  N7 = MainMenu1->addMenu(QStringLiteral("Анализ"));
+  N7->setObjectName(QStringLiteral("N7"));
+  Convergence1 = N7->addAction(QStringLiteral("Сходимость ряда..."));
+  Convergence1->setObjectName(QStringLiteral("Convergence1"));
 
   // Page control with the journal and the three graphs.
   PageControl1 = Make<QTabWidget>(client, "PageControl1");

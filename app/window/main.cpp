@@ -10,7 +10,13 @@
 
 namespace {
 TForm1* gForm = nullptr;
-QWidget* DialogParent() { return QApplication::activeModalWidget() ? QApplication::activeModalWidget() : gForm; }
+// Boxes belong to the modal window on top, else to the window the user works
+// in (the main window or the convergence window), so that it stays in front.
+QWidget* DialogParent() {
+  if (QWidget* w = QApplication::activeModalWidget()) return w;
+  if (QWidget* w = QApplication::activeWindow()) return w;
+  return gForm;
+}
 }  // namespace
 
 int main(int argc, char** argv) {

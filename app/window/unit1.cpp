@@ -6,8 +6,11 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
+#include <QScreen>
 #include <QThread>
 #include <QToolButton>
+#include <algorithm>
 #include <cmath>
 #include <exception>
 
@@ -21,6 +24,8 @@
 #include "core/journalsave.h"
 #include "core/run.h"
 #include "core/userfunc.h"
+#include "core/study.h"
+#include "convergenceform.h"
 #include "errorpolicy.h"
 #include "formuladialog.h"
 #include "glyphs.h"
@@ -81,6 +86,7 @@ void TForm1::ConnectHandlers() {
   connect(N3, &QAction::triggered, this, [this] { N3Click(); });
   connect(N5, &QAction::triggered, this, [this] { N5Click(); });
   connect(N6, &QAction::triggered, this, [this] { N6Click(); });
+  connect(Convergence1, &QAction::triggered, this, [this] { Convergence1Click(); });
 }
 
 // --- window creation and destruction ---
@@ -139,6 +145,10 @@ void TForm1::SpButCalcDTFClick() {
                   ComboBoxDTFCoeffStyle->currentIndex(),
                   ComboBoxReportStyle->currentIndex()};
     TMemoJournal journal(*this);
+    // The convergence window follows the run while it is shown; closed, it
+    // costs nothing and catches up when opened.
+    const bool study = convergenceForm_ && convergenceForm_->isVisible();
+    TStudyView view;
     std::exception_ptr failure;
     {
       TMarshalledDialogs uiDialogs(Dialogs());
@@ -146,12 +156,39 @@ void TForm1::SpButCalcDTFClick() {
       try {
         RunInBackground(this, QString::fromUtf8(kRunBusyText), [&] {
           RunApproximation(App, in, journal);
+          if (study) view = MakeStudyView(App);
         });
       } catch (...) {
         failure = std::current_exception();
       }
     }
+    ++runCount_;
     journal.Flush();  // what the run wrote before a failure stays
+    if (study) {
+      convergenceForm_->Show(view);  // cleared after a failure
+      studyRun_ = runCount_;
+    }
+    if (failure) std::rethrow_exception(failure);
+  });
+  runInProgress_ = false;
+}
+
+void TForm1::InBackground(QWidget* parent, const std::function<void(IJournal& journal)>& body) {
+  if (runInProgress_) return;
+  runInProgress_ = true;
+  RunHandler([this, parent, &body] {
+    TMemoJournal journal(*this);
+    std::exception_ptr failure;
+    {
+      TMarshalledDialogs uiDialogs(Dialogs());
+      ScopedDialogs scoped(uiDialogs);
+      try {
+        RunInBackground(parent, QString::fromUtf8(kRunBusyText), [&] { body(journal); });
+      } catch (...) {
+        failure = std::current_exception();
+      }
+    }
+    journal.Flush();
     if (failure) std::rethrow_exception(failure);
   });
   runInProgress_ = false;
@@ -326,6 +363,60 @@ void TForm1::SpButMinusClick() { RunCalculator(CalcSubtract); }
 void TForm1::SpButMultClick() { RunCalculator(CalcMultiply); }
 
 void TForm1::SpButDivClick() { RunCalculator(CalcDivide); }
+
+// --- the convergence window ---
+
+void TForm1::Convergence1Click() {
+  if (runInProgress_) return;
+  RunHandler([this] {
+    if (!convergenceForm_) {
+      convergenceForm_ = new TConvergenceForm(this);
+      connect(convergenceForm_->SpButSaveSpectrum, &QToolButton::clicked, this,
+              [this] { SpButSaveSpectrumClick(); });
+      connect(convergenceForm_->SpButSaveConvergence, &QToolButton::clicked, this,
+              [this] { SpButSaveConvergenceClick(); });
+      connect(convergenceForm_->ButApplyM, &QPushButton::clicked, this, [this] { ButApplyMClick(); });
+      // First shown in the middle of the main window's screen.
+      if (QScreen* screen = this->screen()) {
+        const QRect area = screen->availableGeometry();
+        convergenceForm_->move(area.x() + (area.width() - convergenceForm_->width()) / 2,
+                               area.y() + std::max(0, (area.height() - convergenceForm_->height()) / 2 - 12));
+      }
+    }
+    convergenceForm_->show();
+    convergenceForm_->raise();
+    convergenceForm_->activateWindow();
+  });
+  // Runs made while the window was closed: it catches up with the last.
+  if (convergenceForm_ && studyRun_ != runCount_) RefreshStudy();
+}
+
+void TForm1::RefreshStudy() {
+  TStudyView view;
+  if (App.SeriesReady)
+    InBackground(convergenceForm_, [&view](IJournal&) { view = MakeStudyView(App); });
+  convergenceForm_->Show(view);
+  studyRun_ = runCount_;
+}
+
+void TForm1::SpButSaveSpectrumClick() {
+  Guarded([this] { SaveGraphImage(convergenceForm_->GraphS()); });
+}
+
+void TForm1::SpButSaveConvergenceClick() {
+  Guarded([this] { SaveGraphImage(convergenceForm_->GraphC()); });
+}
+
+// Truncates the series after the M typed under the convergence graph: the two
+// approximation graphs and the journal follow (core: ApplyHarmonicCount).
+void TForm1::ButApplyMClick() {
+  if (!convergenceForm_) return;
+  InBackground(convergenceForm_, [this](IJournal& journal) {
+    TQtEdit m(convergenceForm_->EditHarmM);
+    TMarshalledEdit uiM(m);
+    ApplyHarmonicCount(App, uiM, journal);
+  });
+}
 
 void TForm1::SpButFuncClick() {
   Guarded([this] {

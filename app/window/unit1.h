@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -11,6 +12,7 @@
 #include "base/edit.h"
 #include "base/dialogs.h"
 #include "base/graphpanel.h"
+#include "base/journal.h"
 
 class QAction;
 class QCheckBox;
@@ -25,6 +27,7 @@ class QMenuBar;
 class QTabWidget;
 class QToolButton;
 class QWidget;
+class TConvergenceForm;
 class TGraphXY;
 class TJournalView;
 class TGraphXYPanel;
@@ -137,6 +140,8 @@ class TForm1 : public QMainWindow {
   QMenu* N4 = nullptr;      // "Функция"
   QAction* N5 = nullptr;    // "Формула..."
   QAction* N6 = nullptr;    // "Таблица из файла..."
+  QMenu* N7 = nullptr;               // "Анализ"
+  QAction* Convergence1 = nullptr;   // "Сходимость ряда..."
 
   // Shared by the journal save and the graph image saves; keeps the last name.
   TSaveDialog SaveDialog1;
@@ -147,6 +152,9 @@ class TForm1 : public QMainWindow {
   TGraphXY* GraphP() const { return graphP_; }
   TGraphXY* GraphI() const { return graphI_; }
   TGraphXY* GraphD() const { return graphD_; }
+
+  // The window "Сходимость ряда", made when first opened (null before).
+  TConvergenceForm* FormConvergence() const { return convergenceForm_; }
 
   // True while a run computes; no command starts meanwhile.
   bool RunInProgress() const { return runInProgress_; }
@@ -172,6 +180,10 @@ class TForm1 : public QMainWindow {
   void SpButMultClick();
   void SpButDivClick();
   void SpButFuncClick();
+  void Convergence1Click();
+  void SpButSaveSpectrumClick();
+  void SpButSaveConvergenceClick();
+  void ButApplyMClick();
 
  protected:
   // The window stays while a run computes.
@@ -190,6 +202,19 @@ class TForm1 : public QMainWindow {
   // After a formula or a table was chosen: the list loses its selection and
   // EditSelectFunc shows what was chosen.
   void ShowChosenFunction();
+  // Runs body on a worker thread behind the busy dialog (over parent), as the
+  // run does: no other command starts meanwhile, and boxes are shown on this
+  // thread. The lines body adds to the journal are appended to the memo
+  // afterwards.
+  void InBackground(QWidget* parent, const std::function<void(IJournal& journal)>& body);
+  // Fills the convergence window from the last run (computed off this thread
+  // when there is something to compute).
+  void RefreshStudy();
+
+  TConvergenceForm* convergenceForm_ = nullptr;
+  // Runs so far, and the run the convergence window shows.
+  std::uint64_t runCount_ = 0;
+  std::uint64_t studyRun_ = ~std::uint64_t{0};
 
   TGraphXY* graphP_ = nullptr;
   TGraphXY* graphI_ = nullptr;

@@ -32,6 +32,10 @@ struct TAppState {
   TGraphArr FuncGraph;
   TGraphArr ApproxTab;
   TGraphArr ErrorTab;
+  // The last run went through and computed the coefficients of the tabulated
+  // values: the convergence study and the truncation of the series work on
+  // the engine and the arrays as that run left them. Cleared when a run starts.
+  bool SeriesReady = false;
 };
 
 // The program's one state.

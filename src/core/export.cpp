@@ -99,7 +99,7 @@ void WriteSpectralFile(const TDTF03* dtf, const std::string& fileName, int layou
   } catch (const std::exception&) {
     ok = false;  // building or writing the file failed (no memory, say)
   }
-  if (!ok) Dialogs().Message(MsgKind::Error, "Ошибка при сохранении файла: \r\n" + fileName);
+  if (!ok) Dialogs().Message(MsgKind::Error, kFileSaveErrorText + fileName);
 }
 
 void ExportSpectral(const TDTF03* dtf, int layout, std::string& fileName) {

@@ -6,6 +6,9 @@
 
 #include "dtf/dtf03.h"
 
+// The error box of a file that could not be written, followed by its name.
+inline constexpr const char* kFileSaveErrorText = "Ошибка при сохранении файла: \r\n";
+
 // The file's lines for the engine as it stands, the given file name and date-time text.
 std::vector<std::string> SpectralLines(const TDTF03& dtf, int layout, const std::string& fileName,
                                        const std::string& dateTime);

@@ -13,6 +13,7 @@
 #include "core/datatable.h"
 #include "base/dialogs.h"
 #include "core/reports.h"
+#include "core/study.h"
 #include "core/tabulate.h"
 #include "dtf/dtf03.h"
 
@@ -110,6 +111,7 @@ void SetEngineInterval(TDTF03& dtf, Extended xb, Extended xe) {
 
 bool RunApproximation(TAppState& s, const TRunInputs& in, IJournal& journal) {
   // 1-2. Empty the journal, clear the graphs.
+  s.SeriesReady = false;
   journal.Clear();
   ClearPanel(s.GraphP);
   ClearPanel(s.GraphI);
@@ -176,16 +178,13 @@ bool RunApproximation(TAppState& s, const TRunInputs& in, IJournal& journal) {
   // 10. The interval.
   SetEngineInterval(dtf, xb, xe);
 
-  // 11-12. Coefficients and the approximation.
+  // 11. Coefficients, and the harmonic to truncate the series after.
   dtf.CalcCoefficients(s.FuncY);
-  BuildApproximation(s.FuncTab, s.Dtf.get(), s.ApproxTab, s.ErrorTab);
+  std::int32_t lastHarmonic = kAllHarmonics;
+  if (in.Harmonics && !ReadHarmonicCount(*in.Harmonics, dtf.NHarm, lastHarmonic)) return false;
 
-  // 13-14. Graphs.
-  if (s.GraphI) {
-    s.GraphI->Plot(s.FuncGraph, DarkGreen);
-    s.GraphI->AddPlot(s.ApproxTab, DarkBlue);
-  }
-  if (s.GraphD) s.GraphD->Plot(s.ErrorTab, DarkGreen);
+  // 12-14. The approximation and the graphs.
+  BuildAndPlotApproximation(s, lastHarmonic);
 
   // 15-16. Coefficient table, then the chosen report.
   ReportCoeffTable(s.Dtf.get(), in.CoeffStyleIndex, journal);
@@ -199,5 +198,6 @@ bool RunApproximation(TAppState& s, const TRunInputs& in, IJournal& journal) {
     default:
       break;
   }
+  s.SeriesReady = CoefficientsOfTable(s);
   return true;
 }

@@ -21,6 +21,9 @@ struct TRunInputs {
   int MethodIndex = kShippedMethodIndex;            // CmbBoxDTFMhet, -1 for typed text
   int CoeffStyleIndex = kShippedCoeffStyleIndex;    // ComboBoxDTFCoeffStyle
   int ReportStyleIndex = kShippedReportStyleIndex;  // ComboBoxReportStyle
+  // The harmonic count M to truncate the series after (read once the
+  // coefficients are known, see ReadHarmonicCount); null: every harmonic.
+  IEdit* Harmonics = nullptr;
 };
 
 // The run controls as the window ships them (the batch tool's defaults too).
@@ -44,7 +47,10 @@ inline constexpr const char* kOutOfMemoryText = "Недостаточно пам
 // current end, else SetXE first.
 void SetEngineInterval(TDTF03& dtf, Extended xb, Extended xe);
 
-// Runs steps 1..16. Floating-point failures outside the catalogue and exhausted
+// Runs steps 1..16; s.SeriesReady tells afterwards whether the run went
+// through with coefficients computed from its table. With in.Harmonics the
+// series of steps 12 to 16 is truncated after the harmonic read there, and a
+// refused count ends the run after step 11. Floating-point failures outside the catalogue and exhausted
 // memory propagate (EFloatError, std::bad_alloc) to the caller's top-level handler;
 // what was written before stays. True when the run went through to its last
 // step; false when it ended early with a message box.

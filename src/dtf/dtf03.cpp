@@ -412,23 +412,29 @@ TDTF03::TCoeffRow TDTF03::Coefficients(std::int32_t n) const {
   return {r->An, r->Bn, r->Cn, OutDeg ? (r->Pn * 180) / kPi : r->Pn};
 }
 
-Extended TDTF03::SeriesValue(Extended x) {
+Extended TDTF03::SeriesValue(Extended x, std::size_t count) {
   FpClear();
   if (Harm.empty()) return 0;
   if (XB > XE) return 0;
-  if (fabsl(XE - XB) < kNarrowestInterval) XE = XB + kNarrowestInterval;
-  Extended s = SeriesAt(x);
+  WidenNarrowInterval();
+  Extended s = SeriesAt(x, count);
   FpBarrier(s);
   FpCheck();
   return s;
 }
 
-Extended TDTF03::SeriesAt(Extended x) const {
+void TDTF03::WidenNarrowInterval() {
+  if (Harm.empty() || XB > XE) return;
+  if (fabsl(XE - XB) < kNarrowestInterval) XE = XB + kNarrowestInterval;
+}
+
+Extended TDTF03::SeriesAt(Extended x, std::size_t count) const {
   if (Harm.empty() || XB > XE) return 0;
   const Extended w = kTwoPi / (XE - XB);
+  const std::size_t records = std::min(count, Harm.size());
   Extended sum = 0;
-  for (std::size_t i = 0; i < Harm.size(); ++i) {
-    const Extended term = Harm[i].Cn * sinl((static_cast<Extended>(i) * w) * x + Harm[i].Pn);
+  for (std::size_t i = 0; i < records; ++i) {
+    const Extended term = SeriesTerm(i, w, x);
     sum = i == 0 ? term : sum + term;
   }
   return sum;

@@ -2,6 +2,8 @@
 // quadrature sums, the coefficient forms and the truncated series.
 #pragma once
 
+#include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -90,12 +92,22 @@ class TDTF03 {
     Extended A, B, C, P;
   };
   TCoeffRow Coefficients(std::int32_t n) const;
-  Extended SeriesValue(Extended x);
+  static constexpr std::size_t kAllRecords = static_cast<std::size_t>(-1);
+  // The series at x; with `count` below the table's length only the first
+  // `count` records (harmonics 0..count - 1) are summed.
+  Extended SeriesValue(Extended x, std::size_t count = kAllRecords);
+  // Step 3 of SeriesValue: an interval narrower than 1e-10 is widened to it
+  // (XE := XB + 1e-10); nothing for an empty table or XB > XE.
+  void WidenNarrowInterval();
   // The truncated series at x with the bounds as they stand: 0 for an empty table
-  // or XB > XE, otherwise the sum of SeriesValue's step 5. Reads the engine only
-  // (no widening of a narrow interval, no floating-point flag handling), so it
-  // may be called from several threads at once.
-  Extended SeriesAt(Extended x) const;
+  // or XB > XE, otherwise the sum of SeriesValue's step 5 over the first `count`
+  // records. Reads the engine only (no widening of a narrow interval, no
+  // floating-point flag handling), so it may be called from several threads at once.
+  Extended SeriesAt(Extended x, std::size_t count = kAllRecords) const;
+  // Term i of the series at x with the angular frequency w, as SeriesAt adds it.
+  Extended SeriesTerm(std::size_t i, Extended w, Extended x) const {
+    return Harm[i].Cn * sinl((static_cast<Extended>(i) * w) * x + Harm[i].Pn);
+  }
 
  private:
   // All sums of harmonic n (for an even N the four-point start, then the main
@@ -114,13 +126,18 @@ class TDTF03 {
   bool SumSpectral(TSumKind kind, std::span<const Extended> y);
 };
 
+// Marks a series that uses every harmonic the table holds.
+inline constexpr std::int32_t kAllHarmonics = -1;
+
 // The series at every point of funcTab: approxTab[i] = (X_i, S_i) and
 // errorTab[i] = (X_i, S_i - Y_i), by one inverse transform when the points are
 // the engine's grid and that is safe, else point by point on all cores. A
 // floating-point failure at point k raises EFloatError with points 0..k-1
 // written (and the approximation of point k when only its error failed).
+// With lastHarmonic >= 0 the series is truncated after that harmonic (S_i sums
+// harmonics 0..lastHarmonic only); kAllHarmonics sums the whole table.
 void SeriesAndError(TDTF03& dtf, const TD1ArrT& funcTab, TGraphArr& approxTab,
-                    TGraphArr& errorTab);
+                    TGraphArr& errorTab, std::int32_t lastHarmonic = kAllHarmonics);
 
 // Empties the journal, then appends the SSn/MSn/SCs/MCs group of every harmonic.
 void ReportDtfSums(const TDTF03* dtf, IJournal& journal);

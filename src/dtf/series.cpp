@@ -10,64 +10,106 @@
 #include "base/constants.h"
 #include "base/fp.h"
 #include "base/parallel.h"
+#include "dtf/seriespath.h"
 #include "dtf/spectral.h"
 
 namespace {
-// Points handed to a thread at a time.
-constexpr std::size_t kChunk = 32;
+// True when invalid, division by zero or overflow was raised; the flags are
+// cleared then.
+bool FlagsRaisedThenCleared() {
+  if (std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW) == 0) return false;
+  FpClear();
+  return true;
+}
+}  // namespace
 
-// The series at every tabulated point by one inverse transform, when the points
-// are the engine's grid: X_i = h*i + XB with h = (XE - XB)/(n - 1), computed as
-// the tabulation computes them, and the highest harmonic below half the number
-// of intervals. The inputs must also keep every value in range (finite
-// amplitudes and phases, a bounded sum of amplitudes, bounded Y), so that
-// neither the series nor the error can fail. False, with the outputs untouched,
-// when any of this does not hold or the flags rise all the same: the caller
-// then evaluates point by point, which reports a failure where it occurs.
-bool SpectralApproximation(const TD1ArrT& funcTab, const TDTF03& dtf, TGraphArr& approxTab,
-                           TGraphArr& errorTab) {
+std::size_t SeriesRecordCount(const TDTF03& dtf, std::int32_t lastHarmonic) {
+  const std::size_t all = dtf.Harm.size();
+  if (lastHarmonic < 0) return all;
+  return std::min(all, static_cast<std::size_t>(lastHarmonic) + 1);
+}
+
+bool SpectralCountFits(const TDTF03& dtf, std::size_t points, std::size_t count) {
   const TDTF03::TEvaluation path = TDTF03::GetEvaluation();
   if (path == TDTF03::TEvaluation::Direct) return false;
-  const std::size_t n = funcTab.size();
-  const std::size_t count = dtf.Harm.size();
-  if (count == 0 || n < 2) return false;
-  if (path == TDTF03::TEvaluation::Auto && !TDTF03::SpectralPays(n, count)) return false;
-  const std::size_t a = n - 1;
-  if (2 * (count - 1) >= a) return false;  // harmonics up to a/2 and above alias
-  // No inverted interval, and none that the series would widen.
-  if (!(dtf.XB < dtf.XE) || !(fabsl(dtf.XE - dtf.XB) >= kNarrowestInterval)) return false;
-
-  constexpr Extended kMax = std::numeric_limits<Extended>::max();
-  FpClear();
-  const Extended h = (dtf.XE - dtf.XB) / static_cast<Extended>(a);
+  if (count == 0 || count > dtf.Harm.size() || points < 2) return false;
+  if (path == TDTF03::TEvaluation::Auto && !TDTF03::SpectralPays(points, count)) return false;
+  if (2 * (count - 1) >= points - 1) return false;  // harmonics up to a/2 and above alias
   Extended ampSum = 0;
-  for (const THarmonic& r : dtf.Harm) {
+  for (std::size_t i = 0; i < count; ++i) {
+    const THarmonic& r = dtf.Harm[i];
     if (!std::isfinite(r.Cn) || !std::isfinite(r.Pn)) return false;
     ampSum += fabsl(r.Cn);
   }
-  if (!(ampSum <= kMax / 16)) return false;
+  return ampSum <= std::numeric_limits<Extended>::max() / 16;
+}
+
+bool SpectralGridFits(const TD1ArrT& funcTab, const TDTF03& dtf) {
+  const std::size_t n = funcTab.size();
+  if (n < 2) return false;
+  // No inverted interval, and none that the series would widen.
+  if (!(dtf.XB < dtf.XE) || !(fabsl(dtf.XE - dtf.XB) >= kNarrowestInterval)) return false;
+  constexpr Extended kMax = std::numeric_limits<Extended>::max();
+  const Extended h = (dtf.XE - dtf.XB) / static_cast<Extended>(n - 1);
   for (std::size_t i = 0; i < n; ++i) {
     const TGraphPoint& p = funcTab[i];
     if (p.X != h * static_cast<Extended>(i) + dtf.XB) return false;
     if (!(fabsl(p.Y) <= kMax / 4)) return false;
   }
+  return true;
+}
 
-  std::vector<Extended> c(count), ph(count), s(n);
+bool SpectralSeriesFits(const TD1ArrT& funcTab, const TDTF03& dtf, std::size_t count) {
+  FpClear();
+  const bool fits = SpectralCountFits(dtf, funcTab.size(), count) && SpectralGridFits(funcTab, dtf);
+  FpClear();
+  return fits;
+}
+
+bool SpectralSeriesTerms(const TDTF03& dtf, std::size_t count, std::vector<TSpectralTerm>& g) {
+  std::vector<Extended> c(count), ph(count);
   for (std::size_t i = 0; i < count; ++i) {
     c[i] = dtf.Harm[i].Cn;
     ph[i] = dtf.Harm[i].Pn;
   }
+  g.assign(count, TSpectralTerm{});
   FpClear();
   const Extended w = kTwoPi / (dtf.XE - dtf.XB);
-  SpectralSeries(c, ph, w, dtf.XB, s);
-  std::vector<Extended> e(n);
+  SeriesTransformTerms(c, ph, w, dtf.XB, g);
+  if (count > 0) FpBarrier(g[0]);
+  return !FlagsRaisedThenCleared();
+}
+
+bool SpectralSeriesValues(const TD1ArrT& funcTab, std::span<const TSpectralTerm> g,
+                          std::vector<Extended>& s, std::vector<Extended>& e,
+                          TSpectralScratch& scratch) {
+  const std::size_t n = funcTab.size();
+  s.resize(n);
+  e.resize(n);
+  FpClear();
+  SpectralSeriesOf(g, s, scratch);
   for (std::size_t i = 0; i < n; ++i) e[i] = s[i] - funcTab[i].Y;
   FpBarrier(s[0]);
   FpBarrier(e[0]);
-  if (std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW) != 0) {
-    FpClear();
+  return !FlagsRaisedThenCleared();
+}
+
+namespace {
+// Points handed to a thread at a time.
+constexpr std::size_t kChunk = 32;
+
+// The series at every tabulated point by one inverse transform, when
+// SpectralSeriesFits; false, with the outputs untouched, otherwise or when the
+// flags rise all the same.
+bool SpectralApproximation(const TD1ArrT& funcTab, const TDTF03& dtf, std::size_t count,
+                           TGraphArr& approxTab, TGraphArr& errorTab) {
+  if (!SpectralSeriesFits(funcTab, dtf, count)) return false;
+  std::vector<TSpectralTerm> g;
+  std::vector<Extended> s, e;
+  TSpectralScratch scratch;
+  if (!SpectralSeriesTerms(dtf, count, g) || !SpectralSeriesValues(funcTab, g, s, e, scratch))
     return false;
-  }
+  const std::size_t n = funcTab.size();
   approxTab.resize(n);
   errorTab.resize(n);
   for (std::size_t i = 0; i < n; ++i) {
@@ -86,18 +128,19 @@ bool SpectralApproximation(const TD1ArrT& funcTab, const TDTF03& dtf, TGraphArr&
 // (and the approximation of point k when only its error failed), exactly as a
 // point-by-point loop leaves them.
 void SeriesAndError(TDTF03& dtf, const TD1ArrT& funcTab, TGraphArr& approxTab,
-                    TGraphArr& errorTab) {
+                    TGraphArr& errorTab, std::int32_t lastHarmonic) {
   if (funcTab.empty()) return;
-  if (SpectralApproximation(funcTab, dtf, approxTab, errorTab)) return;
+  const std::size_t count = SeriesRecordCount(dtf, lastHarmonic);
+  if (SpectralApproximation(funcTab, dtf, count, approxTab, errorTab)) return;
   const std::size_t n = funcTab.size();
   approxTab.resize(n);
   errorTab.resize(n);
 
-  const unsigned threads = WorkerCount(static_cast<std::uint64_t>(n) * (dtf.Harm.size() + 1));
+  const unsigned threads = WorkerCount(static_cast<std::uint64_t>(n) * (count + 1));
   if (threads <= 1) {
     for (std::size_t i = 0; i < n; ++i) {
       const TGraphPoint& p = funcTab[i];
-      approxTab[i] = {p.X, dtf.SeriesValue(p.X)};
+      approxTab[i] = {p.X, dtf.SeriesValue(p.X, count)};
       FpClear();
       Extended e = approxTab[i].Y - p.Y;
       FpBarrier(e);
@@ -109,7 +152,7 @@ void SeriesAndError(TDTF03& dtf, const TD1ArrT& funcTab, TGraphArr& approxTab,
 
   // Point 0 on this thread: settles the interval for the readers below.
   std::vector<Extended> s(n), e(n);
-  s[0] = dtf.SeriesValue(funcTab[0].X);
+  s[0] = dtf.SeriesValue(funcTab[0].X, count);
   const TDTF03& engine = dtf;
   const auto error = [&](std::size_t i) {
     e[i] = s[i] - funcTab[i].Y;
@@ -126,7 +169,7 @@ void SeriesAndError(TDTF03& dtf, const TD1ArrT& funcTab, TGraphArr& approxTab,
   }
   const TFirstFailure failure = RunIndexed(threads, n - 1, kChunk, [&](std::size_t k) {
     const std::size_t i = k + 1;
-    s[i] = engine.SeriesAt(funcTab[i].X);
+    s[i] = engine.SeriesAt(funcTab[i].X, count);
     FpBarrier(s[i]);
     FpCheck();
     error(i);
@@ -140,7 +183,7 @@ void SeriesAndError(TDTF03& dtf, const TD1ArrT& funcTab, TGraphArr& approxTab,
   if (failed < n) {
     // The approximation of the failing point stands when only its error failed.
     FpClear();
-    Extended again = engine.SeriesAt(funcTab[failed].X);
+    Extended again = engine.SeriesAt(funcTab[failed].X, count);
     FpBarrier(again);
     if (std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW) == 0)
       approxTab[failed] = {funcTab[failed].X, again};

@@ -8,11 +8,13 @@
 #include <mutex>
 #include <new>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
-// FFTW's planner is not thread-safe; plans are kept per length for the life of
-// the program and executed with the new-array interface on buffers of our own.
+// Only FFTW's execute calls may run on several threads at once: the planner and
+// the allocation calls take this lock. Plans are kept per length for the life
+// of the program and executed with the new-array interface on buffers of our own.
 std::mutex g_planMutex;
 
 struct Plans {
@@ -36,14 +38,21 @@ std::map<int, Plans>& g_plans = g_cache.plans;
 
 template <class T>
 struct FftwFree {
-  void operator()(T* p) const { fftwl_free(p); }
+  void operator()(T* p) const {
+    std::lock_guard<std::mutex> lock(g_planMutex);
+    fftwl_free(p);
+  }
 };
 template <class T>
 using FftwBuf = std::unique_ptr<T, FftwFree<T>>;
 
 template <class T>
 FftwBuf<T> Alloc(std::size_t n) {
-  void* p = fftwl_malloc(sizeof(T) * (n ? n : 1));
+  void* p = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(g_planMutex);
+    p = fftwl_malloc(sizeof(T) * (n ? n : 1));
+  }
   if (!p) throw std::bad_alloc();
   return FftwBuf<T>(static_cast<T*>(p));
 }
@@ -85,27 +94,60 @@ void SpectralSums(std::span<const Extended> z, Extended omega, Extended xb, std:
   }
 }
 
-void SpectralSeries(std::span<const Extended> c, std::span<const Extended> p, Extended w, Extended xb,
-                    std::span<Extended> values) {
-  const std::size_t a = values.size() - 1;
-  const std::size_t half = a / 2 + 1;
-  const std::size_t nharm = c.size() - 1;
-  auto coef = Alloc<fftwl_complex>(half);
-  auto out = Alloc<long double>(a);
-  for (std::size_t k = 0; k < half; ++k) coef.get()[k][0] = coef.get()[k][1] = 0;
+void SeriesTransformTerms(std::span<const Extended> c, std::span<const Extended> p, Extended w,
+                          Extended xb, std::span<TSpectralTerm> g) {
   // Term i is Im(D_i e^{2 pi i i j/a}) with D_i = c_i e^{i psi_i}; the inverse
   // real transform gives Re(G_0) + 2 sum Re(G_k e^{...}), so G_i = -i D_i / 2
   // for i >= 1 and G_0 = -i D_0.
-  for (std::size_t i = 0; i <= nharm; ++i) {
+  for (std::size_t i = 0; i < c.size(); ++i) {
     const Extended psi = (static_cast<Extended>(i) * w) * xb + p[i];
     Extended sp, cp;
     sincosl(psi, &sp, &cp);
     const Extended scale = i == 0 ? c[i] : c[i] / 2;
-    coef.get()[i][0] = scale * sp;   // Re(-i D) = Im D
-    coef.get()[i][1] = -scale * cp;  // Im(-i D) = -Re D
+    g[i].Re = scale * sp;   // Re(-i D) = Im D
+    g[i].Im = -scale * cp;  // Im(-i D) = -Re D
   }
-  Plans& pl = PlansFor(static_cast<int>(a), out.get(), coef.get());
-  fftwl_execute_dft_c2r(pl.backward, coef.get(), out.get());
-  for (std::size_t j = 0; j < a; ++j) values[j] = out.get()[j];
-  values[a] = out.get()[0];
+}
+
+struct TSpectralScratch::Impl {
+  std::size_t a = 0;
+  FftwBuf<fftwl_complex> coef;
+  FftwBuf<long double> out;
+};
+
+TSpectralScratch::TSpectralScratch() : impl_(std::make_unique<Impl>()) {}
+TSpectralScratch::~TSpectralScratch() = default;
+
+void SpectralSeriesOf(std::span<const TSpectralTerm> g, std::span<Extended> values,
+                      TSpectralScratch& scratch) {
+  const std::size_t a = values.size() - 1;
+  const std::size_t half = a / 2 + 1;
+  TSpectralScratch::Impl& b = *scratch.impl_;
+  if (b.a != a || !b.coef) {
+    b.coef.reset();
+    b.out.reset();
+    b.coef = Alloc<fftwl_complex>(half);
+    b.out = Alloc<long double>(a);
+    b.a = a;
+  }
+  fftwl_complex* coef = b.coef.get();
+  long double* out = b.out.get();
+  // The transform overwrites its input: every coefficient is set each time.
+  for (std::size_t i = 0; i < g.size(); ++i) {
+    coef[i][0] = g[i].Re;
+    coef[i][1] = g[i].Im;
+  }
+  for (std::size_t k = g.size(); k < half; ++k) coef[k][0] = coef[k][1] = 0;
+  Plans& pl = PlansFor(static_cast<int>(a), out, coef);
+  fftwl_execute_dft_c2r(pl.backward, coef, out);
+  for (std::size_t j = 0; j < a; ++j) values[j] = out[j];
+  values[a] = out[0];
+}
+
+void SpectralSeries(std::span<const Extended> c, std::span<const Extended> p, Extended w, Extended xb,
+                    std::span<Extended> values) {
+  std::vector<TSpectralTerm> g(c.size());
+  SeriesTransformTerms(c, p, w, xb, g);
+  TSpectralScratch scratch;
+  SpectralSeriesOf(g, values, scratch);
 }

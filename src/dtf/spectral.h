@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 
 #include "base/types.h"
@@ -21,6 +22,40 @@ void SpectralSums(std::span<const Extended> z, Extended omega, Extended xb, std:
                   Extended* sinSums, Extended* cosSums);
 
 // values[j] = sum over i = 0..nharm of c[i]*sin((i*w)*x_j + p[i]) for the grid
-// points j = 0..a (values.size() == a + 1, nharm < a/2).
+// points j = 0..a (values.size() == a + 1, nharm < a/2). The same as
+// SeriesTransformTerms followed by SpectralSeriesOf.
 void SpectralSeries(std::span<const Extended> c, std::span<const Extended> p, Extended w, Extended xb,
                     std::span<Extended> values);
+
+// The series in two steps, so that series of several truncations of one set of
+// terms cost one transform each: the inverse-transform coefficient of every
+// term, then the transform of the first terms.
+struct TSpectralTerm {
+  Extended Re = 0;
+  Extended Im = 0;
+};
+// g[i] for i = 0..c.size() - 1 (g.size() >= c.size()): term i's coefficient,
+// computed the same way whatever the number of terms.
+void SeriesTransformTerms(std::span<const Extended> c, std::span<const Extended> p, Extended w,
+                          Extended xb, std::span<TSpectralTerm> g);
+
+// Working storage of SpectralSeriesOf, kept from one call to the next; one per
+// thread.
+class TSpectralScratch {
+ public:
+  TSpectralScratch();
+  ~TSpectralScratch();
+  TSpectralScratch(const TSpectralScratch&) = delete;
+  TSpectralScratch& operator=(const TSpectralScratch&) = delete;
+  struct Impl;
+
+ private:
+  friend void SpectralSeriesOf(std::span<const TSpectralTerm>, std::span<Extended>,
+                               TSpectralScratch&);
+  std::unique_ptr<Impl> impl_;
+};
+
+// values[j] for the grid points j = 0..a of the series whose terms' coefficients
+// are g (g.size() <= a/2).
+void SpectralSeriesOf(std::span<const TSpectralTerm> g, std::span<Extended> values,
+                      TSpectralScratch& scratch);

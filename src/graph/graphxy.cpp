@@ -411,6 +411,33 @@ void TGraphXY::Plot(TGraphArr points, TColor color) {
     Dialogs().Message(MsgKind::Plain, kZeroScale);
 }
 
+void TGraphXY::PlotCurves(const std::vector<std::pair<TGraphArr, TColor>>& curves) {
+  if (!Image) return;
+  std::size_t total = 0;
+  for (const auto& c : curves) total += c.first.size();
+  if (total == 0) return;
+  // All the points in one array whose first point has the smallest X and whose
+  // last point has the largest, so that AutoScale's direction check passes.
+  TGraphArr all(total);
+  std::size_t k = 0, lowest = 0, highest = 0;
+  for (const auto& c : curves)
+    for (const TGraphPoint& p : c.first) {
+      if (p.X < all[lowest].X) lowest = k;
+      if (p.X > all[highest].X) highest = k;
+      all[k++] = p;
+    }
+  std::swap(all[0], all[lowest]);
+  if (highest == 0) highest = lowest;  // the first point moved to `lowest`
+  std::swap(all[total - 1], all[highest]);
+  AutoScale(all);
+  if (XScale <= 0 || YScale <= 0) {
+    Dialogs().Message(MsgKind::Plain, kZeroScale);
+    return;
+  }
+  for (const auto& [points, color] : curves)
+    if (!points.empty()) AddPlot(points, color);
+}
+
 void TGraphXY::AutoScale(TGraphArr& points) {
   XScale = 0;
   YScale = 0;

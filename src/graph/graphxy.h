@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "base/graphpanel.h"
 #include "base/types.h"
@@ -64,6 +66,11 @@ class TGraphXY {
   void Plot(TGraphArr points, TColor color);
   // Draws points on the scales already set.
   void AddPlot(TGraphArr points, TColor color);
+  // Fits the scales to the points of all the curves together (as Plot fits
+  // them to one curve: AutoScale's checks and boxes, limiting in a copy of the
+  // points), then draws each curve in order as AddPlot does. Curves without
+  // points are left out; when none is left nothing happens.
+  void PlotCurves(const std::vector<std::pair<TGraphArr, TColor>>& curves);
   // Writes the field as <base>.jpg (kind 'J'/'j') or <base>.bmp ('B'/'b').
   // Throws std::runtime_error when the file cannot be created or written.
   void SaveToFile(const std::string& fileName, char kind);

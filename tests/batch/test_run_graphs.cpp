@@ -148,6 +148,38 @@ TEST(BatchRunGraphs, LimitedInfinityIsReportedAndTheFunctionGraphSaved) {
   EXPECT_EQ(ca.green + ca.blue, 0);
 }
 
+TEST(BatchRunGraphs, StudyGraphsOfAJumpAndAfterAnEarlyEnd) {
+  ScratchDir tmp;
+  // Sin(X) on [0, 1]: every amplitude positive (green spectrum); Emax (green)
+  // stays near the jump's half while Erms (blue) falls.
+  const auto r = RunTool({"run", "--function", "10", "--xb", "0", "--xe", "1", "--points", "1001",
+                          "--report", "none", "--graph-spectrum", tmp / "s.jpg",
+                          "--graph-convergence", tmp / "c.jpg"},
+                         kBareEnv);
+  EXPECT_EQ(r.rc, 0);
+  EXPECT_EQ(r.err, "");
+  TJpegInfo s, c;
+  ASSERT_TRUE(ReadJpeg(ReadBytes(tmp / "s.jpg"), s));
+  ASSERT_TRUE(ReadJpeg(ReadBytes(tmp / "c.jpg"), c));
+  ExpectBaselineField(s);
+  ExpectBaselineField(c);
+  const auto cs = CountCurvePixels(s), cc = CountCurvePixels(c);
+  EXPECT_GT(cs.green, 300);
+  EXPECT_EQ(cs.blue, 0);
+  EXPECT_GT(cc.green, 300);
+  EXPECT_GT(cc.blue, 300);
+
+  // A run that ends early leaves both graphs blank.
+  const auto early = RunTool({"run", "--function", "10", "--points", "1", "--graph-spectrum",
+                              tmp / "s.jpg", "--graph-convergence", tmp / "c.jpg"},
+                             kBareEnv);
+  EXPECT_EQ(early.rc, 1);
+  ASSERT_TRUE(ReadJpeg(ReadBytes(tmp / "s.jpg"), s));
+  ASSERT_TRUE(ReadJpeg(ReadBytes(tmp / "c.jpg"), c));
+  EXPECT_EQ(CountCurvePixels(s).green + CountCurvePixels(s).blue, 0);
+  EXPECT_EQ(CountCurvePixels(c).green + CountCurvePixels(c).blue, 0);
+}
+
 TEST(BatchRunGraphs, UnwritableImageIsReported) {
   ScratchDir tmp;
   const std::string name = tmp / "missing-folder/f.jpg";
@@ -171,7 +203,8 @@ TEST(BatchRunGraphs, NameWithoutBaseIsBadUsage) {
 #else
 
 TEST(BatchRunGraphs, GraphOptionsNeedTheWindowToolkit) {
-  for (const char* opt : {"--graph-function", "--graph-approx", "--graph-error"}) {
+  for (const char* opt : {"--graph-function", "--graph-approx", "--graph-error", "--graph-spectrum",
+                          "--graph-convergence"}) {
     SCOPED_TRACE(opt);
     const auto r = RunTool({"run", "--function", "10", opt, "x.jpg"});
     EXPECT_EQ(r.rc, 2);
@@ -191,11 +224,14 @@ TEST(BatchRunGraphs, HelpNamesTheGraphOptions) {
 TEST(BatchRunGraphs, WithoutGraphOptionsNoToolkitIsStarted) {
   // A platform that cannot start without a display would abort the tool if
   // it were touched.
-  const auto r = RunTool({"run", "--function", "10", "--report", "none"},
+  ScratchDir tmp;
+  const auto r = RunTool({"run", "--function", "10", "--report", "none", "--harmonics", "3",
+                          "--convergence", tmp / "conv.txt"},
                          "env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb ");
   EXPECT_EQ(r.rc, 0);
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(SplitLines(r.out).size(), 262u + 70u);
+  EXPECT_TRUE(std::filesystem::exists(tmp / "conv.txt"));
 }
 
 }  // namespace

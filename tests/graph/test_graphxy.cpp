@@ -359,6 +359,42 @@ TEST_F(GraphTest, CurvesFarBeyondTheWindowAreClippedQuickly) {
   for (int r = 251; r <= 500; r += 10) EXPECT_EQ(img.pixel(556, r), qRgb(0, 0, 127)) << r;
 }
 
+TEST_F(GraphTest, CurvesPlottedTogetherShareScalesThatHoldThemAll) {
+  // The second curve reaches below and to the right of the first, whose first
+  // X is not the smallest: the window spans all the points.
+  const TGraphArr upper = Arr({{1, 0}, {0, 8}, {8, 1}});
+  const TGraphArr lower = Arr({{2, -2}, {10, -1}});
+  graph->PlotCurves({{upper, DarkGreen}, {TGraphArr{}, DarkGreen}, {lower, DarkBlue}});
+  EXPECT_EQ(TakeBoxes(), std::vector<TShownBox>{});
+  const auto [host2, alone] = Another();
+  alone->Plot(Arr({{0, 8}, {1, -2}, {10, 3}}), DarkGreen);  // the same extents
+  EXPECT_EQ(graph->GetXScale(), alone->GetXScale());
+  EXPECT_EQ(graph->GetYScale(), alone->GetYScale());
+  EXPECT_EQ(graph->GetYLow(), -2);
+  EXPECT_EQ(graph->GetXHigh(), 10);
+  // Both drawn, the last one inspected and shown in the swatch.
+  const QImage img = Field();
+  int green = 0, blue = 0;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x) {
+      green += img.pixel(x, y) == qRgb(0, 127, 0);
+      blue += img.pixel(x, y) == qRgb(0, 0, 127);
+    }
+  EXPECT_GT(green, 100);
+  EXPECT_GT(blue, 100);
+  EXPECT_TRUE(graph->GetPoints().sharesWith(lower));
+  EXPECT_EQ(graph->SwatchWidget()->palette().color(QPalette::Window), QColor(0, 0, 127));
+  alone->Release();
+
+  // Nothing to draw: the graph stays as it was, without a box.
+  graph->Clear();
+  const QImage blank = Field();
+  graph->PlotCurves({{TGraphArr{}, DarkGreen}});
+  graph->PlotCurves({});
+  EXPECT_EQ(Field(), blank);
+  EXPECT_EQ(graph->GetXScale(), 0);
+}
+
 // ---------------------------------------------------------------------------
 // Point inspection.
 

@@ -49,9 +49,10 @@ TShownBox OpenBox() { return {TShownBox::Kind::OpenDialog, kTableFileFilter}; }
 
 TEST_F(WindowUserFunc, MenuFunctionFollowsFiles) {
   const auto top = form->MainMenu1->actions();
-  ASSERT_EQ(top.size(), 2);
+  ASSERT_EQ(top.size(), 3);  // Файлы, Функция, Анализ
   EXPECT_EQ(top[0]->menu(), form->N1);
   EXPECT_EQ(top[1]->menu(), form->N4);
+  EXPECT_EQ(top[2]->menu(), form->N7);
   EXPECT_EQ(form->N4->title().toStdString(), "Функция");
   const auto items = form->N4->actions();
   ASSERT_EQ(items.size(), 2);

@@ -1,0 +1,130 @@
+#include "core/study.h"
+
+#include <cmath>
+#include <exception>
+
+#include "base/dialogs.h"
+#include "base/textfile.h"
+#include "core/approx.h"
+#include "core/export.h"
+#include "core/reports.h"
+#include "numtext/numtext.h"
+
+bool CoefficientsOfTable(const TAppState& s) {
+  if (!s.Dtf) return false;
+  const TDTF03& dtf = *s.Dtf;
+  const std::size_t n = s.FuncY.size();
+  if (n < 6 || s.FuncTab.size() != n) return false;
+  // CalcCoefficients sized the table for these n values and filled it.
+  if (static_cast<std::size_t>(dtf.NPoints) != n) return false;
+  if (dtf.NHarm != static_cast<std::int32_t>((n - 1) / 4)) return false;
+  if (dtf.Harm.size() != static_cast<std::size_t>(dtf.NHarm) + 1) return false;
+  return s.ApproxTab.size() == n && s.ErrorTab.size() == n;
+}
+
+bool ReadHarmonicCount(IEdit& edit, std::int32_t nharm, std::int32_t& m) {
+  Extended value = 0;
+  if (!ReadEditFloat(edit, value)) return false;
+  const Extended rounded = std::nearbyint(value);  // half to even: the default rounding
+  if (!(rounded >= 0 && rounded <= static_cast<Extended>(nharm))) {
+    Dialogs().Message(MsgKind::Plain,
+                      kHarmonicCountRangeText + FormatInt("%d", static_cast<long long>(nharm)));
+    return false;
+  }
+  m = static_cast<std::int32_t>(rounded);
+  return true;
+}
+
+void BuildAndPlotApproximation(TAppState& s, std::int32_t lastHarmonic) {
+  BuildApproximation(s.FuncTab, s.Dtf.get(), s.ApproxTab, s.ErrorTab, lastHarmonic);
+  if (s.GraphI) {
+    s.GraphI->Plot(s.FuncGraph, DarkGreen);
+    s.GraphI->AddPlot(s.ApproxTab, DarkBlue);
+  }
+  if (s.GraphD) s.GraphD->Plot(s.ErrorTab, DarkGreen);
+}
+
+std::string TruncationLine(std::int32_t m) {
+  return "=== РЯД ФУРЬЕ ДО ГАРМОНИКИ M = " + FormatInt("%d", m) + " ===";
+}
+
+bool ApplyHarmonicCount(TAppState& s, IEdit& edit, IJournal& journal) {
+  if (!s.SeriesReady) {
+    Dialogs().Message(MsgKind::Information, kNoSeriesText);
+    return false;
+  }
+  std::int32_t m = 0;
+  if (!ReadHarmonicCount(edit, s.Dtf->NHarm, m)) return false;
+  // The graphs are cleared first, as a run clears them before drawing.
+  if (s.GraphI) s.GraphI->Clear();
+  if (s.GraphD) s.GraphD->Clear();
+  BuildAndPlotApproximation(s, m);
+  journal.Add("");
+  journal.Add(TruncationLine(m));
+  ReportApproxTable(s.FuncTab, s.ApproxTab, journal);
+  return true;
+}
+
+std::vector<TConvergenceRow> StudyConvergence(TAppState& s) {
+  if (!s.SeriesReady) return {};
+  return SeriesConvergence(*s.Dtf, s.FuncTab);
+}
+
+namespace {
+
+// A lone point becomes a dash one unit wide centred on it.
+TGraphArr CurveOf(const TD1ArrT& points) {
+  if (points.empty()) return {};
+  if (points.size() == 1) {
+    const TGraphPoint p = points[0];
+    TGraphArr dash(2);
+    dash[0] = {p.X - 0.5L, p.Y};
+    dash[1] = {p.X + 0.5L, p.Y};
+    return dash;
+  }
+  TGraphArr curve(points.size());
+  for (std::size_t i = 0; i < points.size(); ++i) curve[i] = points[i];
+  return curve;
+}
+
+}  // namespace
+
+TGraphArr SpectrumCurve(const TDTF03& dtf) {
+  TD1ArrT points;
+  for (std::int32_t n = 0; n <= dtf.NHarm; ++n) {
+    const THarmonic* r = dtf.Record(n);
+    if (r != nullptr && r->Cn > 0) points.push_back({static_cast<Extended>(n), log10l(r->Cn)});
+  }
+  return CurveOf(points);
+}
+
+TConvergenceCurves ConvergenceCurves(const std::vector<TConvergenceRow>& rows) {
+  TD1ArrT eMax, eRms;
+  for (const TConvergenceRow& r : rows) {
+    const auto m = static_cast<Extended>(r.M);
+    if (r.EMax > 0) eMax.push_back({m, log10l(r.EMax)});
+    if (r.ERms > 0) eRms.push_back({m, log10l(r.ERms)});
+  }
+  return {CurveOf(eMax), CurveOf(eRms)};
+}
+
+std::vector<std::string> ConvergenceTableLines(const std::vector<TConvergenceRow>& rows) {
+  std::vector<std::string> lines;
+  lines.reserve(rows.size() + 1);
+  lines.push_back("M\tEmax\tErms");
+  for (const TConvergenceRow& r : rows)
+    lines.push_back(FormatInt("%d", r.M) + "\t" + FloatToGeneral(r.EMax) + "\t" +
+                    FloatToGeneral(r.ERms));
+  return lines;
+}
+
+bool WriteConvergenceTable(const std::string& fileName, const std::vector<TConvergenceRow>& rows) {
+  bool ok = false;
+  try {
+    ok = WriteTextLines(fileName, ConvergenceTableLines(rows));
+  } catch (const std::exception&) {
+    ok = false;  // building or writing the file failed (no memory, say)
+  }
+  if (!ok) Dialogs().Message(MsgKind::Error, kFileSaveErrorText + fileName);
+  return ok;
+}

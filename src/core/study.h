@@ -1,0 +1,76 @@
+// How the series converges: the series truncated after harmonic M, the
+// convergence table and the curves of the spectrum and convergence graphs.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "base/edit.h"
+#include "base/journal.h"
+#include "base/types.h"
+#include "core/appstate.h"
+#include "dtf/convergence.h"
+#include "dtf/dtf03.h"
+
+// "Применить" before a run has computed the coefficients of the table it left.
+inline constexpr const char* kNoSeriesText = "Вначале вычислите коэффициенты ряда ... ";
+// A harmonic count outside 0..NHarm; the largest allowed number follows.
+inline constexpr const char* kHarmonicCountRangeText =
+    "Недопустимое число гармоник ... \r\nДопустимо от 0 до ";
+
+inline constexpr const char* kSpectrumTitle = "Спектр: lg Cn";
+inline constexpr const char* kConvergenceTitle = "Сходимость: lg Emax, lg Erms";
+inline constexpr TColor kSpectrumColor = DarkGreen;
+inline constexpr TColor kEMaxColor = DarkGreen;
+inline constexpr TColor kERmsColor = DarkBlue;
+
+// Whether s holds what a run that went through left: coefficients computed from
+// the tabulated values in FuncY (at least 6 of them), with ApproxTab and
+// ErrorTab built on FuncTab.
+bool CoefficientsOfTable(const TAppState& s);
+
+// Reads the harmonic count M from edit as number entry reads numbers (the
+// plain box "НЕ МОГУ ПРЕОБРАЗОВАТЬ В ЦИФРУ" and a cream edit when it is no
+// number) and rounds it as the run rounds the point count (to the nearest
+// integer, an exact half to the even neighbour). A count outside 0..nharm is
+// refused with the plain box kHarmonicCountRangeText followed by nharm. False
+// after a box.
+bool ReadHarmonicCount(IEdit& edit, std::int32_t nharm, std::int32_t& m);
+
+// Steps 12 to 14 of the run with the series truncated after harmonic
+// lastHarmonic (kAllHarmonics: every harmonic): ApproxTab and ErrorTab rebuilt,
+// then GraphI (the function, then the approximation) and GraphD (the error)
+// drawn.
+void BuildAndPlotApproximation(TAppState& s, std::int32_t lastHarmonic);
+
+// "Применить": with s.SeriesReady, reads M (ReadHarmonicCount), rebuilds and
+// redraws the approximation with the series truncated after harmonic M, and
+// appends to the journal an empty line, the line "=== РЯД ФУРЬЕ ДО ГАРМОНИКИ
+// M = <M> ===" and the approximation table with its statistics. Without
+// s.SeriesReady: the information box kNoSeriesText. False after a box.
+bool ApplyHarmonicCount(TAppState& s, IEdit& edit, IJournal& journal);
+std::string TruncationLine(std::int32_t m);
+
+// The convergence table of the last run (SeriesConvergence on its engine and
+// table); empty without s.SeriesReady.
+std::vector<TConvergenceRow> StudyConvergence(TAppState& s);
+
+// The curves of the two graphs. Values whose logarithm is undefined (0) are
+// left out; a curve with one point left is drawn as a dash one unit wide
+// centred on it (a graph needs two points); an empty curve draws nothing.
+//   spectrum: (n, lg Cn) for n = 0..NHarm with Cn > 0;
+//   convergence: (M, lg Emax(M)) and (M, lg Erms(M)).
+TGraphArr SpectrumCurve(const TDTF03& dtf);
+struct TConvergenceCurves {
+  TGraphArr EMax;
+  TGraphArr ERms;
+};
+TConvergenceCurves ConvergenceCurves(const std::vector<TConvergenceRow>& rows);
+
+// The convergence table as a text file: the header "M<TAB>Emax<TAB>Erms", then
+// one line per row, M in decimal and the two errors in the general number text.
+std::vector<std::string> ConvergenceTableLines(const std::vector<TConvergenceRow>& rows);
+// Writes those lines (Windows-1251, CR LF, replacing the file); a failure shows
+// the error box "Ошибка при сохранении файла: \r\n" + fileName. False then.
+bool WriteConvergenceTable(const std::string& fileName, const std::vector<TConvergenceRow>& rows);

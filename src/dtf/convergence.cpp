@@ -1,0 +1,242 @@
+#include "dtf/convergence.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cfenv>
+#include <cmath>
+#include <limits>
+
+#include "base/constants.h"
+#include "base/fp.h"
+#include "base/parallel.h"
+#include "dtf/seriespath.h"
+
+// ---------------------------------------------------------------------------
+// Error statistics
+
+void TErrorStats::Add(std::span<const Extended> errors) {
+  TErrorStats batch;
+  batch.Count = errors.size();
+  // The squares as they are, in the same pass: while the largest |e| is far
+  // from both ends of the range they neither overflow nor underflow where the
+  // scaled ones would not, and scaling by a power of two is exact, so they
+  // give the scaled sum below. Otherwise they are dropped, and so is the
+  // overflow they may have raised.
+  std::fexcept_t overflow;
+  std::fegetexceptflag(&overflow, FE_OVERFLOW);
+  Extended raw = 0;
+  for (const Extended e : errors) {
+    batch.Max = std::max(batch.Max, fabsl(e));
+    raw += e * e;
+  }
+  FpBarrier(raw);
+  std::fesetexceptflag(&overflow, FE_OVERFLOW);
+  if (batch.Max > 0) {
+    // Scaled by 2^-Exp every |e| lies below 1; the largest is at least 1/2.
+    batch.Exp = ilogbl(batch.Max) + 1;
+    constexpr int kSafe = std::numeric_limits<Extended>::max_exponent / 4;
+    if (batch.Exp < kSafe && batch.Exp > -kSafe) {
+      batch.Sum = ldexpl(raw, -2 * batch.Exp);
+    } else {
+      for (const Extended e : errors) {
+        const Extended r = ldexpl(e, -batch.Exp);
+        batch.Sum += r * r;
+      }
+    }
+  }
+  Merge(batch);
+}
+
+void TErrorStats::Merge(const TErrorStats& other) {
+  Count += other.Count;
+  Max = std::max(Max, other.Max);
+  if (other.Sum == 0) return;
+  if (Sum == 0) {
+    Exp = other.Exp;
+    Sum = other.Sum;
+  } else if (other.Exp > Exp) {
+    Sum = ldexpl(Sum, 2 * (Exp - other.Exp)) + other.Sum;
+    Exp = other.Exp;
+  } else {
+    Sum += ldexpl(other.Sum, 2 * (other.Exp - Exp));
+  }
+}
+
+Extended TErrorStats::Rms() const {
+  if (Sum == 0 || Count == 0) return 0;
+  return ldexpl(sqrtl(Sum / static_cast<Extended>(Count)), Exp);
+}
+
+// ---------------------------------------------------------------------------
+// Orders
+
+std::size_t ConvergenceOrderLimit(std::size_t points) {
+  // Per interval of the grid: the transforms are of length N - 1.
+  const std::uint64_t byBudget = kConvergencePointBudget / (std::max<std::uint64_t>(points, 2) - 1);
+  return static_cast<std::size_t>(std::clamp<std::uint64_t>(byBudget, kMinConvergenceOrders,
+                                                            kMaxConvergenceOrders));
+}
+
+std::vector<std::int32_t> ConvergenceOrders(std::int32_t nharm, std::size_t points) {
+  if (nharm <= 0) return {0};
+  const std::size_t limit = ConvergenceOrderLimit(points);
+  std::vector<std::int32_t> orders;
+  if (static_cast<std::size_t>(nharm) + 1 <= limit) {
+    orders.resize(static_cast<std::size_t>(nharm) + 1);
+    for (std::int32_t m = 0; m <= nharm; ++m) orders[static_cast<std::size_t>(m)] = m;
+    return orders;
+  }
+  // 0, then limit - 1 orders from 1 to nharm, evenly spaced in log M. Where the
+  // logarithmic steps are below one the orders run on one by one; each order
+  // also leaves room for the ones still to come, so the last is nharm.
+  orders.reserve(limit);
+  orders.push_back(0);
+  const std::size_t rest = limit - 1;  // orders from 1 to nharm
+  const Extended top = logl(static_cast<Extended>(nharm));
+  for (std::size_t k = 0; k < rest; ++k) {
+    const Extended t = static_cast<Extended>(k) / static_cast<Extended>(rest - 1);
+    auto m = static_cast<std::int32_t>(std::nearbyint(expl(t * top)));
+    const auto roomAbove = static_cast<std::int32_t>(rest - 1 - k);
+    m = std::max(m, orders.back() + 1);
+    m = std::min(m, nharm - roomAbove);
+    orders.push_back(m);
+  }
+  return orders;
+}
+
+// ---------------------------------------------------------------------------
+// The study
+
+namespace {
+
+// Points summed together by the point-by-point orders; the statistics of the
+// blocks are merged in block order, so the result does not depend on the
+// number of threads.
+constexpr std::size_t kBlock = 64;
+
+// Statistics of the orders `directOrders` (ascending) summed point by point:
+// for every point the terms 0, 1, ... are added in SeriesAt's order, and after
+// the term of each order its error is taken.
+std::vector<TErrorStats> DirectStudy(const TDTF03& dtf, const TD1ArrT& funcTab,
+                                     const std::vector<std::int32_t>& directOrders) {
+  const std::size_t n = funcTab.size();
+  const std::size_t k = directOrders.size();
+  const std::size_t blocks = (n + kBlock - 1) / kBlock;
+  std::vector<TErrorStats> perBlock(blocks * k);
+  // An empty table or XB > XE: the series is 0 (SeriesAt).
+  const bool zeroSeries = dtf.Harm.empty() || dtf.XB > dtf.XE;
+  std::vector<std::size_t> counts(k);
+  for (std::size_t j = 0; j < k; ++j)
+    counts[j] = zeroSeries ? 0 : SeriesRecordCount(dtf, directOrders[j]);
+  const std::size_t records = counts.back();
+  const Extended w =
+      zeroSeries ? Extended(0) : FpGuarded([&] { return kTwoPi / (dtf.XE - dtf.XB); });
+
+  const std::uint64_t cost = static_cast<std::uint64_t>(n) * (records + 1);
+  const TFirstFailure failure = RunIndexed(WorkerCount(cost), blocks, 1, [&](std::size_t b) {
+    const std::size_t begin = b * kBlock;
+    const std::size_t size = std::min(n, begin + kBlock) - begin;
+    // errors[j * kBlock + p]: the error of order j at point begin + p.
+    std::vector<Extended> errors(k * kBlock);
+    for (std::size_t p = 0; p < size; ++p) {
+      const Extended x = funcTab[begin + p].X;
+      const Extended y = funcTab[begin + p].Y;
+      Extended sum = 0;
+      std::size_t j = 0;  // the next order to read off
+      for (; j < k && counts[j] == 0; ++j) errors[j * kBlock + p] = 0 - y;
+      for (std::size_t h = 0; h < records; ++h) {
+        const Extended term = dtf.SeriesTerm(h, w, x);
+        sum = h == 0 ? term : sum + term;
+        for (; j < k && counts[j] == h + 1; ++j) errors[j * kBlock + p] = sum - y;
+      }
+      FpBarrier(sum);
+      FpBarrier(errors[p]);
+      FpCheck();
+    }
+    for (std::size_t j = 0; j < k; ++j)
+      perBlock[b * k + j].Add(std::span<const Extended>(&errors[j * kBlock], size));
+  });
+  if (failure.Failed(blocks)) {
+    FpClear();
+    throw EFloatError(failure.Kind);
+  }
+
+  std::vector<TErrorStats> total(k);
+  for (std::size_t b = 0; b < blocks; ++b)
+    for (std::size_t j = 0; j < k; ++j) total[j].Merge(perBlock[b * k + j]);
+  return total;
+}
+
+// Statistics of the orders `counts` (records summed, ascending) by one inverse
+// transform each, spread over the cores. An order whose flags rose all the
+// same is evaluated point by point, which reports a failure where it occurs.
+std::vector<TErrorStats> SpectralStudy(const TDTF03& dtf, const TD1ArrT& funcTab,
+                                       const std::vector<std::size_t>& counts) {
+  const std::size_t n = funcTab.size();
+  std::vector<TErrorStats> stats(counts.size());
+  std::vector<TSpectralTerm> g;
+  const bool termsOk = SpectralSeriesTerms(dtf, counts.back(), g);
+
+  const auto pointByPoint = [&](std::size_t count, std::vector<Extended>& e) {
+    for (std::size_t i = 0; i < n; ++i) {
+      FpClear();
+      e[i] = dtf.SeriesAt(funcTab[i].X, count) - funcTab[i].Y;
+      FpBarrier(e[i]);
+      FpCheck();
+    }
+  };
+  std::atomic<std::size_t> next{0};
+  const std::uint64_t cost = static_cast<std::uint64_t>(counts.size()) * n;
+  RunOnWorkers(WorkerCount(cost), [&] {
+    TSpectralScratch scratch;
+    std::vector<Extended> s(n), e(n);
+    for (;;) {
+      const std::size_t j = next.fetch_add(1);
+      if (j >= counts.size()) return;
+      const std::span<const TSpectralTerm> terms(g.data(), termsOk ? counts[j] : 0);
+      if (!termsOk || !SpectralSeriesValues(funcTab, terms, s, e, scratch))
+        pointByPoint(counts[j], e);
+      stats[j].Add(e);
+    }
+  });
+  return stats;
+}
+
+}  // namespace
+
+std::vector<TConvergenceRow> SeriesConvergence(TDTF03& dtf, const TD1ArrT& funcTab) {
+  if (funcTab.empty()) return {};
+  const std::size_t n = funcTab.size();
+  const std::vector<std::int32_t> orders = ConvergenceOrders(dtf.NHarm, n);
+
+  // Which orders go by transform: the test of the series at the points.
+  FpClear();
+  const bool grid = SpectralGridFits(funcTab, dtf);
+  std::vector<std::int32_t> direct;
+  std::vector<std::size_t> spectral;  // records summed
+  std::vector<bool> isSpectral(orders.size());
+  for (std::size_t i = 0; i < orders.size(); ++i) {
+    const std::size_t count = SeriesRecordCount(dtf, orders[i]);
+    isSpectral[i] = grid && SpectralCountFits(dtf, n, count);
+    if (isSpectral[i])
+      spectral.push_back(count);
+    else
+      direct.push_back(orders[i]);
+  }
+  FpClear();
+
+  std::vector<TErrorStats> d, s;
+  if (!direct.empty()) {
+    // As SeriesAndError's first point does, before the terms are read.
+    dtf.WidenNarrowInterval();
+    d = DirectStudy(dtf, funcTab, direct);
+  }
+  if (!spectral.empty()) s = SpectralStudy(dtf, funcTab, spectral);
+
+  std::vector<TConvergenceRow> rows(orders.size());
+  for (std::size_t i = 0, di = 0, si = 0; i < orders.size(); ++i) {
+    const TErrorStats& st = isSpectral[i] ? s[si++] : d[di++];
+    rows[i] = {orders[i], st.Max, st.Rms()};
+  }
+  return rows;
+}

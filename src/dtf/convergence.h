@@ -1,0 +1,71 @@
+// How the truncated series converges: the error of the series cut after
+// harmonic M at the tabulated points, for many M at once.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "base/types.h"
+#include "dtf/dtf03.h"
+
+// Largest number of truncation orders a study holds.
+inline constexpr std::size_t kMaxConvergenceOrders = 256;
+// Fewest orders a study of a large table is cut down to.
+inline constexpr std::size_t kMinConvergenceOrders = 12;
+// Each order of a large grid costs one inverse transform over all points, a
+// run about as much as a dozen such transforms (most of it writing the
+// journal): the orders are limited to this many grid intervals times orders,
+// so that a study of a large run costs about as much as the run (12 orders,
+// M growing about threefold from one to the next, for 262,144 points; 32 for
+// 65,537).
+inline constexpr std::uint64_t kConvergencePointBudget = std::uint64_t{1} << 21;
+
+// How many orders a study over `points` tabulated points holds at most:
+// kConvergencePointBudget / (points - 1), within kMinConvergenceOrders ..
+// kMaxConvergenceOrders.
+std::size_t ConvergenceOrderLimit(std::size_t points);
+
+// The truncation orders M, ascending, of a study of the harmonics 0..nharm over
+// `points` points: every M when there are at most ConvergenceOrderLimit(points)
+// of them, else that many spread evenly on a logarithmic scale (round(nharm^t)
+// for t evenly spaced in [0, 1], each at least one above the one before), with
+// 0 and nharm always included. A negative nharm gives {0}.
+std::vector<std::int32_t> ConvergenceOrders(std::int32_t nharm, std::size_t points);
+
+// One row of a study: the largest and the root-mean-square |S_M(X_i) - Y_i| over
+// the N tabulated points, S_M the series truncated after harmonic M.
+struct TConvergenceRow {
+  std::int32_t M = 0;
+  Extended EMax = 0;
+  Extended ERms = 0;  // sqrt(sum of e_i^2 / N), computed with scaling
+  friend bool operator==(const TConvergenceRow&, const TConvergenceRow&) = default;
+};
+
+// The study of the engine's series at the points of funcTab, one row per order
+// of ConvergenceOrders(dtf.NHarm, funcTab.size()). S_M is evaluated exactly as
+// SeriesAndError(dtf, funcTab, ..., M) evaluates it (the same path and the same
+// operations), so the row of M = NHarm holds the largest error of the run. On
+// the grid each order that goes by transform costs one inverse transform,
+// spread over the cores; the orders that go point by point are summed together,
+// each term once, the sum being read off after every order. Empty for an empty
+// funcTab. A floating-point failure raises EFloatError.
+std::vector<TConvergenceRow> SeriesConvergence(TDTF03& dtf, const TD1ArrT& funcTab);
+
+// The largest and the root-mean-square of a stream of errors, taken batch by
+// batch. The sum of squares is kept as 4^Exp * Sum with Exp chosen from the
+// largest |e| (an exact power-of-two scaling), so errors whose squares leave
+// the extended range still give a finite root mean square.
+struct TErrorStats {
+  Extended Max = 0;
+  int Exp = 0;
+  Extended Sum = 0;
+  std::size_t Count = 0;
+  void Add(std::span<const Extended> errors);
+  // Adds what other collected. Merging the batches of a stream in the same
+  // order always gives the same result.
+  void Merge(const TErrorStats& other);
+  // sqrt(sum of e^2 / Count); 0 when nothing or only zeros were added.
+  Extended Rms() const;
+};

@@ -1,0 +1,43 @@
+// How the engine evaluates its series at many points: shared by the series at
+// the tabulated points and the convergence study, so that both give the same
+// values for the same truncation.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "base/types.h"
+#include "dtf/dtf03.h"
+#include "dtf/spectral.h"
+
+// Records of the table that the series truncated after lastHarmonic sums
+// (kAllHarmonics: the whole table).
+std::size_t SeriesRecordCount(const TDTF03& dtf, std::int32_t lastHarmonic);
+
+// Whether the series of the first `count` records at the points of funcTab goes
+// by one inverse transform: the path setting allows it (Auto: when the direct
+// work exceeds its limit), the points are the engine's grid X_i = h*i + XB with
+// h = (XE - XB)/(n - 1), the highest harmonic lies below half the number of
+// intervals, and every value stays in range (finite amplitudes and phases, a
+// bounded sum of amplitudes, bounded Y), so that neither the series nor the
+// error can fail.
+// Leaves the floating-point flags clear.
+bool SpectralSeriesFits(const TD1ArrT& funcTab, const TDTF03& dtf, std::size_t count);
+// The two halves of that test: what depends on the records summed (path
+// setting, work, aliasing, amplitudes) and what depends on the points (grid,
+// interval, values); either may leave flags raised.
+bool SpectralCountFits(const TDTF03& dtf, std::size_t points, std::size_t count);
+bool SpectralGridFits(const TD1ArrT& funcTab, const TDTF03& dtf);
+
+// The series in two steps (see SpectralSeriesOf): the transform coefficients of
+// the first `count` records, then the series s_i and the errors e_i = s_i - Y_i
+// at every point of funcTab from the first coefficients of g. Call only when
+// SpectralSeriesFits for that count. False, with the flags cleared, when a
+// floating-point flag rose all the same: the caller then evaluates point by
+// point, which reports a failure where it occurs.
+bool SpectralSeriesTerms(const TDTF03& dtf, std::size_t count, std::vector<TSpectralTerm>& g);
+bool SpectralSeriesValues(const TD1ArrT& funcTab, std::span<const TSpectralTerm> g,
+                          std::vector<Extended>& s, std::vector<Extended>& e,
+                          TSpectralScratch& scratch);

@@ -1,0 +1,239 @@
+// The study of the last run: the harmonic count M and its refusals, the
+// series truncated after M (graphs and journal), the run's truncation, the
+// convergence table against the run's statistics, the curves and the table file.
+#include "core/study.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "base/constants.h"
+#include "base/fp.h"
+#include "common/dialog_fixture.h"
+#include "common/scratch_dir.h"
+#include "core/recording_panel.h"
+#include "core/reports.h"
+#include "core/run.h"
+
+namespace {
+
+constexpr int kSquare = 0, kSin = 10;
+
+class StudyTest : public DialogTest {
+ protected:
+  void SetUp() override {
+    DialogTest::SetUp();
+    OpenAppState(s, &gp, &gi, &gd);
+  }
+  void TearDown() override {
+    CloseAppState(s);
+    DialogTest::TearDown();
+  }
+  bool Run(int k = kSin) {
+    s.SelFuncIndex = k;
+    const bool ok = RunApproximation(s, in, journal);
+    log.clear();
+    return ok;
+  }
+  bool Apply(const char* m) {
+    editM.SetText(m);
+    return ApplyHarmonicCount(s, editM, journal);
+  }
+  // S_M(X_i) summed here from the engine's amplitudes and phases (those at or
+  // below 1e-12 are 0, Pn's form of the series).
+  Extended SumTo(std::int32_t m, Extended x) const {
+    const TDTF03& d = *s.Dtf;
+    const Extended w = 2 * kPi / (d.XE - d.XB);
+    Extended sum = 0;
+    for (std::int32_t n = 0; n <= m; ++n) sum += d.Harm[n].Cn * sinl(n * w * x + d.Harm[n].Pn);
+    return sum;
+  }
+  std::vector<std::string> ApproxTableLines() const {
+    TJournal j;
+    ReportApproxTable(s.FuncTab, s.ApproxTab, j);
+    return j.Lines;
+  }
+
+  std::vector<TCall> log;
+  RecordingPanel gp{"P", log}, gi{"I", log}, gd{"D", log};
+  TAppState s;
+  TPlainEdit numP{"257"}, xb{"-3,14159265358979"}, xe{"3,14159265358979"}, parm{"1"}, editM;
+  TRunInputs in{numP, xb, xe, parm};
+  TJournal journal;
+};
+
+TEST_F(StudyTest, HarmonicCountIsReadRoundedAndRangeChecked) {
+  const struct {
+    const char* text;
+    std::int32_t m;
+  } accepted[] = {{"3", 3}, {"2,5", 2}, {"3,5", 4}, {"-0,4", 0}, {"64", 64}, {" 7 ", 7}};
+  for (const auto& c : accepted) {
+    SCOPED_TRACE(c.text);
+    TPlainEdit e(c.text);
+    std::int32_t m = -1;
+    EXPECT_TRUE(ReadHarmonicCount(e, 64, m));
+    EXPECT_EQ(m, c.m);
+  }
+  for (const char* out : {"65", "64,6", "-1", "1E10", "-0,6"}) {
+    SCOPED_TRACE(out);
+    TPlainEdit e(out);
+    std::int32_t m = -1;
+    EXPECT_FALSE(ReadHarmonicCount(e, 64, m));
+    EXPECT_EQ(m, -1);
+    EXPECT_EQ(TakeBoxes(), (std::vector<TShownBox>{
+                               Plain("Недопустимое число гармоник ... \r\nДопустимо от 0 до 64")}));
+    EXPECT_EQ(e.Color(), TEditColor::Window);
+  }
+  TPlainEdit bad("пять");
+  std::int32_t m = -1;
+  EXPECT_FALSE(ReadHarmonicCount(bad, 64, m));
+  EXPECT_EQ(TakeBoxes(), (std::vector<TShownBox>{Plain(kNotANumberText)}));
+  EXPECT_EQ(bad.Color(), TEditColor::Cream);
+}
+
+TEST_F(StudyTest, ApplyRebuildsGraphsAndAppendsTheTruncatedTable) {
+  ASSERT_TRUE(Run());
+  ASSERT_TRUE(s.SeriesReady);
+  const std::vector<std::string> before = journal.Lines;
+  ASSERT_TRUE(Apply("3"));
+  EXPECT_EQ(Names(log), (std::vector<std::string>{"I:Clear", "D:Clear", "I:Plot", "I:AddPlot", "D:Plot"}));
+  EXPECT_TRUE(log[2].points.sharesWith(s.FuncGraph));
+  EXPECT_TRUE(log[3].points.sharesWith(s.ApproxTab));
+  EXPECT_EQ(log[3].color, DarkBlue);
+  EXPECT_TRUE(log[4].points.sharesWith(s.ErrorTab));
+
+  for (std::size_t i = 0; i < s.FuncTab.size(); ++i) {
+    const TGraphPoint p = s.FuncTab[i];
+    EXPECT_NEAR(double(s.ApproxTab[i].Y), double(SumTo(3, p.X)), 1e-15) << i;
+    EXPECT_EQ(s.ErrorTab[i].Y, s.ApproxTab[i].Y - p.Y) << i;
+  }
+  std::vector<std::string> expected = before;
+  expected.push_back("");
+  expected.push_back("=== РЯД ФУРЬЕ ДО ГАРМОНИКИ M = 3 ===");
+  for (const std::string& l : ApproxTableLines()) expected.push_back(l);
+  EXPECT_EQ(journal.Lines, expected);
+
+  // M = NHarm brings back the run's own table, line for line.
+  const std::size_t tableSize = ApproxTableLines().size();
+  ASSERT_TRUE(Apply("64"));
+  const std::vector<std::string> last(journal.Lines.end() - static_cast<long>(tableSize),
+                                      journal.Lines.end());
+  const std::vector<std::string> run(before.end() - static_cast<long>(tableSize), before.end());
+  EXPECT_EQ(last, run);
+}
+
+TEST_F(StudyTest, ApplyNeedsARunThatComputedCoefficients) {
+  EXPECT_FALSE(Apply("3"));
+  EXPECT_EQ(TakeBoxes(), (std::vector<TShownBox>{Info(kNoSeriesText)}));
+
+  ASSERT_TRUE(Run());
+  // A run that ends early, for any reason, leaves nothing to study.
+  numP.SetText("5");  // tabulated, but too few values for coefficients
+  EXPECT_TRUE(Run());
+  EXPECT_FALSE(s.SeriesReady);
+  numP.SetText("257");
+  EXPECT_FALSE(Run(-1));
+  EXPECT_FALSE(s.SeriesReady);
+  EXPECT_EQ(TakeBoxes(), (std::vector<TShownBox>{Info(kNoFunctionText)}));
+  journal.Lines = {"kept"};
+  EXPECT_FALSE(Apply("3"));
+  EXPECT_EQ(TakeBoxes(), (std::vector<TShownBox>{Info(kNoSeriesText)}));
+  EXPECT_EQ(journal.Lines, (std::vector<std::string>{"kept"}));
+  EXPECT_TRUE(log.empty());
+  EXPECT_TRUE(StudyConvergence(s).empty());
+
+  // A refused count changes nothing either.
+  ASSERT_TRUE(Run());
+  journal.Lines = {"kept"};
+  EXPECT_FALSE(Apply("65"));
+  EXPECT_EQ(TakeBoxes().size(), 1u);
+  EXPECT_EQ(journal.Lines, (std::vector<std::string>{"kept"}));
+  EXPECT_TRUE(log.empty());
+}
+
+TEST_F(StudyTest, RunTruncatesAfterTheHarmonicsItIsGiven) {
+  ASSERT_TRUE(Run());
+  ASSERT_TRUE(Apply("10"));
+  const std::vector<std::string> applied = ApproxTableLines();
+
+  in.Harmonics = &editM;
+  editM.SetText("10");
+  ASSERT_TRUE(Run());
+  EXPECT_TRUE(s.SeriesReady);
+  const std::vector<std::string> tail(journal.Lines.end() - static_cast<long>(applied.size()),
+                                      journal.Lines.end());
+  EXPECT_EQ(tail, applied);
+
+  editM.SetText("65");
+  EXPECT_FALSE(Run());
+  EXPECT_EQ(TakeBoxes(), (std::vector<TShownBox>{
+                             Plain("Недопустимое число гармоник ... \r\nДопустимо от 0 до 64")}));
+  EXPECT_FALSE(s.SeriesReady);
+  // The run ended after the coefficients: the function table alone.
+  EXPECT_EQ(journal.Lines.size(), 5u + 257u);
+}
+
+TEST_F(StudyTest, ConvergenceEndsWithTheRunsLargestError) {
+  for (const char* points : {"257", "4097"}) {
+    SCOPED_TRACE(points);
+    numP.SetText(points);
+    ASSERT_TRUE(Run(kSquare));
+    const std::vector<TConvergenceRow> rows = StudyConvergence(s);
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows.back().M, s.Dtf->NHarm);
+    const std::string emaxLine = "Макс.абс.ошибка       = " + FloatToGeneral(rows.back().EMax);
+    EXPECT_EQ(journal.Lines[journal.Lines.size() - 4], emaxLine);
+  }
+}
+
+TEST_F(StudyTest, CurvesLeaveOutZerosAndWidenALonePoint) {
+  // Sin on the shipped interval: every amplitude but C1 falls below 1e-12.
+  ASSERT_TRUE(Run(kSin));
+  TGraphArr spectrum = SpectrumCurve(*s.Dtf);
+  ASSERT_EQ(spectrum.size(), 2u);
+  EXPECT_EQ(spectrum[0].X, 0.5L);
+  EXPECT_EQ(spectrum[1].X, 1.5L);
+  EXPECT_EQ(spectrum[0].Y, log10l(s.Dtf->Harm[1].Cn));
+  EXPECT_EQ(spectrum[1].Y, spectrum[0].Y);
+
+  // x^2: every amplitude positive, n ascending.
+  ASSERT_TRUE(Run(kSquare));
+  spectrum = SpectrumCurve(*s.Dtf);
+  ASSERT_EQ(spectrum.size(), 65u);
+  for (std::size_t n = 0; n < spectrum.size(); ++n) {
+    EXPECT_EQ(spectrum[n].X, Extended(n));
+    EXPECT_EQ(spectrum[n].Y, log10l(s.Dtf->Harm[n].Cn));
+  }
+  EXPECT_TRUE(SpectrumCurve(TDTF03{}).empty());
+
+  const std::vector<TConvergenceRow> rows{{0, 2, 0.5L}, {1, 0, 0}, {2, 0.01L, 0}, {3, 0.001L, 0}};
+  const TConvergenceCurves c = ConvergenceCurves(rows);
+  ASSERT_EQ(c.EMax.size(), 3u);
+  EXPECT_EQ(c.EMax[0], (TGraphPoint{0, log10l(2)}));
+  EXPECT_EQ(c.EMax[1], (TGraphPoint{2, log10l(0.01L)}));
+  EXPECT_EQ(c.EMax[2].X, 3);
+  ASSERT_EQ(c.ERms.size(), 2u);  // the lone M = 0 as a dash
+  EXPECT_EQ(c.ERms[0], (TGraphPoint{-0.5L, log10l(0.5L)}));
+  EXPECT_EQ(c.ERms[1], (TGraphPoint{0.5L, log10l(0.5L)}));
+  EXPECT_TRUE(ConvergenceCurves({{0, 0, 0}}).EMax.empty());
+}
+
+TEST_F(StudyTest, ConvergenceTableFile) {
+  SetDecimalSeparator('#');
+  const std::vector<TConvergenceRow> rows{{0, 1, 0.5L}, {12, 0.25L, 1e-20L}};
+  EXPECT_EQ(ConvergenceTableLines(rows),
+            (std::vector<std::string>{"M\tEmax\tErms", "0\t1\t0#5", "12\t0#25\t1E-20"}));
+  ScratchDir dir;
+  const std::string name = dir / "conv.txt";
+  EXPECT_TRUE(WriteConvergenceTable(name, rows));
+  EXPECT_EQ(ReadBytes(name), "M\tEmax\tErms\r\n0\t1\t0#5\r\n12\t0#25\t1E-20\r\n");
+
+  const std::string missing = dir / "no-such-folder/conv.txt";
+  EXPECT_FALSE(WriteConvergenceTable(missing, rows));
+  EXPECT_EQ(TakeBoxes(),
+            (std::vector<TShownBox>{Error("Ошибка при сохранении файла: \r\n" + missing)}));
+}
+
+}  // namespace

@@ -1,0 +1,240 @@
+// The series truncated after harmonic M, and the convergence study built on it:
+// the truncated series against a sum written out here, the study against the
+// truncated series of each order on both paths, the choice of orders, the
+// error statistics at the edges of the extended range.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "base/fp.h"
+#include "base/parallel.h"
+#include "dtf/convergence.h"
+#include "dtf/dtf03.h"
+#include "core/run.h"
+#include "grid.h"
+
+namespace {
+
+using Path = TDTF03::TEvaluation;
+
+bool SameBits(Extended a, Extended b) { return std::memcmp(&a, &b, 10) == 0; }
+
+// A function whose periodic extension jumps (amplitudes ~1/n) and a smooth
+// periodic one (amplitudes falling geometrically).
+Extended Ramp(Extended x) { return x; }
+Extended Smooth(Extended x) { return expl(cosl(x)); }
+
+class Convergence : public EngineTest {
+ protected:
+  // Coefficients of f on n points of [xb, xe] by trapezoids.
+  TGrid Compute(Extended xb, Extended xe, int n, Extended (*f)(Extended), Path path) {
+    TDTF03::SetEvaluation(path);
+    grid = Tabulate(xb, xe, n, f);
+    SetEngineInterval(dtf, xb, xe);
+    dtf.CalcCoefficients(grid.y);
+    return grid;
+  }
+  // S_M(x) summed here: sum over n = 0..M of Cn sin(n w x + Pn).
+  Extended SumTo(std::int32_t m, Extended x) const {
+    const Extended w = 2 * kPi / (dtf.XE - dtf.XB);
+    Extended s = 0;
+    for (std::int32_t n = 0; n <= m; ++n) s += dtf.Harm[n].Cn * sinl(n * w * x + dtf.Harm[n].Pn);
+    return s;
+  }
+  TGrid grid;
+};
+
+TEST_F(Convergence, TruncatedSeriesIsTheSumOfItsHarmonicsOnBothPaths) {
+  for (const Path path : {Path::Direct, Path::Spectral}) {
+    Compute(-1, 3, 401, Ramp, path);
+    ASSERT_EQ(dtf.NHarm, 100);
+    for (const std::int32_t m : {0, 1, 7, 99}) {
+      TGraphArr approx, error;
+      SeriesAndError(dtf, grid.points, approx, error, m);
+      ASSERT_EQ(approx.size(), grid.points.size());
+      for (std::size_t i = 0; i < grid.points.size(); i += 7) {
+        const Extended x = grid.points[i].X;
+        EXPECT_NEAR(double(approx[i].Y), double(SumTo(m, x)), 1e-15) << "M " << m << " i " << i;
+        EXPECT_EQ(approx[i].X, x);
+        EXPECT_TRUE(SameBits(error[i].Y, approx[i].Y - grid.points[i].Y));
+      }
+    }
+  }
+}
+
+TEST_F(Convergence, TruncationAtTheLastHarmonicIsTheWholeSeries) {
+  for (const Path path : {Path::Direct, Path::Spectral}) {
+    Compute(-1, 3, 401, Ramp, path);
+    TGraphArr whole, wholeErr, cut, cutErr;
+    SeriesAndError(dtf, grid.points, whole, wholeErr);
+    for (const std::int32_t m : {dtf.NHarm, dtf.NHarm + 5}) {  // beyond the table: all of it
+      SeriesAndError(dtf, grid.points, cut, cutErr, m);
+      for (std::size_t i = 0; i < whole.size(); ++i) {
+        ASSERT_TRUE(SameBits(cut[i].Y, whole[i].Y)) << i;
+        ASSERT_TRUE(SameBits(cutErr[i].Y, wholeErr[i].Y)) << i;
+      }
+    }
+  }
+}
+
+// Each row of the study holds the largest error of SeriesAndError truncated at
+// that order, bit for bit, and the root mean square of its errors.
+void ExpectRowsMatchTruncations(TDTF03& dtf, const TD1ArrT& points,
+                                const std::vector<TConvergenceRow>& rows) {
+  ASSERT_EQ(rows.size(), ConvergenceOrders(dtf.NHarm, points.size()).size());
+  for (const TConvergenceRow& r : rows) {
+    TGraphArr approx, error;
+    SeriesAndError(dtf, points, approx, error, r.M);
+    Extended eMax = 0, sq = 0;
+    for (const TGraphPoint& e : error) {
+      eMax = std::max(eMax, fabsl(e.Y));
+      sq += e.Y * e.Y;
+    }
+    const Extended rms = sqrtl(sq / static_cast<Extended>(points.size()));
+    EXPECT_TRUE(SameBits(r.EMax, eMax)) << "M " << r.M << ": " << double(r.EMax) << " vs " << double(eMax);
+    EXPECT_NEAR(double(r.ERms), double(rms), 1e-17 + 1e-15 * double(rms)) << "M " << r.M;
+  }
+}
+
+TEST_F(Convergence, StudyRowsAreTheTruncatedSeriesOfEveryOrder) {
+  struct Case {
+    Path path;
+    int points;
+    Extended (*f)(Extended);
+  };
+  // 257 points: every order point by point (Auto); 1001 points: the low orders
+  // point by point, the others by transform (Auto); 4097 points: orders spread
+  // on a log scale, all by transform.
+  for (const Case c : {Case{Path::Auto, 257, Ramp}, Case{Path::Auto, 1001, Smooth},
+                       Case{Path::Direct, 301, Smooth}, Case{Path::Auto, 4097, Ramp}}) {
+    SCOPED_TRACE(c.points);
+    Compute(-2, 5, c.points, c.f, c.path);
+    const std::vector<TConvergenceRow> rows = SeriesConvergence(dtf, grid.points);
+    ExpectRowsMatchTruncations(dtf, grid.points, rows);
+    EXPECT_EQ(rows.front().M, 0);
+    EXPECT_EQ(rows.back().M, dtf.NHarm);
+  }
+}
+
+TEST_F(Convergence, StudyDoesNotDependOnTheNumberOfThreads) {
+  Compute(0, 1, 1001, Ramp, Path::Auto);
+  SetWorkerLimit(1);
+  const std::vector<TConvergenceRow> one = SeriesConvergence(dtf, grid.points);
+  SetWorkerLimit(3);
+  const std::vector<TConvergenceRow> three = SeriesConvergence(dtf, grid.points);
+  ASSERT_EQ(one.size(), three.size());
+  for (std::size_t i = 0; i < one.size(); ++i) {
+    EXPECT_TRUE(SameBits(one[i].EMax, three[i].EMax)) << i;
+    EXPECT_TRUE(SameBits(one[i].ERms, three[i].ERms)) << i;
+  }
+}
+
+TEST_F(Convergence, JumpKeepsTheLargestErrorWhileSmoothFunctionConverges) {
+  // The ramp on [0, 1] jumps by 1 at the period's ends: there the series gives
+  // the midpoint whatever M, so Emax stays near 1/2, while Erms falls.
+  Compute(0, 1, 2001, Ramp, Path::Auto);
+  std::vector<TConvergenceRow> rows = SeriesConvergence(dtf, grid.points);
+  EXPECT_GT(rows.back().EMax, 0.45L);
+  EXPECT_LT(rows.back().ERms, rows[1].ERms / 5);
+  // exp(cos x) on one whole period: both fall to rounding level.
+  Compute(-kPi, kPi, 2001, Smooth, Path::Auto);
+  rows = SeriesConvergence(dtf, grid.points);
+  EXPECT_GT(rows[1].EMax, 0.1L);
+  EXPECT_LT(rows.back().EMax, 1e-11L);  // amplitudes at or below 1e-12 count as 0
+}
+
+TEST_F(Convergence, EmptyTableAndEmptyPoints) {
+  EXPECT_TRUE(SeriesConvergence(dtf, {}).empty());
+  // No coefficients yet: one order, the series is 0, so the errors are -Y.
+  const TD1ArrT points = TabulatePoints(0, 1, 11, [](Extended x) { return 2 * x; });
+  const std::vector<TConvergenceRow> rows = SeriesConvergence(dtf, points);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].M, 0);
+  EXPECT_EQ(rows[0].EMax, 2);
+}
+
+TEST_F(Convergence, OverflowingErrorIsAFloatingPointFailure) {
+  TDTF03::SetEvaluation(Path::Direct);
+  dtf.SetXE(1);
+  dtf.Harm.resize(2);
+  dtf.Harm[0].Cn = 1e4932L;  // the mean, negative: P0 = 3 pi / 2
+  dtf.Harm[0].Pn = 3 * kPi / 2;
+  TD1ArrT points = TabulatePoints(0, 1, 8, [](Extended) { return 1e4932L; });
+  try {
+    SeriesConvergence(dtf, points);
+    FAIL() << "no failure";
+  } catch (const EFloatError& e) {
+    EXPECT_EQ(e.kind(), EFloatError::Kind::Overflow);
+  }
+}
+
+TEST(ConvergenceOrders, EveryOrderWhileFewElseALogarithmicScale) {
+  EXPECT_EQ(ConvergenceOrders(-1, 5), std::vector<std::int32_t>{0});
+  EXPECT_EQ(ConvergenceOrders(0, 5), std::vector<std::int32_t>{0});
+  EXPECT_EQ(ConvergenceOrders(3, 13), (std::vector<std::int32_t>{0, 1, 2, 3}));
+  EXPECT_EQ(ConvergenceOrders(255, 1021).size(), 256u);
+
+  struct Case {
+    std::int32_t nharm;
+    std::size_t points, expected;
+  };
+  for (const Case c : {Case{256, 1025, 256}, Case{1024, 4097, 256}, Case{4096, 16385, 128},
+                       Case{16384, 65537, 32}, Case{65535, 262144, 12},
+                       Case{1 << 20, 1u << 22, 12}}) {
+    SCOPED_TRACE(c.nharm);
+    EXPECT_EQ(ConvergenceOrderLimit(c.points), c.expected);
+    const std::vector<std::int32_t> m = ConvergenceOrders(c.nharm, c.points);
+    ASSERT_EQ(m.size(), c.expected);
+    EXPECT_EQ(m[0], 0);
+    EXPECT_EQ(m[1], 1);
+    EXPECT_EQ(m.back(), c.nharm);
+    for (std::size_t i = 1; i < m.size(); ++i) EXPECT_LT(m[i - 1], m[i]);
+    // At the top, once the one-by-one start has been caught up with (when the
+    // orders are few against the harmonics), the steps are even in log M up to
+    // rounding M to an integer.
+    const double step = std::log(double(c.nharm)) / double(m.size() - 2);
+    for (std::size_t i = m.size() - m.size() / 10; i < m.size(); ++i)
+      if (c.nharm >= 4 * std::int32_t(m.size())) {
+        EXPECT_NEAR(std::log(double(m[i]) / double(m[i - 1])), step, 1.0 / m[i - 1]) << i;
+      }
+  }
+}
+
+TEST(ErrorStats, LargestRootMeanSquareAndMerging) {
+  const std::vector<Extended> e{3, -4, 0, 12, -0.5L};
+  TErrorStats whole;
+  whole.Add(e);
+  EXPECT_EQ(whole.Max, 12);
+  EXPECT_NEAR(double(whole.Rms()), std::sqrt((9 + 16 + 144 + 0.25) / 5), 1e-15);
+
+  TErrorStats parts;  // the same errors in two batches
+  parts.Add(std::span<const Extended>(e).first(2));
+  parts.Add(std::span<const Extended>(e).subspan(2));
+  EXPECT_EQ(parts.Max, 12);
+  EXPECT_EQ(parts.Count, 5u);
+  EXPECT_NEAR(double(parts.Rms()), double(whole.Rms()), 1e-15);
+
+  TErrorStats zeros;
+  zeros.Add(std::vector<Extended>{0, 0});
+  EXPECT_EQ(zeros.Rms(), 0);
+  EXPECT_EQ(TErrorStats{}.Rms(), 0);
+}
+
+TEST(ErrorStats, SquaresBeyondTheExtendedRangeStayFinite) {
+  FpClear();
+  TErrorStats huge, tiny;
+  huge.Add(std::vector<Extended>{1e4000L, -1e4000L});
+  tiny.Add(std::vector<Extended>{1e-4940L, 1e-4940L});  // denormals
+  EXPECT_NEAR(double(huge.Rms() / 1e4000L), 1.0, 1e-15);
+  EXPECT_GT(tiny.Rms(), 0);
+  EXPECT_NO_THROW(FpCheck());
+  TErrorStats mixed = huge;
+  mixed.Merge(tiny);
+  EXPECT_EQ(mixed.Max, 1e4000L);
+  EXPECT_NEAR(double(mixed.Rms() / 1e4000L), std::sqrt(0.5), 1e-15);
+}
+
+}  // namespace
