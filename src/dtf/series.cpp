@@ -128,7 +128,7 @@ void SeriesAndError(TDTF03& dtf, const TD1ArrT& funcTab, TGraphArr& approxTab,
     const std::size_t i = k + 1;
     s[i] = engine.SeriesAt(funcTab[i].X);
     FpBarrier(s[i]);
-    FpCheck();
+    FpCheckFirst([&](FpSteps) { engine.SeriesAtChecked(funcTab[i].X); });
     error(i);
   });
 
