@@ -142,6 +142,37 @@ TEST(BatchRun, EngineFailureEndsRunAfterFunctionTable) {
   EXPECT_NE(lines[8].find("INF"), std::string::npos) << lines[8];
 }
 
+TEST(BatchRun, FloatingPointFailuresEndTheRunWithTheFirstFailuresText) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* err;
+  };
+  const std::vector<Case> cases = {
+      // n*Omega overflows; the sine of the infinite angle comes after it.
+      {{"--function", "0", "--xb", "0", "--xe", "1E-4931", "--points", "9"}, "[error] Floating point overflow\n"},
+      {{"--function", "24", "--points", "1680", "--xb", "1E-4940", "--xe", "1E-4930"},
+       "[error] Floating point overflow\n"},
+      // The statistics: inf / inf for Erel, and a sum of |e| beyond the range.
+      {{"--function", "25", "--points", "5", "--xb", "0", "--xe", "1"}, "[error] Invalid floating point operation\n"},
+      {{"--function", "19", "--points", "7", "--method", "none"}, "[error] Invalid floating point operation\n"},
+      {{"--function", "0", "--points", "5", "--xb", "-1E2466", "--xe", "1E2466"}, "[error] Floating point overflow\n"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"run"};
+    std::string shown;
+    for (const auto& a : c.args) {
+      args.push_back(a);
+      shown += a + " ";
+    }
+    SCOPED_TRACE(shown);
+    const auto r = RunTool(args);
+    EXPECT_EQ(r.rc, 1);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.out.find("NAN"), std::string::npos);
+    EXPECT_EQ(r.out.find("Прив.относит.ошибка"), std::string::npos);
+  }
+}
+
 TEST(BatchRun, OversizedPointCounts) {
   const auto big = RunTool({"run", "--function", "10", "--points", "3e9"});
   EXPECT_EQ(big.rc, 1);
