@@ -92,13 +92,11 @@ std::optional<int> PickIndex(const std::string& value, std::initializer_list<con
 // The journal of the batch run. Streaming: every line goes to standard output
 // (and to the journal file) as it is added, so no second copy is held. Held:
 // the lines are kept and written at the end, for reports that empty the
-// journal after writing to it.
+// journal after writing to it. The journal file is written as every file of
+// the system is, through a temporary file that replaces it only when complete.
 class TBatchJournal : public IJournal {
  public:
   TBatchJournal(bool hold, std::string fileName) : hold_(hold), fileName_(std::move(fileName)) {}
-  ~TBatchJournal() override {
-    if (file_) std::fclose(file_);
-  }
 
   void Clear() override {
     held_.Lines.clear();
@@ -114,16 +112,15 @@ class TBatchJournal : public IJournal {
     Emit(line);
   }
 
-  // Writes what is held (held mode); closes the journal file. False when the
-  // journal file could not be written (the error box has been shown).
+  // Writes what is held (held mode); puts the journal file in place. False
+  // when the journal file could not be written (the error box has been shown;
+  // an older file of that name is then as it was).
   bool Finish() {
     if (hold_) {
       for (const auto& line : held_.Lines) Emit(line);
     }
-    if (file_) {
-      if (std::fclose(file_) != 0) fileFailed_ = true;
-      file_ = nullptr;
-    }
+    if (file_ && !file_->Commit()) fileFailed_ = true;
+    file_.reset();
     if (fileFailed_) {
       Dialogs().Message(MsgKind::Error, kJournalWriteErrorHead + fileName_ + kJournalWriteErrorTail);
       return false;
@@ -139,20 +136,19 @@ class TBatchJournal : public IJournal {
     if (!file_) {
       // Opened with the first line: an empty journal writes no file, as the
       // journal save does.
-      file_ = std::fopen(fileName_.c_str(), "wb");
-      if (!file_) {
+      file_ = std::make_unique<TFileReplacer>(fileName_);
+      if (!file_->Open()) {
         fileFailed_ = true;
         return;
       }
     }
-    const std::string bytes = Utf8ToCp1251(line) + "\r\n";
-    if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) fileFailed_ = true;
+    if (!file_->Write(Utf8ToCp1251(line) + "\r\n")) fileFailed_ = true;
   }
 
   bool hold_;
   std::string fileName_;
   TJournal held_;
-  std::FILE* file_ = nullptr;
+  std::unique_ptr<TFileReplacer> file_;
   bool fileFailed_ = false;
 };
 

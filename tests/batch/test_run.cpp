@@ -249,6 +249,20 @@ TEST(BatchRun, UnwritableJournalFileIsReported) {
                        "\\nВозможно диск переполнен или защищен.\\nПроверьте также права доступа ...\n");
 }
 
+TEST(BatchRun, JournalFileThatCannotBeWrittenWholeKeepsTheOldOne) {
+  // A file size limit makes the write fail part way, as a full disk does.
+  ScratchDir tmp;
+  const std::string name = tmp / "j.txt";
+  PutBytes(name, "old journal\r\n");
+  const auto r = RunTool({"run", "--function", "10", "--journal", name}, "trap '' XFSZ; ulimit -f 8; ");
+  EXPECT_EQ(r.rc, 1);
+  EXPECT_EQ(SplitLines(r.out).size(), 262u + 70u + 268u);
+  EXPECT_EQ(r.err, "[error] ОШИБКА СОХРАНЕНИЯ ЖУРНАЛА В ФАЙЛ:\\n" + name +
+                       "\\nВозможно диск переполнен или защищен.\\nПроверьте также права доступа ...\n");
+  EXPECT_EQ(ReadBytes(name), "old journal\r\n");
+  EXPECT_EQ(tmp.EntryCount(), 1u);
+}
+
 TEST(BatchRun, UnreadableNumberEndsRun) {
   const auto r = RunTool({"run", "--function", "10", "--xe", "abc"});
   EXPECT_EQ(r.rc, 1);
