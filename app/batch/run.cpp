@@ -1,10 +1,8 @@
 // fourier-batch run: the approximation run of the window on a fresh state,
 // its journal on standard output and, on request, the journal and spectral
 // export files.
-#include <cerrno>
 #include <cstdio>
 #include <filesystem>
-#include <cstring>
 #include <memory>
 #include <new>
 #include <optional>
@@ -304,9 +302,6 @@ int BatchRun(int argc, char** argv) {
 #endif
   CloseAppState(state);
 
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    std::fprintf(stderr, "[error] standard output: %s\n", std::strerror(errno));
-    return kExitFailed;
-  }
+  // Standard output is flushed and checked by the caller.
   return completed && filesOk ? kExitOk : kExitFailed;
 }

@@ -263,6 +263,22 @@ TEST(BatchRun, JournalFileThatCannotBeWrittenWholeKeepsTheOldOne) {
   EXPECT_EQ(tmp.EntryCount(), 1u);
 }
 
+TEST(BatchRun, EverySubcommandFailsWhenStandardOutputCannotBeWritten) {
+  const std::vector<std::vector<std::string>> commands = {
+      {"functions"},
+      {"calc", "--op1", "2", "--add"},
+      {"calc", "--op1", "2", "--function", "0"},
+      {"run", "--help"},
+      {"run", "--function", "10"},
+  };
+  for (const auto& args : commands) {
+    SCOPED_TRACE(args[0] + " " + args[1 % args.size()]);
+    const auto r = RunTool(args, "exec >/dev/full; ");
+    EXPECT_EQ(r.rc, 1);
+    EXPECT_EQ(r.err, "[error] standard output: No space left on device\n");
+  }
+}
+
 TEST(BatchRun, UnreadableNumberEndsRun) {
   const auto r = RunTool({"run", "--function", "10", "--xe", "abc"});
   EXPECT_EQ(r.rc, 1);
