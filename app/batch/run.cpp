@@ -292,8 +292,21 @@ int BatchRun(int argc, char** argv) {
       const auto p = std::filesystem::absolute(name, ec);
       return ec ? name : p.string();
     };
-    if (!harvex.empty()) WriteSpectralFile(state.Dtf.get(), fullName(harvex), 0);
-    if (!lumivar.empty()) WriteSpectralFile(state.Dtf.get(), fullName(lumivar), 1);
+    // The window says nothing when there is no spectrum to export; a caller
+    // who asked for the file is told why there is none.
+    const bool noSpectrum = !state.Dtf || state.Dtf->NHarm <= 0;
+    for (const std::string* name : {&harvex, &lumivar}) {
+      if (name->empty()) continue;
+      if (noSpectrum) {
+        std::fprintf(stderr,
+                     "fourier-batch run: no spectrum to write to %s: the run computed no coefficients"
+                     " (fewer than 6 points)\n",
+                     name->c_str());
+        filesOk = false;
+        continue;
+      }
+      WriteSpectralFile(state.Dtf.get(), fullName(*name), name == &harvex ? 0 : 1);
+    }
     if (dialogs.shown != before) filesOk = false;
   }
 #ifdef FA_BATCH_GRAPHS
