@@ -6,6 +6,7 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,7 @@ constexpr const char* kRunUsage =
     "  --report sums|errors|none              last report of the run (errors)\n"
     "  --degrees         phases in degrees\n"
     "  --separator C     decimal separator for reading and writing numbers\n"
+    "                    (one character, not a digit, sign, E, e or blank)\n"
     "  --harvex FILE     write the spectrum in the Harvex layout after the run\n"
     "  --lumivar FILE    write the spectrum in the Lumivar layout after the run\n"
     "  --journal FILE    save the journal (Windows-1251, CR LF)\n"
@@ -58,6 +60,7 @@ constexpr const char* kRunUsage =
     "  --help            this text\n"
     "\n"
     "Numbers are typed as in the window, with the decimal separator in use.\n"
+    "Each option may be given once.\n"
     "Message boxes go to standard error, one line each.\n"
     "Graph images are 557 x 501 pixels, as in the window; everything from the first\n"
     "dot of the file name on is replaced by .jpg (plot.png is written as plot.jpg).\n"
@@ -160,6 +163,7 @@ int BatchRun(int argc, char** argv) {
   bool degrees = false;
   std::string harvex, lumivar, journalFile;
   std::string graphFunction, graphApprox, graphError;
+  std::set<std::string> seen;  // each option once
 
   for (int i = 1; i < argc; ++i) {
     const std::string opt = argv[i];
@@ -167,6 +171,7 @@ int BatchRun(int argc, char** argv) {
       std::fputs(kRunUsage, stdout);
       return kExitOk;
     }
+    if (!seen.insert(opt).second) return UsageError(opt + " given more than once");
     if (opt == "--degrees") {
       degrees = true;
       continue;
@@ -201,7 +206,8 @@ int BatchRun(int argc, char** argv) {
       if (!r) return UsageError("unknown report: " + value);
       report = *r;
     } else if (opt == "--separator") {
-      if (!ApplySeparatorOption(value)) return UsageError("separator must be one character: " + value);
+      if (!ApplySeparatorOption(value))
+        return UsageError("separator must be one character, not a digit, sign, E, e or blank: " + value);
     } else if (opt == "--harvex") {
       harvex = value;
     } else if (opt == "--lumivar") {

@@ -331,6 +331,21 @@ TEST(BatchRun, Usage) {
       {"run", "--function", "10", "--separator", ",,"},
       {"run", "--function", "10", "--points"},
       {"run", "--function", "10", "--frobnicate"},
+      // Separators that numbers are made of: --separator 5 would read the
+      // default interval as 3514159265358979, E would read 1E5 as 1.5.
+      {"run", "--function", "10", "--separator", "5"},
+      {"run", "--function", "10", "--separator", "+"},
+      {"run", "--function", "10", "--separator", "-"},
+      {"run", "--function", "10", "--separator", "E"},
+      {"run", "--function", "10", "--separator", "e"},
+      {"run", "--function", "10", "--separator", " "},
+      {"run", "--function", "10", "--separator", "\t"},
+      // Each option once.
+      {"run", "--function", "10", "--function", "10"},
+      {"run", "--function", "10", "--xb", "0", "--xb", "1"},
+      {"run", "--function", "10", "--degrees", "--degrees"},
+      {"run", "--function", "10", "--separator", ",", "--separator", ","},
+      {"run", "--function", "10", "--journal", "a.txt", "--journal", "b.txt"},
   };
   for (const auto& args : bad) {
     std::string shown;
