@@ -185,6 +185,16 @@ TEST(BatchRun, OversizedPointCounts) {
   EXPECT_EQ(mem.err, "[error] Недостаточно памяти для выполнения операции\n");
 }
 
+TEST(BatchRun, AddressSpaceLimitRefusesTheRunInsteadOfAborting) {
+  // 800 MB of address space (ulimit -v counts kilobytes): far too little for
+  // 4,000,000 points.
+  const auto r = RunTool({"run", "--function", "10", "--points", "4000000", "--report", "none"},
+                         "ulimit -v 819200; ");
+  EXPECT_EQ(r.rc, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "[error] Недостаточно памяти для выполнения операции\n");
+}
+
 TEST(BatchRun, SpectrumFileNamesItselfInFull) {
   ScratchDir tmp;
   const auto r = RunTool({"run", "--function", "10", "--separator", ",", "--harvex", "rel.txt"},
