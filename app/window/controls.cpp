@@ -101,3 +101,10 @@ QComboBox* MakeCombo(QWidget* parent, const char* name, int l, int t, int w, int
   cb->lineEdit()->setCursorPosition(0);
   return cb;
 }
+
+void TListBox::focusInEvent(QFocusEvent* e) {
+  const bool hadCurrent = currentIndex().isValid();
+  QListWidget::focusInEvent(e);
+  if (!hadCurrent && selectedItems().isEmpty())
+    selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+}

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QFont>
+#include <QListWidget>
 #include <QString>
 #include <QWidget>
 #include <initializer_list>
@@ -38,3 +39,15 @@ QToolButton* MakeSpeedButton(QWidget* parent, const char* name, int l, int t, in
 // An editable combo box: typing into it makes its item index -1.
 QComboBox* MakeCombo(QWidget* parent, const char* name, int l, int t, int w, int h,
                      std::initializer_list<const char*> items, int selected);
+
+// A list box: an entry is chosen only by the user (a click, the arrow keys,
+// Enter). Taking the focus with nothing chosen leaves it so: the view would
+// otherwise make its first entry the current one, and a keyboard user moving
+// through the window would pick it without choosing it.
+class TListBox : public QListWidget {
+ public:
+  using QListWidget::QListWidget;
+
+ protected:
+  void focusInEvent(QFocusEvent* e) override;
+};
