@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QFont>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
@@ -102,9 +103,12 @@ QComboBox* MakeCombo(QWidget* parent, const char* name, int l, int t, int w, int
   return cb;
 }
 
-void TListBox::focusInEvent(QFocusEvent* e) {
-  const bool hadCurrent = currentIndex().isValid();
-  QListWidget::focusInEvent(e);
-  if (!hadCurrent && selectedItems().isEmpty())
-    selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+void TListBox::keyPressEvent(QKeyEvent* e) {
+  const bool arrow = e->key() == Qt::Key_Down || e->key() == Qt::Key_Up;
+  if (arrow && e->modifiers() == Qt::NoModifier && selectedItems().isEmpty() && currentItem()) {
+    currentItem()->setSelected(true);
+    e->accept();
+    return;
+  }
+  QListWidget::keyPressEvent(e);
 }

@@ -41,13 +41,13 @@ QComboBox* MakeCombo(QWidget* parent, const char* name, int l, int t, int w, int
                      std::initializer_list<const char*> items, int selected);
 
 // A list box: an entry is chosen only by the user (a click, the arrow keys,
-// Enter). Taking the focus with nothing chosen leaves it so: the view would
-// otherwise make its first entry the current one, and a keyboard user moving
-// through the window would pick it without choosing it.
+// Enter), never by the focus coming in. With nothing chosen, the entry under
+// the cursor (the first one once the list has the focus) is chosen by the
+// first arrow key rather than passed over.
 class TListBox : public QListWidget {
  public:
   using QListWidget::QListWidget;
 
  protected:
-  void focusInEvent(QFocusEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
 };

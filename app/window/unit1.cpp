@@ -67,7 +67,12 @@ TForm1::~TForm1() {
 
 // --- the menu from the keyboard ---
 
-void TForm1::OpenMenu() { MainMenu1->setActiveAction(N1->menuAction()); }
+// Opens "Файлы" with its first item under the cursor, so that Enter takes it
+// and the arrow keys move from it.
+void TForm1::OpenMenu() {
+  MainMenu1->setActiveAction(N1->menuAction());
+  N1->setActiveAction(Harvex1);
+}
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();

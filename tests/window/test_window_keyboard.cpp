@@ -120,6 +120,7 @@ TEST_F(WindowKeyboard, F10AndAltAloneOpenTheMenu) {
   form->EditXB->setFocus();
   Key(Qt::Key_F10);
   EXPECT_EQ(QApplication::activePopupWidget(), form->N1);
+  EXPECT_EQ(form->N1->activeAction(), form->Harvex1);  // Enter would take it
   Key(Qt::Key_Escape);  // closes the menu
   if (QApplication::activePopupWidget()) QApplication::activePopupWidget()->close();
   ASSERT_EQ(QApplication::activePopupWidget(), nullptr);
