@@ -20,7 +20,8 @@ class BatchDialogs : public IDialogs {
 };
 
 // Sets the decimal separator from a --separator value (one character); false
-// when the value is not a single character.
+// when the value is not a single character, or is one that numbers are made of
+// (a digit, a sign, E or e) or a blank.
 bool ApplySeparatorOption(const std::string& value);
 
 // A catalogue item number, "0" .. "29" (one or two digits); nullopt otherwise.

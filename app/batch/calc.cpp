@@ -19,7 +19,8 @@ int CalcUsage(const char* why) {
       " [--separator C]\n"
       "  TEXT  a number with the decimal separator in use (defaults: op1 \"0\", op2 \"1\")\n"
       "  K     the function's item, 0..29 (see fourier-batch functions)\n"
-      "  C     the decimal separator, one character (default: the regional settings)\n",
+      "  C     the decimal separator, one character other than a digit, sign, E, e or blank\n"
+      "        (default: the regional settings)\n",
       stderr);
   return kExitUsage;
 }
@@ -68,7 +69,8 @@ int BatchCalc(int argc, char** argv) {
     }
   }
   if (!cmd) return CalcUsage("no operation given");
-  if (separator && !ApplySeparatorOption(*separator)) return CalcUsage("--separator takes one character");
+  if (separator && !ApplySeparatorOption(*separator))
+    return CalcUsage("--separator takes one character, not a digit, sign, E, e or blank");
 
   // The calculator's boxes with their shipped texts.
   TPlainEdit op1(op1Text.value_or("0"));

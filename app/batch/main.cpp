@@ -1,4 +1,5 @@
 // fourier-batch: the system's computations without a window, for scripting.
+#include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <cstring>
@@ -30,9 +31,22 @@ int main(int argc, char** argv) {
     return kExitUsage;
   }
   const char* cmd = argv[1];
-  if (std::strcmp(cmd, "functions") == 0) return BatchFunctions(argc - 1, argv + 1);
-  if (std::strcmp(cmd, "calc") == 0) return BatchCalc(argc - 1, argv + 1);
-  if (std::strcmp(cmd, "run") == 0) return BatchRun(argc - 1, argv + 1);
-  Usage();
-  return kExitUsage;
+  int rc;
+  if (std::strcmp(cmd, "functions") == 0) {
+    rc = BatchFunctions(argc - 1, argv + 1);
+  } else if (std::strcmp(cmd, "calc") == 0) {
+    rc = BatchCalc(argc - 1, argv + 1);
+  } else if (std::strcmp(cmd, "run") == 0) {
+    rc = BatchRun(argc - 1, argv + 1);
+  } else {
+    Usage();
+    return kExitUsage;
+  }
+  // Whatever a subcommand printed must have reached standard output (a full
+  // disk, a closed pipe): otherwise the caller gets no result and is told so.
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fprintf(stderr, "[error] standard output: %s\n", std::strerror(errno));
+    return rc == kExitOk ? kExitFailed : rc;
+  }
+  return rc;
 }

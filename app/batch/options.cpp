@@ -4,7 +4,12 @@
 
 bool ApplySeparatorOption(const std::string& value) {
   if (value.size() != 1) return false;
-  SetDecimalSeparator(value[0]);
+  const char c = value[0];
+  // A character that a number may hold on its own would make numbers
+  // ambiguous: "1E5" read with the separator E is 1.5.
+  if ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == 'E' || c == 'e') return false;
+  if (c == ' ' || (c >= '\t' && c <= '\r')) return false;
+  SetDecimalSeparator(c);
   return true;
 }
 

@@ -1,13 +1,12 @@
 // fourier-batch run: the approximation run of the window on a fresh state,
 // its journal on standard output and, on request, the journal and spectral
 // export files.
-#include <cerrno>
 #include <cstdio>
 #include <filesystem>
-#include <cstring>
 #include <memory>
 #include <new>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -54,6 +53,7 @@ constexpr const char* kRunUsage =
     "  --harmonics TEXT  truncate the series after harmonic M = TEXT (0..NHarm; default:\n"
     "                    every harmonic, NHarm = (points - 1) div 4)\n"
     "  --separator C     decimal separator for reading and writing numbers\n"
+    "                    (one character, not a digit, sign, E, e or blank)\n"
     "  --harvex FILE     write the spectrum in the Harvex layout after the run\n"
     "  --lumivar FILE    write the spectrum in the Lumivar layout after the run\n"
     "  --journal FILE    save the journal (Windows-1251, CR LF)\n"
@@ -67,6 +67,7 @@ constexpr const char* kRunUsage =
     "  --help            this text\n"
     "\n"
     "Numbers are typed as in the window, with the decimal separator in use.\n"
+    "Each option may be given once.\n"
     "Message boxes go to standard error, one line each.\n"
     "Graph images are 557 x 501 pixels, as in the window; everything from the first\n"
     "dot of the file name on is replaced by .jpg (plot.png is written as plot.jpg).\n"
@@ -99,13 +100,11 @@ std::optional<int> PickIndex(const std::string& value, std::initializer_list<con
 // The journal of the batch run. Streaming: every line goes to standard output
 // (and to the journal file) as it is added, so no second copy is held. Held:
 // the lines are kept and written at the end, for reports that empty the
-// journal after writing to it.
+// journal after writing to it. The journal file is written as every file of
+// the system is, through a temporary file that replaces it only when complete.
 class TBatchJournal : public IJournal {
  public:
   TBatchJournal(bool hold, std::string fileName) : hold_(hold), fileName_(std::move(fileName)) {}
-  ~TBatchJournal() override {
-    if (file_) std::fclose(file_);
-  }
 
   void Clear() override {
     held_.Lines.clear();
@@ -121,16 +120,15 @@ class TBatchJournal : public IJournal {
     Emit(line);
   }
 
-  // Writes what is held (held mode); closes the journal file. False when the
-  // journal file could not be written (the error box has been shown).
+  // Writes what is held (held mode); puts the journal file in place. False
+  // when the journal file could not be written (the error box has been shown;
+  // an older file of that name is then as it was).
   bool Finish() {
     if (hold_) {
       for (const auto& line : held_.Lines) Emit(line);
     }
-    if (file_) {
-      if (std::fclose(file_) != 0) fileFailed_ = true;
-      file_ = nullptr;
-    }
+    if (file_ && !file_->Commit()) fileFailed_ = true;
+    file_.reset();
     if (fileFailed_) {
       Dialogs().Message(MsgKind::Error, kJournalWriteErrorHead + fileName_ + kJournalWriteErrorTail);
       return false;
@@ -146,20 +144,19 @@ class TBatchJournal : public IJournal {
     if (!file_) {
       // Opened with the first line: an empty journal writes no file, as the
       // journal save does.
-      file_ = std::fopen(fileName_.c_str(), "wb");
-      if (!file_) {
+      file_ = std::make_unique<TFileReplacer>(fileName_);
+      if (!file_->Open()) {
         fileFailed_ = true;
         return;
       }
     }
-    const std::string bytes = Utf8ToCp1251(line) + "\r\n";
-    if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) fileFailed_ = true;
+    if (!file_->Write(Utf8ToCp1251(line) + "\r\n")) fileFailed_ = true;
   }
 
   bool hold_;
   std::string fileName_;
   TJournal held_;
-  std::FILE* file_ = nullptr;
+  std::unique_ptr<TFileReplacer> file_;
   bool fileFailed_ = false;
 };
 
@@ -174,6 +171,7 @@ int BatchRun(int argc, char** argv) {
   std::optional<std::string> harmonics;
   std::string harvex, lumivar, journalFile, convergenceFile;
   std::string graphFunction, graphApprox, graphError, graphSpectrum, graphConvergence;
+  std::set<std::string> seen;  // each option once
 
   for (int i = 1; i < argc; ++i) {
     const std::string opt = argv[i];
@@ -181,6 +179,7 @@ int BatchRun(int argc, char** argv) {
       std::fputs(kRunUsage, stdout);
       return kExitOk;
     }
+    if (!seen.insert(opt).second) return UsageError(opt + " given more than once");
     if (opt == "--degrees") {
       degrees = true;
       continue;
@@ -215,7 +214,8 @@ int BatchRun(int argc, char** argv) {
       if (!r) return UsageError("unknown report: " + value);
       report = *r;
     } else if (opt == "--separator") {
-      if (!ApplySeparatorOption(value)) return UsageError("separator must be one character: " + value);
+      if (!ApplySeparatorOption(value))
+        return UsageError("separator must be one character, not a digit, sign, E, e or blank: " + value);
     } else if (opt == "--harvex") {
       harvex = value;
     } else if (opt == "--lumivar") {
@@ -319,8 +319,21 @@ int BatchRun(int argc, char** argv) {
       const auto p = std::filesystem::absolute(name, ec);
       return ec ? name : p.string();
     };
-    if (!harvex.empty()) WriteSpectralFile(state.Dtf.get(), fullName(harvex), 0);
-    if (!lumivar.empty()) WriteSpectralFile(state.Dtf.get(), fullName(lumivar), 1);
+    // The window says nothing when there is no spectrum to export; a caller
+    // who asked for the file is told why there is none.
+    const bool noSpectrum = !state.Dtf || state.Dtf->NHarm <= 0;
+    for (const std::string* name : {&harvex, &lumivar}) {
+      if (name->empty()) continue;
+      if (noSpectrum) {
+        std::fprintf(stderr,
+                     "fourier-batch run: no spectrum to write to %s: the run computed no coefficients"
+                     " (fewer than 6 points)\n",
+                     name->c_str());
+        filesOk = false;
+        continue;
+      }
+      WriteSpectralFile(state.Dtf.get(), fullName(*name), name == &harvex ? 0 : 1);
+    }
     if (dialogs.shown != before) filesOk = false;
   }
   // The convergence study, computed only when asked for; after a run that
@@ -351,9 +364,6 @@ int BatchRun(int argc, char** argv) {
 #endif
   CloseAppState(state);
 
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    std::fprintf(stderr, "[error] standard output: %s\n", std::strerror(errno));
-    return kExitFailed;
-  }
+  // Standard output is flushed and checked by the caller.
   return completed && filesOk ? kExitOk : kExitFailed;
 }

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include <atomic>
 #include <exception>
+#include <system_error>
 #include <thread>
 
 TBusyDialog::TBusyDialog(QWidget* parent, const QString& label)
@@ -56,15 +57,24 @@ void RunInBackground(QWidget* parent, const QString& label, const std::function<
     busy.show();
   });
 
-  std::thread worker([&] {
-    try {
-      body();
-    } catch (...) {
-      failure = std::current_exception();
-    }
-    done.store(true);
-    QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-  });
+  std::thread worker;
+  try {
+    worker = std::thread([&] {
+      try {
+        body();
+      } catch (...) {
+        failure = std::current_exception();
+      }
+      done.store(true);
+      QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+  } catch (const std::system_error&) {
+    // No thread can be started (a limit on processes or address space): the
+    // computation runs here instead, the window unpainted until it ends. Its
+    // calls to this thread are then plain calls.
+    body();
+    return;
+  }
   showTimer.start(delayMs);
   // The loop also ends when the application is told to quit; the worker may
   // still need this thread, so keep serving it until it is done.

@@ -28,6 +28,7 @@ class TBusyDialog : public QDialog {
 // Runs body on a worker thread and returns when it has finished; meanwhile this
 // thread handles events (painting, calls from RunOnUiThread), and after delayMs
 // a TBusyDialog modal to the whole application shows. An exception body throws
-// is rethrown here. Must be called on the user-interface thread.
+// is rethrown here. When no thread can be started, body runs on this thread
+// instead, without the dialog. Must be called on the user-interface thread.
 void RunInBackground(QWidget* parent, const QString& label, const std::function<void()>& body,
                      int delayMs = kBusyDelayMs);

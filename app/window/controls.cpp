@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QFont>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
@@ -100,4 +101,14 @@ QComboBox* MakeCombo(QWidget* parent, const char* name, int l, int t, int w, int
   });
   cb->lineEdit()->setCursorPosition(0);
   return cb;
+}
+
+void TListBox::keyPressEvent(QKeyEvent* e) {
+  const bool arrow = e->key() == Qt::Key_Down || e->key() == Qt::Key_Up;
+  if (arrow && e->modifiers() == Qt::NoModifier && selectedItems().isEmpty() && currentItem()) {
+    currentItem()->setSelected(true);
+    e->accept();
+    return;
+  }
+  QListWidget::keyPressEvent(e);
 }

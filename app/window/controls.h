@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QFont>
+#include <QListWidget>
 #include <QString>
 #include <QWidget>
 #include <initializer_list>
@@ -38,3 +39,15 @@ QToolButton* MakeSpeedButton(QWidget* parent, const char* name, int l, int t, in
 // An editable combo box: typing into it makes its item index -1.
 QComboBox* MakeCombo(QWidget* parent, const char* name, int l, int t, int w, int h,
                      std::initializer_list<const char*> items, int selected);
+
+// A list box: an entry is chosen only by the user (a click, the arrow keys,
+// Enter), never by the focus coming in. With nothing chosen, the entry under
+// the cursor (the first one once the list has the focus) is chosen by the
+// first arrow key rather than passed over.
+class TListBox : public QListWidget {
+ public:
+  using QListWidget::QListWidget;
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override;
+};

@@ -1,6 +1,8 @@
 // The window's controls at their places: pixel geometry, texts, hints and the
 // order of the Tab key.
 #include <QAction>
+#include <QApplication>
+#include <QTabBar>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
@@ -114,7 +116,7 @@ void TForm1::CreateControls() {
   // Choice of the generating function.
   Panel3 = MakePanel(client, "Panel3", 0, 8, 297, 158);
   Label1 = MakeLabel(Panel3, "Label1", 8, 8, "Выбор  порождающей функции");
-  LBoxSelFunc = Make<QListWidget>(Panel3, "LBoxSelFunc");
+  LBoxSelFunc = Make<TListBox>(Panel3, "LBoxSelFunc");
   LBoxSelFunc->setGeometry(8, 24, 281, 81);
   LBoxSelFunc->setSelectionMode(QAbstractItemView::SingleSelection);
   LBoxSelFunc->setUniformItemSizes(true);
@@ -202,13 +204,40 @@ void TForm1::CreateControls() {
   resize(kForm1OuterWidth - 8, kForm1OuterHeight - 8 - 23);
 }
 
+// The page control (its tab bar) first, then the panels in their order, each
+// with its controls in theirs, and round again: the journal tab's command box
+// and memo are reached only while that tab is shown.
 void TForm1::SetTabOrder() {
-  QWidget* order[] = {PageControl1,  CBoxReportCmd,  MemoReport,          EditXB,
-                      EditXE,        CbBoxXbXeX,     EditScale,           EditParm,
-                      EditNumP,      CmbBoxDTFMhet,  CheckBoxOutDeg,      ComboBoxReportStyle,
-                      ComboBoxDTFCoeffStyle,         EditOp1,             EditOp2,
-                      EditRes,       CbBoxSelFunc,   LBoxSelFunc,         EditSelectFunc};
-  for (std::size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
+  tabOrder_ = {PageControl1->tabBar(),
+               CBoxReportCmd,  MemoReport,                                        // TabSheet1
+               EditXB,         EditXE,        CbBoxXbXeX,     EditScale, EditParm,  // Panel2
+               EditNumP,       CmbBoxDTFMhet, CheckBoxOutDeg, ComboBoxReportStyle,
+               ComboBoxDTFCoeffStyle,                                             // Panel6
+               EditOp1,        EditOp2,       EditRes,        CbBoxSelFunc,       // Panel4
+               LBoxSelFunc,    EditSelectFunc};                                   // Panel3
+  for (std::size_t i = 0; i + 1 < tabOrder_.size(); ++i) setTabOrder(tabOrder_[i], tabOrder_[i + 1]);
+}
+
+bool TForm1::focusNextPrevChild(bool next) {
+  // The entry holding the focus: the control itself or the part of it that
+  // takes the focus (the line edit of a combo box).
+  QWidget* focus = QApplication::focusWidget();
+  const auto n = static_cast<std::ptrdiff_t>(tabOrder_.size());
+  std::ptrdiff_t at = -1;
+  for (std::ptrdiff_t i = 0; i < n && focus; ++i) {
+    QWidget* w = tabOrder_[static_cast<std::size_t>(i)];
+    if (w == focus || w->isAncestorOf(focus)) at = i;
+  }
+  if (at < 0) return QMainWindow::focusNextPrevChild(next);
+  for (std::ptrdiff_t step = 1; step <= n; ++step) {
+    const std::ptrdiff_t i = ((next ? at + step : at - step) % n + n) % n;
+    QWidget* w = tabOrder_[static_cast<std::size_t>(i)];
+    if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
+      w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+      return true;
+    }
+  }
+  return false;
 }
 
 void TForm1::CenterOnScreen() {

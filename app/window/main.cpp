@@ -3,8 +3,8 @@
 #include <clocale>
 
 #include "numtext/numtext.h"
+#include "appsetup.h"
 #include "base/dialogs.h"
-#include "glyphs.h"
 #include "qtdialogs.h"
 #include "unit1.h"
 
@@ -21,10 +21,7 @@ QWidget* DialogParent() {
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("fourier-approx"));
-  QApplication::setApplicationDisplayName(AppTitle());
-  QApplication::setDesktopFileName(QStringLiteral("fourier-approx"));
-  QApplication::setWindowIcon(AppIcon());
+  SetUpApplication(app);
   // The user's decimal separator, read once. QApplication has set the whole
   // process locale from the environment; numbers are not written through it.
   SetDecimalSeparator(DecimalSeparatorFromEnvironment());

@@ -79,7 +79,7 @@ bool TQtDialogs::AskYesNo(const std::string& text) {
   box.setTextFormat(Qt::PlainText);
   box.setText(BoxText(text));
   box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-  // The buttons speak the window's language (no toolkit translations are loaded).
+  // The buttons speak the window's language even without the toolkit's translations.
   box.button(QMessageBox::Yes)->setText(QStringLiteral("Да"));
   box.button(QMessageBox::No)->setText(QStringLiteral("Нет"));
   box.setDefaultButton(QMessageBox::Yes);

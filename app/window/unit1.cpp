@@ -1,13 +1,17 @@
 #include "unit1.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
+#include <QMenu>
+#include <QMenuBar>
 #include <QThread>
 #include <QToolButton>
 #include <algorithm>
@@ -58,9 +62,56 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
   SetTabOrder();
   ConnectHandlers();
   FormCreate();
+  qApp->installEventFilter(this);
 }
 
-TForm1::~TForm1() { FormDestroy(); }
+TForm1::~TForm1() {
+  qApp->removeEventFilter(this);
+  FormDestroy();
+}
+
+// --- the menu from the keyboard ---
+
+// Opens "Файлы" with its first item under the cursor, so that Enter takes it
+// and the arrow keys move from it.
+void TForm1::OpenMenu() {
+  MainMenu1->setActiveAction(N1->menuAction());
+  N1->setActiveAction(Harvex1);
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  if (type == QEvent::MouseButtonPress || type == QEvent::WindowDeactivate) altAlone_ = false;
+  if (type != QEvent::KeyPress && type != QEvent::KeyRelease) return QMainWindow::eventFilter(watched, event);
+  // Keys meant for this window only: not for a box or dialog above it, nor
+  // for an open menu, which handles its own keys.
+  auto* widget = qobject_cast<QWidget*>(watched);
+  if (!widget || widget->window() != this || QApplication::activePopupWidget() ||
+      QApplication::activeModalWidget())
+    return QMainWindow::eventFilter(watched, event);
+  const auto* key = static_cast<QKeyEvent*>(event);
+  if (type == QEvent::KeyPress) {
+    if (key->key() == Qt::Key_Alt) {
+      // Alt's own press carries Alt among its modifiers on some systems, not
+      // on others; any other modifier held makes it a chord.
+      if (!key->isAutoRepeat()) altAlone_ = (key->modifiers() & ~Qt::AltModifier) == Qt::NoModifier;
+      return QMainWindow::eventFilter(watched, event);
+    }
+    altAlone_ = false;
+    if (key->key() == Qt::Key_F10 && key->modifiers() == Qt::NoModifier) {
+      OpenMenu();
+      return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+  }
+  // Alt let go with nothing pressed in between.
+  if (key->key() == Qt::Key_Alt && !key->isAutoRepeat() && altAlone_) {
+    altAlone_ = false;
+    OpenMenu();
+    return true;
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
 
 void TForm1::ConnectHandlers() {
   auto onClick = [this](QToolButton* b, void (TForm1::*h)()) {
@@ -78,9 +129,17 @@ void TForm1::ConnectHandlers() {
   onClick(SpButMult, &TForm1::SpButMultClick);
   onClick(SpButDiv, &TForm1::SpButDivClick);
   onClick(SpButFunc, &TForm1::SpButFuncClick);
-  // A pick by mouse or keyboard; clicking the picked entry again repeats it.
-  connect(LBoxSelFunc, &QListWidget::currentRowChanged, this, [this](int) { LBoxSelFuncClick(); });
+  // A pick by mouse or keyboard (the arrow keys select, Enter picks the
+  // current entry); clicking the picked entry again repeats it. The focus
+  // coming into the list picks nothing.
+  connect(LBoxSelFunc, &QListWidget::itemSelectionChanged, this, [this] { LBoxSelFuncClick(); });
   connect(LBoxSelFunc, &QListWidget::itemClicked, this, [this](QListWidgetItem*) { LBoxSelFuncClick(); });
+  connect(LBoxSelFunc, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
+    if (item->isSelected())
+      LBoxSelFuncClick();
+    else
+      item->setSelected(true);  // picked through itemSelectionChanged
+  });
   connect(Harvex1, &QAction::triggered, this, [this] { Harvex1Click(); });
   connect(Lumivar1, &QAction::triggered, this, [this] { Lumivar1Click(); });
   connect(N3, &QAction::triggered, this, [this] { N3Click(); });
@@ -207,7 +266,7 @@ void TForm1::closeEvent(QCloseEvent* e) {
 void TForm1::LBoxSelFuncClick() {
   Guarded([this] {
     const int row = LBoxSelFunc->currentRow();
-    if (row < 0 || row >= LBoxSelFunc->count()) return;
+    if (row < 0 || row >= LBoxSelFunc->count() || !LBoxSelFunc->item(row)->isSelected()) return;
     SelectCatalogueEntry(App, row);
     EditSelectFunc->setText(LBoxSelFunc->item(row)->text());
   });

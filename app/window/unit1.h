@@ -18,6 +18,7 @@ class QAction;
 class QCheckBox;
 class QCloseEvent;
 class QComboBox;
+class QEvent;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -188,6 +189,10 @@ class TForm1 : public QMainWindow {
  protected:
   // The window stays while a run computes.
   void closeEvent(QCloseEvent* e) override;
+  // Tab and Shift+Tab go round the window's controls in their order (SetTabOrder).
+  bool focusNextPrevChild(bool next) override;
+  // F10, and Alt pressed and let go alone, open the menu.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void CreateControls();
@@ -225,6 +230,11 @@ class TForm1 : public QMainWindow {
   bool runInProgress_ = false;
   // The text last accepted in the formula dialog (its starting text).
   std::string formulaText_;
+  // The controls in the order of the Tab key.
+  std::vector<QWidget*> tabOrder_;
+  // Alt is down and no other key or button has been pressed since.
+  bool altAlone_ = false;
+  void OpenMenu();
   // Runs a handler's body under the window's error policy (RunHandler); does
   // nothing while a run is in progress.
   void Guarded(const std::function<void()>& body);

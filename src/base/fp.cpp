@@ -30,11 +30,17 @@ void FpClear() {
 #endif
 }
 
-void FpCheck() {
-  const int f = std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW);
+int FpRaisedFlags() { return std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW); }
+
+bool FpFailed() { return FpRaisedFlags() != 0; }
+
+void FpThrowFlags(int f) {
+  f &= FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
   if (f == 0) return;
   std::feclearexcept(FE_ALL_EXCEPT);
   if (f & FE_INVALID) throw EFloatError(EFloatError::Kind::Invalid);
   if (f & FE_DIVBYZERO) throw EFloatError(EFloatError::Kind::DivByZero);
   throw EFloatError(EFloatError::Kind::Overflow);
 }
+
+void FpCheck() { FpThrowFlags(FpRaisedFlags()); }

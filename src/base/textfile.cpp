@@ -139,87 +139,138 @@ std::size_t SkipUtf8(const unsigned char* s, std::size_t avail) {
 
 std::size_t SkipOneByte(const unsigned char*, std::size_t) { return 1; }
 
-bool WriteAll(int fd, const std::string& bytes) {
-  const char* p = bytes.data();
-  std::size_t left = bytes.size();
+// The file that writing under name reaches: name itself, or for a symbolic
+// link the file at the end of its chain, whether it exists or not. Relative
+// links are read from the folder of the link. 0, or ELOOP for a chain that
+// does not end.
+int FollowLinks(const std::string& name, std::string& target) {
+  target = name;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st {};
+    if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return 0;
+    std::string link(st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : PATH_MAX, '\0');
+    const ssize_t len = ::readlink(target.c_str(), link.data(), link.size());
+    if (len <= 0) return 0;  // unreadable: the name is used as it is
+    link.resize(static_cast<std::size_t>(len));
+    if (link[0] != '/') {
+      const std::size_t slash = target.rfind('/');
+      if (slash != std::string::npos) link = target.substr(0, slash + 1) + link;
+    }
+    target = std::move(link);
+  }
+  return ELOOP;
+}
+
+constexpr std::size_t kBufferBytes = 1 << 16;
+
+}  // namespace
+
+TFileReplacer::TFileReplacer(std::string fileName) : name_(std::move(fileName)) {}
+
+TFileReplacer::~TFileReplacer() {
+  if (fd_ >= 0) ::close(fd_);
+  if (!committed_ && !tmp_.empty()) ::unlink(tmp_.c_str());
+}
+
+bool TFileReplacer::Fail(int err) {
+  if (error_ == 0) error_ = err != 0 ? err : EIO;
+  return false;
+}
+
+bool TFileReplacer::Open() {
+  if (error_ != 0) return false;
+  if (fd_ >= 0) return true;
+  if (name_.empty()) return Fail(ENOENT);
+  if (const int err = FollowLinks(name_, target_)) return Fail(err);
+
+  struct stat st {};
+  const bool exists = ::stat(target_.c_str(), &st) == 0;
+  const auto openInPlace = [this] {
+    fd_ = ::open(target_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    return fd_ >= 0 ? true : Fail(errno);
+  };
+  if (exists) {
+    if (S_ISDIR(st.st_mode)) return Fail(EISDIR);
+    if (!S_ISREG(st.st_mode)) return openInPlace();
+    // The rename below needs only the folder's permission: a file that may
+    // not be written (read-only) is refused here, as writing it in place would be.
+    if (::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0) return Fail(errno);
+    mode_ = st.st_mode & 07777;
+  } else {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode_ = 0666 & ~mask;
+  }
+
+  const std::size_t slash = target_.rfind('/');
+  const std::string dir = slash == std::string::npos ? std::string() : target_.substr(0, slash + 1);
+  const std::string base = slash == std::string::npos ? target_ : target_.substr(slash + 1);
+  std::string tmp = dir + "." + base + ".XXXXXX";
+  fd_ = ::mkostemp(tmp.data(), O_CLOEXEC);
+  if (fd_ < 0) {
+    // No temporary file possible (a folder without write rights, say): the
+    // file itself may still be writable.
+    return openInPlace();
+  }
+  tmp_ = std::move(tmp);
+  return true;
+}
+
+bool TFileReplacer::Flush() {
+  const char* p = buffer_.data();
+  std::size_t left = buffer_.size();
   while (left > 0) {
-    const ssize_t w = ::write(fd, p, left);
+    const ssize_t w = ::write(fd_, p, left);
     if (w < 0) {
       if (errno == EINTR) continue;
-      return false;
+      return Fail(errno);
     }
-    if (w == 0) return false;
+    if (w == 0) return Fail(EIO);
     p += w;
     left -= static_cast<std::size_t>(w);
+  }
+  buffer_.clear();
+  return true;
+}
+
+bool TFileReplacer::Write(std::string_view bytes) {
+  if (error_ != 0 || committed_) return false;
+  if (fd_ < 0 && !Open()) return false;
+  if (buffer_.capacity() < kBufferBytes) buffer_.reserve(kBufferBytes);
+  while (!bytes.empty()) {
+    const std::size_t room = kBufferBytes - buffer_.size();
+    const std::size_t take = bytes.size() < room ? bytes.size() : room;
+    buffer_.append(bytes.data(), take);
+    bytes.remove_prefix(take);
+    if (buffer_.size() == kBufferBytes && !Flush()) return false;
   }
   return true;
 }
 
-// Writes straight into the named file, truncating it first.
-bool WriteInPlace(const std::string& fileName, const std::string& bytes) {
-  const int fd = ::open(fileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
-  bool ok = WriteAll(fd, bytes);
-  if (::close(fd) != 0) ok = false;
+bool TFileReplacer::Commit() {
+  if (committed_) return true;
+  if (error_ != 0) return false;
+  if (fd_ < 0 && !Open()) return false;
+  bool ok = Flush();
+  if (ok && !tmp_.empty()) {
+    if (::fchmod(fd_, static_cast<mode_t>(mode_)) != 0) ok = Fail(errno);
+    if (ok && ::fsync(fd_) != 0 && errno != EINVAL && errno != EROFS) ok = Fail(errno);
+  }
+  if (::close(fd_) != 0 && ok) ok = Fail(errno);
+  fd_ = -1;
+  if (ok && !tmp_.empty() && ::rename(tmp_.c_str(), target_.c_str()) != 0) ok = Fail(errno);
+  if (!ok) return false;
+  committed_ = true;
+  return true;
+}
+
+bool WriteFileBytes(const std::string& fileName, std::string_view bytes, int* error) {
+  TFileReplacer file(fileName);
+  const bool ok = file.Open() && file.Write(bytes) && file.Commit();
+  if (!ok && error) *error = file.Error();
   return ok;
 }
 
-// Writes the bytes to the file, replacing its content. A regular file (or a new
-// one) is written to a temporary file in the same folder which then replaces
-// it, so a failed write (a full disk, say) leaves the old content intact. The
-// replacement keeps the old file's permission bits, and a symbolic link keeps
-// pointing where it did (its target is replaced). Anything that is not a
-// regular file (a device, a pipe) is written in place; a folder, and a file
-// that may not be written, are refused.
-bool WriteFileBytes(const std::string& fileName, const std::string& bytes) {
-  if (fileName.empty()) return false;
-
-  std::string target = fileName;
-  struct stat st {};
-  bool exists = ::stat(fileName.c_str(), &st) == 0;
-  if (exists) {
-    if (S_ISDIR(st.st_mode)) return false;
-    if (!S_ISREG(st.st_mode)) return WriteInPlace(fileName, bytes);
-    // The rename below needs only the folder's permission: a file that we may
-    // not write (read-only) is refused here, as writing it in place would be.
-    if (::faccessat(AT_FDCWD, fileName.c_str(), W_OK, AT_EACCESS) != 0) return false;
-    if (char* real = ::realpath(fileName.c_str(), nullptr)) {
-      target = real;
-      std::free(real);
-    }
-  }
-
-  const std::size_t slash = target.rfind('/');
-  const std::string dir = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-  std::string tmp = dir + "." + base + ".XXXXXX";
-  std::string tmpBuf(tmp.c_str(), tmp.size() + 1);
-  const int fd = ::mkostemp(tmpBuf.data(), O_CLOEXEC);
-  if (fd < 0) {
-    // No temporary file possible (a folder without write rights, say): the
-    // file itself may still be writable.
-    return WriteInPlace(target, bytes);
-  }
-  tmp.assign(tmpBuf.c_str());
-
-  mode_t mode;
-  if (exists) {
-    mode = st.st_mode & 07777;
-  } else {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = static_cast<mode_t>(0666 & ~mask);
-  }
-  bool ok = WriteAll(fd, bytes);
-  if (ok && ::fchmod(fd, mode) != 0) ok = false;
-  if (ok && ::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) ok = false;
-  if (::close(fd) != 0) ok = false;
-  if (ok && ::rename(tmp.c_str(), target.c_str()) != 0) ok = false;
-  if (!ok) ::unlink(tmp.c_str());
-  return ok;
-}
-
-}  // namespace
 
 std::string Utf8ToCp1251(std::string_view utf8) {
   return Convert("CP1251", "UTF-8", utf8, 1, SkipUtf8);

@@ -9,6 +9,50 @@
 std::string Utf8ToCp1251(std::string_view utf8);
 std::string Cp1251ToUtf8(std::string_view cp1251);
 
+// Writes a file so that a failure never destroys what it held: the bytes go to
+// a temporary file in the same folder, which replaces the file only when all
+// of them are written (and synced). The replacement keeps the old file's
+// permission bits. A symbolic link named as the file (a chain of them, or one
+// whose target does not exist yet) keeps pointing where it did: the file it
+// points to is the one replaced, and the temporary file stands beside that.
+// A folder, a read-only file and a link loop are refused; anything that is not a
+// regular file (a device, a pipe), and a file in a folder where no temporary
+// file may be created, are written in place.
+class TFileReplacer {
+ public:
+  explicit TFileReplacer(std::string fileName);
+  ~TFileReplacer();  // removes the temporary file unless Commit went through
+  TFileReplacer(const TFileReplacer&) = delete;
+  TFileReplacer& operator=(const TFileReplacer&) = delete;
+
+  // Creates the temporary file (or opens the file itself, see above).
+  bool Open();
+  // Appends bytes (buffered); false once anything has failed.
+  bool Write(std::string_view bytes);
+  // Writes out the rest and puts the file in place. False when anything
+  // failed: the old file, if any, is then as it was.
+  bool Commit();
+  // errno of the first failure; 0 while none.
+  int Error() const { return error_; }
+
+ private:
+  bool Fail(int err);
+  bool Flush();
+
+  std::string name_;
+  std::string target_;  // the file replaced (name_ with its links followed)
+  std::string tmp_;     // the temporary file; empty when writing in place
+  std::string buffer_;
+  int fd_ = -1;
+  unsigned mode_ = 0;
+  int error_ = 0;
+  bool committed_ = false;
+};
+
+// Open, Write and Commit of a TFileReplacer in one call. On failure, when
+// error is given, it receives the errno.
+bool WriteFileBytes(const std::string& fileName, std::string_view bytes, int* error = nullptr);
+
 // Writes every line followed by CR LF, in Windows-1251, replacing the file.
 // False when the file cannot be created or written completely.
 bool WriteTextLines(const std::string& fileName, const std::vector<std::string>& lines);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "base/fp.h"
 #include "numtext/numtext.h"
 
 void ReportFuncTable(const TD1ArrT& funcTab, IJournal& journal, Extended xb, Extended xe) {
@@ -75,6 +76,11 @@ void ReportCoeffTable(const TDTF03* dtf, int style, IJournal& journal) {
 //               it is written as "0" if Emax is 0 too, else as "INF" (the
 //               general text of +infinity): any error of a zero function is
 //               infinitely large relative to it.
+// The sums are extended reals, and their failures end the report as any
+// floating-point failure does (EFloatError), before the statistics lines: an
+// overflow of the sum of |e_i| (at the point where it happens) or of Emax * 100,
+// and an invalid operation for an error that is not a number or for Emax / Ymax
+// of two infinities (an infinite function value). So no line shows NaN.
 void ReportApproxTable(const TD1ArrT& funcTab, const TGraphArr& approxTab, IJournal& journal) {
   if (funcTab.empty() || approxTab.empty()) return;
   const std::size_t n = funcTab.size() < approxTab.size() ? funcTab.size() : approxTab.size();
@@ -86,13 +92,17 @@ void ReportApproxTable(const TD1ArrT& funcTab, const TGraphArr& approxTab, IJour
 
   Extended yMax = 0, eMax = 0, sumAbs = 0;
   Extended sqScale = 0, sqSum = 1;  // sum of e_i^2 = sqScale^2 * sqSum (sqSum unused while sqScale is 0)
-  bool nanSeen = false, infSeen = false;  // errors the scaled sum cannot hold
+  bool infSeen = false;             // an infinite error: its square is infinite too
   std::size_t iMax = 0;
   for (std::size_t i = 0; i < n; ++i) {
     const Extended x = funcTab[i].X;
     const Extended y = funcTab[i].Y;
     const Extended s = approxTab[i].Y;
-    const Extended e = s - y;
+    FpClear();
+    Extended e = s - y;
+    FpBarrier(e);
+    FpCheck();
+    if (std::isnan(e)) throw EFloatError(EFloatError::Kind::Invalid);
     const Extended ay = std::fabs(y);
     const Extended ae = std::fabs(e);
     if (ay > yMax) yMax = ay;
@@ -101,11 +111,11 @@ void ReportApproxTable(const TD1ArrT& funcTab, const TGraphArr& approxTab, IJour
       iMax = i;
     }
     sumAbs += ae;
-    if (std::isnan(ae)) {
-      nanSeen = true;
-    } else if (std::isinf(ae)) {
+    FpBarrier(sumAbs);
+    FpCheck();
+    if (std::isinf(ae)) {
       infSeen = true;
-    } else if (ae != 0) {
+    } else if (ae != 0 && !infSeen) {
       if (ae > sqScale) {
         const Extended r = sqScale / ae;
         sqSum = 1 + sqSum * r * r;
@@ -130,20 +140,25 @@ void ReportApproxTable(const TD1ArrT& funcTab, const TGraphArr& approxTab, IJour
     journal.Add(std::move(line));
   }
 
+  FpClear();
   const auto count = static_cast<Extended>(n);
-  const Extended eMean = sumAbs / count;
   const Extended dof = n > 1 ? count - 1 : count;
-  Extended spread = sqScale == 0 ? Extended(0) : sqScale * std::sqrt(sqSum / dof);
-  if (infSeen) spread = std::numeric_limits<Extended>::infinity();
-  if (nanSeen) spread = std::numeric_limits<Extended>::quiet_NaN();
+  Extended eMean = sumAbs / count;
+  Extended spread = infSeen ? std::numeric_limits<Extended>::infinity()
+                            : sqScale == 0 ? Extended(0) : sqScale * std::sqrt(sqSum / dof);
   Extended eRel;
   if (yMax == 0) {
     eRel = eMax == 0 ? Extended(0) : std::numeric_limits<Extended>::infinity();
-  } else if (eMax > std::numeric_limits<Extended>::max() / 100) {
-    eRel = (eMax / yMax) * 100;  // Emax * 100 alone would overflow
   } else {
-    eRel = eMax * 100 / yMax;
+    eRel = eMax * 100;
+    FpBarrier(eRel);
+    FpCheck();
+    eRel = eRel / yMax;
   }
+  FpBarrier(eMean);
+  FpBarrier(spread);
+  FpBarrier(eRel);
+  FpCheck();
 
   journal.Add("");
   journal.Add("Индекс макс.абс.ошиб. = " + FormatInt("%d", static_cast<long long>(iMax)));

@@ -1,12 +1,16 @@
 #include "core/run.h"
 
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <limits>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "numtext/numtext.h"
 #include "core/approx.h"
@@ -15,7 +19,9 @@
 #include "core/reports.h"
 #include "core/study.h"
 #include "core/tabulate.h"
+#include "base/parallel.h"
 #include "dtf/dtf03.h"
+#include "dtf/spectral.h"
 
 TShippedRunTexts ShippedRunTexts() {
   const std::string sep(1, DecimalSeparator());
@@ -52,8 +58,8 @@ std::uint64_t MemInfoBytes(const char* key) {
 
 // Reads one unsigned number from a file; false when absent or not a number
 // (cgroup's "max").
-bool ReadNumberFile(const char* path, std::uint64_t& value) {
-  std::FILE* f = std::fopen(path, "r");
+bool ReadNumberFile(const std::string& path, std::uint64_t& value) {
+  std::FILE* f = std::fopen(path.c_str(), "r");
   if (!f) return false;
   unsigned long long v = 0;
   const bool ok = std::fscanf(f, "%llu", &v) == 1;
@@ -62,7 +68,122 @@ bool ReadNumberFile(const char* path, std::uint64_t& value) {
   return ok;
 }
 
+// The value of "key N" in a cgroup memory.stat file; 0 when absent.
+std::uint64_t StatValue(const std::string& path, const char* key) {
+  std::FILE* f = std::fopen(path.c_str(), "r");
+  if (!f) return 0;
+  char line[256];
+  std::uint64_t result = 0;
+  const std::size_t keyLen = std::strlen(key);
+  while (std::fgets(line, sizeof line, f)) {
+    if (std::strncmp(line, key, keyLen) == 0 && line[keyLen] == ' ') {
+      unsigned long long v = 0;
+      if (std::sscanf(line + keyLen + 1, "%llu", &v) == 1) result = v;
+      break;
+    }
+  }
+  std::fclose(f);
+  return result;
+}
+
+std::string ReadWholeFile(const char* path) {
+  std::string text;
+  std::FILE* f = std::fopen(path, "r");
+  if (!f) return text;
+  char buf[4096];
+  std::size_t got;
+  while ((got = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, got);
+  std::fclose(f);
+  return text;
+}
+
+// The folder itself and every folder above it up to the root of the
+// hierarchy: "/a/b" gives "/a/b", "/a", "".
+std::vector<std::string> SelfAndAncestors(std::string path) {
+  std::vector<std::string> out;
+  while (!path.empty() && path.back() == '/') path.pop_back();
+  for (;;) {
+    out.push_back(path);
+    if (path.empty()) break;
+    const std::size_t slash = path.rfind('/');
+    path = slash == std::string::npos ? std::string() : path.substr(0, slash);
+  }
+  return out;
+}
+
+// Room under the limit of one group folder: the limit minus what is charged to
+// it, the inactive file cache (which the kernel reclaims first) not counted.
+void GroupRoom(const std::string& dir, const char* limitFile, const char* usageFile, const char* inactiveKey,
+               std::uint64_t& room) {
+  std::uint64_t limit = 0, usage = 0;
+  if (!ReadNumberFile(dir + "/" + limitFile, limit)) return;  // absent, or "max"
+  if (!ReadNumberFile(dir + "/" + usageFile, usage)) usage = 0;
+  const std::uint64_t inactive = StatValue(dir + "/memory.stat", inactiveKey);
+  usage = usage > inactive ? usage - inactive : 0;
+  const std::uint64_t left = limit > usage ? limit - usage : 0;
+  if (left < room) room = left;
+}
+
 }  // namespace
+
+std::uint64_t CgroupMemoryRoom(const std::string& cgroupRoot, const std::string& selfCgroup) {
+  std::uint64_t room = kNoMemoryLimit;
+  std::size_t start = 0;
+  while (start < selfCgroup.size()) {
+    std::size_t end = selfCgroup.find('\n', start);
+    if (end == std::string::npos) end = selfCgroup.size();
+    const std::string line = selfCgroup.substr(start, end - start);
+    start = end + 1;
+    // "hierarchy-id:controllers:path"
+    const std::size_t c1 = line.find(':');
+    const std::size_t c2 = c1 == std::string::npos ? std::string::npos : line.find(':', c1 + 1);
+    if (c2 == std::string::npos) continue;
+    const std::string controllers = line.substr(c1 + 1, c2 - c1 - 1);
+    const std::string path = line.substr(c2 + 1);
+    bool memory = false;
+    for (std::size_t p = 0; p <= controllers.size();) {
+      std::size_t q = controllers.find(',', p);
+      if (q == std::string::npos) q = controllers.size();
+      if (controllers.compare(p, q - p, "memory") == 0) memory = true;
+      p = q + 1;
+    }
+    // The group's own folder is seen where the hierarchy is mounted; inside a
+    // container only the part from the container's group down may be there,
+    // so every ancestor of the path is tried too.
+    if (memory) {
+      for (const auto& dir : SelfAndAncestors(path))
+        GroupRoom(cgroupRoot + "/memory" + dir, "memory.limit_in_bytes", "memory.usage_in_bytes",
+                  "total_inactive_file", room);
+    } else if (controllers.empty() && line.compare(0, c1, "0") == 0) {  // the unified hierarchy
+      for (const auto& dir : SelfAndAncestors(path)) {
+        GroupRoom(cgroupRoot + dir, "memory.max", "memory.current", "inactive_file", room);
+        GroupRoom(cgroupRoot + "/unified" + dir, "memory.max", "memory.current", "inactive_file", room);
+      }
+    }
+  }
+  return room;
+}
+
+std::uint64_t AddressSpaceRoom() {
+  rlimit lim{};
+  if (getrlimit(RLIMIT_AS, &lim) != 0 || lim.rlim_cur == RLIM_INFINITY) return kNoMemoryLimit;
+  const std::uint64_t limit = lim.rlim_cur;
+  // VmSize: the address space the process holds now.
+  std::uint64_t used = 0;
+  const std::string status = ReadWholeFile("/proc/self/status");
+  const std::size_t at = status.find("VmSize:");
+  if (at != std::string::npos) {
+    unsigned long long kb = 0;
+    if (std::sscanf(status.c_str() + at + 7, "%llu", &kb) == 1) used = kb * 1024ULL;
+  }
+  // The worker threads of a run each take a stack of the default size.
+  rlimit stack{};
+  std::uint64_t stackBytes = 8u << 20;
+  if (getrlimit(RLIMIT_STACK, &stack) == 0 && stack.rlim_cur != RLIM_INFINITY) stackBytes = stack.rlim_cur;
+  const std::uint64_t workers = WorkerCount(std::numeric_limits<std::uint64_t>::max());
+  used += (workers > 1 ? workers - 1 : 0) * stackBytes;
+  return limit > used ? limit - used : 0;
+}
 
 std::uint64_t RunMemoryEstimate(std::int32_t n) {
   if (n < 2) return 0;
@@ -73,7 +194,10 @@ std::uint64_t RunMemoryEstimate(std::int32_t n) {
   // Function table and approximation table one row per point, the coefficient
   // table one per harmonic, and their headings and statistics.
   const std::uint64_t lines = 2 * points + harmonics + 32;
-  return arrays + engine + lines * kJournalLineBytes;
+  // The transforms of the spectral path, when the run takes it.
+  const std::uint64_t spectral =
+      TDTF03::SpectralPays(points, harmonics) ? SpectralPathBytes(points, harmonics) : 0;
+  return arrays + engine + lines * kJournalLineBytes + spectral;
 }
 
 std::uint64_t AvailableMemoryBytes() {
@@ -84,14 +208,15 @@ std::uint64_t AvailableMemoryBytes() {
     if (pages > 0 && pageSize > 0)
       avail = static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize);
   }
-  // Inside a container the control group's limit may be the tighter bound.
-  std::uint64_t limit = 0, current = 0;
-  if (ReadNumberFile("/sys/fs/cgroup/memory.max", limit) &&
-      ReadNumberFile("/sys/fs/cgroup/memory.current", current)) {
-    const std::uint64_t room = limit > current ? limit - current : 0;
-    if (avail == 0 || room < avail) avail = room;
-  }
-  return avail;
+  if (avail == 0) avail = kNoMemoryLimit;  // unknown: the limits below may still tell
+  // The tightest of the machine's free memory, the address-space limit and
+  // the control groups' limits.
+  avail = std::min(avail, AddressSpaceRoom());
+  avail = std::min(avail, CgroupMemoryRoom("/sys/fs/cgroup", ReadWholeFile("/proc/self/cgroup")));
+  // Nothing known at all: no check. A limit with no room left is kept as 1
+  // byte, so that the check refuses.
+  if (avail == kNoMemoryLimit) return 0;
+  return avail == 0 ? 1 : avail;
 }
 
 void EnsureRunMemory(std::int32_t n, std::uint64_t available) {

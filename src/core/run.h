@@ -57,11 +57,29 @@ void SetEngineInterval(TDTF03& dtf, Extended xb, Extended xe);
 bool RunApproximation(TAppState& s, const TRunInputs& in, IJournal& journal);
 
 // Bytes a run on n points needs at least: FuncY, FuncTab, FuncGraph, ApproxTab,
-// ErrorTab, the engine's harmonic table and the journal's lines. 0 for n < 2.
+// ErrorTab, the engine's harmonic table, the journal's lines and, when the run
+// takes the spectral path, the transforms' arrays and FFTW's workspace. 0 for
+// n < 2.
 std::uint64_t RunMemoryEstimate(std::int32_t n);
-// Bytes of memory the system can still give (MemAvailable of /proc/meminfo,
-// else the free physical pages); 0 when unknown.
+// Bytes of memory a run can still have: the least of the memory the system
+// can still give (MemAvailable of /proc/meminfo, else the free physical pages),
+// the room under the address-space limit (AddressSpaceRoom) and the room under
+// the control groups' limits (CgroupMemoryRoom). 0 when nothing is known (no
+// check then); at least 1 when a limit is known.
 std::uint64_t AvailableMemoryBytes();
+
+inline constexpr std::uint64_t kNoMemoryLimit = ~std::uint64_t{0};
+// RLIMIT_AS minus the address space the process holds (VmSize of
+// /proc/self/status) and the stacks of the worker threads a run starts;
+// kNoMemoryLimit when the limit is unlimited.
+std::uint64_t AddressSpaceRoom();
+// The least room under the memory limits of the process's control groups, its
+// own and every one above it: cgroup v1 memory.limit_in_bytes minus
+// memory.usage_in_bytes, cgroup v2 memory.max minus memory.current, the
+// inactive file cache not counted as used. cgroupRoot is where the hierarchies
+// are mounted ("/sys/fs/cgroup"), selfCgroup the text of /proc/self/cgroup.
+// kNoMemoryLimit when no limit applies.
+std::uint64_t CgroupMemoryRoom(const std::string& cgroupRoot, const std::string& selfCgroup);
 // Throws std::bad_alloc when a run on n points clearly cannot fit in
 // `available` bytes (0 = unknown: no check).
 void EnsureRunMemory(std::int32_t n, std::uint64_t available);

@@ -36,20 +36,109 @@ bool SafeForTransforms(std::span<const Extended> y) {
 
 bool FlagsRaised() { return std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW) != 0; }
 
+// acc := (acc + a*sa) + b*sb, with a checkpoint after every operation.
+template <class Chk>
+void AddPair(Extended& acc, Extended a, Extended sa, Extended b, Extended sb, Chk chk) {
+  Extended p = a * sa;
+  chk(p);
+  Extended t = acc + p;
+  chk(t);
+  Extended q = b * sb;
+  chk(q);
+  acc = t + q;
+  chk(acc);
+}
+
+// acc := acc + a*sa.
+template <class Chk>
+void AddOne(Extended& acc, Extended a, Extended sa, Chk chk) {
+  Extended p = a * sa;
+  chk(p);
+  acc = acc + p;
+  chk(acc);
+}
+
+// ((y2*s2 + y3*s3)*13 - y1*s1 - y4*s4)/24: the four-point rule over [x2, x3].
+template <class Chk>
+Extended FourPointSum(std::span<const Extended> y, Extended s1, Extended s2, Extended s3, Extended s4,
+                      Chk chk) {
+  Extended a = y[2] * s2;
+  chk(a);
+  Extended b = y[3] * s3;
+  chk(b);
+  Extended v = a + b;
+  chk(v);
+  v = v * 13.0L;
+  chk(v);
+  Extended c = y[1] * s1;
+  chk(c);
+  v = v - c;
+  chk(v);
+  Extended d = y[4] * s4;
+  chk(d);
+  v = v - d;
+  chk(v);
+  v = v / 24.0L;
+  chk(v);
+  return v;
+}
+
 // The four-point rule over [x2, x3] of Simpson's start for an even number of
 // points, from the values and angles of points 1 to 4.
+template <class Chk = FpNoSteps>
 void FourPointTerm(THarmonic& h, std::span<const Extended> y, const TSinCos& p1, const TSinCos& p2,
-                   const TSinCos& p3, const TSinCos& p4) {
-  h.MSn = ((y[2] * p2.Sin + y[3] * p3.Sin) * 13.0L - y[1] * p1.Sin - y[4] * p4.Sin) / 24.0L;
-  h.MCs = ((y[2] * p2.Cos + y[3] * p3.Cos) * 13.0L - y[1] * p1.Cos - y[4] * p4.Cos) / 24.0L;
+                   const TSinCos& p3, const TSinCos& p4, Chk chk = {}) {
+  h.MSn = FourPointSum(y, p1.Sin, p2.Sin, p3.Sin, p4.Sin, chk);
+  h.MCs = FourPointSum(y, p1.Cos, p2.Cos, p3.Cos, p4.Cos, chk);
+}
+
+// (odd*4 + even)/3 + middle.
+template <class Chk>
+Extended SimpsonSum(Extended odd, Extended even, Extended middle, Chk chk) {
+  Extended v = odd * 4.0L;
+  chk(v);
+  v = v + even;
+  chk(v);
+  v = v / 3.0L;
+  chk(v);
+  v = v + middle;
+  chk(v);
+  return v;
 }
 
 // Simpson's sums from the even, odd and four-point parts.
-void CombineSimpson(THarmonic& h) {
-  h.SSn = (h.OSn * 4.0L + h.ESn) / 3.0L;
-  h.SCs = (h.OCs * 4.0L + h.ECs) / 3.0L;
-  h.SSn = h.SSn + h.MSn;
-  h.SCs = h.SCs + h.MCs;
+template <class Chk = FpNoSteps>
+void CombineSimpson(THarmonic& h, Chk chk = {}) {
+  h.SSn = SimpsonSum(h.OSn, h.ESn, h.MSn, chk);
+  h.SCs = SimpsonSum(h.OCs, h.ECs, h.MCs, chk);
+}
+
+// Cn and Pn of a record from its An and Bn.
+template <class Chk>
+void AmplitudePhase(THarmonic& h, Chk chk) {
+  Extended aa = h.An * h.An;
+  chk(aa);
+  Extended bb = h.Bn * h.Bn;
+  chk(bb);
+  Extended sum = aa + bb;
+  chk(sum);
+  h.Cn = sqrtl(sum);
+  chk(h.Cn);
+  if (h.Cn <= kAmplitudeFloor) {
+    h.Cn = 0;
+    h.Pn = 0;
+    return;
+  }
+  Extended q = h.Bn / h.Cn;
+  chk(q);
+  Extended p = asinl(q);
+  chk(p);
+  p = fabsl(p);
+  if (h.Bn >= 0)
+    h.Pn = h.An >= 0 ? p : kPi - p;
+  else
+    h.Pn = h.An < 0 ? p + kPi : kTwoPi - p;
+  chk(h.Pn);
 }
 }  // namespace
 
@@ -132,10 +221,16 @@ void TDTF03::RunMethod(std::span<const Extended> y) {
   for (std::int32_t n = 0; n < count; ++n) {
     FormCoefficients(n);
     FpBarrier(Harm[n]);
-    FpCheck();
+    FpCheckFirst([&](auto chk) {
+      THarmonic h = Harm[n];
+      FormCoefficientsInto(h, n, chk);
+    });
     FormAmplitudePhase(n);
     FpBarrier(Harm[n]);
-    FpCheck();
+    FpCheckFirst([&](auto chk) {
+      THarmonic h = Harm[n];
+      AmplitudePhase(h, chk);
+    });
   }
 }
 
@@ -144,12 +239,25 @@ void TDTF03::SetStep(std::int32_t a) {
   Omega = kTwoPi / (XE - XB);
 }
 
-TSinCos TDTF03::SinCosAt(std::int32_t n, std::int32_t j) const {
-  const Extended theta =
-      (static_cast<Extended>(n) * Omega) * ((static_cast<Extended>(j) * Step) + XB);
+// The angle (n*Omega)*((j*Step) + XB) and its sine and cosine.
+template <class Chk>
+TSinCos TDTF03::SinCosAtSteps(std::int32_t n, std::int32_t j, Chk chk) const {
+  Extended w = static_cast<Extended>(n) * Omega;
+  chk(w);
+  Extended x = static_cast<Extended>(j) * Step;
+  chk(x);
+  x = x + XB;
+  chk(x);
+  Extended theta = w * x;
+  chk(theta);
   TSinCos sc;
   sincosl(theta, &sc.Sin, &sc.Cos);
+  chk(sc);
   return sc;
+}
+
+TSinCos TDTF03::SinCosAt(std::int32_t n, std::int32_t j) const {
+  return SinCosAtSteps(n, j, FpNoSteps{});
 }
 
 void TDTF03::SumTrapezoid(std::span<const Extended> y) {
@@ -174,51 +282,65 @@ void TDTF03::SumSimpson(std::span<const Extended> y) {
   SumAllHarmonics(TSumKind::Simpson, y);
 }
 
-void TDTF03::SumTrapezoidHarmonic(std::int32_t n, std::span<const Extended> y, TSinCos& cur,
-                                  TSinCos& next) {
-  THarmonic& h = Harm[n];
+template <class Chk>
+void TDTF03::SumTrapezoidInto(THarmonic& h, std::int32_t n, std::span<const Extended> y, TSinCos& cur,
+                              TSinCos& next, Chk chk) const {
   const auto a = static_cast<std::int32_t>(y.size()) - 1;
-  cur = SinCosAt(n, 0);
+  cur = SinCosAtSteps(n, 0, chk);
   for (std::int32_t j = 0; j < a; ++j) {
-    next = SinCosAt(n, j + 1);
-    h.SSn = (h.SSn + y[j] * cur.Sin) + y[j + 1] * next.Sin;
-    h.SCs = (h.SCs + y[j] * cur.Cos) + y[j + 1] * next.Cos;
+    next = SinCosAtSteps(n, j + 1, chk);
+    AddPair(h.SSn, y[j], cur.Sin, y[j + 1], next.Sin, chk);
+    AddPair(h.SCs, y[j], cur.Cos, y[j + 1], next.Cos, chk);
     cur = next;
   }
   h.SSn = h.SSn / 2.0L;
+  chk(h.SSn);
   h.SCs = h.SCs / 2.0L;
+  chk(h.SCs);
 }
 
-void TDTF03::SumSimpsonHarmonic(std::int32_t n, std::span<const Extended> y, TSinCos& cur,
-                                TSinCos& next) {
-  THarmonic& h = Harm[n];
+void TDTF03::SumTrapezoidHarmonic(std::int32_t n, std::span<const Extended> y, TSinCos& cur,
+                                  TSinCos& next) {
+  SumTrapezoidInto(Harm[n], n, y, cur, next, FpNoSteps{});
+}
+
+template <class Chk>
+void TDTF03::SumSimpsonInto(THarmonic& h, std::int32_t n, std::span<const Extended> y, TSinCos& cur,
+                            TSinCos& next, Chk chk) const {
   const auto a = static_cast<std::int32_t>(y.size()) - 1;
   std::int32_t j = 0;
   if (a % 2 != 0) {
     // Simpson over [x0, x2] and the four-point rule over [x2, x3]; the main
     // pass then covers [x3, xa].
-    cur = SinCosAt(n, 0);
-    const TSinCos p1 = SinCosAt(n, 1);
-    next = SinCosAt(n, 2);
-    h.ESn = (h.ESn + y[0] * cur.Sin) + y[2] * next.Sin;
-    h.OSn = h.OSn + y[1] * p1.Sin;
-    h.ECs = (h.ECs + y[0] * cur.Cos) + y[2] * next.Cos;
-    h.OCs = h.OCs + y[1] * p1.Cos;
-    FourPointTerm(h, y, p1, next, SinCosAt(n, 3), SinCosAt(n, 4));
+    cur = SinCosAtSteps(n, 0, chk);
+    const TSinCos p1 = SinCosAtSteps(n, 1, chk);
+    next = SinCosAtSteps(n, 2, chk);
+    AddPair(h.ESn, y[0], cur.Sin, y[2], next.Sin, chk);
+    AddOne(h.OSn, y[1], p1.Sin, chk);
+    AddPair(h.ECs, y[0], cur.Cos, y[2], next.Cos, chk);
+    AddOne(h.OCs, y[1], p1.Cos, chk);
+    const TSinCos p3 = SinCosAtSteps(n, 3, chk);
+    const TSinCos p4 = SinCosAtSteps(n, 4, chk);
+    FourPointTerm(h, y, p1, next, p3, p4, chk);
     j = 3;
   }
-  cur = SinCosAt(n, j);
+  cur = SinCosAtSteps(n, j, chk);
   do {
-    const TSinCos p1 = SinCosAt(n, j + 1);
-    next = SinCosAt(n, j + 2);
-    h.ESn = (h.ESn + y[j] * cur.Sin) + y[j + 2] * next.Sin;
-    h.OSn = h.OSn + y[j + 1] * p1.Sin;
-    h.ECs = (h.ECs + y[j] * cur.Cos) + y[j + 2] * next.Cos;
-    h.OCs = h.OCs + y[j + 1] * p1.Cos;
+    const TSinCos p1 = SinCosAtSteps(n, j + 1, chk);
+    next = SinCosAtSteps(n, j + 2, chk);
+    AddPair(h.ESn, y[j], cur.Sin, y[j + 2], next.Sin, chk);
+    AddOne(h.OSn, y[j + 1], p1.Sin, chk);
+    AddPair(h.ECs, y[j], cur.Cos, y[j + 2], next.Cos, chk);
+    AddOne(h.OCs, y[j + 1], p1.Cos, chk);
     cur = next;
     j += 2;
   } while (j < a);
-  CombineSimpson(h);
+  CombineSimpson(h, chk);
+}
+
+void TDTF03::SumSimpsonHarmonic(std::int32_t n, std::span<const Extended> y, TSinCos& cur,
+                                TSinCos& next) {
+  SumSimpsonInto(Harm[n], n, y, cur, next, FpNoSteps{});
 }
 
 // Every harmonic is summed on its own, point by point in ascending order, so the
@@ -237,14 +359,26 @@ void TDTF03::SumAllHarmonics(TSumKind kind, std::span<const Extended> y) {
     else
       SumSimpsonHarmonic(n, y, cur, next);
   };
+  // After a failure: the harmonic again on a fresh record, stopping at the
+  // first failing operation.
+  auto check = [&](std::int32_t n) {
+    FpBarrier(Harm[n]);
+    FpCheckFirst([&](auto chk) {
+      THarmonic h{};
+      TSinCos cur, next;
+      if (kind == TSumKind::Trapezoid)
+        SumTrapezoidInto(h, n, y, cur, next, chk);
+      else
+        SumSimpsonInto(h, n, y, cur, next, chk);
+    });
+  };
 
   const unsigned threads =
       WorkerCount(static_cast<std::uint64_t>(y.size()) * static_cast<std::uint64_t>(count));
   if (threads <= 1) {
     for (std::int32_t n = 0; n < count; ++n) {
       sumOne(n, SCCur, SCNext);
-      FpBarrier(Harm[n]);
-      FpCheck();
+      check(n);
     }
     return;
   }
@@ -255,8 +389,7 @@ void TDTF03::SumAllHarmonics(TSumKind kind, std::span<const Extended> y) {
         TSinCos cur, next;
         const auto n = static_cast<std::int32_t>(i);
         sumOne(n, cur, next);
-        FpBarrier(Harm[n]);
-        FpCheck();
+        check(n);
       });
   if (failure.Failed(static_cast<std::size_t>(count))) {
     const auto failed = static_cast<std::int32_t>(failure.Index);
@@ -358,33 +491,34 @@ bool TDTF03::SumSpectral(TSumKind kind, std::span<const Extended> y) {
 // ---------------------------------------------------------------------------
 // Coefficient forms, accessors, series
 
-void TDTF03::FormCoefficients(std::int32_t n) {
-  if (n < 0 || static_cast<std::size_t>(n) >= Harm.size()) return;
-  THarmonic& h = Harm[n];
-  const Extended r = 1.0L / static_cast<Extended>(NPoints - 1);
+template <class Chk>
+void TDTF03::FormCoefficientsInto(THarmonic& h, std::int32_t n, Chk chk) const {
+  Extended r = 1.0L / static_cast<Extended>(NPoints - 1);
+  chk(r);
   if (n == 0) {
     h.An = 0;
     h.Bn = h.SCs * r;
+    chk(h.Bn);
   } else {
-    h.An = (h.SSn * 2.0L) * r;
-    h.Bn = (h.SCs * 2.0L) * r;
+    Extended a = h.SSn * 2.0L;
+    chk(a);
+    h.An = a * r;
+    chk(h.An);
+    Extended b = h.SCs * 2.0L;
+    chk(b);
+    h.Bn = b * r;
+    chk(h.Bn);
   }
+}
+
+void TDTF03::FormCoefficients(std::int32_t n) {
+  if (n < 0 || static_cast<std::size_t>(n) >= Harm.size()) return;
+  FormCoefficientsInto(Harm[n], n, FpNoSteps{});
 }
 
 void TDTF03::FormAmplitudePhase(std::int32_t n) {
   if (n < 0 || static_cast<std::size_t>(n) >= Harm.size()) return;
-  THarmonic& h = Harm[n];
-  h.Cn = sqrtl(h.An * h.An + h.Bn * h.Bn);
-  if (h.Cn <= kAmplitudeFloor) {
-    h.Cn = 0;
-    h.Pn = 0;
-    return;
-  }
-  const Extended p = fabsl(asinl(h.Bn / h.Cn));
-  if (h.Bn >= 0)
-    h.Pn = h.An >= 0 ? p : kPi - p;
-  else
-    h.Pn = h.An < 0 ? p + kPi : kTwoPi - p;
+  AmplitudePhase(Harm[n], FpNoSteps{});
 }
 
 Extended TDTF03::GetAn(std::uint16_t n) const { return n < Harm.size() ? Harm[n].An : 0; }
@@ -419,7 +553,7 @@ Extended TDTF03::SeriesValue(Extended x, std::size_t count) {
   WidenNarrowInterval();
   Extended s = SeriesAt(x, count);
   FpBarrier(s);
-  FpCheck();
+  FpCheckFirst([&](auto chk) { SeriesAtSteps(x, count, chk); });
   return s;
 }
 
@@ -428,16 +562,38 @@ void TDTF03::WidenNarrowInterval() {
   if (fabsl(XE - XB) < kNarrowestInterval) XE = XB + kNarrowestInterval;
 }
 
-Extended TDTF03::SeriesAt(Extended x, std::size_t count) const {
+template <class Chk>
+Extended TDTF03::SeriesAtSteps(Extended x, std::size_t count, Chk chk) const {
   if (Harm.empty() || XB > XE) return 0;
-  const Extended w = kTwoPi / (XE - XB);
+  Extended width = XE - XB;
+  chk(width);
+  Extended w = kTwoPi / width;
+  chk(w);
   const std::size_t records = std::min(count, Harm.size());
   Extended sum = 0;
   for (std::size_t i = 0; i < records; ++i) {
-    const Extended term = SeriesTerm(i, w, x);
-    sum = i == 0 ? term : sum + term;
+    Extended t = static_cast<Extended>(i) * w;
+    chk(t);
+    t = t * x;
+    chk(t);
+    t = t + Harm[i].Pn;
+    chk(t);
+    t = sinl(t);
+    chk(t);
+    t = Harm[i].Cn * t;
+    chk(t);
+    sum = i == 0 ? t : sum + t;
+    chk(sum);
   }
   return sum;
+}
+
+Extended TDTF03::SeriesAt(Extended x, std::size_t count) const {
+  return SeriesAtSteps(x, count, FpNoSteps{});
+}
+
+Extended TDTF03::SeriesAtChecked(Extended x, std::size_t count) const {
+  return SeriesAtSteps(x, count, FpSteps{});
 }
 
 // ---------------------------------------------------------------------------

@@ -104,12 +104,30 @@ class TDTF03 {
   // records. Reads the engine only (no widening of a narrow interval, no
   // floating-point flag handling), so it may be called from several threads at once.
   Extended SeriesAt(Extended x, std::size_t count = kAllRecords) const;
+  // SeriesAt with the flags tested after every operation: throws EFloatError
+  // for the first operation that fails.
+  Extended SeriesAtChecked(Extended x, std::size_t count = kAllRecords) const;
   // Term i of the series at x with the angular frequency w, as SeriesAt adds it.
   Extended SeriesTerm(std::size_t i, Extended w, Extended x) const {
     return Harm[i].Cn * sinl((static_cast<Extended>(i) * w) * x + Harm[i].Pn);
   }
 
  private:
+  // The computations written once for the plain run (Chk = FpNoSteps) and the
+  // replay that finds the first failing operation (Chk = FpSteps); see fp.h.
+  template <class Chk>
+  TSinCos SinCosAtSteps(std::int32_t n, std::int32_t j, Chk chk) const;
+  template <class Chk>
+  void SumTrapezoidInto(THarmonic& h, std::int32_t n, std::span<const Extended> y, TSinCos& cur,
+                        TSinCos& next, Chk chk) const;
+  template <class Chk>
+  void SumSimpsonInto(THarmonic& h, std::int32_t n, std::span<const Extended> y, TSinCos& cur,
+                      TSinCos& next, Chk chk) const;
+  template <class Chk>
+  void FormCoefficientsInto(THarmonic& h, std::int32_t n, Chk chk) const;
+  template <class Chk>
+  Extended SeriesAtSteps(Extended x, std::size_t count, Chk chk) const;
+
   // All sums of harmonic n (for an even N the four-point start, then the main
   // pass), with cur/next as the working storage of the current and next point.
   void SumTrapezoidHarmonic(std::int32_t n, std::span<const Extended> y, TSinCos& cur,

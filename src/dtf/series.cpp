@@ -171,7 +171,7 @@ void SeriesAndError(TDTF03& dtf, const TD1ArrT& funcTab, TGraphArr& approxTab,
     const std::size_t i = k + 1;
     s[i] = engine.SeriesAt(funcTab[i].X, count);
     FpBarrier(s[i]);
-    FpCheck();
+    FpCheckFirst([&](FpSteps) { engine.SeriesAtChecked(funcTab[i].X, count); });
     error(i);
   });
 

@@ -3,6 +3,7 @@
 #include <fftw3.h>
 
 #include <cmath>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -46,6 +47,18 @@ struct FftwFree {
 template <class T>
 using FftwBuf = std::unique_ptr<T, FftwFree<T>>;
 
+// FFTW aborts the program when one of its own allocations fails. Before it
+// plans or runs a transform of length a, room for all it may take is asked for
+// (and given back at once): when that fails, the transform is refused with
+// std::bad_alloc instead.
+void EnsureWorkspace(std::size_t a) {
+  const std::uint64_t bytes = SpectralWorkspaceBytes(a);
+  if (bytes > std::numeric_limits<std::size_t>::max()) throw std::bad_alloc();
+  void* p = fftwl_malloc(static_cast<std::size_t>(bytes));
+  if (!p) throw std::bad_alloc();
+  fftwl_free(p);
+}
+
 template <class T>
 FftwBuf<T> Alloc(std::size_t n) {
   void* p = nullptr;
@@ -62,6 +75,7 @@ Plans& PlansFor(int a, long double* real, fftwl_complex* cplx) {
   std::lock_guard<std::mutex> lock(g_planMutex);
   Plans& p = g_plans[a];
   if (!p.forward) {
+    EnsureWorkspace(static_cast<std::size_t>(a));
     p.forward = fftwl_plan_dft_r2c_1d(a, real, cplx, FFTW_ESTIMATE);
     p.backward = fftwl_plan_dft_c2r_1d(a, cplx, real, FFTW_ESTIMATE);
     if (!p.forward || !p.backward) throw std::runtime_error("FFT plan failed");
@@ -70,6 +84,31 @@ Plans& PlansFor(int a, long double* real, fftwl_complex* cplx) {
 }
 
 }  // namespace
+
+std::uint64_t SpectralWorkspaceBytes(std::uint64_t a) {
+  // The largest prime factor of a, by trial division (a < 2^31 here).
+  std::uint64_t rest = a, largest = 1;
+  for (std::uint64_t f = 2; f * f <= rest; ++f) {
+    while (rest % f == 0) {
+      largest = f;
+      rest /= f;
+    }
+  }
+  if (rest > 1) largest = rest;
+  const std::uint64_t perPoint = largest > 64 ? 128 : 40;
+  return perPoint * a + (1u << 18);
+}
+
+std::uint64_t SpectralPathBytes(std::uint64_t points, std::uint64_t harmonics) {
+  if (points < 2) return 0;
+  const std::uint64_t a = points - 1;
+  const std::uint64_t e = sizeof(Extended);
+  // The series is the larger of the two steps: amplitudes and phases, the
+  // values and errors on the grid, the coefficients (a/2 + 1 complex) and the
+  // transform's output (a reals).
+  const std::uint64_t series = 2 * harmonics * e + 2 * points * e + (a / 2 + 1) * sizeof(fftwl_complex) + a * e;
+  return series + SpectralWorkspaceBytes(a);
+}
 
 void SpectralSums(std::span<const Extended> z, Extended omega, Extended xb, std::int32_t nharm,
                   Extended* sinSums, Extended* cosSums) {
@@ -81,6 +120,7 @@ void SpectralSums(std::span<const Extended> z, Extended omega, Extended xb, std:
   for (std::size_t j = 0; j < a; ++j) in.get()[j] = z[j];
   in.get()[0] += z[a];
   Plans& p = PlansFor(static_cast<int>(a), in.get(), out.get());
+  EnsureWorkspace(a);
   fftwl_execute_dft_r2c(p.forward, in.get(), out.get());
   // out[n] = C_n - i*S_n with C_n = sum z_j cos(2 pi n j/a), S_n = sum z_j sin(...).
   for (std::int32_t n = 0; n <= nharm; ++n) {
@@ -139,6 +179,7 @@ void SpectralSeriesOf(std::span<const TSpectralTerm> g, std::span<Extended> valu
   }
   for (std::size_t k = g.size(); k < half; ++k) coef[k][0] = coef[k][1] = 0;
   Plans& pl = PlansFor(static_cast<int>(a), out, coef);
+  EnsureWorkspace(a);
   fftwl_execute_dft_c2r(pl.backward, coef, out);
   for (std::size_t j = 0; j < a; ++j) values[j] = out[j];
   values[a] = out[0];

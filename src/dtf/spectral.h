@@ -59,3 +59,15 @@ class TSpectralScratch {
 // are g (g.size() <= a/2).
 void SpectralSeriesOf(std::span<const TSpectralTerm> g, std::span<Extended> values,
                       TSpectralScratch& scratch);
+
+// Bytes FFTW may take for itself while planning and running the transforms of
+// length a (twiddle tables and, for lengths with a large prime factor, the
+// buffers of its convolution), on top of the arrays handed to it: measured
+// peaks are about 8 to 35 bytes a point for lengths whose prime factors are
+// small and up to 116 bytes a point for a large prime.
+std::uint64_t SpectralWorkspaceBytes(std::uint64_t a);
+
+// Memory the spectral path needs at its peak for `points` grid values and
+// `harmonics` harmonic records: the weighted values, sums or series and
+// errors, FFTW's input and output arrays and its workspace.
+std::uint64_t SpectralPathBytes(std::uint64_t points, std::uint64_t harmonics);

@@ -1,12 +1,18 @@
 #include "graph/imagefile.h"
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string_view>
+#include <vector>
 #include <stdexcept>
+
+#include "base/textfile.h"
 
 namespace graph {
 
@@ -39,8 +45,41 @@ extern "C" void JpegErrorExit(j_common_ptr c) {
   std::longjmp(e->jump, 1);
 }
 
-// Only plain data lives here, so leaving by longjmp skips no destructor.
-bool EncodeJpeg(std::FILE* f, const unsigned char* rgb, unsigned w, unsigned h, char* why,
+// A libjpeg destination that collects the file in a growing malloc'ed block
+// (the library's own memory destination could not free its block after an
+// error).
+struct TMemoryDest {
+  jpeg_destination_mgr pub;
+  unsigned char* data;
+  std::size_t capacity;
+};
+
+extern "C" void MemoryDestInit(j_compress_ptr c) {
+  auto* d = reinterpret_cast<TMemoryDest*>(c->dest);
+  d->capacity = 1 << 16;
+  d->data = static_cast<unsigned char*>(std::malloc(d->capacity));
+  if (!d->data) ERREXIT1(c, JERR_OUT_OF_MEMORY, 0);
+  d->pub.next_output_byte = d->data;
+  d->pub.free_in_buffer = d->capacity;
+}
+
+extern "C" boolean MemoryDestGrow(j_compress_ptr c) {
+  auto* d = reinterpret_cast<TMemoryDest*>(c->dest);
+  const std::size_t grown = d->capacity * 2;
+  auto* p = static_cast<unsigned char*>(std::realloc(d->data, grown));
+  if (!p) ERREXIT1(c, JERR_OUT_OF_MEMORY, 0);
+  d->data = p;
+  d->pub.next_output_byte = p + d->capacity;
+  d->pub.free_in_buffer = grown - d->capacity;
+  d->capacity = grown;
+  return TRUE;
+}
+
+extern "C" void MemoryDestTerm(j_compress_ptr) {}
+
+// Encodes w x h RGB rows into dest. Only plain data lives here, so leaving by
+// longjmp skips no destructor.
+bool EncodeJpeg(TMemoryDest& dest, const unsigned char* rgb, unsigned w, unsigned h, char* why,
                 std::size_t whySize) {
   jpeg_compress_struct cinfo;
   TJpegError err;
@@ -53,7 +92,10 @@ bool EncodeJpeg(std::FILE* f, const unsigned char* rgb, unsigned w, unsigned h, 
     return false;
   }
   jpeg_create_compress(&cinfo);
-  jpeg_stdio_dest(&cinfo, f);
+  dest.pub.init_destination = MemoryDestInit;
+  dest.pub.empty_output_buffer = MemoryDestGrow;
+  dest.pub.term_destination = MemoryDestTerm;
+  cinfo.dest = &dest.pub;
   cinfo.image_width = w;
   cinfo.image_height = h;
   cinfo.input_components = 3;
@@ -70,58 +112,69 @@ bool EncodeJpeg(std::FILE* f, const unsigned char* rgb, unsigned w, unsigned h, 
   return true;
 }
 
-std::FILE* CreateFile(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) throw std::runtime_error("Cannot create file \"" + path + "\". " + std::strerror(errno));
-  return f;
+// The image's pixels as 24-bit RGB rows, top row first, read straight from
+// its scan lines. QImage::convertToFormat would spread a large image over
+// Qt's thread pool, and wait for ever when no thread can be started.
+std::vector<unsigned char> RgbRows(const QImage& img) {
+  const auto w = static_cast<std::size_t>(img.width()), h = static_cast<std::size_t>(img.height());
+  std::vector<unsigned char> rgb(w * h * 3);
+  const QImage::Format f = img.format();
+  const bool direct = f == QImage::Format_RGB32 || f == QImage::Format_ARGB32 ||
+                      f == QImage::Format_ARGB32_Premultiplied;
+  for (std::size_t y = 0; y < h; ++y) {
+    unsigned char* out = rgb.data() + y * w * 3;
+    const auto* line = reinterpret_cast<const QRgb*>(img.constScanLine(static_cast<int>(y)));
+    for (std::size_t x = 0; x < w; ++x) {
+      const QRgb p = direct ? line[x] : img.pixel(static_cast<int>(x), static_cast<int>(y));
+      out[3 * x] = static_cast<unsigned char>(qRed(p));
+      out[3 * x + 1] = static_cast<unsigned char>(qGreen(p));
+      out[3 * x + 2] = static_cast<unsigned char>(qBlue(p));
+    }
+  }
+  return rgb;
 }
 
-// Closes f; on failure (or when failed is set) removes the half-written file
-// and throws.
-void FinishFile(std::FILE* f, const std::string& path, bool failed, std::string why) {
-  if (!failed && std::fflush(f) != 0) {
-    failed = true;
-    why = std::strerror(errno);
-  }
-  if (!failed && std::ferror(f)) {
-    failed = true;
-    why = "Write error";
-  }
-  if (std::fclose(f) != 0 && !failed) {
-    failed = true;
-    why = std::strerror(errno);
-  }
-  if (failed) {
-    std::remove(path.c_str());
-    throw std::runtime_error("Cannot write file \"" + path + "\". " + why);
-  }
+// Writes the file's bytes through a temporary file that replaces it only when
+// complete, so a failed save leaves an existing image as it was.
+void WriteImageFile(const std::string& path, std::string_view bytes) {
+  TFileReplacer file(path);
+  if (!file.Open())
+    throw std::runtime_error("Cannot create file \"" + path + "\". " + std::strerror(file.Error()));
+  if (!file.Write(bytes) || !file.Commit())
+    throw std::runtime_error("Cannot write file \"" + path + "\". " + std::strerror(file.Error()));
 }
 
 }  // namespace
 
 void WriteJpeg(const QImage& img, const std::string& path) {
-  const QImage rgb = img.convertToFormat(QImage::Format_RGB888);
-  const auto w = static_cast<unsigned>(rgb.width()), h = static_cast<unsigned>(rgb.height());
-  std::vector<unsigned char> data(static_cast<std::size_t>(w) * h * 3);
-  for (unsigned y = 0; y < h; ++y)
-    std::memcpy(data.data() + static_cast<std::size_t>(y) * w * 3, rgb.constScanLine(static_cast<int>(y)),
-                static_cast<std::size_t>(w) * 3);
-  std::FILE* f = CreateFile(path);
+  const auto w = static_cast<unsigned>(img.width()), h = static_cast<unsigned>(img.height());
+  const std::vector<unsigned char> rgb = RgbRows(img);
+  TMemoryDest dest{};
   char why[JMSG_LENGTH_MAX + 1] = {};
-  const bool ok = EncodeJpeg(f, data.data(), w, h, why, sizeof why);
-  FinishFile(f, path, !ok, why);
+  const bool ok = EncodeJpeg(dest, rgb.data(), w, h, why, sizeof why);
+  const std::size_t size = dest.capacity - dest.pub.free_in_buffer;
+  std::string bytes;
+  try {
+    if (ok) bytes.assign(reinterpret_cast<const char*>(dest.data), size);
+  } catch (...) {
+    std::free(dest.data);
+    throw;
+  }
+  std::free(dest.data);
+  if (!ok) throw std::runtime_error("Cannot write file \"" + path + "\". " + why);
+  WriteImageFile(path, bytes);
 }
 
 void WriteBmp(const QImage& img, const std::string& path) {
-  const QImage rgb = img.convertToFormat(QImage::Format_RGB888);
-  const auto w = static_cast<std::uint32_t>(rgb.width()), h = static_cast<std::uint32_t>(rgb.height());
+  const auto w = static_cast<std::uint32_t>(img.width()), h = static_cast<std::uint32_t>(img.height());
+  const std::vector<unsigned char> rgb = RgbRows(img);
   const std::uint32_t rowSize = (w * 3 + 3) / 4 * 4;
   const std::uint32_t imageSize = rowSize * h;
   const std::uint32_t offset = 14 + 40;
-  std::vector<unsigned char> buf(offset + static_cast<std::size_t>(imageSize), 0);
+  std::string buf(offset + static_cast<std::size_t>(imageSize), '\0');
   auto put16 = [&](std::size_t at, std::uint32_t v) {
-    buf[at] = static_cast<unsigned char>(v);
-    buf[at + 1] = static_cast<unsigned char>(v >> 8);
+    buf[at] = static_cast<char>(v & 0xFFu);
+    buf[at + 1] = static_cast<char>((v >> 8) & 0xFFu);
   };
   auto put32 = [&](std::size_t at, std::uint32_t v) {
     put16(at, v & 0xFFFFu);
@@ -141,17 +194,15 @@ void WriteBmp(const QImage& img, const std::string& path) {
   put32(38, 3780);  // 96 dpi
   put32(42, 3780);
   for (std::uint32_t y = 0; y < h; ++y) {
-    const unsigned char* src = rgb.constScanLine(static_cast<int>(h - 1 - y));
-    unsigned char* dst = buf.data() + offset + static_cast<std::size_t>(y) * rowSize;
+    const unsigned char* src = rgb.data() + static_cast<std::size_t>(h - 1 - y) * w * 3;
+    char* dst = buf.data() + offset + static_cast<std::size_t>(y) * rowSize;
     for (std::uint32_t x = 0; x < w; ++x) {
-      dst[3 * x] = src[3 * x + 2];
-      dst[3 * x + 1] = src[3 * x + 1];
-      dst[3 * x + 2] = src[3 * x];
+      dst[3 * x] = static_cast<char>(src[3 * x + 2]);
+      dst[3 * x + 1] = static_cast<char>(src[3 * x + 1]);
+      dst[3 * x + 2] = static_cast<char>(src[3 * x]);
     }
   }
-  std::FILE* f = CreateFile(path);
-  const bool ok = std::fwrite(buf.data(), 1, buf.size(), f) == buf.size();
-  FinishFile(f, path, !ok, ok ? std::string() : std::string(std::strerror(errno)));
+  WriteImageFile(path, buf);
 }
 
 }  // namespace graph

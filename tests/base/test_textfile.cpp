@@ -5,7 +5,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <iterator>
 #include <functional>
 #include <string>
 #include <vector>
@@ -110,6 +112,53 @@ TEST(TextFiles, ReplacingKeepsPermissionsAndSymbolicLinks) {
   struct stat st {};
   ASSERT_EQ(stat(target.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+TEST(TextFiles, LinksWhoseTargetIsMissingOrLinkedAgainKeepPointingThere) {
+  ScratchDir dir;
+  std::filesystem::create_directory(dir / "sub");
+  // A dangling link (relative, into a subfolder), a chain of two links, and a
+  // loop, which is refused.
+  std::filesystem::create_symlink("sub/new.txt", dir / "dangling.txt");
+  PutBytes(dir / "end.txt", "old");
+  std::filesystem::create_symlink(dir / "end.txt", dir / "middle.txt");
+  std::filesystem::create_symlink("middle.txt", dir / "chain.txt");
+  std::filesystem::create_symlink("loop2.txt", dir / "loop1.txt");
+  std::filesystem::create_symlink("loop1.txt", dir / "loop2.txt");
+
+  ASSERT_TRUE(WriteTextLines(dir / "dangling.txt", {"a"}));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "dangling.txt"));
+  EXPECT_EQ(ReadBytes(dir / "sub/new.txt"), "a\r\n");
+  ASSERT_TRUE(WriteTextRaw(dir / "chain.txt", "b"));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "chain.txt"));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "middle.txt"));
+  EXPECT_EQ(ReadBytes(dir / "end.txt"), "b");
+  int err = 0;
+  EXPECT_FALSE(WriteFileBytes(dir / "loop1.txt", "c", &err));
+  EXPECT_EQ(err, ELOOP);
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "loop1.txt"));
+  EXPECT_EQ(dir.EntryCount(), 7u);  // no temporary file left behind
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "sub"), std::filesystem::directory_iterator()), 1);
+}
+
+TEST(TextFiles, ReplacerStreamsAndPutsTheFileInPlaceOnlyAtCommit) {
+  ScratchDir dir;
+  const std::string name = dir / "stream.txt";
+  PutBytes(name, "old");
+  {
+    TFileReplacer file(name);
+    ASSERT_TRUE(file.Open());
+    for (int i = 0; i < 20000; ++i) ASSERT_TRUE(file.Write("0123456789"));
+    EXPECT_EQ(ReadBytes(name), "old");  // not yet
+    ASSERT_TRUE(file.Commit());
+  }
+  EXPECT_EQ(ReadBytes(name).size(), 200000u);
+  {
+    TFileReplacer file(name);
+    ASSERT_TRUE(file.Write("abandoned"));
+  }  // never committed: the file stays, the temporary file goes
+  EXPECT_EQ(ReadBytes(name).size(), 200000u);
+  EXPECT_EQ(dir.EntryCount(), 1u);
 }
 
 TEST(TextFiles, FailuresAreReportedAndLeaveNothingBehind) {

@@ -80,7 +80,11 @@ TEST(BatchCalc, MessageBoxGoesToStderrAndFails) {
 TEST(BatchCalc, BadUsage) {
   for (const char* args : {"", "--op1 1", "--add --sub", "--add --function 1", "--function", "--function x",
                            "--function 1.5", "--function -1", "--function 30", "--add --separator ab",
-                           "--add --separator ''", "--add --op1", "--add --bogus", "--add --op1 1 --op1 2"}) {
+                           "--add --separator ''", "--add --op1", "--add --bogus", "--add --op1 1 --op1 2",
+                           // separators that numbers are made of
+                           "--add --separator 5", "--add --separator 0", "--add --separator +",
+                           "--add --separator -", "--add --separator E", "--add --separator e",
+                           "--add --separator ' '"}) {
     const TRun r = RunCalc(args);
     EXPECT_EQ(r.rc, 2) << args;
     EXPECT_EQ(r.out, "") << args;

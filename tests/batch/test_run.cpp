@@ -142,6 +142,37 @@ TEST(BatchRun, EngineFailureEndsRunAfterFunctionTable) {
   EXPECT_NE(lines[8].find("INF"), std::string::npos) << lines[8];
 }
 
+TEST(BatchRun, FloatingPointFailuresEndTheRunWithTheFirstFailuresText) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* err;
+  };
+  const std::vector<Case> cases = {
+      // n*Omega overflows; the sine of the infinite angle comes after it.
+      {{"--function", "0", "--xb", "0", "--xe", "1E-4931", "--points", "9"}, "[error] Floating point overflow\n"},
+      {{"--function", "24", "--points", "1680", "--xb", "1E-4940", "--xe", "1E-4930"},
+       "[error] Floating point overflow\n"},
+      // The statistics: inf / inf for Erel, and a sum of |e| beyond the range.
+      {{"--function", "25", "--points", "5", "--xb", "0", "--xe", "1"}, "[error] Invalid floating point operation\n"},
+      {{"--function", "19", "--points", "7", "--method", "none"}, "[error] Invalid floating point operation\n"},
+      {{"--function", "0", "--points", "5", "--xb", "-1E2466", "--xe", "1E2466"}, "[error] Floating point overflow\n"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"run"};
+    std::string shown;
+    for (const auto& a : c.args) {
+      args.push_back(a);
+      shown += a + " ";
+    }
+    SCOPED_TRACE(shown);
+    const auto r = RunTool(args);
+    EXPECT_EQ(r.rc, 1);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.out.find("NAN"), std::string::npos);
+    EXPECT_EQ(r.out.find("Прив.относит.ошибка"), std::string::npos);
+  }
+}
+
 TEST(BatchRun, OversizedPointCounts) {
   const auto big = RunTool({"run", "--function", "10", "--points", "3e9"});
   EXPECT_EQ(big.rc, 1);
@@ -152,6 +183,16 @@ TEST(BatchRun, OversizedPointCounts) {
   EXPECT_EQ(mem.rc, 1);
   EXPECT_EQ(mem.out, "");
   EXPECT_EQ(mem.err, "[error] Недостаточно памяти для выполнения операции\n");
+}
+
+TEST(BatchRun, AddressSpaceLimitRefusesTheRunInsteadOfAborting) {
+  // 800 MB of address space (ulimit -v counts kilobytes): far too little for
+  // 4,000,000 points.
+  const auto r = RunTool({"run", "--function", "10", "--points", "4000000", "--report", "none"},
+                         "ulimit -v 819200; ");
+  EXPECT_EQ(r.rc, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "[error] Недостаточно памяти для выполнения операции\n");
 }
 
 TEST(BatchRun, SpectrumFileNamesItselfInFull) {
@@ -218,6 +259,52 @@ TEST(BatchRun, UnwritableJournalFileIsReported) {
                        "\\nВозможно диск переполнен или защищен.\\nПроверьте также права доступа ...\n");
 }
 
+TEST(BatchRun, JournalFileThatCannotBeWrittenWholeKeepsTheOldOne) {
+  // A file size limit makes the write fail part way, as a full disk does.
+  ScratchDir tmp;
+  const std::string name = tmp / "j.txt";
+  PutBytes(name, "old journal\r\n");
+  const auto r = RunTool({"run", "--function", "10", "--journal", name}, "trap '' XFSZ; ulimit -f 8; ");
+  EXPECT_EQ(r.rc, 1);
+  EXPECT_EQ(SplitLines(r.out).size(), 262u + 70u + 268u);
+  EXPECT_EQ(r.err, "[error] ОШИБКА СОХРАНЕНИЯ ЖУРНАЛА В ФАЙЛ:\\n" + name +
+                       "\\nВозможно диск переполнен или защищен.\\nПроверьте также права доступа ...\n");
+  EXPECT_EQ(ReadBytes(name), "old journal\r\n");
+  EXPECT_EQ(tmp.EntryCount(), 1u);
+}
+
+TEST(BatchRun, EverySubcommandFailsWhenStandardOutputCannotBeWritten) {
+  const std::vector<std::vector<std::string>> commands = {
+      {"functions"},
+      {"calc", "--op1", "2", "--add"},
+      {"calc", "--op1", "2", "--function", "0"},
+      {"run", "--help"},
+      {"run", "--function", "10"},
+  };
+  for (const auto& args : commands) {
+    SCOPED_TRACE(args[0] + " " + args[1 % args.size()]);
+    const auto r = RunTool(args, "exec >/dev/full; ");
+    EXPECT_EQ(r.rc, 1);
+    EXPECT_EQ(r.err, "[error] standard output: No space left on device\n");
+  }
+}
+
+TEST(BatchRun, SpectrumAskedOfARunWithoutCoefficientsIsAFailure) {
+  ScratchDir tmp;
+  for (const char* opt : {"--harvex", "--lumivar"}) {
+    SCOPED_TRACE(opt);
+    const std::string name = tmp / "s.txt";
+    const auto r = RunTool({"run", "--function", "10", "--points", "5", opt, name});
+    EXPECT_EQ(r.rc, 1);
+    EXPECT_EQ(r.err, "fourier-batch run: no spectrum to write to " + name +
+                         ": the run computed no coefficients (fewer than 6 points)\n");
+    EXPECT_FALSE(std::filesystem::exists(name));
+    EXPECT_EQ(RunTool({"run", "--function", "10", "--points", "6", opt, name}).rc, 0);
+    EXPECT_TRUE(std::filesystem::exists(name));
+    std::filesystem::remove(name);
+  }
+}
+
 TEST(BatchRun, UnreadableNumberEndsRun) {
   const auto r = RunTool({"run", "--function", "10", "--xe", "abc"});
   EXPECT_EQ(r.rc, 1);
@@ -254,6 +341,21 @@ TEST(BatchRun, Usage) {
       {"run", "--function", "10", "--separator", ",,"},
       {"run", "--function", "10", "--points"},
       {"run", "--function", "10", "--frobnicate"},
+      // Separators that numbers are made of: --separator 5 would read the
+      // default interval as 3514159265358979, E would read 1E5 as 1.5.
+      {"run", "--function", "10", "--separator", "5"},
+      {"run", "--function", "10", "--separator", "+"},
+      {"run", "--function", "10", "--separator", "-"},
+      {"run", "--function", "10", "--separator", "E"},
+      {"run", "--function", "10", "--separator", "e"},
+      {"run", "--function", "10", "--separator", " "},
+      {"run", "--function", "10", "--separator", "\t"},
+      // Each option once.
+      {"run", "--function", "10", "--function", "10"},
+      {"run", "--function", "10", "--xb", "0", "--xb", "1"},
+      {"run", "--function", "10", "--degrees", "--degrees"},
+      {"run", "--function", "10", "--separator", ",", "--separator", ","},
+      {"run", "--function", "10", "--journal", "a.txt", "--journal", "b.txt"},
   };
   for (const auto& args : bad) {
     std::string shown;

@@ -1,6 +1,9 @@
 // fourier-batch run --graph-*: the three graph fields saved as JPEG images.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <csetjmp>
 #include <cstdio>
 #include <filesystem>
@@ -187,6 +190,43 @@ TEST(BatchRunGraphs, UnwritableImageIsReported) {
   EXPECT_EQ(r.rc, 1);
   EXPECT_EQ(r.err.rfind("[error] ", 0), 0u) << r.err;
   EXPECT_NE(r.err.find(name), std::string::npos) << r.err;
+}
+
+TEST(BatchRunGraphs, EveryWriterKeepsASymbolicLinkAndWritesItsTarget) {
+  // Links whose target does not exist yet, and one whose target does.
+  ScratchDir tmp;
+  namespace fs = std::filesystem;
+  fs::create_directory(tmp / "real");
+  for (const char* name : {"j.txt", "h.txt", "l.txt", "g.jpg"})
+    fs::create_symlink(std::string("real/") + name, tmp / name);
+  PutBytes(tmp / "real/l.txt", "old");
+  const auto r = RunTool({"run", "--function", "10", "--journal", tmp / "j.txt", "--harvex", tmp / "h.txt",
+                          "--lumivar", tmp / "l.txt", "--graph-function", tmp / "g.jpg"},
+                         kBareEnv);
+  EXPECT_EQ(r.rc, 0);
+  EXPECT_EQ(r.err, "");
+  for (const char* name : {"j.txt", "h.txt", "l.txt", "g.jpg"}) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(fs::is_symlink(tmp / name));
+    EXPECT_GT(fs::file_size(tmp / (std::string("real/") + name)), 100u);
+  }
+  EXPECT_EQ(tmp.EntryCount(), 5u);
+}
+
+TEST(BatchRunGraphs, GraphIsSavedWhenNoThreadCanBeStarted) {
+  // One process for the user: no thread can be started (root is not held to
+  // the limit, so the tool runs as nobody then). The image rows must not wait
+  // for a thread pool that never runs.
+  ScratchDir tmp;
+  ASSERT_EQ(chmod(tmp.path().c_str(), 0777), 0);
+  const std::string asUser = geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+  const auto r = RunTool({"run", "--function", "10", "--report", "none", "--graph-function", tmp / "f.jpg"},
+                         std::string(kBareEnv) + "timeout 60 " + asUser + "prlimit --nproc=1 env ");
+  EXPECT_EQ(r.rc, 0) << r.err;
+  EXPECT_EQ(SplitLines(r.out).size(), 262u + 70u);
+  TJpegInfo f;
+  ASSERT_TRUE(ReadJpeg(ReadBytes(tmp / "f.jpg"), f));
+  ExpectBaselineField(f);
 }
 
 TEST(BatchRunGraphs, NameWithoutBaseIsBadUsage) {

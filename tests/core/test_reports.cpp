@@ -1,9 +1,11 @@
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <string>
 #include <vector>
 
 #include "common/dialog_fixture.h"
+#include "base/fp.h"
 #include "core/reports.h"
 
 namespace {
@@ -203,6 +205,40 @@ TEST_F(ReportsTest, ApproxStatistics) {
     for (std::size_t k = 0; k < 5; ++k) expected.push_back(labels[k] + c.stats[k]);
     ASSERT_EQ(journal.Lines.size(), 5 + c.tab.size() + 6) << c.what;
     EXPECT_EQ(Tail(journal, 5), expected) << c.what;
+  }
+}
+
+TEST_F(ReportsTest, ApproxStatisticsFailuresEndTheReportWithTheirText) {
+  const Extended inf = std::numeric_limits<Extended>::infinity();
+  struct TFailCase {
+    const char* what;
+    TD1ArrT tab;
+    std::vector<Extended> series;
+    std::size_t rows;  // table rows written before the failure
+    const char* text;
+  };
+  const std::vector<TFailCase> cases = {
+      {"infinite function value: Emax / Ymax is inf / inf",
+       {{0, 0}, {0.5L, 0.5L}, {1, inf}}, {0, 0.5L, 0}, 3, "Invalid floating point operation"},
+      {"sum of |e| overflows at point 1", {{0, 1e4932L}, {1, 2.5e4931L}, {2, 0}}, {0, 0, 0}, 1,
+       "Floating point overflow"},
+      {"Emax * 100 overflows", {{0, 1e4931L}, {1, 2e4931L}}, {0, 0}, 2, "Floating point overflow"},
+      {"an error that is not a number", {{0, 1}, {1, 1}}, {0, std::numeric_limits<Extended>::quiet_NaN()}, 1,
+       "Invalid floating point operation"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TGraphArr approx(c.series.size());
+    for (std::size_t i = 0; i < c.series.size(); ++i) approx[i] = {c.tab[i].X, c.series[i]};
+    journal.Clear();
+    try {
+      ReportApproxTable(c.tab, approx, journal);
+      ADD_FAILURE() << "no failure";
+    } catch (const EFloatError& e) {
+      EXPECT_STREQ(e.what(), c.text);
+    }
+    EXPECT_EQ(journal.Lines.size(), 5 + c.rows);
+    for (const auto& line : journal.Lines) EXPECT_EQ(line.find("NAN"), std::string::npos) << line;
   }
 }
 

@@ -1,14 +1,20 @@
 #include "core/run.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <filesystem>
 #include <new>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "common/dialog_fixture.h"
+#include "common/scratch_dir.h"
 #include "core/recording_panel.h"
 #include "core/appstate.h"
 #include "base/fp.h"
@@ -314,6 +320,75 @@ TEST(RunMemory, EstimateAndCheck) {
   EXPECT_THROW(EnsureRunMemory(257, RunMemoryEstimate(257) - 1), std::bad_alloc);
   EXPECT_NO_THROW(EnsureRunMemory(2147483647, 0));  // unknown: no check
   EXPECT_NO_THROW(EnsureRunMemory(1, 1));
+}
+
+TEST(RunMemory, ControlGroupLimitsOfTheGroupAndItsAncestors) {
+  ScratchDir root;
+  const auto put = [&](const std::string& rel, const std::string& text) {
+    std::filesystem::create_directories(std::filesystem::path(root / rel).parent_path());
+    PutBytes(root / rel, text);
+  };
+  const std::string self = "12:pids:/\n4:memory:/jobs/job7\n3:cpu,cpuacct:/\n0::/user.slice/app\n";
+  const std::string v1 = "memory/jobs/job7/", v1up = "memory/jobs/";
+  // Nothing mounted: no limit.
+  EXPECT_EQ(CgroupMemoryRoom(root.path().string(), self), kNoMemoryLimit);
+
+  // cgroup v1: 1000 MB with 700 MB charged, of which 100 MB is inactive file
+  // cache: 400 MB of room. "Unlimited" is a huge number, which changes nothing.
+  put(v1 + "memory.limit_in_bytes", "1000000000\n");
+  put(v1 + "memory.usage_in_bytes", "700000000\n");
+  put(v1 + "memory.stat", "cache 5\ntotal_inactive_file 100000000\n");
+  put("memory/memory.limit_in_bytes", "9223372036854771712\n");
+  put("memory/memory.usage_in_bytes", "4000000000\n");
+  EXPECT_EQ(CgroupMemoryRoom(root.path().string(), self), 400000000u);
+  // A tighter group above it.
+  put(v1up + "memory.limit_in_bytes", "300000000\n");
+  put(v1up + "memory.usage_in_bytes", "0\n");
+  EXPECT_EQ(CgroupMemoryRoom(root.path().string(), self), 300000000u);
+
+  // cgroup v2 ("max" is no limit), mounted at the root or under "unified".
+  put("user.slice/app/memory.max", "max\n");
+  put("user.slice/memory.max", "250000000\n");
+  put("user.slice/memory.current", "50000000\n");
+  EXPECT_EQ(CgroupMemoryRoom(root.path().string(), self), 200000000u);
+  put("unified/user.slice/app/memory.max", "100000000\n");
+  put("unified/user.slice/app/memory.current", "150000000\n");  // over the limit: no room
+  EXPECT_EQ(CgroupMemoryRoom(root.path().string(), self), 0u);
+}
+
+TEST(RunMemory, AddressSpaceLimitRefusesTheRunBeforeAnythingIsComputed) {
+  // In a child process: the limit stays there.
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (AddressSpaceRoom() != kNoMemoryLimit) _exit(10);
+    const std::uint64_t before = AvailableMemoryBytes();
+    // Room for 800 MB more than the process holds now.
+    std::FILE* f = std::fopen("/proc/self/status", "r");
+    char line[256];
+    unsigned long long kb = 0;
+    while (f && std::fgets(line, sizeof line, f))
+      if (std::sscanf(line, "VmSize: %llu", &kb) == 1) break;
+    if (f) std::fclose(f);
+    rlimit lim{};
+    lim.rlim_cur = lim.rlim_max = kb * 1024ULL + (800ULL << 20);
+    if (setrlimit(RLIMIT_AS, &lim) != 0) _exit(11);
+    const std::uint64_t room = AddressSpaceRoom();
+    if (room == 0 || room > (800ULL << 20)) _exit(12);
+    if (AvailableMemoryBytes() > room || (before != 0 && AvailableMemoryBytes() > before)) _exit(13);
+    // 4,000,000 points need gigabytes: refused before the tabulation.
+    EnsureRunMemory(257, AvailableMemoryBytes());
+    try {
+      EnsureRunMemory(4000000, AvailableMemoryBytes());
+    } catch (const std::bad_alloc&) {
+      _exit(0);
+    }
+    _exit(14);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 // Two to five points: the engine computes nothing for fewer than six values

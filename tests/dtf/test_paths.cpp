@@ -262,6 +262,57 @@ TEST_F(Paths, FailuresComeOutAsOnTheDirectPath) {
   }
 }
 
+TEST_F(Paths, AngleOverflowIsReportedAsOverflowNotAsTheInvalidSineAfterIt) {
+  // n*Omega leaves the range; the sine of the infinite angle that follows is an
+  // invalid operation, but the overflow came first and decides the text.
+  struct Angle {
+    Extended xb, xe;
+    int n;
+  };
+  for (const Angle c : {Angle{0, 1e-4931L, 9}, Angle{1e-4940L, 1e-4930L, 1680}, Angle{0, 1e-4931L, 1201}}) {
+    const TGrid t = Tabulate(c.xb, c.xe, c.n, [](Extended x) { return tanhl(x) + 1; });
+    for (const std::uint8_t method : {std::uint8_t{0}, std::uint8_t{1}}) {
+      for (const unsigned threads : {1u, 3u}) {
+        SetWorkerLimit(threads);
+        for (const Path path : {Path::Direct, Path::Auto, Path::Spectral}) {
+          SCOPED_TRACE(testing::Message() << "N = " << c.n << ", method " << int(method) << ", threads "
+                                          << threads << ", path " << int(path));
+          EXPECT_EQ(Run(path, method, c.xb, c.xe, t).failure, "Floating point overflow");
+        }
+      }
+    }
+  }
+}
+
+TEST_F(Paths, SeriesAngleOverflowIsReportedAsOverflow) {
+  // (i*w)*X overflows at a huge X; its sine would be the invalid operation.
+  TGrid t = Tabulate(0, 1, 1201, [](Extended x) { return x; });
+  TDTF03 e;
+  e.SetXE(1);
+  e.CalcCoefficients(t.y);
+  EXPECT_THROW(
+      {
+        try {
+          e.SeriesValue(1e4932L);
+        } catch (const EFloatError& ex) {
+          EXPECT_STREQ(ex.what(), "Floating point overflow");
+          throw;
+        }
+      },
+      EFloatError);
+  t.points[700].X = 1e4932L;  // off the grid: evaluated point by point
+  for (const unsigned threads : {1u, 3u}) {
+    SetWorkerLimit(threads);
+    TGraphArr a, err;
+    try {
+      BuildApproximation(t.points, &e, a, err);
+      ADD_FAILURE() << "no failure";
+    } catch (const EFloatError& ex) {
+      EXPECT_STREQ(ex.what(), "Floating point overflow") << threads;
+    }
+  }
+}
+
 TEST_F(Paths, SeriesFailureComesOutAtTheSamePoint) {
   // The error of a point whose value is -huge overflows.
   TGrid t = Tabulate(0, 1, 1201, [](Extended) { return 0; });

@@ -1,7 +1,12 @@
 // The spectral sums and series against plain loops over the grid.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -79,5 +84,51 @@ INSTANTIATE_TEST_SUITE_P(Grids, SpectralVsLoops,
                          [](const ::testing::TestParamInfo<Grid>& p) {
                            return "N" + std::to_string(p.param.n) + "_" + std::to_string(p.index);
                          });
+
+// The address space the process holds now (VmSize).
+std::uint64_t VmSizeBytes() {
+  std::FILE* f = std::fopen("/proc/self/status", "r");
+  char line[256];
+  unsigned long long kb = 0;
+  while (f && std::fgets(line, sizeof line, f))
+    if (std::sscanf(line, "VmSize: %llu", &kb) == 1) break;
+  if (f) std::fclose(f);
+  return kb * 1024ULL;
+}
+
+TEST(SpectralMemory, TransformWithoutRoomForFftwIsRefusedNotAborted) {
+  // A prime length makes FFTW plan and run a convolution with large buffers of
+  // its own; under an address-space limit that leaves room for the arrays but
+  // not for those, FFTW would abort the process.
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    const std::size_t n = 1000004;  // 1000003 intervals: a prime
+    std::vector<Extended> z(n, 1.0L), s(n / 4 + 1), c(n / 4 + 1);
+    rlimit lim{};
+    lim.rlim_cur = lim.rlim_max = VmSizeBytes() + (96u << 20);
+    if (setrlimit(RLIMIT_AS, &lim) != 0) _exit(3);
+    try {
+      SpectralSums(z, kTwoPi, 0, static_cast<std::int32_t>(n / 4), s.data(), c.data());
+    } catch (const std::bad_alloc&) {
+      _exit(0);
+    }
+    _exit(2);  // went through: the limit did not bite
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_FALSE(WIFSIGNALED(status)) << "killed by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST(SpectralMemory, WorkspaceCoversWhatFftwTakes) {
+  // Measured peaks: about 116 bytes a point for a large prime length, up to 35
+  // for lengths with small factors.
+  EXPECT_GE(SpectralWorkspaceBytes(1000003), 116u * 1000003);
+  EXPECT_GE(SpectralWorkspaceBytes(4000037), 116u * 4000037);
+  EXPECT_GE(SpectralWorkspaceBytes(4000000), 35u * 4000000);
+  EXPECT_LT(SpectralWorkspaceBytes(4000000), SpectralWorkspaceBytes(4000037));
+  EXPECT_GT(SpectralPathBytes(4000001, 1000001), 64u * 4000001);
+}
 
 }  // namespace

@@ -9,6 +9,9 @@
 #include <QTemporaryDir>
 #include <QWidget>
 
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -90,7 +93,7 @@ class GraphSaveTest : public DialogTest {
   std::vector<std::string> Files() const {
     std::vector<std::string> out;
     for (const auto& e : fs::recursive_directory_iterator(dir))
-      if (e.is_regular_file()) out.push_back(fs::relative(e.path(), dir).string());
+      if (e.is_regular_file()) out.push_back(e.path().lexically_relative(dir).string());
     std::sort(out.begin(), out.end());
     return out;
   }
@@ -176,6 +179,54 @@ TEST_F(GraphSaveTest, FilesThatCannotBeWrittenRaiseAndLeaveNothing) {
     }
   }
   EXPECT_TRUE(Files().empty());
+  // The links name a device, which is written in place; they stay as they were.
+  EXPECT_TRUE(fs::is_symlink(dir / "full.jpg"));
   // The graph itself is unchanged.
   EXPECT_TRUE(graph->IsMarkerShown());
+}
+
+TEST_F(GraphSaveTest, FailedSaveLeavesTheOldImage) {
+  // A file size limit makes the write fail part way, as a full disk does.
+  const std::string name = (dir / "keep.jpg").string();
+  {
+    std::FILE* f = std::fopen(name.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("old image", f);
+    std::fclose(f);
+  }
+  struct sigaction ignore {}, prevAction {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGXFSZ, &ignore, &prevAction);
+  rlimit prev{};
+  getrlimit(RLIMIT_FSIZE, &prev);
+  rlimit small = prev;
+  small.rlim_cur = 4096;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  std::string what;
+  for (char kind : {'J', 'B'}) {
+    try {
+      graph->SaveToFile(dir / "keep", kind);
+    } catch (const std::runtime_error& e) {
+      what += e.what();
+      what += "\n";
+    }
+  }
+  setrlimit(RLIMIT_FSIZE, &prev);
+  sigaction(SIGXFSZ, &prevAction, nullptr);
+  EXPECT_EQ(what, "Cannot write file \"" + name + "\". File too large\n" + "Cannot write file \"" +
+                      (dir / "keep.bmp").string() + "\". File too large\n");
+  const auto bytes = ReadAll(name);
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "old image");
+  EXPECT_EQ(Files(), std::vector<std::string>{"keep.jpg"});  // no temporary file left behind
+}
+
+TEST_F(GraphSaveTest, LinkNamedAsTheImageKeepsPointingToIt) {
+  fs::create_directory(dir / "images");
+  fs::create_symlink("images/plot.jpg", dir / "plot.jpg");  // dangling until the save
+  graph->SaveToFile(dir / "plot", 'J');
+  EXPECT_TRUE(fs::is_symlink(dir / "plot.jpg"));
+  EXPECT_GT(fs::file_size(dir / "images" / "plot.jpg"), 1000u);
+  graph->SaveToFile(dir / "plot", 'J');  // and again, over the existing target
+  EXPECT_TRUE(fs::is_symlink(dir / "plot.jpg"));
+  EXPECT_EQ(Files(), (std::vector<std::string>{"images/plot.jpg", "plot.jpg"}));  // the link, and no temporary file
 }

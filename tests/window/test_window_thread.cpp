@@ -3,6 +3,9 @@
 // order, failures come back to the window's thread, a busy dialog shows while
 // it works, and no other command starts meanwhile.
 #include <QApplication>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <QDialog>
 #include <QLabel>
 #include <QProgressBar>
@@ -12,6 +15,8 @@
 #include <cfenv>
 #include <chrono>
 #include <new>
+#include <functional>
+#include <system_error>
 #include <thread>
 
 #include "core/appstate.h"
@@ -197,6 +202,52 @@ TEST_F(WindowThreadedRun, EngineFailureShowsTheErrorBoxAfterTheRunWithTheJournal
   EXPECT_EQ(journalSize[1], 262u);
   EXPECT_EQ(JournalLines()[0], "=== ТАБЛИЦА ЗНАЧЕНИЙ ПОРОЖДАЮЩЕЙ ФУНКЦИИ ===");
   EXPECT_EQ(form->GraphP()->GetPoints().size(), 257u);
+}
+
+// Runs body in a child process that can start no thread (at most one process
+// for its user; root is not held to that, so the child becomes nobody), and
+// gives body's exit code (-1 when the child did not exit by itself).
+int WithoutThreads(const std::function<int()>& body) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(90);
+    const rlimit one{1, 1};
+    if (setrlimit(RLIMIT_NPROC, &one) != 0) _exit(91);
+    try {
+      std::thread probe([] {});
+      probe.join();
+      _exit(92);  // a thread started: the limit does not bite here
+    } catch (const std::system_error&) {
+    }
+    _exit(body());
+  }
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+TEST_F(WindowThreadedRun, WithoutAWorkerThreadTheRunComputesOnTheWindowThread) {
+  EXPECT_EQ(WithoutThreads([] {
+              const std::thread::id caller = std::this_thread::get_id();
+              bool here = false;
+              try {
+                RunInBackground(nullptr, QString::fromUtf8(kRunBusyText),
+                                [&] { here = std::this_thread::get_id() == caller && IsUiThread(); });
+              } catch (...) {
+                return 1;
+              }
+              return here ? 0 : 2;
+            }),
+            0);
+  PickFunction(10);
+  EXPECT_EQ(WithoutThreads([&] {
+              Click("SpButCalcDTF");
+              if (!TakeBoxes().empty()) return 1;  // no box: neither the system's text nor any other
+              if (JournalLines().size() != 600u) return 2;
+              if (form->GraphI()->GetPoints().size() != 257u) return 3;
+              return 0;
+            }),
+            0);
 }
 
 TEST_F(WindowThreadedRun, LargeRunKeepsTheWindowServingEventsAndFillsJournalAndGraphs) {
