@@ -28,11 +28,10 @@ if [ "$sanitize" = 1 ]; then
   ctest --test-dir build-asan --output-on-failure -j"$(nproc)"
 
   # ThreadSanitizer: the tests whose code runs on several threads (the
-  # engine's workers, the run, the window's worker and its marshalled calls).
-  # Qt itself is not instrumented: scripts/tsan.supp silences reports whose
-  # only frames are Qt's.
-  tsan_tests=(dtf/dtf_test_quadratures dtf/dtf_test_series dtf/dtf_test_paths core/core_test_run
-              window/window_test_window_thread)
+  # engine's workers and the run). The window's thread tests are left out:
+  # Qt and GLib are not instrumented, so the tool reports their own
+  # synchronisation (scripts/tsan.supp silences what it can).
+  tsan_tests=(dtf/dtf_test_quadratures dtf/dtf_test_series dtf/dtf_test_paths core/core_test_run)
   cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFA_TSAN=ON \
     -DFA_BUILD_BENCH=OFF -DFA_WERROR=ON
   cmake --build build-tsan -j"$(nproc)" --target "${tsan_tests[@]##*/}"

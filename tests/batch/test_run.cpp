@@ -186,6 +186,9 @@ TEST(BatchRun, OversizedPointCounts) {
 }
 
 TEST(BatchRun, AddressSpaceLimitRefusesTheRunInsteadOfAborting) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "address-space and thread limits do not hold under a sanitizer's runtime";
+#endif
   // 800 MB of address space (ulimit -v counts kilobytes): far too little for
   // 4,000,000 points.
   const auto r = RunTool({"run", "--function", "10", "--points", "4000000", "--report", "none"},

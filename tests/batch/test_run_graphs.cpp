@@ -214,6 +214,9 @@ TEST(BatchRunGraphs, EveryWriterKeepsASymbolicLinkAndWritesItsTarget) {
 }
 
 TEST(BatchRunGraphs, GraphIsSavedWhenNoThreadCanBeStarted) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "address-space and thread limits do not hold under a sanitizer's runtime";
+#endif
   // One process for the user: no thread can be started (root is not held to
   // the limit, so the tool runs as nobody then). The image rows must not wait
   // for a thread pool that never runs.

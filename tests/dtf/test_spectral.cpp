@@ -97,6 +97,9 @@ std::uint64_t VmSizeBytes() {
 }
 
 TEST(SpectralMemory, TransformWithoutRoomForFftwIsRefusedNotAborted) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "address-space and thread limits do not hold under a sanitizer's runtime";
+#endif
   // A prime length makes FFTW plan and run a convolution with large buffers of
   // its own; under an address-space limit that leaves room for the arrays but
   // not for those, FFTW would abort the process.
