@@ -38,7 +38,7 @@ using Path = TDTF03::TEvaluation;
 
 constexpr Extended kXb = -3.14159265358979L;  // the window's default interval
 constexpr Extended kXe = 3.14159265358979L;
-const int kPoints[] = {257, 4097, 65537, 262144};
+const int kPoints[] = {257, 4097, 65537, 262144, 1048576, 4194304};
 const int kStudyPoints[] = {257, 4097, 65537, 262144, 262145};
 int g_directMaxPoints = 4097;
 
@@ -281,6 +281,7 @@ int main(int argc, char** argv) {
       ->Apply(EngineArgs)
       ->Unit(benchmark::kMillisecond)
       ->UseRealTime()
+      ->MeasureProcessCPUTime()
       ->MinTime(0.5);
   auto* steps = benchmark::RegisterBenchmark("BM_RunStep", BM_RunStep);
   for (int step = kTabulate; step <= kApproxTable; ++step) steps->Args({262144, step});

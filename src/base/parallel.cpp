@@ -10,6 +10,9 @@
 
 namespace {
 std::atomic<unsigned> g_limit{0};
+// Set on the threads of a running job (the calling thread included): work
+// inside a job stays on its thread rather than starting threads of its own.
+thread_local bool t_inJob = false;
 // Below this many sine/cosine evaluations (about 2 ms) a job stays on one thread.
 constexpr std::uint64_t kMinParallelCost = 16384;
 }  // namespace
@@ -18,6 +21,7 @@ void SetWorkerLimit(unsigned limit) { g_limit.store(limit); }
 unsigned WorkerLimit() { return g_limit.load(); }
 
 unsigned WorkerCount(std::uint64_t cost) {
+  if (t_inJob) return 1;
   unsigned n = g_limit.load();
   if (n == 0) {
     n = std::thread::hardware_concurrency();
@@ -35,9 +39,13 @@ void RunOnWorkers(unsigned count, const std::function<void()>& body) {
   std::mutex m;
   std::exception_ptr first;
   auto guarded = [&] {
+    const bool outer = t_inJob;
+    t_inJob = true;
     try {
       body();
+      t_inJob = outer;
     } catch (...) {
+      t_inJob = outer;
       std::lock_guard<std::mutex> lock(m);
       if (!first) first = std::current_exception();
     }

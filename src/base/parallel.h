@@ -15,7 +15,8 @@ void SetWorkerLimit(unsigned limit);
 unsigned WorkerLimit();
 
 // Threads to use for a job of `cost` elementary operations (sines and cosines):
-// 1 for small jobs, where starting threads costs more than it saves.
+// 1 for small jobs, where starting threads costs more than it saves, and for
+// work done inside a job running on several threads.
 unsigned WorkerCount(std::uint64_t cost);
 
 // Runs body() on `count` threads, the calling thread being one of them, and waits

@@ -409,21 +409,21 @@ void TDTF03::SumAllHarmonics(TSumKind kind, std::span<const Extended> y) {
 //   Simpson, N even: ESn = f_0 + f_2 + f_3 + f_a + 2*(f_j, odd 5 <= j <= a - 2),
 //     OSn = f_1 + f_j, even 4 <= j <= a - 1, and MSn/MCs from points 1 to 4
 //     exactly as the direct pass forms them.
-// The values are checked first (SafeForTransforms): inputs that could make a
-// sum fail go to the direct path, which reports the first failing harmonic and
-// leaves the table as it does. Should the flags rise anyway, the table is
-// cleared and the direct path takes over, so a failure is never lost.
+// Simpson's two weightings are transformed in one call. The values are checked
+// first (SafeForTransforms), whatever the path setting: inputs that could make
+// a sum fail go to the direct path, which reports the first failing harmonic
+// and leaves the table as it does. Should a sum come out infinite or a flag
+// rise anyway, the table is cleared and the direct path takes over, so a
+// failure is never lost.
 bool TDTF03::SumSpectral(TSumKind kind, std::span<const Extended> y) {
   const TEvaluation path = GetEvaluation();
   if (path == TEvaluation::Direct || Harm.empty()) return false;
-  if (path == TEvaluation::Auto &&
-      (!SpectralPays(y.size(), Harm.size()) || !SafeForTransforms(y)))
-    return false;
+  if (path == TEvaluation::Auto && !SpectralPays(y.size(), Harm.size())) return false;
+  if (!SafeForTransforms(y)) return false;
 
   const std::size_t a = y.size() - 1;
   const std::size_t count = Harm.size();
   const std::int32_t nharm = static_cast<std::int32_t>(count) - 1;
-  std::vector<Extended> z(a + 1), s(count), c(count);
   // Leaves the table to the direct path.
   const auto giveUp = [this] {
     ClearHarmonics();
@@ -432,40 +432,45 @@ bool TDTF03::SumSpectral(TSumKind kind, std::span<const Extended> y) {
   };
   FpClear();
   if (kind == TSumKind::Trapezoid) {
-    for (std::size_t j = 0; j <= a; ++j) z[j] = y[j];
-    z[0] = y[0] / 2.0L;
-    z[a] = y[a] / 2.0L;
-    SpectralSums(z, Omega, XB, nharm, s.data(), c.data());
-    for (std::size_t n = 0; n < count; ++n) {
-      Harm[n].SSn = s[n];
-      Harm[n].SCs = c[n];
-    }
+    const auto fill = [&](int, std::size_t begin, std::size_t end, long double* v) {
+      for (std::size_t j = begin; j < end; ++j) v[j] = y[j];
+      if (begin == 0) v[0] = y[0] / 2.0L + y[a] / 2.0L;
+    };
+    const auto store = [&](int, std::size_t n, Extended s, Extended c) {
+      Harm[n].SSn = s;
+      Harm[n].SCs = c;
+    };
+    if (!SpectralSums(a, 1, fill, Omega, XB, nharm, store)) return giveUp();
   } else {
-    // Panel ends.
+    // Transform 0: the panel ends; transform 1: the panel middles.
     const bool fourPoint = a % 2 != 0;
-    std::fill(z.begin(), z.end(), 0.0L);
     const std::size_t first = fourPoint ? 3 : 0;
-    for (std::size_t j = first; j <= a; j += 2) z[j] = 2.0L * y[j];
-    z[first] = y[first];
-    z[a] = y[a];
-    if (fourPoint) {
-      z[0] = y[0];
-      z[2] = y[2];
-    }
-    SpectralSums(z, Omega, XB, nharm, s.data(), c.data());
-    for (std::size_t n = 0; n < count; ++n) {
-      Harm[n].ESn = s[n];
-      Harm[n].ECs = c[n];
-    }
-    // Panel middles.
-    std::fill(z.begin(), z.end(), 0.0L);
-    for (std::size_t j = first + 1; j < a; j += 2) z[j] = y[j];
-    if (fourPoint) z[1] = y[1];
-    SpectralSums(z, Omega, XB, nharm, s.data(), c.data());
-    for (std::size_t n = 0; n < count; ++n) {
-      Harm[n].OSn = s[n];
-      Harm[n].OCs = c[n];
-    }
+    const auto ends = [&](std::size_t j) -> Extended {
+      if (j == a || j == first) return y[j];
+      if (fourPoint && (j == 0 || j == 2)) return y[j];
+      if (j > first && (j - first) % 2 == 0) return 2.0L * y[j];
+      return 0.0L;
+    };
+    const auto middles = [&](std::size_t j) -> Extended {
+      if (j > first && j < a && (j - first) % 2 == 1) return y[j];
+      if (fourPoint && j == 1) return y[1];
+      return 0.0L;
+    };
+    const auto fill = [&](int k, std::size_t begin, std::size_t end, long double* v) {
+      if (k == 0) {
+        for (std::size_t j = begin; j < end; ++j) v[j] = ends(j);
+        if (begin == 0) v[0] = ends(0) + ends(a);
+      } else {
+        for (std::size_t j = begin; j < end; ++j) v[j] = middles(j);
+        if (begin == 0) v[0] = middles(0) + middles(a);
+      }
+    };
+    const auto store = [&](int k, std::size_t n, Extended s, Extended c) {
+      THarmonic& h = Harm[n];
+      (k == 0 ? h.ESn : h.OSn) = s;
+      (k == 0 ? h.ECs : h.OCs) = c;
+    };
+    if (!SpectralSums(a, 2, fill, Omega, XB, nharm, store)) return giveUp();
     if (FlagsRaised()) return giveUp();
     if (fourPoint) {
       // The four-point term: four sines and cosines per harmonic, on all

@@ -75,9 +75,9 @@ bool SpectralSeriesTerms(const TDTF03& dtf, std::size_t count, std::vector<TSpec
   g.assign(count, TSpectralTerm{});
   FpClear();
   const Extended w = kTwoPi / (dtf.XE - dtf.XB);
-  SeriesTransformTerms(c, ph, w, dtf.XB, g);
+  const bool ok = SeriesTransformTerms(c, ph, w, dtf.XB, g);
   if (count > 0) FpBarrier(g[0]);
-  return !FlagsRaisedThenCleared();
+  return !FlagsRaisedThenCleared() && ok;
 }
 
 bool SpectralSeriesValues(const TD1ArrT& funcTab, std::span<const TSpectralTerm> g,
@@ -87,11 +87,11 @@ bool SpectralSeriesValues(const TD1ArrT& funcTab, std::span<const TSpectralTerm>
   s.resize(n);
   e.resize(n);
   FpClear();
-  SpectralSeriesOf(g, s, scratch);
+  const bool ok = SpectralSeriesOf(g, s, scratch);
   for (std::size_t i = 0; i < n; ++i) e[i] = s[i] - funcTab[i].Y;
   FpBarrier(s[0]);
   FpBarrier(e[0]);
-  return !FlagsRaisedThenCleared();
+  return !FlagsRaisedThenCleared() && ok;
 }
 
 namespace {
@@ -99,22 +99,37 @@ namespace {
 constexpr std::size_t kChunk = 32;
 
 // The series at every tabulated point by one inverse transform, when
-// SpectralSeriesFits; false, with the outputs untouched, otherwise or when the
-// flags rise all the same.
+// SpectralSeriesFits, written straight into the outputs (on all cores); false,
+// with the outputs untouched, when it does not fit. Should a value come out
+// infinite or a flag rise all the same (which the bounds rule out), false too,
+// and the caller's point-by-point pass rewrites the outputs.
 bool SpectralApproximation(const TD1ArrT& funcTab, const TDTF03& dtf, std::size_t count,
                            TGraphArr& approxTab, TGraphArr& errorTab) {
   if (!SpectralSeriesFits(funcTab, dtf, count)) return false;
-  std::vector<TSpectralTerm> g;
-  std::vector<Extended> s, e;
-  TSpectralScratch scratch;
-  if (!SpectralSeriesTerms(dtf, count, g) || !SpectralSeriesValues(funcTab, g, s, e, scratch))
-    return false;
   const std::size_t n = funcTab.size();
   approxTab.resize(n);
   errorTab.resize(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    approxTab[i] = {funcTab[i].X, s[i]};
-    errorTab[i] = {funcTab[i].X, e[i]};
+  const Extended w = kTwoPi / (dtf.XE - dtf.XB);
+  const auto term = [&](std::size_t i) {
+    return SeriesTransformTerm(i, dtf.Harm[i].Cn, dtf.Harm[i].Pn, w, dtf.XB);
+  };
+  const auto emit = [&](std::size_t begin, std::size_t end, const TSpectralValues& value) {
+    for (std::size_t i = begin; i < end; ++i) {
+      const TGraphPoint& p = funcTab[i];
+      const Extended s = value(i);
+      Extended e = s - p.Y;
+      approxTab[i] = {p.X, s};
+      errorTab[i] = {p.X, e};
+      FpBarrier(e);
+      if (!std::isfinite(s)) throw EFloatError(EFloatError::Kind::Invalid);
+    }
+    FpCheck();
+  };
+  TSpectralScratch scratch;
+  FpClear();
+  if (!SpectralSeriesOf(count, term, n - 1, scratch.For(n - 1), emit)) {
+    FpClear();
+    return false;
   }
   return true;
 }

@@ -2,50 +2,98 @@
 
 #include <fftw3.h>
 
+#include <algorithm>
+#include <cfenv>
 #include <cmath>
 #include <limits>
 #include <map>
-#include <memory>
 #include <mutex>
 #include <new>
 #include <stdexcept>
+#include <tuple>
 #include <vector>
+
+#include "base/fp.h"
+#include "base/parallel.h"
 
 namespace {
 
-// Only FFTW's execute calls may run on several threads at once: the planner and
-// the allocation calls take this lock. Plans are kept per length for the life
-// of the program and executed with the new-array interface on buffers of our own.
+// Grid points or harmonics handed to a thread at a time.
+constexpr std::size_t kBlock = 16384;
+
+// FFTW's planner is not thread-safe: plans are made under this lock, kept for
+// the life of the program and executed with the new-array interface (which is
+// thread-safe) on buffers of our own.
 std::mutex g_planMutex;
 
-struct Plans {
-  fftwl_plan forward = nullptr;   // r2c of length a
-  fftwl_plan backward = nullptr;  // c2r of length a
-};
-// The plans live until the program ends; destroying them then keeps leak
-// checkers quiet and gives FFTW back its planner memory.
+// Plans by (direction, length, transforms per call, threads). All are
+// out-of-place: real to complex for the sums, complex to real for the series;
+// rows of a reals and a/2 + 1 complex values. (In-place transforms of even
+// lengths round differently, and the results are kept as they were; batched
+// and threaded plans give the same bits as one transform on one thread.)
+//
+// Planning: FFTW_ESTIMATE. Measured here for long double (2 cores), FFTW_MEASURE
+// finds no faster plan for the lengths that matter and costs far more than it
+// could save: at a = 262,143 it planned for 134 s of CPU for the same 0.057 s
+// transform, and limited to a few seconds (fftwl_set_timelimit) it kept the
+// estimated plan at 1,048,575 and 4,194,303. The costly lengths are those
+// with large prime factors (2^22 - 1 = 3*23*89*683 takes 6 times as long as
+// 2^22), which no plan of FFTW's avoids. No wisdom is read or written.
+enum class TDirection { Forward, Backward };
 struct PlanCache {
-  std::map<int, Plans> plans;
+  std::map<std::tuple<TDirection, std::size_t, int, unsigned>, fftwl_plan> plans;
+  bool threads = false;
   ~PlanCache() {
-    for (auto& [n, p] : plans) {
-      if (p.forward) fftwl_destroy_plan(p.forward);
-      if (p.backward) fftwl_destroy_plan(p.backward);
-    }
-    fftwl_cleanup();
+    for (auto& [key, p] : plans) fftwl_destroy_plan(p);
+    if (threads)
+      fftwl_cleanup_threads();
+    else
+      fftwl_cleanup();
   }
 };
 PlanCache g_cache;
-std::map<int, Plans>& g_plans = g_cache.plans;
+std::once_flag g_threadsOnce;
 
-template <class T>
-struct FftwFree {
-  void operator()(T* p) const {
+// FFTW's threads, set up once before any other use of the library.
+void InitFftw() {
+  std::call_once(g_threadsOnce, [] {
     std::lock_guard<std::mutex> lock(g_planMutex);
-    fftwl_free(p);
-  }
-};
+    g_cache.threads = fftwl_init_threads() != 0;
+  });
+}
+
+// Threads for a transform of length a: FFTW's own, as many as the other work
+// of the program uses; one for short transforms.
+unsigned TransformThreads(std::size_t a) {
+  if (!g_cache.threads) return 1;
+  return WorkerCount(static_cast<std::uint64_t>(a));
+}
+
+std::size_t HalfLength(std::size_t a) { return a / 2 + 1; }
+
+// FFTW-aligned storage of n values of T (FFTW's allocation calls, like its
+// planner, under the lock).
 template <class T>
-using FftwBuf = std::unique_ptr<T, FftwFree<T>>;
+class TFftBuffer {
+ public:
+  explicit TFftBuffer(std::size_t n) {
+    {
+      std::lock_guard<std::mutex> lock(g_planMutex);
+      p_ = static_cast<T*>(fftwl_malloc(sizeof(T) * (n ? n : 1)));
+    }
+    if (!p_) throw std::bad_alloc();
+  }
+  ~TFftBuffer() {
+    std::lock_guard<std::mutex> lock(g_planMutex);
+    fftwl_free(p_);
+  }
+  TFftBuffer(const TFftBuffer&) = delete;
+  TFftBuffer& operator=(const TFftBuffer&) = delete;
+  T* get() const { return p_; }
+
+ private:
+  T* p_ = nullptr;
+};
 
 // FFTW aborts the program when one of its own allocations fails. Before it
 // plans or runs a transform of length a, room for all it may take is asked for
@@ -59,29 +107,41 @@ void EnsureWorkspace(std::size_t a) {
   fftwl_free(p);
 }
 
-template <class T>
-FftwBuf<T> Alloc(std::size_t n) {
-  void* p = nullptr;
-  {
-    std::lock_guard<std::mutex> lock(g_planMutex);
-    p = fftwl_malloc(sizeof(T) * (n ? n : 1));
-  }
-  if (!p) throw std::bad_alloc();
-  return FftwBuf<T>(static_cast<T*>(p));
-}
-
-// Plans for length a, made on first use with buffers of that length.
-Plans& PlansFor(int a, long double* real, fftwl_complex* cplx) {
+// The plan for `count` transforms of length a in the given direction, made on
+// first use on the caller's buffers (estimating does not touch the arrays).
+fftwl_plan PlanFor(TDirection dir, std::size_t a, int count, long double* real, fftwl_complex* cplx) {
+  const unsigned threads = TransformThreads(a);
   std::lock_guard<std::mutex> lock(g_planMutex);
-  Plans& p = g_plans[a];
-  if (!p.forward) {
-    EnsureWorkspace(static_cast<std::size_t>(a));
-    p.forward = fftwl_plan_dft_r2c_1d(a, real, cplx, FFTW_ESTIMATE);
-    p.backward = fftwl_plan_dft_c2r_1d(a, cplx, real, FFTW_ESTIMATE);
-    if (!p.forward || !p.backward) throw std::runtime_error("FFT plan failed");
+  fftwl_plan& p = g_cache.plans[{dir, a, count, threads}];
+  if (!p) {
+    EnsureWorkspace(a);
+    if (g_cache.threads) fftwl_plan_with_nthreads(static_cast<int>(threads));
+    const int n = static_cast<int>(a);
+    const int half = static_cast<int>(HalfLength(a));
+    if (dir == TDirection::Forward)
+      p = fftwl_plan_many_dft_r2c(1, &n, count, real, nullptr, 1, n, cplx, nullptr, 1, half, FFTW_ESTIMATE);
+    else
+      p = fftwl_plan_many_dft_c2r(1, &n, count, cplx, nullptr, 1, half, real, nullptr, 1, n, FFTW_ESTIMATE);
+    if (!p) throw std::runtime_error("FFT plan failed");
   }
   return p;
 }
+
+// Runs body(begin, end) over [0, count) in blocks on all cores when that pays;
+// false when a body threw EFloatError (a failure flag rose on its thread).
+template <class Body>
+bool InBlocks(std::size_t count, std::uint64_t costPerItem, const Body& body) {
+  const std::size_t blocks = (count + kBlock - 1) / kBlock;
+  const TFirstFailure failure =
+      RunIndexed(WorkerCount(static_cast<std::uint64_t>(count) * costPerItem), blocks, 1,
+                 [&](std::size_t b) {
+                   const std::size_t begin = b * kBlock;
+                   body(begin, std::min(count, begin + kBlock));
+                 });
+  return !failure.Failed(blocks);
+}
+
+bool FlagsRaised() { return std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW) != 0; }
 
 }  // namespace
 
@@ -110,79 +170,147 @@ std::uint64_t SpectralPathBytes(std::uint64_t points, std::uint64_t harmonics) {
   return series + SpectralWorkspaceBytes(a);
 }
 
-void SpectralSums(std::span<const Extended> z, Extended omega, Extended xb, std::int32_t nharm,
-                  Extended* sinSums, Extended* cosSums) {
-  const std::size_t a = z.size() - 1;
-  const std::size_t half = a / 2 + 1;
-  auto in = Alloc<long double>(a);
-  auto out = Alloc<fftwl_complex>(half);
-  // Point a lies one whole period from point 0 for every harmonic: fold it in.
-  for (std::size_t j = 0; j < a; ++j) in.get()[j] = z[j];
-  in.get()[0] += z[a];
-  Plans& p = PlansFor(static_cast<int>(a), in.get(), out.get());
-  EnsureWorkspace(a);
-  fftwl_execute_dft_r2c(p.forward, in.get(), out.get());
-  // out[n] = C_n - i*S_n with C_n = sum z_j cos(2 pi n j/a), S_n = sum z_j sin(...).
-  for (std::int32_t n = 0; n <= nharm; ++n) {
-    const Extended c = out.get()[n][0];
-    const Extended s = -out.get()[n][1];
-    const Extended phi = (static_cast<Extended>(n) * omega) * xb;
-    Extended sp, cp;
-    sincosl(phi, &sp, &cp);
-    sinSums[n] = sp * c + cp * s;
-    cosSums[n] = cp * c - sp * s;
+bool SpectralSums(std::size_t a, int count, const TSpectralFill& fill, Extended omega, Extended xb,
+                  std::int32_t nharm, const TSpectralStore& store) {
+  InitFftw();
+  const std::size_t half = HalfLength(a);
+  const auto rows = static_cast<std::size_t>(count);
+  TFftBuffer<long double> in(a * rows);
+  TFftBuffer<fftwl_complex> out(half * rows);
+  for (int k = 0; k < count; ++k) {
+    long double* row = in.get() + a * static_cast<std::size_t>(k);
+    InBlocks(a, 1, [&](std::size_t begin, std::size_t end) { fill(k, begin, end, row); });
   }
+  const fftwl_plan plan = PlanFor(TDirection::Forward, a, count, in.get(), out.get());
+  EnsureWorkspace(a);
+  FpClear();
+  fftwl_execute_dft_r2c(plan, in.get(), out.get());
+  if (FlagsRaised()) return false;
+
+  // Row k, element n = C_n - i*S_n with C_n = sum z_j cos(2 pi n j/a) and
+  // S_n = sum z_j sin(...); turned by phi_n. FFTW's threads leave no flags
+  // here, so the sums are also checked to be finite.
+  const std::size_t harmonics = static_cast<std::size_t>(nharm) + 1;
+  return InBlocks(harmonics, 1, [&](std::size_t begin, std::size_t end) {
+    bool finite = true;
+    for (std::size_t n = begin; n < end; ++n) {
+      const Extended phi = (static_cast<Extended>(n) * omega) * xb;
+      Extended sp, cp;
+      sincosl(phi, &sp, &cp);
+      for (int k = 0; k < count; ++k) {
+        const fftwl_complex& v = out.get()[half * static_cast<std::size_t>(k) + n];
+        const Extended c = v[0];
+        const Extended s = -v[1];
+        const Extended sinSum = sp * c + cp * s;
+        const Extended cosSum = cp * c - sp * s;
+        store(k, n, sinSum, cosSum);
+        finite = finite && std::isfinite(sinSum) && std::isfinite(cosSum);
+      }
+    }
+    if (!finite) throw EFloatError(EFloatError::Kind::Invalid);
+    FpCheck();
+  });
 }
 
-void SeriesTransformTerms(std::span<const Extended> c, std::span<const Extended> p, Extended w,
+bool SpectralSums(std::span<const Extended> z, Extended omega, Extended xb, std::int32_t nharm,
+                  Extended* sinSums, Extended* cosSums) {
+  const std::size_t a = z.size() - 1;
+  return SpectralSums(
+      a, 1,
+      [&](int, std::size_t begin, std::size_t end, long double* v) {
+        for (std::size_t j = begin; j < end; ++j) v[j] = z[j];
+        if (begin == 0) v[0] += z[a];
+      },
+      omega, xb, nharm, [&](int, std::size_t n, Extended s, Extended c) {
+        sinSums[n] = s;
+        cosSums[n] = c;
+      });
+}
+
+// Term i of the series is Im(D_i e^{2 pi i ij/a}) with D_i = c_i e^{i psi_i},
+// psi_i = (i*w)*xb + p_i; the inverse real transform gives Re(G_0) +
+// 2 sum Re(G_k e^{...}), so G_i = -i D_i / 2 for i >= 1 and G_0 = -i D_0.
+TSpectralTerm SeriesTransformTerm(std::size_t i, Extended c, Extended p, Extended w, Extended xb) {
+  const Extended psi = (static_cast<Extended>(i) * w) * xb + p;
+  Extended sp, cp;
+  sincosl(psi, &sp, &cp);
+  const Extended scale = i == 0 ? c : c / 2;
+  return {scale * sp, -scale * cp};  // Re(-i D) = Im D, Im(-i D) = -Re D
+}
+
+bool SeriesTransformTerms(std::span<const Extended> c, std::span<const Extended> p, Extended w,
                           Extended xb, std::span<TSpectralTerm> g) {
-  // Term i is Im(D_i e^{2 pi i i j/a}) with D_i = c_i e^{i psi_i}; the inverse
-  // real transform gives Re(G_0) + 2 sum Re(G_k e^{...}), so G_i = -i D_i / 2
-  // for i >= 1 and G_0 = -i D_0.
-  for (std::size_t i = 0; i < c.size(); ++i) {
-    const Extended psi = (static_cast<Extended>(i) * w) * xb + p[i];
-    Extended sp, cp;
-    sincosl(psi, &sp, &cp);
-    const Extended scale = i == 0 ? c[i] : c[i] / 2;
-    g[i].Re = scale * sp;   // Re(-i D) = Im D
-    g[i].Im = -scale * cp;  // Im(-i D) = -Re D
-  }
+  FpClear();
+  const bool ok = InBlocks(c.size(), 1, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end; ++i) {
+      g[i] = SeriesTransformTerm(i, c[i], p[i], w, xb);
+      FpBarrier(g[i]);
+    }
+    FpCheck();
+  });
+  return ok && !FlagsRaised();
+}
+
+std::size_t SpectralSeriesScratch(std::size_t a) { return 2 * HalfLength(a) + a; }
+
+bool SpectralSeriesOf(std::size_t count, const TSpectralTermOf& term, std::size_t a,
+                      long double* scratch, const TSpectralEmit& emit) {
+  InitFftw();
+  const std::size_t half = HalfLength(a);
+  auto* g = reinterpret_cast<fftwl_complex*>(scratch);
+  long double* out = scratch + 2 * half;
+  // The transform overwrites its input: every coefficient is set each time.
+  InBlocks(half - count, 1, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t k = count + begin; k < count + end; ++k) g[k][0] = g[k][1] = 0;
+  });
+  const bool filled = InBlocks(count, 1, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end; ++i) {
+      const TSpectralTerm t = term(i);
+      g[i][0] = t.Re;
+      g[i][1] = t.Im;
+    }
+    FpCheck();
+  });
+  if (!filled) return false;
+  const fftwl_plan plan = PlanFor(TDirection::Backward, a, 1, out, g);
+  EnsureWorkspace(a);
+  FpClear();
+  fftwl_execute_dft_c2r(plan, g, out);
+  if (FlagsRaised()) return false;
+  const TSpectralValues values(out, a);
+  return InBlocks(a + 1, 1, [&](std::size_t begin, std::size_t end) { emit(begin, end, values); });
 }
 
 struct TSpectralScratch::Impl {
   std::size_t a = 0;
-  FftwBuf<fftwl_complex> coef;
-  FftwBuf<long double> out;
+  std::unique_ptr<TFftBuffer<long double>> buffer;
 };
 
 TSpectralScratch::TSpectralScratch() : impl_(std::make_unique<Impl>()) {}
 TSpectralScratch::~TSpectralScratch() = default;
 
-void SpectralSeriesOf(std::span<const TSpectralTerm> g, std::span<Extended> values,
+long double* TSpectralScratch::For(std::size_t a) {
+  if (impl_->a != a || !impl_->buffer) {
+    impl_->buffer.reset();
+    impl_->buffer = std::make_unique<TFftBuffer<long double>>(SpectralSeriesScratch(a));
+    impl_->a = a;
+  }
+  return impl_->buffer->get();
+}
+
+bool SpectralSeriesOf(std::span<const TSpectralTerm> g, std::span<Extended> values,
                       TSpectralScratch& scratch) {
   const std::size_t a = values.size() - 1;
-  const std::size_t half = a / 2 + 1;
-  TSpectralScratch::Impl& b = *scratch.impl_;
-  if (b.a != a || !b.coef) {
-    b.coef.reset();
-    b.out.reset();
-    b.coef = Alloc<fftwl_complex>(half);
-    b.out = Alloc<long double>(a);
-    b.a = a;
-  }
-  fftwl_complex* coef = b.coef.get();
-  long double* out = b.out.get();
-  // The transform overwrites its input: every coefficient is set each time.
-  for (std::size_t i = 0; i < g.size(); ++i) {
-    coef[i][0] = g[i].Re;
-    coef[i][1] = g[i].Im;
-  }
-  for (std::size_t k = g.size(); k < half; ++k) coef[k][0] = coef[k][1] = 0;
-  Plans& pl = PlansFor(static_cast<int>(a), out, coef);
-  EnsureWorkspace(a);
-  fftwl_execute_dft_c2r(pl.backward, coef, out);
-  for (std::size_t j = 0; j < a; ++j) values[j] = out[j];
-  values[a] = out[0];
+  return SpectralSeriesOf(
+      g.size(), [&](std::size_t i) { return g[i]; }, a, scratch.For(a),
+      [&](std::size_t begin, std::size_t end, const TSpectralValues& value) {
+        bool finite = true;
+        for (std::size_t j = begin; j < end; ++j) {
+          values[j] = value(j);
+          finite = finite && std::isfinite(values[j]);
+        }
+        if (!finite) throw EFloatError(EFloatError::Kind::Invalid);
+      });
 }
 
 void SpectralSeries(std::span<const Extended> c, std::span<const Extended> p, Extended w, Extended xb,

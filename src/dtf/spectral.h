@@ -5,20 +5,41 @@
 // weighted sum over the grid of y_j*sin and y_j*cos is a discrete Fourier
 // transform of length a of the weighted values, turned by phi_n; and the series
 // at all grid points is one inverse transform. FFTW's long double library does
-// the transforms; plans are made once per length and reused.
+// the transforms, on all cores for long lengths; plans are made once per
+// length and reused, and all of it may be called from several threads at once.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 
 #include "base/types.h"
 
-// For n = 0..nharm (nharm < a/2, a = z.size() - 1 >= 1):
-//   sinSums[n] = sum over j = 0..a of z[j]*sin((n*omega)*x_j)
-//   cosSums[n] = sum over j = 0..a of z[j]*cos((n*omega)*x_j)
-// with x_j on the grid of a intervals starting at xb.
-void SpectralSums(std::span<const Extended> z, Extended omega, Extended xb, std::int32_t nharm,
+// Writes values[j] for begin <= j < end of transform k: the weighted value of
+// grid point j, with that of point a added to point 0's (it lies one whole
+// period away for every harmonic). Called for disjoint ranges from several
+// threads at once; must not fail.
+using TSpectralFill =
+    std::function<void(int k, std::size_t begin, std::size_t end, long double* values)>;
+
+// Takes the sine and cosine sums of harmonic n of transform k. Called for
+// disjoint sets of harmonics from several threads at once.
+using TSpectralStore = std::function<void(int k, std::size_t n, Extended sinSum, Extended cosSum)>;
+
+// For `count` (1 or 2) weightings z of the grid of a >= 1 intervals starting at
+// xb, and n = 0..nharm (nharm < a/2):
+//   sinSum = sum over j = 0..a of z[j]*sin((n*omega)*x_j)
+//   cosSum = sum over j = 0..a of z[j]*cos((n*omega)*x_j)
+// handed to store(k, n, sinSum, cosSum). The transforms of both weightings are
+// made in one call. False when a value came out infinite or NaN or a
+// floating-point failure flag rose (the sums stored are then meaningless).
+bool SpectralSums(std::size_t a, int count, const TSpectralFill& fill, Extended omega, Extended xb,
+                  std::int32_t nharm, const TSpectralStore& store);
+
+// The same for one weighting held in z (z.size() = a + 1).
+bool SpectralSums(std::span<const Extended> z, Extended omega, Extended xb, std::int32_t nharm,
                   Extended* sinSums, Extended* cosSums);
 
 // values[j] = sum over i = 0..nharm of c[i]*sin((i*w)*x_j + p[i]) for the grid
@@ -34,10 +55,46 @@ struct TSpectralTerm {
   Extended Re = 0;
   Extended Im = 0;
 };
+// The coefficient of term i (amplitude c, phase p) of the series of angular
+// frequency w on the grid starting at xb.
+TSpectralTerm SeriesTransformTerm(std::size_t i, Extended c, Extended p, Extended w, Extended xb);
 // g[i] for i = 0..c.size() - 1 (g.size() >= c.size()): term i's coefficient,
-// computed the same way whatever the number of terms.
-void SeriesTransformTerms(std::span<const Extended> c, std::span<const Extended> p, Extended w,
+// computed the same way whatever the number of terms; on all cores for many
+// terms. False when a floating-point failure flag rose.
+bool SeriesTransformTerms(std::span<const Extended> c, std::span<const Extended> p, Extended w,
                           Extended xb, std::span<TSpectralTerm> g);
+
+// The values of the series on the grid, handed out in ranges: value(j) is the
+// value at point j (0..a; point a is point 0, one period on).
+class TSpectralValues {
+ public:
+  TSpectralValues(const long double* out, std::size_t a) : out_(out), a_(a) {}
+  Extended operator()(std::size_t j) const { return out_[j < a_ ? j : j - a_]; }
+
+ private:
+  const long double* out_;  // the a values of the inverse transform
+  std::size_t a_;
+};
+// Takes the values of the points begin..end-1; called for disjoint ranges
+// covering 0..a from several threads at once. Signals a floating-point failure
+// by throwing EFloatError.
+using TSpectralEmit =
+    std::function<void(std::size_t begin, std::size_t end, const TSpectralValues& value)>;
+// Gives the coefficient of term i; called from several threads at once.
+using TSpectralTermOf = std::function<TSpectralTerm(std::size_t i)>;
+
+// Long doubles of working storage SpectralSeriesOf needs for a grid of a
+// intervals.
+std::size_t SpectralSeriesScratch(std::size_t a);
+
+// The series of the `count` terms term(0..count-1) (count <= a/2) on the grid
+// of a >= 1 intervals, handed to emit. The transform works in `scratch`
+// (SpectralSeriesScratch(a) long doubles, aligned to 16 bytes), which emit may
+// read but not write. False when a floating-point failure flag rose, a value
+// came out infinite or NaN, or emit threw (the ranges emitted before are
+// written).
+bool SpectralSeriesOf(std::size_t count, const TSpectralTermOf& term, std::size_t a,
+                      long double* scratch, const TSpectralEmit& emit);
 
 // Working storage of SpectralSeriesOf, kept from one call to the next; one per
 // thread.
@@ -47,17 +104,17 @@ class TSpectralScratch {
   ~TSpectralScratch();
   TSpectralScratch(const TSpectralScratch&) = delete;
   TSpectralScratch& operator=(const TSpectralScratch&) = delete;
-  struct Impl;
+  // Storage for a grid of a intervals.
+  long double* For(std::size_t a);
 
  private:
-  friend void SpectralSeriesOf(std::span<const TSpectralTerm>, std::span<Extended>,
-                               TSpectralScratch&);
+  struct Impl;
   std::unique_ptr<Impl> impl_;
 };
 
 // values[j] for the grid points j = 0..a of the series whose terms' coefficients
-// are g (g.size() <= a/2).
-void SpectralSeriesOf(std::span<const TSpectralTerm> g, std::span<Extended> values,
+// are g (g.size() <= a/2). False as SpectralSeriesOf.
+bool SpectralSeriesOf(std::span<const TSpectralTerm> g, std::span<Extended> values,
                       TSpectralScratch& scratch);
 
 // Bytes FFTW may take for itself while planning and running the transforms of
