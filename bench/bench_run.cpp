@@ -285,7 +285,7 @@ int main(int argc, char** argv) {
       ->MinTime(0.5);
   auto* steps = benchmark::RegisterBenchmark("BM_RunStep", BM_RunStep);
   for (int step = kTabulate; step <= kApproxTable; ++step) steps->Args({262144, step});
-  steps->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5);
+  steps->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime()->MinTime(0.5);
   // The run and its convergence study, five times each: min and median.
   for (auto* b : {benchmark::RegisterBenchmark("BM_WholeRun", BM_WholeRun),
                   benchmark::RegisterBenchmark("BM_Convergence", BM_Convergence)}) {

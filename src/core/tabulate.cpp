@@ -1,15 +1,20 @@
 #include "core/tabulate.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
 
 #include "base/fp.h"
+#include "base/parallel.h"
 #include "core/datatable.h"
 #include "genfunc/formula.h"
 #include "genfunc/genfunc.h"
 
 namespace {
+
+// Points evaluated between one clearing and one test of the flags.
+constexpr std::size_t kBlock = 2048;
 
 void EmptyTabulation(TAppState& s) {
   // Give the memory back: "empty" means no data.
@@ -26,11 +31,26 @@ void SizeFresh(V& v, std::size_t n) {
   v.resize(n);
 }
 
+void Store(TAppState& s, std::size_t i, Extended x, Extended y) {
+  s.FuncY[i] = y;
+  s.FuncTab[i] = TGraphPoint{x, y};
+  s.FuncGraph[i] = TGraphPoint{x, y};
+}
+
 // The grid X_i = h*i + xb, h = (xe - xb)/(n - 1), and y(i, x, Y_i) for every
 // point in ascending order; stops and empties the arrays at the first point
 // for which y returns false. Then plots the function on GraphP.
-template <class F>
-void Tabulate(TAppState& s, std::int32_t n, Extended xb, Extended xe, F&& y) {
+//
+// With a rule (rule(i, x): the same value without the flag handling; it may
+// throw EFloatError or leave a failure flag raised) the points are evaluated
+// in blocks, on all cores when the table is large, and the floating-point
+// flags are tested once per block. The first block in which anything failed is
+// evaluated again point by point from its start, as the points always were:
+// flags cleared, X formed and checked, y (which shows the box for a failing
+// point); so the first failing X, its message and the emptied arrays are those
+// of a point-by-point tabulation.
+template <class F, class R>
+void Tabulate(TAppState& s, std::int32_t n, Extended xb, Extended xe, F&& y, const R* rule) {
   try {
     const auto count = static_cast<std::size_t>(n);
     SizeFresh(s.FuncY, count);
@@ -47,7 +67,23 @@ void Tabulate(TAppState& s, std::int32_t n, Extended xb, Extended xe, F&& y) {
     FpBarrier(h);
     FpCheck();
 
-    for (std::int32_t i = 0; i < n; ++i) {
+    std::size_t redoFrom = 0;  // the first point to evaluate one by one
+    if (rule) {
+      const std::size_t blocks = (count + kBlock - 1) / kBlock;
+      const TFirstFailure failure = RunIndexed(WorkerCount(count), blocks, 1, [&](std::size_t b) {
+        const std::size_t begin = b * kBlock;
+        const std::size_t end = std::min(count, begin + kBlock);
+        FpClear();
+        for (std::size_t i = begin; i < end; ++i) {
+          const Extended x = h * static_cast<Extended>(i) + xb;  // the product rounded, then the sum
+          Store(s, i, x, (*rule)(i, x));
+        }
+        FpCheck();
+      });
+      redoFrom = failure.Failed(blocks) ? failure.Index * kBlock : count;
+    }
+
+    for (std::size_t i = redoFrom; i < count; ++i) {
       FpClear();
       Extended hi = h * static_cast<Extended>(i);  // rounded on its own,
       FpBarrier(hi);
@@ -55,15 +91,12 @@ void Tabulate(TAppState& s, std::int32_t n, Extended xb, Extended xe, F&& y) {
       FpBarrier(x);
       FpCheck();
 
-      const auto j = static_cast<std::size_t>(i);
       Extended v = 0;
-      if (!y(j, x, v)) {
+      if (!y(i, x, v)) {
         EmptyTabulation(s);
         return;
       }
-      s.FuncY[j] = v;
-      s.FuncTab[j] = TGraphPoint{x, v};
-      s.FuncGraph[j] = TGraphPoint{x, v};
+      Store(s, i, x, v);
     }
   } catch (...) {
     // Whatever ends the tabulation (an overflow of the step or of a grid
@@ -86,8 +119,12 @@ void TabulateGenFunc(TAppState& s, std::int32_t k, std::int32_t n, Extended xb, 
     EmptyTabulation(s);
     return;
   }
-  Tabulate(s, n, xb, xe,
-           [&](std::size_t, Extended x, Extended& y) { return EvalGenFunc(k, y, x, parm); });
+  const auto rule = [&](std::size_t, Extended x) { return GenFuncRule(k, x, parm); };
+  // An index outside the catalogue fails at the first point, quietly (EvalGenFunc).
+  const bool known = k >= 0 && k < kGenFuncCount;
+  Tabulate(
+      s, n, xb, xe, [&](std::size_t, Extended x, Extended& y) { return EvalGenFunc(k, y, x, parm); },
+      known ? &rule : nullptr);
 }
 
 void TabulateFormula(TAppState& s, const TFormula& f, std::int32_t n, Extended xb, Extended xe,
@@ -96,8 +133,10 @@ void TabulateFormula(TAppState& s, const TFormula& f, std::int32_t n, Extended x
     EmptyTabulation(s);
     return;
   }
-  Tabulate(s, n, xb, xe,
-           [&](std::size_t, Extended x, Extended& y) { return EvalFormula(f, y, x, parm); });
+  const auto rule = [&](std::size_t, Extended x) { return f.ValueUnchecked(x, parm); };
+  Tabulate(
+      s, n, xb, xe, [&](std::size_t, Extended x, Extended& y) { return EvalFormula(f, y, x, parm); },
+      &rule);
 }
 
 void TabulateTable(TAppState& s, const TDataTable& t, Extended xb, Extended xe) {
@@ -106,8 +145,12 @@ void TabulateTable(TAppState& s, const TDataTable& t, Extended xb, Extended xe) 
     EmptyTabulation(s);
     return;
   }
-  Tabulate(s, static_cast<std::int32_t>(size), xb, xe, [&](std::size_t i, Extended, Extended& y) {
-    y = t.Y[i];
-    return true;
-  });
+  const auto rule = [&](std::size_t i, Extended) { return t.Y[i]; };
+  Tabulate(
+      s, static_cast<std::int32_t>(size), xb, xe,
+      [&](std::size_t i, Extended, Extended& y) {
+        y = t.Y[i];
+        return true;
+      },
+      &rule);
 }

@@ -51,6 +51,11 @@ class TFormula {
   // Throws EFloatError when the evaluation fails (and only then).
   Extended Value(Extended x, Extended parm) const;
 
+  // The same value without clearing or testing the flags: a failure throws
+  // EFloatError (where a rule checks an operation of its own) or leaves a
+  // failure flag raised. For many points between one FpClear and one FpCheck.
+  Extended ValueUnchecked(Extended x, Extended parm) const { return Run(x, parm); }
+
   // Number of instructions of the compiled program (for tests).
   std::size_t Size() const { return code_.size(); }
 

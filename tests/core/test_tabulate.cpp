@@ -10,11 +10,14 @@
 #include "common/dialog_fixture.h"
 #include "core/appstate.h"
 #include "base/fp.h"
+#include "base/parallel.h"
+#include "genfunc/formula.h"
 #include "genfunc/genfunc.h"
+#include "numtext/numtext.h"
 
 namespace {
 
-constexpr int kSquare = 0, kLn = 4, kSin = 10, kArcSin = 11, kCoTan = 16, kArcSec = 19;
+constexpr int kSquare = 0, kExp = 3, kLn = 4, kSin = 10, kArcSin = 11, kCoTan = 16, kArcSec = 19;
 constexpr Extended kMax = std::numeric_limits<Extended>::max();
 // The window's shipped interval: Xb and Xe the same number with opposite signs.
 constexpr Extended kDefaultXe = 3.14159265358979L;
@@ -184,6 +187,69 @@ TEST_F(TabulateTest, FailureAtTheLastPoint) {
   ExpectEmpty();
   EXPECT_TRUE(panel.calls.empty()) << "nothing is plotted after a failure";
   EXPECT_EQ(PointsOf(panel.plotted.back()), shownPoints);
+}
+
+// Large tables are evaluated in blocks, several at once, with the flags tested
+// per block; a failure deep inside a block must still name the first failing
+// X, once, and leave the arrays empty, on one thread or on several.
+TEST_F(TabulateTest, FailureDeepInALargeTable) {
+  struct {
+    const char* what;
+    int k, n;
+    Extended xb, xe;
+  } const cases[] = {
+      // X = 0 exactly at the middle point 50,000.
+      {"CoTan at 0", kCoTan, 100001, -kDefaultXe, kDefaultXe},
+      // First X above 1 at point 20,001 of 30,001.
+      {"ArcSin above 1", kArcSin, 30001, 0, 1.5L},
+      // Exp(X) beyond the extended range from about X = 11356.5 on.
+      {"Exp overflowing", kExp, 10000, 11000, 12000},
+  };
+  for (const unsigned workers : {1u, 0u}) {
+    SetWorkerLimit(workers);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.what << ", worker limit " << workers);
+      // The first failing X of a point-by-point evaluation.
+      const Extended h = (c.xe - c.xb) / static_cast<Extended>(c.n - 1);
+      Extended first = 0;
+      int failing = -1;
+      for (int i = 0; i < c.n && failing < 0; ++i) {
+        volatile Extended hi = h * i;
+        const Extended x = hi + c.xb;
+        try {
+          GenFuncValue(c.k, x, 0);
+        } catch (const EFloatError&) {
+          failing = i;
+          first = x;
+        }
+      }
+      ASSERT_GT(failing, 2048) << "the case does not fail inside a later block";
+
+      Tabulate(kSquare, 5, 0, 4);
+      panel.calls.clear();
+      Tabulate(c.k, c.n, c.xb, c.xe);
+      EXPECT_EQ(TakeBoxes(), std::vector{Info(FailText(FloatToGeneral(first)))});
+      ExpectEmpty();
+      EXPECT_TRUE(panel.calls.empty());
+    }
+    // A formula goes the same way: ArcSin(X) + 1 fails first at point 20,001.
+    TFormulaError err;
+    const auto f = TFormula::Compile("ArcSin(X) + 1", err);
+    ASSERT_TRUE(f.has_value()) << err.What;
+    Tabulate(kSquare, 5, 0, 4);
+    TabulateFormula(s, *f, 30001, 0, 1.5L, 0);
+    const Extended h = 1.5L / 30000;
+    volatile Extended hi = h * 20001;
+    EXPECT_EQ(TakeBoxes(), std::vector{Info(FailText(FloatToGeneral(hi + 0)))});
+    ExpectEmpty();
+  }
+  SetWorkerLimit(0);
+}
+
+TEST_F(TabulateTest, LargeTableMatchesPointByPointValues) {
+  SetWorkerLimit(0);
+  Tabulate(kSin, 20001, -100, 3.5L);
+  ExpectConsistent(kSin, 20001);
 }
 
 TEST_F(TabulateTest, PanelKeepsThePointsItWasGiven) {
