@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -85,11 +86,13 @@ void BM_Engine(benchmark::State& state) {
   state.SetLabel(path == Path::Direct ? "direct" : "spectral");
 }
 
-// A journal that only counts what it is given.
+// A journal that only counts what it is given; blocks of lines are taken
+// whole, as the batch tool's journal takes them.
 class TCountingJournal : public IJournal {
  public:
   void Clear() override { bytes = 0; }
   void Add(std::string line) override { bytes += line.size() + 1; }
+  void AddLines(std::string_view text) override { bytes += text.size(); }
   std::size_t bytes = 0;
 };
 

@@ -8,6 +8,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "batch.h"
@@ -99,25 +100,36 @@ std::optional<int> PickIndex(const std::string& value, std::initializer_list<con
 
 // The journal of the batch run. Streaming: every line goes to standard output
 // (and to the journal file) as it is added, so no second copy is held. Held:
-// the lines are kept and written at the end, for reports that empty the
-// journal after writing to it. The journal file is written as every file of
-// the system is, through a temporary file that replaces it only when complete.
+// the text is kept and written at the end, for reports that empty the journal
+// after writing to it. The journal file is written as every file of the system
+// is, through a temporary file that replaces it only when complete.
 class TBatchJournal : public IJournal {
  public:
   TBatchJournal(bool hold, std::string fileName) : hold_(hold), fileName_(std::move(fileName)) {}
 
   void Clear() override {
-    held_.Lines.clear();
+    held_.clear();
     // Streaming is only chosen when nothing empties the journal once lines
     // are out; an empty journal being emptied again is nothing.
   }
 
   void Add(std::string line) override {
+    line += '\n';
+    AddLines(line);
+  }
+
+  void AddLines(std::string_view text) override {
+    if (text.empty()) return;
     if (hold_) {
-      held_.Add(std::move(line));
+      // Kept in pieces of about a megabyte.
+      if (held_.empty() || held_.back().size() > (1u << 20)) {
+        held_.emplace_back();
+        held_.back().reserve((1u << 20) + text.size());
+      }
+      held_.back() += text;
       return;
     }
-    Emit(line);
+    Emit(text);
   }
 
   // Writes what is held (held mode); puts the journal file in place. False
@@ -125,7 +137,7 @@ class TBatchJournal : public IJournal {
   // an older file of that name is then as it was).
   bool Finish() {
     if (hold_) {
-      for (const auto& line : held_.Lines) Emit(line);
+      for (const auto& text : held_) Emit(text);
     }
     if (file_ && !file_->Commit()) fileFailed_ = true;
     file_.reset();
@@ -137,9 +149,9 @@ class TBatchJournal : public IJournal {
   }
 
  private:
-  void Emit(const std::string& line) {
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    std::fputc('\n', stdout);
+  // Whole lines, each ended by '\n'.
+  void Emit(std::string_view text) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
     if (fileName_.empty() || fileFailed_) return;
     if (!file_) {
       // Opened with the first line: an empty journal writes no file, as the
@@ -150,12 +162,20 @@ class TBatchJournal : public IJournal {
         return;
       }
     }
-    if (!file_->Write(Utf8ToCp1251(line) + "\r\n")) fileFailed_ = true;
+    // Windows-1251 with CR LF line ends.
+    const std::string converted = Utf8ToCp1251(text);
+    std::string bytes;
+    bytes.reserve(converted.size() + converted.size() / 16);
+    for (const char c : converted) {
+      if (c == '\n') bytes += '\r';
+      bytes += c;
+    }
+    if (!file_->Write(bytes)) fileFailed_ = true;
   }
 
   bool hold_;
   std::string fileName_;
-  TJournal held_;
+  std::vector<std::string> held_;
   std::unique_ptr<TFileReplacer> file_;
   bool fileFailed_ = false;
 };

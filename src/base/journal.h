@@ -2,7 +2,10 @@
 // be appended to or emptied.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class IJournal {
@@ -10,6 +13,10 @@ class IJournal {
   virtual ~IJournal() = default;
   virtual void Clear() = 0;
   virtual void Add(std::string line) = 0;
+  // Appends the lines of text, each ended by '\n' (which is not part of the
+  // line). The journal's lines are then those that Add of each would give;
+  // this one adds them one by one.
+  virtual void AddLines(std::string_view text);
 };
 
 // A journal held in memory.
@@ -19,3 +26,15 @@ class TJournal : public IJournal {
   void Add(std::string line) override { Lines.push_back(std::move(line)); }
   std::vector<std::string> Lines;
 };
+
+// Appends one line per row 0..count-1 to the journal, in order: row(i, text)
+// appends the text of row i (which may itself hold several lines separated by
+// '\n') to text. Large tables are made in blocks of rows on all cores and added
+// a block at a time (AddLines); row must then be safe to call from several
+// threads at once. inOrder(begin, end), when given, is called on the calling
+// thread for the rows of each block just before the block is added, in
+// ascending order of the rows, and returns how many of them to add: fewer than
+// end - begin ends the table after those. Returns the number of rows added.
+std::size_t AddJournalRows(
+    IJournal& journal, std::size_t count, const std::function<void(std::size_t i, std::string& text)>& row,
+    const std::function<std::size_t(std::size_t begin, std::size_t end)>& inOrder = nullptr);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <exception>
 #include <mutex>
 #include <system_error>
@@ -91,4 +92,84 @@ TFirstFailure RunIndexed(unsigned threads, std::size_t count, std::size_t block,
     }
   });
   return {first.load(), kind};
+}
+
+void RunOrdered(unsigned threads, std::size_t count, std::size_t slots,
+                const std::function<void(std::size_t, std::size_t)>& make,
+                const std::function<void(std::size_t, std::size_t)>& take) {
+  if (threads <= 1 || count <= 1 || slots <= 1) {
+    for (std::size_t i = 0; i < count; ++i) {
+      make(0, i);
+      take(0, i);
+    }
+    return;
+  }
+  std::mutex m;
+  std::condition_variable changed;
+  std::vector<char> ready(slots, 0);  // the piece of the slot is made, not yet taken
+  std::size_t next = 0;               // the next piece to make
+  std::size_t taken = 0;              // pieces taken
+  bool stop = false;
+  std::exception_ptr first;
+  const auto fail = [&] {
+    std::lock_guard<std::mutex> lock(m);
+    if (!first) first = std::current_exception();
+    stop = true;
+    changed.notify_all();
+  };
+  const auto maker = [&] {
+    for (;;) {
+      std::size_t i = 0;
+      {
+        std::unique_lock<std::mutex> lock(m);
+        changed.wait(lock, [&] { return stop || next >= count || next < taken + slots; });
+        if (stop || next >= count) return;
+        i = next++;
+      }
+      try {
+        make(i % slots, i);
+      } catch (...) {
+        fail();
+        return;
+      }
+      std::lock_guard<std::mutex> lock(m);
+      ready[i % slots] = 1;
+      changed.notify_all();
+    }
+  };
+  std::vector<std::thread> workers;
+  workers.reserve(threads);
+  for (unsigned t = 0; t < threads; ++t) {
+    try {
+      workers.emplace_back(maker);
+    } catch (const std::system_error&) {
+      break;  // the threads already running make every piece
+    }
+  }
+  if (workers.empty()) {
+    for (std::size_t i = 0; i < count; ++i) {
+      make(0, i);
+      take(0, i);
+    }
+    return;
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    {
+      std::unique_lock<std::mutex> lock(m);
+      changed.wait(lock, [&] { return stop || ready[i % slots] != 0; });
+      if (stop) break;
+    }
+    try {
+      take(i % slots, i);
+    } catch (...) {
+      fail();
+      break;
+    }
+    std::lock_guard<std::mutex> lock(m);
+    ready[i % slots] = 0;
+    ++taken;
+    changed.notify_all();
+  }
+  for (auto& t : workers) t.join();
+  if (first) std::rethrow_exception(first);
 }

@@ -39,3 +39,14 @@ struct TFirstFailure {
 // index: every index below it has run, indices above it may or may not have.
 TFirstFailure RunIndexed(unsigned threads, std::size_t count, std::size_t block,
                          const std::function<void(std::size_t)>& item);
+
+// Makes pieces 0..count-1 with make(slot, i) on `threads` threads and hands
+// each to take(slot, i) on the calling thread in ascending order of i, as soon
+// as it and every piece before it are made. Piece i is made in slot i % slots
+// (0 <= slot < slots), so at most `slots` pieces are made and not yet taken;
+// the caller keeps the storage of the slots. With one thread each piece is made
+// and taken in turn on the calling thread, in slot 0. The first exception of
+// make or take stops the job and is rethrown here once all threads have ended.
+void RunOrdered(unsigned threads, std::size_t count, std::size_t slots,
+                const std::function<void(std::size_t slot, std::size_t i)>& make,
+                const std::function<void(std::size_t slot, std::size_t i)>& take);

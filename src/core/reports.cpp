@@ -1,6 +1,7 @@
 #include "core/reports.h"
 
 #include <cmath>
+#include <exception>
 #include <cstdint>
 #include <limits>
 
@@ -20,16 +21,14 @@ void ReportFuncTable(const TD1ArrT& funcTab, IJournal& journal, Extended xb, Ext
   journal.Add("    i - номер точки  функции");
   journal.Add("    Столбцы: i, Xi, Yi");
   journal.Add("");
-  for (std::size_t i = 0; i < n; ++i) {
-    std::string line;
-    line.reserve(64);
-    line += FormatInt("%3d", static_cast<long long>(i));
+  const TNumberFormat index("%3d"), value("%24.16f");
+  AddJournalRows(journal, n, [&](std::size_t i, std::string& line) {
+    index.AppendInt(line, static_cast<long long>(i));
     line += "   ";
-    line += FormatFloat("%24.16f", funcTab[i].X);
+    value.AppendFloat(line, funcTab[i].X);
     line += "   ";
-    line += FormatFloat("%24.16f", funcTab[i].Y);
-    journal.Add(std::move(line));
-  }
+    value.AppendFloat(line, funcTab[i].Y);
+  });
 }
 
 void ReportCoeffTable(const TDTF03* dtf, int style, IJournal& journal) {
@@ -39,27 +38,18 @@ void ReportCoeffTable(const TDTF03* dtf, int style, IJournal& journal) {
   journal.Add("    n - номер гармоники");
   journal.Add(style == 0 ? "    Столбцы: n, Cn, Pn" : style == 1 ? "    Столбцы: n, An, Bn" : "");
   journal.Add("");
-  for (std::int32_t n = 0; n <= dtf->NHarm; ++n) {
-    std::string line;
-    if (style == 0 || style == 1) {
-      const TDTF03::TCoeffRow row = dtf->Coefficients(n);
-      line.reserve(56);
-      if (style == 0) {
-        line += FormatInt("%4d", n);
-        line += "  ";
-        line += FormatFloat("%22.16f", row.C);
-        line += "   ";
-        line += FormatFloat("%22.16f", row.P);
-      } else {
-        line += FormatInt("%3d", n);
-        line += "  ";
-        line += FormatFloat("%22.16f", row.A);
-        line += "   ";
-        line += FormatFloat("%22.16f", row.B);
-      }
-    }
-    journal.Add(std::move(line));
-  }
+  const TNumberFormat index(style == 0 ? "%4d" : "%3d"), value("%22.16f");
+  const auto rows = static_cast<std::size_t>(dtf->NHarm) + 1;
+  AddJournalRows(journal, rows, [&](std::size_t i, std::string& line) {
+    if (style != 0 && style != 1) return;
+    const auto n = static_cast<std::int32_t>(i);
+    const TDTF03::TCoeffRow row = dtf->Coefficients(n);
+    index.AppendInt(line, n);
+    line += "  ";
+    value.AppendFloat(line, style == 0 ? row.C : row.A);
+    line += "   ";
+    value.AppendFloat(line, style == 0 ? row.P : row.B);
+  });
 }
 
 // The statistics below the approximation table:
@@ -94,51 +84,68 @@ void ReportApproxTable(const TD1ArrT& funcTab, const TGraphArr& approxTab, IJour
   Extended sqScale = 0, sqSum = 1;  // sum of e_i^2 = sqScale^2 * sqSum (sqSum unused while sqScale is 0)
   bool infSeen = false;             // an infinite error: its square is infinite too
   std::size_t iMax = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    const Extended x = funcTab[i].X;
-    const Extended y = funcTab[i].Y;
-    const Extended s = approxTab[i].Y;
-    FpClear();
-    Extended e = s - y;
-    FpBarrier(e);
-    FpCheck();
-    if (std::isnan(e)) throw EFloatError(EFloatError::Kind::Invalid);
-    const Extended ay = std::fabs(y);
-    const Extended ae = std::fabs(e);
-    if (ay > yMax) yMax = ay;
-    if (ae > eMax) {
-      eMax = ae;
-      iMax = i;
-    }
-    sumAbs += ae;
-    FpBarrier(sumAbs);
-    FpCheck();
-    if (std::isinf(ae)) {
-      infSeen = true;
-    } else if (ae != 0 && !infSeen) {
-      if (ae > sqScale) {
-        const Extended r = sqScale / ae;
-        sqSum = 1 + sqSum * r * r;
-        sqScale = ae;
-      } else {
-        const Extended r = ae / sqScale;
-        sqSum += r * r;
+  // The statistics are accumulated point by point in ascending order on this
+  // thread, block by block just before the block's lines are added (the lines
+  // themselves may be made on other threads). A failure at point i ends the
+  // table after the line of point i - 1 and is thrown then.
+  std::exception_ptr failure;
+  const auto accumulate = [&](std::size_t begin, std::size_t end) -> std::size_t {
+    for (std::size_t i = begin; i < end; ++i) {
+      try {
+        const Extended y = funcTab[i].Y;
+        const Extended s = approxTab[i].Y;
+        FpClear();
+        Extended e = s - y;
+        FpBarrier(e);
+        FpCheck();
+        if (std::isnan(e)) throw EFloatError(EFloatError::Kind::Invalid);
+        const Extended ay = std::fabs(y);
+        const Extended ae = std::fabs(e);
+        if (ay > yMax) yMax = ay;
+        if (ae > eMax) {
+          eMax = ae;
+          iMax = i;
+        }
+        sumAbs += ae;
+        FpBarrier(sumAbs);
+        FpCheck();
+        if (std::isinf(ae)) {
+          infSeen = true;
+        } else if (ae != 0 && !infSeen) {
+          if (ae > sqScale) {
+            const Extended r = sqScale / ae;
+            sqSum = 1 + sqSum * r * r;
+            sqScale = ae;
+          } else {
+            const Extended r = ae / sqScale;
+            sqSum += r * r;
+          }
+        }
+      } catch (const EFloatError&) {
+        failure = std::current_exception();
+        return i - begin;
       }
     }
-
-    std::string line;
-    line.reserve(80);
-    line += FormatInt("%4d", static_cast<long long>(i));
-    line += "   ";
-    line += FormatFloat("%12.6f", x);
-    line += "   ";
-    line += FormatFloat("%12.6f", y);
-    line += "   ";
-    line += FormatFloat("%12.6f", s);
-    line += "   ";
-    line += FormatFloat("%22.16f", e);
-    journal.Add(std::move(line));
-  }
+    return end - begin;
+  };
+  const TNumberFormat index("%4d"), shortValue("%12.6f"), error("%22.16f");
+  AddJournalRows(
+      journal, n,
+      [&](std::size_t i, std::string& line) {
+        const Extended y = funcTab[i].Y;
+        const Extended s = approxTab[i].Y;
+        index.AppendInt(line, static_cast<long long>(i));
+        line += "   ";
+        shortValue.AppendFloat(line, funcTab[i].X);
+        line += "   ";
+        shortValue.AppendFloat(line, y);
+        line += "   ";
+        shortValue.AppendFloat(line, s);
+        line += "   ";
+        error.AppendFloat(line, s - y);
+      },
+      accumulate);
+  if (failure) std::rethrow_exception(failure);
 
   FpClear();
   const auto count = static_cast<Extended>(n);

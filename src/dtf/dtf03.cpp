@@ -606,13 +606,18 @@ Extended TDTF03::SeriesAtChecked(Extended x, std::size_t count) const {
 void ReportDtfSums(const TDTF03* dtf, IJournal& journal) {
   journal.Clear();
   if (dtf == nullptr) return;
-  for (std::size_t n = 0; n < dtf->Harm.size(); ++n) {
+  const TNumberFormat number("%d");
+  AddJournalRows(journal, dtf->Harm.size(), [&](std::size_t n, std::string& text) {
     const THarmonic& h = dtf->Harm[n];
-    const std::string num = FormatInt("%d", static_cast<long long>(n));
-    journal.Add("SSn" + num + "=" + FloatToGeneral(h.SSn));
-    journal.Add("MSn" + num + "=" + FloatToGeneral(h.MSn));
-    journal.Add("SCs" + num + "=" + FloatToGeneral(h.SCs));
-    journal.Add("MCs" + num + "=" + FloatToGeneral(h.MCs));
-    journal.Add("");
-  }
+    const std::pair<const char*, Extended> lines[] = {
+        {"SSn", h.SSn}, {"MSn", h.MSn}, {"SCs", h.SCs}, {"MCs", h.MCs}};
+    for (const auto& [name, value] : lines) {
+      text += name;
+      number.AppendInt(text, static_cast<long long>(n));
+      text += '=';
+      AppendGeneral(text, value);
+      text += '\n';
+    }
+    // The fifth line, empty, is the end of the row.
+  });
 }

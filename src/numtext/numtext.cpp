@@ -137,6 +137,28 @@ bool ScaleExact(std::uint64_t m, int e, int p, std::uint64_t& floorOut, bool& up
   return true;
 }
 
+// "00" to "99".
+constexpr std::array<char, 200> MakeDigitPairs() {
+  std::array<char, 200> t{};
+  for (int i = 0; i < 100; ++i) {
+    t[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+    t[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+  }
+  return t;
+}
+constexpr std::array<char, 200> kDigitPairs = MakeDigitPairs();
+
+// The nine decimal digits of u < 10^9, with leading zeros.
+void PutNineDigits(char* d, std::uint32_t u) {
+  d[0] = static_cast<char>('0' + u / 100000000u);
+  u %= 100000000u;
+  for (int i = 3; i >= 0; --i) {
+    const std::uint32_t pair = u % 100u;
+    u /= 100u;
+    std::memcpy(d + 1 + 2 * i, &kDigitPairs[2 * pair], 2);
+  }
+}
+
 // The value taken to 18 significant digits.
 TDigits18 Digits18(Extended v) {
   unsigned char bytes[sizeof(Extended)];
@@ -166,10 +188,11 @@ TDigits18 Digits18(Extended v) {
         ++k;
       }
       TDigits18 out{};
-      for (int j = 17; j >= 0; --j) {
-        out.d[j] = static_cast<char>('0' + n % 10);
-        n /= 10;
-      }
+      // Two halves of nine digits, each two digits at a time.
+      const auto hi = static_cast<std::uint32_t>(n / 1000000000u);
+      const auto lo = static_cast<std::uint32_t>(n % 1000000000u);
+      PutNineDigits(out.d, hi);
+      PutNineDigits(out.d + 9, lo);
       out.exp10 = k;
       return out;
     }
@@ -226,7 +249,7 @@ class TNumberBuffer {
 
 // The general number text with `prec` significant digits (15, or 18 for the
 // fixed text's fallback) and `maxE` as the upper bound of the positional form.
-void WriteGeneral(TNumberBuffer& out, Extended v, int prec, int maxE) {
+void WriteGeneral(TNumberBuffer& out, Extended v, int prec, int maxE, char sep) {
   if (std::isnan(v)) {
     out.Put("NAN");
     return;
@@ -244,7 +267,6 @@ void WriteGeneral(TNumberBuffer& out, Extended v, int prec, int maxE) {
   int k = prec;
   while (k > 1 && g.d[k - 1] == '0') --k;
   const int e = g.exp10 + 1;  // |v| = 0.d1...dk x 10^e
-  const char sep = DecimalSeparator();
   if (v < 0) out.Put('-');
   if (e >= -3 && e <= maxE) {
     if (e <= 0) {
@@ -273,12 +295,11 @@ void WriteGeneral(TNumberBuffer& out, Extended v, int prec, int maxE) {
 }
 
 // The fixed text with P decimals ("%W.Pf" without the field).
-void WriteFixed(TNumberBuffer& out, Extended v, int prec) {
+void WriteFixed(TNumberBuffer& out, Extended v, int prec, char sep) {
   if (!std::isfinite(v)) {
-    WriteGeneral(out, v, 18, 18);
+    WriteGeneral(out, v, 18, 18, sep);
     return;
   }
-  const char sep = DecimalSeparator();
   if (v == 0) {
     out.Put('0');
     if (prec > 0) {
@@ -306,7 +327,7 @@ void WriteFixed(TNumberBuffer& out, Extended v, int prec) {
     if (RoundDigits(g.d, last + 1)) ++g.exp10;
   }
   if (!zero && g.exp10 >= 18) {
-    WriteGeneral(out, v, 18, 18);  // 10^18 or more after rounding
+    WriteGeneral(out, v, 18, 18, sep);  // 10^18 or more after rounding
     return;
   }
   if (!zero) {
@@ -339,13 +360,12 @@ void WriteFixed(TNumberBuffer& out, Extended v, int prec) {
 }
 
 // "%W.Pe": d, separator, P digits, "E", the exponent's sign, at least 3 digits.
-void WriteExp(TNumberBuffer& out, Extended v, int prec) {
+void WriteExp(TNumberBuffer& out, Extended v, int prec, char sep) {
   if (!std::isfinite(v)) {
-    WriteGeneral(out, v, 18, 18);
+    WriteGeneral(out, v, 18, 18, sep);
     return;
   }
   if (prec > 17) prec = 17;
-  const char sep = DecimalSeparator();
   char d[18];
   int exp10 = 0;
   if (v == 0) {
@@ -367,47 +387,15 @@ void WriteExp(TNumberBuffer& out, Extended v, int prec) {
   out.PutUInt(static_cast<unsigned long long>(exp10 < 0 ? -exp10 : exp10), 3);
 }
 
-// A parsed "%[-][W][.P]<conv>".
-struct TFormat {
-  bool left = false;
-  int width = 0;
-  int prec = -1;
-  char conv = 0;
-};
-
-TFormat ParseFormat(std::string_view fmt) {
-  TFormat f;
-  std::size_t i = 0;
-  auto bad = [&fmt]() { return std::invalid_argument("bad number format: " + std::string(fmt)); };
-  if (i >= fmt.size() || fmt[i] != '%') throw bad();
-  ++i;
-  if (i < fmt.size() && fmt[i] == '-') {
-    f.left = true;
-    ++i;
-  }
-  for (; i < fmt.size() && IsDigit(fmt[i]); ++i) {
-    f.width = f.width * 10 + (fmt[i] - '0');
-    if (f.width > 100) throw bad();
-  }
-  if (i < fmt.size() && fmt[i] == '.') {
-    ++i;
-    f.prec = 0;
-    for (; i < fmt.size() && IsDigit(fmt[i]); ++i) {
-      f.prec = f.prec * 10 + (fmt[i] - '0');
-      if (f.prec > 100) throw bad();
-    }
-  }
-  if (i + 1 != fmt.size()) throw bad();
-  f.conv = fmt[i];
-  return f;
-}
-
-std::string Justify(const TFormat& f, const char* s, std::size_t n) {
-  const std::size_t w = static_cast<std::size_t>(f.width);
-  if (n >= w) return std::string(s, n);
-  std::string r(w, ' ');
-  std::memcpy(r.data() + (f.left ? 0 : w - n), s, n);
-  return r;
+// Appends text to out, padded with blanks to `width` on the
+// left (or on the right when `left`).
+void Justify(std::string& out, bool left, int width, const TNumberBuffer& text) {
+  const std::size_t n = text.size();
+  const std::size_t w = width > 0 ? static_cast<std::size_t>(width) : 0;
+  const std::size_t pad = n < w ? w - n : 0;
+  if (!left) out.append(pad, ' ');
+  out.append(text.data(), n);
+  if (left) out.append(pad, ' ');
 }
 
 }  // namespace
@@ -607,37 +595,78 @@ std::string FloatToShortest(Extended value) {
   return out;
 }
 
+TNumberFormat::TNumberFormat(std::string_view fmt) : text_(fmt), sep_(DecimalSeparator()) {
+  std::size_t i = 0;
+  auto bad = [&fmt]() { return std::invalid_argument("bad number format: " + std::string(fmt)); };
+  if (i >= fmt.size() || fmt[i] != '%') throw bad();
+  ++i;
+  if (i < fmt.size() && fmt[i] == '-') {
+    left_ = true;
+    ++i;
+  }
+  for (; i < fmt.size() && IsDigit(fmt[i]); ++i) {
+    width_ = width_ * 10 + (fmt[i] - '0');
+    if (width_ > 100) throw bad();
+  }
+  if (i < fmt.size() && fmt[i] == '.') {
+    ++i;
+    prec_ = 0;
+    for (; i < fmt.size() && IsDigit(fmt[i]); ++i) {
+      prec_ = prec_ * 10 + (fmt[i] - '0');
+      if (prec_ > 100) throw bad();
+    }
+  }
+  if (i + 1 != fmt.size()) throw bad();
+  conv_ = fmt[i];
+}
+
+void TNumberFormat::AppendFloat(std::string& out, Extended value) const {
+  TNumberBuffer text;
+  switch (conv_) {
+    case 'f':
+      WriteFixed(text, value, prec_ < 0 ? 2 : prec_, sep_);
+      break;
+    case 'e':
+      WriteExp(text, value, prec_ < 0 ? 14 : prec_, sep_);
+      break;
+    default:
+      throw std::invalid_argument("bad number format: " + text_);
+  }
+  Justify(out, left_, width_, text);
+}
+
+void TNumberFormat::AppendInt(std::string& out, long long value) const {
+  if (conv_ != 'd' || prec_ >= 0) throw std::invalid_argument("bad integer format: " + text_);
+  TNumberBuffer text;
+  if (value < 0) text.Put('-');
+  const unsigned long long mag =
+      value < 0 ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
+  text.PutUInt(mag);
+  Justify(out, left_, width_, text);
+}
+
+void AppendGeneral(std::string& out, Extended value) {
+  TNumberBuffer text;
+  WriteGeneral(text, value, 15, 15, DecimalSeparator());
+  out.append(text.data(), text.size());
+}
+
 std::string FloatToGeneral(Extended value) {
-  TNumberBuffer out;
-  WriteGeneral(out, value, 15, 15);
-  return std::string(out.data(), out.size());
+  std::string out;
+  AppendGeneral(out, value);
+  return out;
 }
 
 std::string FormatFloat(std::string_view fmt, Extended value) {
-  const TFormat f = ParseFormat(fmt);
-  TNumberBuffer out;
-  switch (f.conv) {
-    case 'f':
-      WriteFixed(out, value, f.prec < 0 ? 2 : f.prec);
-      break;
-    case 'e':
-      WriteExp(out, value, f.prec < 0 ? 14 : f.prec);
-      break;
-    default:
-      throw std::invalid_argument("bad number format: " + std::string(fmt));
-  }
-  return Justify(f, out.data(), out.size());
+  std::string out;
+  TNumberFormat(fmt).AppendFloat(out, value);
+  return out;
 }
 
 std::string FormatInt(std::string_view fmt, long long value) {
-  const TFormat f = ParseFormat(fmt);
-  if (f.conv != 'd' || f.prec >= 0) throw std::invalid_argument("bad integer format: " + std::string(fmt));
-  TNumberBuffer out;
-  if (value < 0) out.Put('-');
-  const unsigned long long mag =
-      value < 0 ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
-  out.PutUInt(mag);
-  return Justify(f, out.data(), out.size());
+  std::string out;
+  TNumberFormat(fmt).AppendInt(out, value);
+  return out;
 }
 
 bool ReadEditFloat(IEdit& edit, Extended& value) {

@@ -39,6 +39,29 @@ std::string FormatFloat(std::string_view fmt, Extended value);
 // Fixed number text of an integer: fmt is "%[-][W]d" (such as "%4d").
 std::string FormatInt(std::string_view fmt, long long value);
 
+// The general number text appended to out.
+void AppendGeneral(std::string& out, Extended value);
+
+// A format of FormatFloat or FormatInt parsed once, for writing many numbers
+// straight onto the end of a text. The decimal separator is the one in use
+// when the format is made. A bad format throws std::invalid_argument when made
+// (a bad pattern) or when used (a float format for an integer or the reverse),
+// as FormatFloat and FormatInt do.
+class TNumberFormat {
+ public:
+  explicit TNumberFormat(std::string_view fmt);
+  void AppendFloat(std::string& out, Extended value) const;   // "f" and "e" formats
+  void AppendInt(std::string& out, long long value) const;    // "d" formats
+
+ private:
+  std::string text_;
+  char sep_;
+  bool left_ = false;
+  int width_ = 0;
+  int prec_ = -1;
+  char conv_ = 0;
+};
+
 // Reads the edit's text as a number. On failure: the edit turns cream, the plain
 // box "НЕ МОГУ ПРЕОБРАЗОВАТЬ В ЦИФРУ" is shown, value is untouched, false.
 bool ReadEditFloat(IEdit& edit, Extended& value);

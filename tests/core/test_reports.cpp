@@ -6,6 +6,7 @@
 
 #include "common/dialog_fixture.h"
 #include "base/fp.h"
+#include "base/parallel.h"
 #include "core/reports.h"
 
 namespace {
@@ -240,6 +241,39 @@ TEST_F(ReportsTest, ApproxStatisticsFailuresEndTheReportWithTheirText) {
     EXPECT_EQ(journal.Lines.size(), 5 + c.rows);
     for (const auto& line : journal.Lines) EXPECT_EQ(line.find("NAN"), std::string::npos) << line;
   }
+}
+
+// Large tables are made in blocks on several threads: a failure deep inside a
+// later block still leaves exactly the rows before it, and the lines are those
+// of one row at a time.
+TEST_F(ReportsTest, LargeApproxTableFailsAtItsPointOnAnyNumberOfThreads) {
+  const std::size_t n = 20000, failing = 13001;
+  TD1ArrT tab(n);
+  TGraphArr approx(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto x = static_cast<Extended>(i) / 7;
+    tab[i] = {x, x * x};
+    approx[i] = {x, x * x + 1e-3L * static_cast<Extended>(i % 5)};
+  }
+  approx[failing].Y = std::numeric_limits<Extended>::quiet_NaN();
+  Lines first;
+  for (const unsigned limit : {1u, 0u}) {
+    SetWorkerLimit(limit);
+    journal.Clear();
+    try {
+      ReportApproxTable(tab, approx, journal);
+      ADD_FAILURE() << "no failure";
+    } catch (const EFloatError& e) {
+      EXPECT_STREQ(e.what(), "Invalid floating point operation");
+    }
+    ASSERT_EQ(journal.Lines.size(), 5 + failing);
+    EXPECT_EQ(journal.Lines.back().substr(0, 8), "13000   ");
+    if (limit == 1)
+      first = journal.Lines;
+    else
+      EXPECT_EQ(journal.Lines, first);
+  }
+  SetWorkerLimit(0);
 }
 
 TEST_F(ReportsTest, ApproxTableWalksTheShorterArray) {

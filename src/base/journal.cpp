@@ -1,0 +1,73 @@
+#include "base/journal.h"
+
+#include <algorithm>
+
+#include "base/parallel.h"
+
+namespace {
+// Rows per block of a table.
+constexpr std::size_t kRowsPerBlock = 4096;
+// A row of a table costs about as much as three sines (its two to four numbers).
+constexpr std::uint64_t kRowCost = 3;
+}  // namespace
+
+void IJournal::AddLines(std::string_view text) {
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    if (end == std::string_view::npos) {
+      Add(std::string(text));
+      return;
+    }
+    Add(std::string(text.substr(0, end)));
+    text.remove_prefix(end + 1);
+  }
+}
+
+std::size_t AddJournalRows(IJournal& journal, std::size_t count,
+                           const std::function<void(std::size_t, std::string&)>& row,
+                           const std::function<std::size_t(std::size_t, std::size_t)>& inOrder) {
+  if (count == 0) return 0;
+  const std::size_t blocks = (count + kRowsPerBlock - 1) / kRowsPerBlock;
+  const unsigned threads = blocks > 1 ? WorkerCount(static_cast<std::uint64_t>(count) * kRowCost) : 1;
+  std::vector<std::string> texts(threads > 1 ? 4 * static_cast<std::size_t>(threads) : 1);
+  const auto rangeOf = [count](std::size_t b) {
+    return std::make_pair(b * kRowsPerBlock, std::min(count, (b + 1) * kRowsPerBlock));
+  };
+  struct TStop {};  // the table ends early
+  std::size_t added = 0;
+  try {
+    RunOrdered(
+        threads, blocks, texts.size(),
+        [&](std::size_t slot, std::size_t b) {
+          std::string& text = texts[slot];
+          text.clear();
+          const auto [begin, end] = rangeOf(b);
+          for (std::size_t i = begin; i < end; ++i) {
+            row(i, text);
+            text += '\n';
+          }
+        },
+        [&](std::size_t slot, std::size_t b) {
+          const auto [begin, end] = rangeOf(b);
+          const std::size_t keep = inOrder ? inOrder(begin, end) : end - begin;
+          const std::string& text = texts[slot];
+          if (keep >= end - begin) {
+            journal.AddLines(text);
+            added += end - begin;
+            return;
+          }
+          // The first `keep` rows: up to the end of the keep-th row's last line.
+          std::size_t cut = 0;
+          for (std::size_t r = 0; r < keep; ++r) {
+            std::string probe;
+            row(begin + r, probe);
+            cut += probe.size() + 1;
+          }
+          journal.AddLines(std::string_view(text).substr(0, cut));
+          added += keep;
+          throw TStop{};
+        });
+  } catch (const TStop&) {
+  }
+  return added;
+}
