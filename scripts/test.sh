@@ -28,10 +28,12 @@ if [ "$sanitize" = 1 ]; then
   ctest --test-dir build-asan --output-on-failure -j"$(nproc)"
 
   # ThreadSanitizer: the tests whose code runs on several threads (the
-  # engine's workers and the run). The window's thread tests are left out:
-  # Qt and GLib are not instrumented, so the tool reports their own
-  # synchronisation (scripts/tsan.supp silences what it can).
-  tsan_tests=(dtf/dtf_test_quadratures dtf/dtf_test_series dtf/dtf_test_paths core/core_test_run)
+  # engine's workers, the run, the tabulation and the journal tables). The
+  # window's thread tests are left out: Qt and GLib are not instrumented, so
+  # the tool reports their own synchronisation (scripts/tsan.supp silences
+  # what it can).
+  tsan_tests=(base/base_test_parallel dtf/dtf_test_quadratures dtf/dtf_test_series dtf/dtf_test_paths
+              dtf/dtf_test_spectral core/core_test_run core/core_test_tabulate core/core_test_reports)
   cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFA_TSAN=ON \
     -DFA_BUILD_BENCH=OFF -DFA_WERROR=ON
   cmake --build build-tsan -j"$(nproc)" --target "${tsan_tests[@]##*/}"

@@ -271,6 +271,24 @@ TEST(FixedFormat, MalformedFormatIsRefused) {
   EXPECT_THROW(FormatInt("%4f", 1), std::invalid_argument);
 }
 
+// A format parsed once writes onto the end of a text, as FormatFloat and
+// FormatInt would, with the separator in use when it was made.
+TEST(FixedFormat, ParsedOnceAppendsOntoText) {
+  SeparatorScope comma(',');
+  const TNumberFormat value("%12.6f"), index("%4d"), sci("%-12.3e");
+  SetDecimalSeparator('#');
+  std::string line = "x";
+  index.AppendInt(line, 7);
+  value.AppendFloat(line, 0.1L);
+  sci.AppendFloat(line, 1);
+  AppendGeneral(line, -2.25L);
+  EXPECT_EQ(line, "x   7    0,100000" "1,000E+000  " "-2#25");
+  EXPECT_THROW(value.AppendInt(line, 1), std::invalid_argument);
+  EXPECT_THROW(index.AppendFloat(line, 1), std::invalid_argument);
+  EXPECT_THROW(TNumberFormat("%4.2q").AppendFloat(line, 1), std::invalid_argument);
+  EXPECT_THROW(TNumberFormat("4.2f"), std::invalid_argument);
+}
+
 // ---------------------------------------------------------------------------
 // Separator
 

@@ -1,0 +1,104 @@
+// Work spread over the cores: pieces taken in order, and journal tables made
+// in blocks, whatever the number of threads.
+#include "base/parallel.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "base/journal.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+TEST(RunOrdered, PiecesAreTakenInOrderFromTheirSlots) {
+  for (const unsigned threads : {1u, 2u, 4u}) {
+    for (const std::size_t slots : {std::size_t{1}, std::size_t{3}, std::size_t{8}}) {
+      SCOPED_TRACE(testing::Message() << threads << " threads, " << slots << " slots");
+      std::vector<std::size_t> storage(slots, 0);
+      std::vector<std::size_t> taken;
+      RunOrdered(
+          threads, 1000, slots, [&](std::size_t slot, std::size_t i) { storage[slot] = i * i; },
+          [&](std::size_t slot, std::size_t i) {
+            EXPECT_EQ(storage[slot], i * i);
+            taken.push_back(i);
+          });
+      ASSERT_EQ(taken.size(), 1000u);
+      for (std::size_t i = 0; i < taken.size(); ++i) EXPECT_EQ(taken[i], i);
+    }
+  }
+}
+
+TEST(RunOrdered, FirstExceptionStopsTheJob) {
+  for (const unsigned threads : {1u, 3u}) {
+    std::size_t takenCount = 0;
+    EXPECT_THROW(RunOrdered(
+                     threads, 500, 4,
+                     [&](std::size_t, std::size_t i) {
+                       if (i == 200) throw std::runtime_error("make");
+                     },
+                     [&](std::size_t, std::size_t) { ++takenCount; }),
+                 std::runtime_error);
+    EXPECT_LE(takenCount, 200u);
+    EXPECT_THROW(RunOrdered(
+                     threads, 500, 4, [](std::size_t, std::size_t) {},
+                     [](std::size_t, std::size_t i) {
+                       if (i == 7) throw std::length_error("take");
+                     }),
+                 std::length_error);
+  }
+}
+
+TEST(AddJournalRows, LinesAndOrderAreThoseOfOneRowAtATime) {
+  const auto row = [](std::size_t i, std::string& text) {
+    if (i % 777 == 0) return;  // a row of nothing is an empty line
+    text += "row ";
+    text += std::to_string(i);
+    if (i % 1000 == 0) text += "\nextra";
+  };
+  std::vector<std::string> expected = {"before"};
+  for (std::size_t i = 0; i < 20000; ++i) {
+    std::string text;
+    row(i, text);
+    const auto cut = text.find('\n');
+    expected.push_back(text.substr(0, cut));
+    if (cut != std::string::npos) expected.push_back(text.substr(cut + 1));
+  }
+  for (const unsigned limit : {1u, 0u}) {
+    SetWorkerLimit(limit);
+    TJournal journal;
+    journal.Add("before");
+    std::size_t next = 0;
+    const std::size_t added = AddJournalRows(journal, 20000, row, [&](std::size_t begin, std::size_t end) {
+      EXPECT_EQ(begin, next);
+      EXPECT_LT(begin, end);
+      next = end;
+      return end - begin;
+    });
+    EXPECT_EQ(added, 20000u);
+    EXPECT_EQ(next, 20000u);
+    EXPECT_EQ(journal.Lines, expected) << "worker limit " << limit;
+
+    // Ended early inside a later block: exactly the rows before the end, a
+    // row of two lines included whole.
+    TJournal cut;
+    cut.Add("before");
+    const std::size_t stop = 13000;  // row 13000 adds two lines
+    const std::size_t kept = AddJournalRows(cut, 20000, row, [&](std::size_t begin, std::size_t end) {
+      return stop + 1 < end ? (stop + 1 > begin ? stop + 1 - begin : 0) : end - begin;
+    });
+    EXPECT_EQ(kept, stop + 1);
+    std::size_t lines = 1;
+    for (std::size_t i = 0; i <= stop; ++i) lines += i % 1000 == 0 && i % 777 != 0 ? 2 : 1;
+    ASSERT_EQ(cut.Lines.size(), lines);
+    EXPECT_EQ(cut.Lines.back(), "extra");
+    EXPECT_EQ(Lines(cut.Lines.begin(), cut.Lines.end()),
+              Lines(expected.begin(), expected.begin() + static_cast<std::ptrdiff_t>(lines)));
+  }
+  SetWorkerLimit(0);
+}
+
+}  // namespace
