@@ -159,8 +159,14 @@ void PutNineDigits(char* d, std::uint32_t u) {
   }
 }
 
-// The value taken to 18 significant digits.
-TDigits18 Digits18(Extended v) {
+// The value taken to 18 significant digits as an integer:
+// |v| = digits x 10^(exp10 - 17), 10^17 <= digits < 10^18.
+struct TDecimal18 {
+  std::uint64_t digits;
+  int exp10;
+};
+
+TDecimal18 Decimal18(Extended v) {
   unsigned char bytes[sizeof(Extended)];
   std::memcpy(bytes, &v, sizeof bytes);
   std::uint64_t m = 0;
@@ -187,17 +193,24 @@ TDigits18 Digits18(Extended v) {
         n = kTen17;
         ++k;
       }
-      TDigits18 out{};
-      // Two halves of nine digits, each two digits at a time.
-      const auto hi = static_cast<std::uint32_t>(n / 1000000000u);
-      const auto lo = static_cast<std::uint32_t>(n % 1000000000u);
-      PutNineDigits(out.d, hi);
-      PutNineDigits(out.d + 9, lo);
-      out.exp10 = k;
-      return out;
+      return {n, k};
     }
   }
-  return Digits18Slow(v);
+  const TDigits18 slow = Digits18Slow(v);
+  std::uint64_t n = 0;
+  for (const char c : slow.d) n = n * 10 + static_cast<std::uint64_t>(c - '0');
+  return {n, slow.exp10};
+}
+
+// The value taken to 18 significant digits.
+TDigits18 Digits18(Extended v) {
+  const TDecimal18 g = Decimal18(v);
+  TDigits18 out{};
+  // Two halves of nine digits, each two digits at a time.
+  PutNineDigits(out.d, static_cast<std::uint32_t>(g.digits / 1000000000u));
+  PutNineDigits(out.d + 9, static_cast<std::uint32_t>(g.digits % 1000000000u));
+  out.exp10 = g.exp10;
+  return out;
 }
 
 // Keeps the first `keep` digits (0 <= keep <= 18) of d, rounding the magnitude
@@ -294,68 +307,70 @@ void WriteGeneral(TNumberBuffer& out, Extended v, int prec, int maxE, char sep) 
   out.PutUInt(static_cast<unsigned long long>(x < 0 ? -x : x));
 }
 
-// The fixed text with P decimals ("%W.Pf" without the field).
+// The fixed text with P decimals ("%W.Pf" without the field): the 18
+// significant digits, then rounded at the P-th decimal by the digit after it
+// (5 and more up); 10^18 and more after rounding in the general text with 18
+// digits; a value that rounds to zero without its sign.
 void WriteFixed(TNumberBuffer& out, Extended v, int prec, char sep) {
   if (!std::isfinite(v)) {
     WriteGeneral(out, v, 18, 18, sep);
     return;
   }
-  if (v == 0) {
+  const auto writeZero = [&] {
     out.Put('0');
     if (prec > 0) {
       out.Put(sep);
       for (int i = 0; i < prec; ++i) out.Put('0');
     }
+  };
+  if (v == 0) {
+    writeZero();
     return;
   }
-  TDigits18 g = Digits18(v);
-  // Digit i stands for 10^(exp10 - i); the P-th decimal is digit exp10 + P.
-  const int last = g.exp10 + prec;
-  bool zero = false;
-  if (last < -1) {
-    zero = true;
-  } else if (last == -1) {
-    // Only the rounding digit is left: d[0] stands one place after the P-th decimal.
-    if (g.d[0] >= '5') {
-      for (char& c : g.d) c = '0';
-      g.d[0] = '1';
-      g.exp10 = -prec;
-    } else {
-      zero = true;
+  const TDecimal18 g = Decimal18(v);
+  // The digits of |v| * 10^prec after rounding: q, then `zeros` zeros.
+  const int keep = g.exp10 + prec + 1;  // significant digits down to the P-th decimal
+  std::uint64_t q = 0;
+  int zeros = 0;
+  if (keep < 0) {
+    writeZero();
+    return;
+  } else if (keep == 0) {
+    // Only the rounding digit is left: the first, one place after the P-th decimal.
+    if (g.digits < 5 * kTen17) {
+      writeZero();
+      return;
     }
-  } else if (last < 17) {
-    if (RoundDigits(g.d, last + 1)) ++g.exp10;
+    q = 1;
+  } else if (keep < 18) {
+    const auto drop = static_cast<std::uint64_t>(kPow10[static_cast<std::size_t>(18 - keep)]);
+    q = g.digits / drop;
+    if ((g.digits / (drop / 10)) % 10 >= 5) ++q;
+  } else {
+    q = g.digits;
+    zeros = keep - 18;
   }
-  if (!zero && g.exp10 >= 18) {
+  char qd[24];
+  int qn = 0;
+  for (std::uint64_t u = q; u != 0; u /= 10) qd[qn++] = static_cast<char>('0' + u % 10);
+  const int len = qn + zeros;
+  if (len - prec - 1 >= 18) {
     WriteGeneral(out, v, 18, 18, sep);  // 10^18 or more after rounding
     return;
   }
-  if (!zero) {
-    zero = true;
-    for (char c : g.d)
-      if (c != '0') zero = false;
-  }
-  if (zero) {
-    out.Put('0');
-    if (prec > 0) {
-      out.Put(sep);
-      for (int i = 0; i < prec; ++i) out.Put('0');
-    }
-    return;
-  }
-  auto digit = [&g](int power) -> char {
-    const int i = g.exp10 - power;
-    return i >= 0 && i < 18 ? g.d[i] : '0';
-  };
+  // Digit i of the len digits, from the first.
+  const auto digit = [&](int i) { return i < qn ? qd[qn - 1 - i] : '0'; };
   if (v < 0) out.Put('-');
-  if (g.exp10 < 0) {
+  const int whole = len - prec;  // digits before the separator
+  if (whole <= 0) {
     out.Put('0');
   } else {
-    for (int p = g.exp10; p >= 0; --p) out.Put(digit(p));
+    for (int i = 0; i < whole; ++i) out.Put(digit(i));
   }
   if (prec > 0) {
     out.Put(sep);
-    for (int p = -1; p >= -prec; --p) out.Put(digit(p));
+    for (int i = whole; i < 0; ++i) out.Put('0');
+    for (int i = whole < 0 ? 0 : whole; i < len; ++i) out.Put(digit(i));
   }
 }
 
