@@ -5,6 +5,13 @@
 
 TAppState App;
 
+TAppState::~TAppState() { UnshareFuncGraph(*this); }
+
+void UnshareFuncGraph(TAppState& s) {
+  if (s.FuncGraph.borrows() && s.FuncGraph.useCount() > 1) s.FuncGraph.Detach();
+  s.FuncGraph.clear();
+}
+
 void SelectCatalogueEntry(TAppState& s, std::int32_t k) {
   s.SelFuncIndex = k;
   s.FuncSource = TFuncSource::Catalogue;

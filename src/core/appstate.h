@@ -17,6 +17,12 @@ struct TDataTable;
 enum class TFuncSource : std::uint8_t { Catalogue, Formula, Table };
 
 struct TAppState {
+  TAppState() = default;
+  // Moving keeps FuncTab's storage, so FuncGraph may go on borrowing it.
+  TAppState(TAppState&&) = default;
+  TAppState& operator=(TAppState&&) = delete;
+  ~TAppState();
+
   std::int32_t SelFuncIndex = -1;
   TFuncSource FuncSource = TFuncSource::Catalogue;
   std::shared_ptr<const TFormula> Formula;  // FuncSource == Formula
@@ -29,6 +35,9 @@ struct TAppState {
   IGraphPanel* GraphD = nullptr;
   TD1ArrExt FuncY;
   TD1ArrT FuncTab;
+  // After a tabulation: the points of FuncTab, borrowed from it without a
+  // copy until something writes into them (see TGraphArr). Whatever changes
+  // or frees FuncTab calls UnshareFuncGraph first.
   TGraphArr FuncGraph;
   TGraphArr ApproxTab;
   TGraphArr ErrorTab;
@@ -37,6 +46,10 @@ struct TAppState {
   // the engine and the arrays as that run left them. Cleared when a run starts.
   bool SeriesReady = false;
 };
+
+// Empties FuncGraph; a panel that still holds its points gets a copy of them
+// first when they are FuncTab's. Called before FuncTab changes or is freed.
+void UnshareFuncGraph(TAppState& s);
 
 // The program's one state.
 extern TAppState App;

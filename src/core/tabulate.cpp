@@ -18,12 +18,13 @@ constexpr std::size_t kBlock = 2048;
 
 void EmptyTabulation(TAppState& s) {
   // Give the memory back: "empty" means no data.
+  UnshareFuncGraph(s);  // a panel that still holds the points keeps them
   TD1ArrExt().swap(s.FuncY);
   TD1ArrT().swap(s.FuncTab);
-  s.FuncGraph.clear();  // a panel that still holds the points keeps them
 }
 
-// Sizes an array to n fresh elements without copying what it held before.
+// Sizes an array to n elements, to be written, without copying what it held
+// before; storage large enough is used again.
 template <class V>
 void SizeFresh(V& v, std::size_t n) {
   if (v.capacity() < n) V().swap(v);  // release before allocating the larger block
@@ -34,7 +35,6 @@ void SizeFresh(V& v, std::size_t n) {
 void Store(TAppState& s, std::size_t i, Extended x, Extended y) {
   s.FuncY[i] = y;
   s.FuncTab[i] = TGraphPoint{x, y};
-  s.FuncGraph[i] = TGraphPoint{x, y};
 }
 
 // The grid X_i = h*i + xb, h = (xe - xb)/(n - 1), and y(i, x, Y_i) for every
@@ -53,12 +53,11 @@ template <class F, class R>
 void Tabulate(TAppState& s, std::int32_t n, Extended xb, Extended xe, F&& y, const R* rule) {
   try {
     const auto count = static_cast<std::size_t>(n);
+    // FuncGraph is let go first: a panel that still holds its points keeps
+    // them (a copy, when they were FuncTab's).
+    UnshareFuncGraph(s);
     SizeFresh(s.FuncY, count);
     SizeFresh(s.FuncTab, count);
-    // Drop the old storage first: a panel may still share it, and its points
-    // are not to be copied into the new array.
-    s.FuncGraph.clear();
-    s.FuncGraph.resize(count);
 
     FpClear();
     Extended diff = xe - xb;
@@ -104,6 +103,9 @@ void Tabulate(TAppState& s, std::int32_t n, Extended xb, Extended xe, F&& y, con
     EmptyTabulation(s);
     throw;
   }
+  // The points for the panels: the same as FuncTab's, shown without a copy
+  // until a panel limits them in place.
+  s.FuncGraph.Borrow(s.FuncTab.data(), s.FuncTab.size());
 
   if (s.GraphP) {
     s.GraphP->Clear();

@@ -22,6 +22,10 @@ struct THarmonic {
   Extended An = 0, Bn = 0, Cn = 0, Pn = 0;
 };
 
+// The harmonic table: a dynamic array of records (zero when added), its memory
+// from AllocateBig.
+using THarmonicTable = std::vector<THarmonic, TBigAllocator<THarmonic>>;
+
 inline constexpr const char* kStartNotBelowEndText =
     "Начальное значение аргумента не может быть\r\nбольше или равно конечнонму значению...";
 inline constexpr const char* kEndNotAboveStartText =
@@ -58,7 +62,7 @@ class TDTF03 {
   std::uint8_t Method = 0;
   TSinCos SCCur;
   TSinCos SCNext;
-  std::vector<THarmonic> Harm;
+  THarmonicTable Harm;
 
   void Release();  // empties the table (the owner then frees the object)
 

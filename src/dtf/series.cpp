@@ -95,42 +95,59 @@ bool SpectralSeriesValues(const TD1ArrT& funcTab, std::span<const TSpectralTerm>
 }
 
 namespace {
-// Points handed to a thread at a time.
+// Points handed to a thread at a time: by the point-by-point pass, and by the
+// spectral pass.
 constexpr std::size_t kChunk = 32;
+constexpr std::size_t kSpectralBlock = 16384;
 
 // The series at every tabulated point by one inverse transform, when
-// SpectralSeriesFits, written straight into the outputs (on all cores); false,
-// with the outputs untouched, when it does not fit. Should a value come out
-// infinite or a flag rise all the same (which the bounds rule out), false too,
-// and the caller's point-by-point pass rewrites the outputs.
+// SpectralSeriesFits, each output written once, on all cores: the transform
+// works in the error array's memory (two reals a point, as much as it needs),
+// the series values go to the approximation, and the errors are formed from
+// those afterwards. False, with the outputs untouched, when it does not fit.
+// Should a value come out infinite or a flag rise all the same (which the
+// bounds rule out), false too, with both outputs zero, and the caller's
+// point-by-point pass rewrites them.
 bool SpectralApproximation(const TD1ArrT& funcTab, const TDTF03& dtf, std::size_t count,
                            TGraphArr& approxTab, TGraphArr& errorTab) {
   if (!SpectralSeriesFits(funcTab, dtf, count)) return false;
   const std::size_t n = funcTab.size();
-  approxTab.resize(n);
-  errorTab.resize(n);
+  approxTab.resizeForOverwrite(n);
+  errorTab.resizeForOverwrite(n);
+  static_assert(sizeof(TGraphPoint) == 2 * sizeof(long double));
+  TGraphPoint* const approx = approxTab.data();
+  TGraphPoint* const error = errorTab.data();
+  const auto giveUp = [&] {
+    std::fill(approx, approx + n, TGraphPoint{});
+    std::fill(error, error + n, TGraphPoint{});
+    FpClear();
+    return false;
+  };
   const Extended w = kTwoPi / (dtf.XE - dtf.XB);
   const auto term = [&](std::size_t i) {
     return SeriesTransformTerm(i, dtf.Harm[i].Cn, dtf.Harm[i].Pn, w, dtf.XB);
   };
   const auto emit = [&](std::size_t begin, std::size_t end, const TSpectralValues& value) {
     for (std::size_t i = begin; i < end; ++i) {
-      const TGraphPoint& p = funcTab[i];
       const Extended s = value(i);
-      Extended e = s - p.Y;
-      approxTab[i] = {p.X, s};
-      errorTab[i] = {p.X, e};
-      FpBarrier(e);
+      approx[i] = {funcTab[i].X, s};
       if (!std::isfinite(s)) throw EFloatError(EFloatError::Kind::Invalid);
     }
-    FpCheck();
   };
-  TSpectralScratch scratch;
   FpClear();
-  if (!SpectralSeriesOf(count, term, n - 1, scratch.For(n - 1), emit)) {
-    FpClear();
-    return false;
-  }
+  if (!SpectralSeriesOf(count, term, n - 1, reinterpret_cast<long double*>(error), emit)) return giveUp();
+  const std::size_t blocks = (n + kSpectralBlock - 1) / kSpectralBlock;
+  const TFirstFailure failure = RunIndexed(WorkerCount(n), blocks, 1, [&](std::size_t b) {
+    const std::size_t begin = b * kSpectralBlock;
+    const std::size_t end = std::min(n, begin + kSpectralBlock);
+    for (std::size_t i = begin; i < end; ++i) {
+      Extended e = approx[i].Y - funcTab[i].Y;
+      error[i] = {funcTab[i].X, e};
+      FpBarrier(e);
+    }
+    FpCheck();
+  });
+  if (failure.Failed(blocks)) return giveUp();
   return true;
 }
 }  // namespace

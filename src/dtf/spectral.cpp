@@ -13,6 +13,7 @@
 #include <tuple>
 #include <vector>
 
+#include "base/bigmem.h"
 #include "base/fp.h"
 #include "base/parallel.h"
 
@@ -26,7 +27,9 @@ constexpr std::size_t kBlock = 16384;
 // thread-safe) on buffers of our own.
 std::mutex g_planMutex;
 
-// Plans by (direction, length, transforms per call, threads). All are
+// Plans by (direction, length, transforms per call, threads, alignment of the
+// real and of the complex array: FFTW executes a plan only on arrays aligned as
+// those it was made on). All are
 // out-of-place: real to complex for the sums, complex to real for the series;
 // rows of a reals and a/2 + 1 complex values. (In-place transforms of even
 // lengths round differently, and the results are kept as they were; batched
@@ -41,7 +44,7 @@ std::mutex g_planMutex;
 // 2^22), which no plan of FFTW's avoids. No wisdom is read or written.
 enum class TDirection { Forward, Backward };
 struct PlanCache {
-  std::map<std::tuple<TDirection, std::size_t, int, unsigned>, fftwl_plan> plans;
+  std::map<std::tuple<TDirection, std::size_t, int, unsigned, int, int>, fftwl_plan> plans;
   bool threads = false;
   ~PlanCache() {
     for (auto& [key, p] : plans) fftwl_destroy_plan(p);
@@ -71,28 +74,20 @@ unsigned TransformThreads(std::size_t a) {
 
 std::size_t HalfLength(std::size_t a) { return a / 2 + 1; }
 
-// FFTW-aligned storage of n values of T (FFTW's allocation calls, like its
-// planner, under the lock).
+// Storage of n values of T for a transform (large ones on huge pages).
 template <class T>
 class TFftBuffer {
  public:
-  explicit TFftBuffer(std::size_t n) {
-    {
-      std::lock_guard<std::mutex> lock(g_planMutex);
-      p_ = static_cast<T*>(fftwl_malloc(sizeof(T) * (n ? n : 1)));
-    }
-    if (!p_) throw std::bad_alloc();
-  }
-  ~TFftBuffer() {
-    std::lock_guard<std::mutex> lock(g_planMutex);
-    fftwl_free(p_);
-  }
+  explicit TFftBuffer(std::size_t n)
+      : bytes_(sizeof(T) * (n ? n : 1)), p_(static_cast<T*>(AllocateBig(bytes_))) {}
+  ~TFftBuffer() { FreeBig(p_, bytes_); }
   TFftBuffer(const TFftBuffer&) = delete;
   TFftBuffer& operator=(const TFftBuffer&) = delete;
   T* get() const { return p_; }
 
  private:
-  T* p_ = nullptr;
+  std::size_t bytes_;
+  T* p_;
 };
 
 // FFTW aborts the program when one of its own allocations fails. Before it
@@ -112,7 +107,8 @@ void EnsureWorkspace(std::size_t a) {
 fftwl_plan PlanFor(TDirection dir, std::size_t a, int count, long double* real, fftwl_complex* cplx) {
   const unsigned threads = TransformThreads(a);
   std::lock_guard<std::mutex> lock(g_planMutex);
-  fftwl_plan& p = g_cache.plans[{dir, a, count, threads}];
+  fftwl_plan& p =
+      g_cache.plans[{dir, a, count, threads, fftwl_alignment_of(real), fftwl_alignment_of(&cplx[0][0])}];
   if (!p) {
     EnsureWorkspace(a);
     if (g_cache.threads) fftwl_plan_with_nthreads(static_cast<int>(threads));

@@ -272,6 +272,30 @@ TEST_F(TabulateTest, PanelKeepsThePointsItWasGiven) {
   EXPECT_EQ(s.FuncY[0], s.FuncTab[0].Y);
 }
 
+// FuncGraph shows FuncTab's points without a copy until a panel writes into
+// them; a panel that holds them keeps them whatever happens to FuncTab.
+TEST_F(TabulateTest, FuncGraphSharesTheTableUntilWrittenAndOutlivesIt) {
+  Tabulate(kSin, 6, -1, 1);
+  EXPECT_TRUE(s.FuncGraph.borrows());
+  const auto points = PointsOf(s.FuncGraph);
+  TGraphArr held = s.FuncGraph;
+  {
+    TAppState other;
+    other.SelFuncIndex = kSquare;
+    TabulateGenFunc(other, kSquare, 4, 0, 3, 0);
+    held = other.FuncGraph;
+  }  // the state that owned the table is gone
+  EXPECT_EQ(PointsOf(held), (std::vector<TGraphPoint>{{0, 0}, {1, 1}, {2, 4}, {3, 9}}));
+
+  TGraphArr panelCopy = s.FuncGraph;
+  Tabulate(kSin, 6, -2, 2);  // FuncTab rewritten in place
+  EXPECT_EQ(PointsOf(panelCopy), points);
+  ExpectConsistent(kSin, 6);
+  // After a failure or refusal nothing is borrowed.
+  Tabulate(kSquare, 1, 0, 1);
+  EXPECT_FALSE(s.FuncGraph.borrows());
+}
+
 TEST_F(TabulateTest, WithoutPanelOnlyTheArraysAreFilled) {
   s.GraphP = nullptr;
   Tabulate(kSquare, 3, -1, 1);

@@ -36,7 +36,7 @@ Extended MaxAbs(const std::vector<Extended>& v) {
 
 bool SameBits(Extended a, Extended b) { return std::memcmp(&a, &b, 10) == 0; }
 
-bool SameBits(const std::vector<THarmonic>& a, const std::vector<THarmonic>& b) {
+bool SameBits(const THarmonicTable& a, const THarmonicTable& b) {
   if (a.size() != b.size()) return false;
   for (std::size_t n = 0; n < a.size(); ++n) {
     const Extended* x = &a[n].ESn;
@@ -55,7 +55,7 @@ bool SameBits(const TGraphArr& a, const TGraphArr& b) {
 }
 
 struct Outcome {
-  std::vector<THarmonic> harm;
+  THarmonicTable harm;
   TSinCos cur, next;
   TGraphArr approx, error;
   std::string failure;  // what() of the EFloatError, if any

@@ -389,7 +389,7 @@ TEST_F(Quadratures, DirectPathFollowsTheOrderOfOperationsBitForBit) {
 // --- threads ---------------------------------------------------------------
 
 struct Snapshot {
-  std::vector<THarmonic> harm;
+  THarmonicTable harm;
   TSinCos cur, next;
   std::string error;
 };

@@ -1,0 +1,46 @@
+// Memory for the large arrays of a run: blocks of several megabytes are mapped
+// on their own, aligned to 2 MB and offered to the kernel's transparent huge
+// pages, so that filling them costs a page fault per 2 MB instead of per 4 KB.
+#pragma once
+
+#include <cstddef>
+#include <new>
+#include <utility>
+
+// size bytes (any size; small ones come from the ordinary heap). Throws
+// std::bad_alloc. FreeBig must be given the same size.
+void* AllocateBig(std::size_t size);
+void FreeBig(void* p, std::size_t size) noexcept;
+
+// Blocks from this size on are mapped on their own.
+inline constexpr std::size_t kBigBlockBytes = std::size_t{4} << 20;
+
+// A standard allocator on AllocateBig whose elements, when inserted without a
+// value (resize, a count constructor), are default-initialised: plain data
+// (reals, points) is left unwritten, so sizing an array costs no pass over
+// its memory and each element is written once, by its user.
+template <class T>
+class TBigAllocator {
+ public:
+  using value_type = T;
+  TBigAllocator() noexcept = default;
+  template <class U>
+  TBigAllocator(const TBigAllocator<U>&) noexcept {}
+
+  T* allocate(std::size_t n) {
+    if (n > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_array_new_length();
+    return static_cast<T*>(AllocateBig(n * sizeof(T)));
+  }
+  void deallocate(T* p, std::size_t n) noexcept { FreeBig(p, n * sizeof(T)); }
+
+  template <class U>
+  void construct(U* p) noexcept(noexcept(::new(static_cast<void*>(p)) U)) {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... A>
+  void construct(U* p, A&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<A>(args)...);
+  }
+
+  friend bool operator==(const TBigAllocator&, const TBigAllocator&) { return true; }
+};
