@@ -1,3 +1,5 @@
+// The graph module of fourier-batch (fourier-batch-graphs.so): the only part
+// of the tool that uses the window toolkit.
 #include "graphs.h"
 
 #include <QApplication>
@@ -13,12 +15,12 @@
 #include <filesystem>
 #include <new>
 
-#include "core/appstate.h"
 #include "base/dialogs.h"
 #include "core/run.h"
 #include "core/study.h"
-#include "graph/imagefile.h"
 #include "graph/graphxy.h"
+#include "graph/imagefile.h"
+#include "numtext/numtext.h"
 
 namespace {
 
@@ -49,11 +51,23 @@ QWidget* MakeHost() {
   return w;
 }
 
-}  // namespace
+class TBatchGraphs final : public IBatchGraphs {
+ public:
+  TBatchGraphs();
+  ~TBatchGraphs() override;
+  TBatchGraphs(const TBatchGraphs&) = delete;
+  TBatchGraphs& operator=(const TBatchGraphs&) = delete;
 
-bool GraphFileNameUsable(const std::string& name) {
-  return graph::ImageFileName(name, ".jpg").has_value();
-}
+  IGraphPanel* PanelP() override;
+  IGraphPanel* PanelI() override;
+  IGraphPanel* PanelD() override;
+  void ShowStudy(const TGraphArr& spectrum, const TGraphArr& eMax, const TGraphArr& eRms) override;
+  bool Save(const TBatchGraphFiles& files) override;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
 
 struct TBatchGraphs::Impl {
   std::string runtimeDir;  // removed at the end when made here
@@ -141,4 +155,17 @@ bool TBatchGraphs::Save(const TBatchGraphFiles& files) {
     }
   }
   return ok;
+}
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) bool FaGraphNameUsable(const char* name) {
+  return graph::ImageFileName(name, ".jpg").has_value();
+}
+
+extern "C" __attribute__((visibility("default"))) IBatchGraphs* FaGraphsOpen(IDialogs* dialogs, char separator) {
+  // This module's own copies of the program-wide settings the graphs use.
+  SetDialogs(dialogs);
+  SetDecimalSeparator(separator);
+  return new TBatchGraphs();
 }

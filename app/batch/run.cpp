@@ -23,9 +23,7 @@
 #include "core/userfunc.h"
 #include "core/study.h"
 #include "base/textfile.h"
-#ifdef FA_BATCH_GRAPHS
 #include "graphs.h"
-#endif
 
 namespace {
 
@@ -192,6 +190,7 @@ int BatchRun(int argc, char** argv) {
   std::string harvex, lumivar, journalFile, convergenceFile;
   std::string graphFunction, graphApprox, graphError, graphSpectrum, graphConvergence;
   std::set<std::string> seen;  // each option once
+  TGraphModule graphModule;
 
   for (int i = 1; i < argc; ++i) {
     const std::string opt = argv[i];
@@ -249,7 +248,9 @@ int BatchRun(int argc, char** argv) {
     } else if (opt == "--graph-function" || opt == "--graph-approx" || opt == "--graph-error" ||
                opt == "--graph-spectrum" || opt == "--graph-convergence") {
 #ifdef FA_BATCH_GRAPHS
-      if (!GraphFileNameUsable(value)) return UsageError("no file name to save the graph under: " + value);
+      std::string why;
+      if (!graphModule.Load(why)) return UsageError(opt + " needs the graph module: " + why);
+      if (!graphModule.NameUsable(value)) return UsageError("no file name to save the graph under: " + value);
       std::string& target = opt == "--graph-function"   ? graphFunction
                             : opt == "--graph-approx"   ? graphApprox
                             : opt == "--graph-error"    ? graphError
@@ -282,21 +283,17 @@ int BatchRun(int argc, char** argv) {
   static char outBuffer[1 << 20];
   std::setvbuf(stdout, outBuffer, _IOFBF, sizeof outBuffer);
 
-  // Qt is started only when a graph is asked for: without these options the
-  // tool needs no display and no toolkit.
-#ifdef FA_BATCH_GRAPHS
+  // The toolkit is loaded and started only when a graph is asked for: without
+  // these options the tool needs no display and no toolkit.
   const TBatchGraphFiles graphFiles{graphFunction, graphApprox, graphError, graphSpectrum,
                                     graphConvergence};
-  std::unique_ptr<TBatchGraphs> graphs;
-  if (graphFiles.Any()) graphs = std::make_unique<TBatchGraphs>();
-#endif
+  std::unique_ptr<IBatchGraphs> graphs;
+  if (graphFiles.Any()) graphs = graphModule.Open(dialogs, DecimalSeparator());
 
   TAppState state;
-#ifdef FA_BATCH_GRAPHS
   if (graphs)
     OpenAppState(state, graphs->PanelP(), graphs->PanelI(), graphs->PanelD());
   else
-#endif
     OpenAppState(state, nullptr, nullptr, nullptr);
   // The function, as the list, the formula dialog or the table command
   // choose it; a refused formula or file has shown its box.
@@ -364,12 +361,10 @@ int BatchRun(int argc, char** argv) {
       if (!convergenceFile.empty() || !graphConvergence.empty()) rows = StudyConvergence(state);
       if (!convergenceFile.empty() && state.SeriesReady && !WriteConvergenceTable(convergenceFile, rows))
         filesOk = false;
-#ifdef FA_BATCH_GRAPHS
       if (graphs && state.SeriesReady) {
         const TConvergenceCurves curves = ConvergenceCurves(rows);
         graphs->ShowStudy(SpectrumCurve(*state.Dtf), curves.EMax, curves.ERms);
       }
-#endif
     } catch (const EFloatError& e) {
       dialogs.Message(MsgKind::Error, e.what());
       filesOk = false;
@@ -378,10 +373,8 @@ int BatchRun(int argc, char** argv) {
       filesOk = false;
     }
   }
-#ifdef FA_BATCH_GRAPHS
   // The graphs as the run left them, also after a run that ended early.
   if (graphs && !graphs->Save(graphFiles)) filesOk = false;
-#endif
   CloseAppState(state);
 
   // Standard output is flushed and checked by the caller.

@@ -264,6 +264,14 @@ TEST(BatchRunGraphs, HelpNamesTheGraphOptions) {
     EXPECT_NE(help.out.find(opt), std::string::npos) << opt;
 }
 
+TEST(BatchRunGraphs, TheProgramItselfLoadsNoToolkitLibrary) {
+  // The dynamic loader lists what the program needs and stops (as ldd does).
+  const auto r = RunTool({"run", "--function", "10"}, "env LD_TRACE_LOADED_OBJECTS=1 ");
+  EXPECT_EQ(r.rc, 0);
+  EXPECT_NE(r.out.find("libc.so"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("libQt"), std::string::npos) << r.out;
+}
+
 TEST(BatchRunGraphs, WithoutGraphOptionsNoToolkitIsStarted) {
   // A platform that cannot start without a display would abort the tool if
   // it were touched.
