@@ -22,6 +22,7 @@
 #include "core/run.h"
 #include "core/userfunc.h"
 #include "core/study.h"
+#include "dtf/dtf03.h"
 #include "base/textfile.h"
 #include "graphs.h"
 
@@ -48,6 +49,11 @@ constexpr const char* kRunUsage =
     "  --method trapezoid|simpson|none        quadrature method (trapezoid)\n"
     "  --coeff cn-pn|an-bn|none               coefficient table form (cn-pn)\n"
     "  --report sums|errors|none              last report of the run (errors)\n"
+    "  --path auto|direct|spectral            how the sums and the series are computed (auto):\n"
+    "                    direct: a sine and cosine per point and harmonic, as written;\n"
+    "                    spectral: by fast Fourier transforms (values that could\n"
+    "                    overflow are summed directly); auto: direct while the work\n"
+    "                    is small (up to 512 points), spectral above\n"
     "  --degrees         phases in degrees\n"
     "  --harmonics TEXT  truncate the series after harmonic M = TEXT (0..NHarm; default:\n"
     "                    every harmonic, NHarm = (points - 1) div 4)\n"
@@ -186,6 +192,7 @@ int BatchRun(int argc, char** argv) {
   std::optional<std::string> points, xb, xe, parm;
   int method = kShippedMethodIndex, coeff = kShippedCoeffStyleIndex, report = kShippedReportStyleIndex;
   bool degrees = false;
+  TDTF03::TEvaluation path = TDTF03::TEvaluation::Auto;
   std::optional<std::string> harmonics;
   std::string harvex, lumivar, journalFile, convergenceFile;
   std::string graphFunction, graphApprox, graphError, graphSpectrum, graphConvergence;
@@ -232,6 +239,15 @@ int BatchRun(int argc, char** argv) {
       const auto r = PickIndex(value, {"sums", "errors", "none"});
       if (!r) return UsageError("unknown report: " + value);
       report = *r;
+    } else if (opt == "--path") {
+      if (value == "auto")
+        path = TDTF03::TEvaluation::Auto;
+      else if (value == "direct")
+        path = TDTF03::TEvaluation::Direct;
+      else if (value == "spectral")
+        path = TDTF03::TEvaluation::Spectral;
+      else
+        return UsageError("unknown path: " + value);
     } else if (opt == "--separator") {
       if (!ApplySeparatorOption(value))
         return UsageError("separator must be one character, not a digit, sign, E, e or blank: " + value);
@@ -276,6 +292,7 @@ int BatchRun(int argc, char** argv) {
   TPlainEdit editHarmonics(harmonics.value_or(""));
   TRunInputs in{editNumP, editXB, editXE, editParm, degrees, method, coeff, report};
   if (harmonics) in.Harmonics = &editHarmonics;
+  TDTF03::SetEvaluation(path);
 
   BatchDialogs dialogs;
   ScopedDialogs scoped(dialogs);

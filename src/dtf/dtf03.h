@@ -36,7 +36,10 @@ class TDTF03 {
   // How the quadrature sums, and the series at the tabulated points, are
   // computed: Direct sums point by point with a sine and cosine per point and
   // harmonic (the reference); Spectral does the same sums by fast Fourier
-  // transforms; Auto takes Direct while its work is small and Spectral above.
+  // transforms wherever that cannot change whether or where a computation
+  // fails (values that could overflow are summed directly, and the series off
+  // the engine's grid is evaluated point by point); Auto takes Direct while its
+  // work is small and Spectral above.
   // One setting for the whole program (tests and benchmarks change it).
   enum class TEvaluation : std::uint8_t { Auto, Direct, Spectral };
   static void SetEvaluation(TEvaluation e);

@@ -326,6 +326,40 @@ TEST(BatchRun, UnselectedMethodComputesNoSums) {
   }
 }
 
+// --path: auto is direct for small runs and spectral above 512 points; the two
+// paths agree to the digits the sums report shows, not always to the last.
+TEST(BatchRun, PathChoosesHowTheSumsAreComputed) {
+  const auto run = [](const char* points, const char* path) {
+    std::vector<std::string> args = {"run", "--function", "3", "--points", points, "--report", "sums",
+                                     "--method", "simpson"};
+    if (path) {
+      args.push_back("--path");
+      args.push_back(path);
+    }
+    const auto r = RunTool(args);
+    EXPECT_EQ(r.rc, 0) << points << " " << (path ? path : "");
+    EXPECT_EQ(r.err, "");
+    return r.out;
+  };
+  EXPECT_EQ(run("257", nullptr), run("257", "direct"));
+  EXPECT_EQ(run("1025", nullptr), run("1025", "spectral"));
+  EXPECT_EQ(run("1025", "auto"), run("1025", nullptr));
+  const auto direct = SplitLines(run("1025", "direct"));
+  const auto spectral = SplitLines(run("1025", "spectral"));
+  ASSERT_EQ(direct.size(), spectral.size());
+  ASSERT_EQ(direct.size(), 257u * 5);
+  int differing = 0;
+  for (std::size_t i = 0; i < direct.size(); ++i) {
+    if (direct[i] == spectral[i]) continue;
+    ++differing;
+    const auto eq = direct[i].find('=');
+    ASSERT_EQ(direct[i].substr(0, eq), spectral[i].substr(0, eq));
+    const double d = std::stod(direct[i].substr(eq + 1)), s = std::stod(spectral[i].substr(eq + 1));
+    EXPECT_NEAR(d, s, 1e-11 * 1024) << direct[i] << " / " << spectral[i];
+  }
+  EXPECT_GT(differing, 0) << "the two paths were not both taken";
+}
+
 TEST(BatchRun, Usage) {
   const auto help = RunTool({"run", "--help"});
   EXPECT_EQ(help.rc, 0);
@@ -341,6 +375,7 @@ TEST(BatchRun, Usage) {
       {"run", "--function", "10", "--method", "euler"},
       {"run", "--function", "10", "--coeff", "xy"},
       {"run", "--function", "10", "--report", "all"},
+      {"run", "--function", "10", "--path", "fast"},
       {"run", "--function", "10", "--separator", ",,"},
       {"run", "--function", "10", "--points"},
       {"run", "--function", "10", "--frobnicate"},
