@@ -122,6 +122,10 @@ class TBatchJournal : public IJournal {
     AddLines(line);
   }
 
+  // Held text is kept in pieces of whole lines with their ends; streamed
+  // lines are not kept at all.
+  std::uint64_t HeldLineBytes() const override { return hold_ ? 64 : 0; }
+
   void AddLines(std::string_view text) override {
     if (text.empty()) return;
     if (hold_) {

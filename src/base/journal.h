@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -17,6 +18,12 @@ class IJournal {
   // line). The journal's lines are then those that Add of each would give;
   // this one adds them one by one.
   virtual void AddLines(std::string_view text);
+  // Bytes of memory the journal keeps for a table line while it holds it (0
+  // for a journal that writes its lines out as they come), for the memory a
+  // run needs. The default is measured on the window's journal: the text of a
+  // table line (55 to 80 characters) and its record.
+  virtual std::uint64_t HeldLineBytes() const { return kHeldLineBytes; }
+  static constexpr std::uint64_t kHeldLineBytes = 88;
 };
 
 // A journal held in memory.

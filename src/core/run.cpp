@@ -30,10 +30,6 @@ TShippedRunTexts ShippedRunTexts() {
 
 namespace {
 
-// A journal line as held in memory: the string object and its heap block
-// (table rows are 55 to 80 characters).
-constexpr std::uint64_t kJournalLineBytes = 128;
-
 void ClearPanel(IGraphPanel* g) {
   if (g) g->Clear();
 }
@@ -176,28 +172,41 @@ std::uint64_t AddressSpaceRoom() {
     unsigned long long kb = 0;
     if (std::sscanf(status.c_str() + at + 7, "%llu", &kb) == 1) used = kb * 1024ULL;
   }
-  // The worker threads of a run each take a stack of the default size.
+  // The threads of a run (its workers, the threads that make the journal's
+  // lines while the calling thread writes them, and FFTW's own, up to
+  // 2 * workers - 1 at once) each take a stack of the default size and may
+  // each take a heap arena of the C library, which reserves 64 MB of address
+  // space on a 64-bit system.
   rlimit stack{};
   std::uint64_t stackBytes = 8u << 20;
   if (getrlimit(RLIMIT_STACK, &stack) == 0 && stack.rlim_cur != RLIM_INFINITY) stackBytes = stack.rlim_cur;
+  constexpr std::uint64_t kArenaBytes = std::uint64_t{64} << 20;
   const std::uint64_t workers = WorkerCount(std::numeric_limits<std::uint64_t>::max());
-  used += (workers > 1 ? workers - 1 : 0) * stackBytes;
+  const std::uint64_t threads = workers > 1 ? 2 * workers - 1 : 0;
+  used += threads * (stackBytes + kArenaBytes);
   return limit > used ? limit - used : 0;
 }
 
-std::uint64_t RunMemoryEstimate(std::int32_t n) {
+std::uint64_t RunMemoryEstimate(std::int32_t n, const TRunMemoryShape& shape) {
   if (n < 2) return 0;
   const std::uint64_t points = static_cast<std::uint64_t>(n);
   const std::uint64_t harmonics = (points - 1) / 4 + 1;
-  const std::uint64_t arrays = points * (sizeof(Extended) + 4 * sizeof(TGraphPoint));
+  constexpr std::uint64_t e = sizeof(Extended), p = sizeof(TGraphPoint);
+  const std::uint64_t table = points * (e + p);              // FuncY, FuncTab
+  const std::uint64_t graph = shape.Panels ? points * p : 0;  // FuncGraph's copy
   const std::uint64_t engine = harmonics * sizeof(THarmonic);
+  const std::uint64_t outputs = 2 * points * p;              // ApproxTab, ErrorTab
+  std::uint64_t steps = 0;
+  if (TDTF03::SpectralPays(points, harmonics)) {
+    const std::uint64_t sums = SpectralPathBytes(points, shape.Simpson ? 2 : 1) + shape.HeldOutputBytes;
+    steps = std::max(sums, outputs) + SpectralWorkspaceBytes(points - 1);
+  } else {
+    steps = outputs + 2 * points * e;  // the values and errors beside the outputs
+  }
   // Function table and approximation table one row per point, the coefficient
   // table one per harmonic, and their headings and statistics.
   const std::uint64_t lines = 2 * points + harmonics + 32;
-  // The transforms of the spectral path, when the run takes it.
-  const std::uint64_t spectral =
-      TDTF03::SpectralPays(points, harmonics) ? SpectralPathBytes(points, harmonics) : 0;
-  return arrays + engine + lines * kJournalLineBytes + spectral;
+  return table + graph + engine + steps + lines * shape.JournalLineBytes;
 }
 
 std::uint64_t AvailableMemoryBytes() {
@@ -219,9 +228,9 @@ std::uint64_t AvailableMemoryBytes() {
   return avail == 0 ? 1 : avail;
 }
 
-void EnsureRunMemory(std::int32_t n, std::uint64_t available) {
+void EnsureRunMemory(std::int32_t n, std::uint64_t available, const TRunMemoryShape& shape) {
   if (available == 0) return;
-  if (RunMemoryEstimate(n) > available) throw std::bad_alloc();
+  if (RunMemoryEstimate(n, shape) > available) throw std::bad_alloc();
 }
 
 void SetEngineInterval(TDTF03& dtf, Extended xb, Extended xe) {
@@ -273,7 +282,14 @@ bool RunApproximation(TAppState& s, const TRunInputs& in, IJournal& journal) {
       rounded < kMinCount ? std::numeric_limits<std::int32_t>::min() : static_cast<std::int32_t>(rounded);
 
   // A run that cannot fit in memory fails now rather than part-way through.
-  if (n >= 2) EnsureRunMemory(n, AvailableMemoryBytes());
+  if (n >= 2) {
+    TRunMemoryShape shape;
+    shape.JournalLineBytes = journal.HeldLineBytes();
+    shape.Panels = s.GraphP != nullptr || s.GraphI != nullptr;
+    shape.Simpson = in.MethodIndex == 1;
+    shape.HeldOutputBytes = (s.ApproxTab.size() + s.ErrorTab.size()) * sizeof(TGraphPoint);
+    EnsureRunMemory(n, AvailableMemoryBytes(), shape);
+  }
 
   // 6-7. Tabulation.
   switch (s.FuncSource) {

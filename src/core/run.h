@@ -56,11 +56,27 @@ void SetEngineInterval(TDTF03& dtf, Extended xb, Extended xe);
 // step; false when it ended early with a message box.
 bool RunApproximation(TAppState& s, const TRunInputs& in, IJournal& journal);
 
-// Bytes a run on n points needs at least: FuncY, FuncTab, FuncGraph, ApproxTab,
-// ErrorTab, the engine's harmonic table, the journal's lines and, when the run
-// takes the spectral path, the transforms' arrays and FFTW's workspace. 0 for
-// n < 2.
-std::uint64_t RunMemoryEstimate(std::int32_t n);
+// What the memory of a run depends on besides its point count.
+struct TRunMemoryShape {
+  // Bytes the journal keeps per line (IJournal::HeldLineBytes).
+  std::uint64_t JournalLineBytes = IJournal::kHeldLineBytes;
+  // Graph panels draw FuncGraph (and take a copy of it when they limit it).
+  bool Panels = true;
+  // Simpson's rule: two weightings transformed at once (else the trapezoids' one).
+  bool Simpson = true;
+  // ApproxTab and ErrorTab of an earlier run, held while the sums are formed.
+  std::uint64_t HeldOutputBytes = 0;
+};
+
+// Bytes a run on n points adds to the program at its peak: FuncY, FuncTab,
+// FuncGraph's copy, the engine's harmonic table, the journal's lines, and the
+// larger of the two steps of the engine: the sums (on the spectral path the
+// transforms' input and output arrays, beside the earlier outputs) and the
+// series (ApproxTab and ErrorTab, in which the transform works, or beside them
+// the direct path's values and errors); and on the spectral path FFTW's
+// workspace. Calibrated against the measured peaks of runs of the batch tool
+// and the window (within 25 % from 262,144 to 4,194,304 points). 0 for n < 2.
+std::uint64_t RunMemoryEstimate(std::int32_t n, const TRunMemoryShape& shape = {});
 // Bytes of memory a run can still have: the least of the memory the system
 // can still give (MemAvailable of /proc/meminfo, else the free physical pages),
 // the room under the address-space limit (AddressSpaceRoom) and the room under
@@ -82,4 +98,4 @@ std::uint64_t AddressSpaceRoom();
 std::uint64_t CgroupMemoryRoom(const std::string& cgroupRoot, const std::string& selfCgroup);
 // Throws std::bad_alloc when a run on n points clearly cannot fit in
 // `available` bytes (0 = unknown: no check).
-void EnsureRunMemory(std::int32_t n, std::uint64_t available);
+void EnsureRunMemory(std::int32_t n, std::uint64_t available, const TRunMemoryShape& shape = {});

@@ -151,19 +151,13 @@ std::uint64_t SpectralWorkspaceBytes(std::uint64_t a) {
     }
   }
   if (rest > 1) largest = rest;
-  const std::uint64_t perPoint = largest > 64 ? 128 : 40;
-  return perPoint * a + (1u << 18);
+  return 36 * a + 82 * largest + (1u << 18);
 }
 
-std::uint64_t SpectralPathBytes(std::uint64_t points, std::uint64_t harmonics) {
+std::uint64_t SpectralPathBytes(std::uint64_t points, std::uint64_t rows) {
   if (points < 2) return 0;
   const std::uint64_t a = points - 1;
-  const std::uint64_t e = sizeof(Extended);
-  // The series is the larger of the two steps: amplitudes and phases, the
-  // values and errors on the grid, the coefficients (a/2 + 1 complex) and the
-  // transform's output (a reals).
-  const std::uint64_t series = 2 * harmonics * e + 2 * points * e + (a / 2 + 1) * sizeof(fftwl_complex) + a * e;
-  return series + SpectralWorkspaceBytes(a);
+  return rows * (a * sizeof(long double) + (a / 2 + 1) * sizeof(fftwl_complex));
 }
 
 bool SpectralSums(std::size_t a, int count, const TSpectralFill& fill, Extended omega, Extended xb,

@@ -118,13 +118,16 @@ bool SpectralSeriesOf(std::span<const TSpectralTerm> g, std::span<Extended> valu
                       TSpectralScratch& scratch);
 
 // Bytes FFTW may take for itself while planning and running the transforms of
-// length a (twiddle tables and, for lengths with a large prime factor, the
-// buffers of its convolution), on top of the arrays handed to it: measured
-// peaks are about 8 to 35 bytes a point for lengths whose prime factors are
-// small and up to 116 bytes a point for a large prime.
+// length a (twiddle tables, the buffers of its real transforms and, for a
+// large prime factor p, those of its convolution), on top of the arrays
+// handed to it. Measured peaks: 9 to 34 bytes a point when the prime factors
+// of a are small or few (2^20, 2^22 - 1 = 3*23*89*683), about 117 bytes a
+// point when a itself is prime; the figure here, 36 bytes a point and 82 per
+// unit of p, lies above each.
 std::uint64_t SpectralWorkspaceBytes(std::uint64_t a);
 
-// Memory the spectral path needs at its peak for `points` grid values and
-// `harmonics` harmonic records: the weighted values, sums or series and
-// errors, FFTW's input and output arrays and its workspace.
-std::uint64_t SpectralPathBytes(std::uint64_t points, std::uint64_t harmonics);
+// Memory the spectral sums take at their peak for `points` grid values and
+// `rows` weightings transformed at once (1, or 2 for Simpson's rule): the
+// transforms' input (a reals a row) and output (a/2 + 1 complex a row) arrays.
+// (The series works in the error array's memory.)
+std::uint64_t SpectralPathBytes(std::uint64_t points, std::uint64_t rows);

@@ -314,7 +314,9 @@ TEST(RunMemory, EstimateAndCheck) {
   EXPECT_LT(RunMemoryEstimate(1000), 2000u * 1000);
   // No overflow at the top of the range.
   EXPECT_GT(RunMemoryEstimate(2147483647), 144ULL * 2147483647ULL);
-  EXPECT_GT(RunMemoryEstimate(2147483647), RunMemoryEstimate(2147483646));
+  // (Not monotonic: FFTW's workspace follows the largest prime factor of N - 1,
+  // 2147483645 = 5*19*22605091 here against 2147483646 = 2*3*3*7*11*31*151*331.)
+  EXPECT_GT(RunMemoryEstimate(2147483646), 144ULL * 2147483646ULL);
 
   EXPECT_NO_THROW(EnsureRunMemory(257, RunMemoryEstimate(257)));
   EXPECT_THROW(EnsureRunMemory(257, RunMemoryEstimate(257) - 1), std::bad_alloc);

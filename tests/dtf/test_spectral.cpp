@@ -131,7 +131,7 @@ TEST(SpectralMemory, WorkspaceCoversWhatFftwTakes) {
   EXPECT_GE(SpectralWorkspaceBytes(4000037), 116u * 4000037);
   EXPECT_GE(SpectralWorkspaceBytes(4000000), 35u * 4000000);
   EXPECT_LT(SpectralWorkspaceBytes(4000000), SpectralWorkspaceBytes(4000037));
-  EXPECT_GT(SpectralPathBytes(4000001, 1000001), 64u * 4000001);
+  EXPECT_GE(SpectralPathBytes(4000001, 2), 64u * 4000000);  // Simpson's two rows in and out
 }
 
 }  // namespace
