@@ -407,10 +407,17 @@ void WriteExp(TNumberBuffer& out, Extended v, int prec, char sep) {
 void Justify(std::string& out, bool left, int width, const TNumberBuffer& text) {
   const std::size_t n = text.size();
   const std::size_t w = width > 0 ? static_cast<std::size_t>(width) : 0;
-  const std::size_t pad = n < w ? w - n : 0;
-  if (!left) out.append(pad, ' ');
-  out.append(text.data(), n);
-  if (left) out.append(pad, ' ');
+  const std::size_t total = n < w ? w : n;
+  const std::size_t at = out.size();
+  out.resize(at + total);
+  char* p = out.data() + at;
+  if (left) {
+    std::memcpy(p, text.data(), n);
+    std::memset(p + n, ' ', total - n);
+  } else {
+    std::memset(p, ' ', total - n);
+    std::memcpy(p + total - n, text.data(), n);
+  }
 }
 
 }  // namespace
