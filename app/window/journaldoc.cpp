@@ -18,9 +18,3 @@ void TMemoJournal::Flush() {
   }
   lines_.Clear();
 }
-
-std::string TForm1::JournalText() const {
-  std::string text;
-  MemoReport->ForEachPiece("\r\n", [&text](std::string_view piece) { text.append(piece); });
-  return text;
-}

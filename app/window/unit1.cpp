@@ -364,7 +364,9 @@ void TForm1::SpButRunReportFuncClick() {
         MemoReport->clear();
         break;
       case 1:
-        SaveJournal(SaveDialog1, JournalText());
+        SaveJournal(SaveDialog1, MemoReport->IsEmpty(), [this](const TJournalWriter& write) {
+          MemoReport->ForEachPiece("\r\n", write);
+        });
         break;
       default:
         break;  // typed text: no command

@@ -49,8 +49,6 @@ class TForm1 : public QMainWindow {
   explicit TForm1(QWidget* parent = nullptr);
   ~TForm1() override;
 
-  // The journal's text as the memo holds it, every line break as CR LF.
-  std::string JournalText() const;
 
   // Places the window, frame included, in the middle of its screen.
   void CenterOnScreen();

@@ -9,35 +9,87 @@ namespace {
 constexpr const char* kJournalFilter = "Memo string files (*.txt)|*.TXT";
 constexpr const char* kReplaceQuestion = "Указанный Файл уже существует.\r\nЗаменить его на новый?";
 
-// The memo's text with every line break as CR LF: a bare "\n" (as a text
-// widget hands it over) becomes "\r\n"; "\r\n" stays as it is.
-std::string WithCrLf(const std::string& text) {
-  std::string out;
-  out.reserve(text.size() + text.size() / 32 + 2);
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) out.push_back('\r');
-    out.push_back(text[i]);
+// Writes text with every line break as CR LF: a bare "\n" (as a text widget
+// hands it over) becomes "\r\n"; "\r\n" stays as it is, also when the "\r"
+// ended the previous piece. The text is converted to Windows-1251 and written
+// in blocks of about a megabyte, each ending where a piece ends (pieces hold
+// whole characters).
+class TCrLfWriter {
+ public:
+  explicit TCrLfWriter(TFileReplacer& file) : file_(file) { pending_.reserve(kBlock + 4096); }
+
+  void Write(std::string_view text) {
+    while (!text.empty()) {
+      const std::size_t nl = text.find('\n');
+      if (nl == std::string_view::npos) {
+        pending_.append(text);
+        break;
+      }
+      pending_.append(text.substr(0, nl));
+      if (pending_.empty() ? !lastWasCr_ : pending_.back() != '\r') pending_.push_back('\r');
+      pending_.push_back('\n');
+      text.remove_prefix(nl + 1);
+    }
+    if (pending_.size() >= kBlock) Flush();
   }
-  return out;
+
+  bool Finish() {
+    Flush();
+    return file_.Commit();
+  }
+
+ private:
+  static constexpr std::size_t kBlock = std::size_t{1} << 20;
+
+  void Flush() {
+    if (pending_.empty()) return;
+    lastWasCr_ = pending_.back() == '\r';
+    file_.Write(Utf8ToCp1251(pending_));
+    pending_.clear();
+  }
+
+  TFileReplacer& file_;
+  std::string pending_;
+  bool lastWasCr_ = false;
+};
+
+bool WriteJournal(const std::string& fileName, const TJournalPieces& pieces) {
+  TFileReplacer file(fileName);
+  if (!file.Open()) return false;
+  TCrLfWriter out(file);
+  pieces([&out](std::string_view piece) { out.Write(piece); });
+  return out.Finish();
+}
+
+TJournalPieces WholeText(const std::string& text) {
+  return [&text](const TJournalWriter& write) { write(text); };
 }
 
 }  // namespace
 
 void SaveJournal(TSaveDialog& dialog, const std::string& journalText) {
-  if (journalText.empty()) return;  // no line at all
+  SaveJournal(dialog, journalText.empty(), WholeText(journalText));
+}
+
+void SaveJournal(TSaveDialog& dialog, bool empty, const TJournalPieces& pieces) {
+  if (empty) return;  // no line at all
   dialog.Filter = kJournalFilter;
   if (!Dialogs().ExecuteSave(dialog)) return;
   const std::string name = WithTxtExtension(dialog.FileName);
   if (FileExists(name) && !Dialogs().AskYesNo(kReplaceQuestion)) return;
-  SaveJournalFile(name, journalText);
+  SaveJournalFile(name, pieces);
 }
 
 bool SaveJournalFile(const std::string& fileName, const std::string& journalText) {
+  return SaveJournalFile(fileName, WholeText(journalText));
+}
+
+bool SaveJournalFile(const std::string& fileName, const TJournalPieces& pieces) {
   bool ok = false;
   try {
-    ok = WriteTextRaw(fileName, WithCrLf(journalText));
+    ok = WriteJournal(fileName, pieces);
   } catch (const std::exception&) {
-    ok = false;  // no memory for the converted text: the same failure to write
+    ok = false;  // no memory for the file's buffer: the same failure to write
   }
   if (ok) return true;
   Dialogs().Message(MsgKind::Error, "ОШИБКА СОХРАНЕНИЯ ЖУРНАЛА В ФАЙЛ:\r\n" + fileName + "\r\n" +

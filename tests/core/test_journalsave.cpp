@@ -97,4 +97,41 @@ TEST_F(JournalSaveTest, SaveJournalFileReportsSuccess) {
   EXPECT_EQ(TakeBoxes(), std::vector<TShownBox>{Error(SaveErrorText(bad))});
 }
 
+TEST_F(JournalSaveTest, JournalInPiecesIsWrittenAsTheWholeTextWouldBe) {
+  // Several megabytes of lines (Cyrillic among them) handed over a line and a
+  // break at a time, as the window's journal does: the file is the one the
+  // whole text gives. A "\r" that ends one piece and the "\n" that starts the
+  // next make one CR LF, as inside a piece.
+  std::vector<std::string> pieces;
+  for (int i = 0; i < 60000; ++i) {
+    pieces.push_back("  " + std::to_string(i) + "   строка журнала с числом 1,2345678901234567E-0012");
+    pieces.push_back(i % 1000 == 7 ? "\n" : "\r\n");
+  }
+  pieces.push_back("конец\r");
+  pieces.push_back("\nпосле");
+  std::string whole;
+  for (const auto& p : pieces) whole += p;
+  ASSERT_GT(whole.size(), 3u << 20);
+
+  ASSERT_TRUE(SaveJournalFile(dir / "whole.txt", whole));
+  ASSERT_TRUE(SaveJournalFile(dir / "pieces.txt", [&pieces](const TJournalWriter& write) {
+    for (const auto& p : pieces) write(p);
+  }));
+  const std::string bytes = ReadBytes(dir / "pieces.txt");
+  EXPECT_EQ(bytes, ReadBytes(dir / "whole.txt"));
+  EXPECT_EQ(bytes.substr(bytes.size() - 12), "\xEA\xEE\xED\xE5\xF6\r\n\xEF\xEE\xF1\xEB\xE5");
+  EXPECT_EQ(bytes.find("\r\r"), std::string::npos);
+  EXPECT_EQ(bytes.find("\xD1\xF2\xF0"), std::string::npos);  // no "Стр": lines are lower case
+
+  // The dialog path takes the same pieces; an empty journal asks nothing.
+  dialogs.saveAnswers.push_back(dir / "dialog");
+  SaveJournal(dialog, false, [&pieces](const TJournalWriter& write) {
+    for (const auto& p : pieces) write(p);
+  });
+  EXPECT_EQ(TakeBoxes(), std::vector<TShownBox>{SaveBox()});
+  EXPECT_EQ(ReadBytes(dir / "dialog.txt"), bytes);
+  SaveJournal(dialog, true, [](const TJournalWriter&) { FAIL() << "an empty journal is not read"; });
+  EXPECT_TRUE(TakeBoxes().empty());
+}
+
 }  // namespace
