@@ -16,6 +16,8 @@ class TMemoJournal : public IJournal {
   explicit TMemoJournal(TForm1& form) : form_(form) {}
   void Clear() override;
   void Add(std::string line) override { lines_.Append(line); }
+  void AddRows(const IJournalRows& rows) override { lines_.AddRows(rows); }
+  std::uint64_t HeldLineBytes() const override { return lines_.HeldLineBytes(); }
   // Puts the collected lines into the view: in place of its text after Clear,
   // else after what it holds (the user's text included).
   void Flush();

@@ -35,10 +35,7 @@ class TJournalView : public QAbstractScrollArea {
   // The text with every line break written as sep, piece by piece, to sink.
   template <class Sink>
   void ForEachPiece(std::string_view sep, Sink&& sink) const {
-    for (std::size_t i = 0; i < lines_.Count(); ++i) {
-      if (i > 0) sink(sep);
-      sink(lines_.Line(i));
-    }
+    lines_.ForEachPiece(sep, std::forward<Sink>(sink));
   }
 
   std::size_t LineCount() const { return lines_.Count(); }

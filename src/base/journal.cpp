@@ -23,6 +23,10 @@ void IJournal::AddLines(std::string_view text) {
   }
 }
 
+void IJournal::AddRows(const IJournalRows& rows) {
+  AddJournalRows(*this, rows.Count(), [&rows](std::size_t i, std::string& line) { rows.Row(i, line); });
+}
+
 std::size_t AddJournalRows(IJournal& journal, std::size_t count,
                            const std::function<void(std::size_t, std::string&)>& row,
                            const std::function<std::size_t(std::size_t, std::size_t)>& inOrder) {

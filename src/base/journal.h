@@ -5,9 +5,26 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+// The rows of a journal table, one line each, whose text can be made at any
+// time, in any order and on several threads at once.
+class IJournalRows {
+ public:
+  virtual ~IJournalRows() = default;
+  virtual std::size_t Count() const = 0;
+  // Appends the text of row i (one line, without its line break).
+  virtual void Row(std::size_t i, std::string& line) const = 0;
+  // Rows that give the same text and keep the values they need themselves
+  // (these rows may read arrays that change after the report), for a journal
+  // that keeps rows rather than their text.
+  virtual std::shared_ptr<const IJournalRows> Keep() const = 0;
+  // An upper bound on the bytes of any row's text.
+  virtual std::size_t LongestBytes() const = 0;
+};
 
 class IJournal {
  public:
@@ -18,6 +35,10 @@ class IJournal {
   // line). The journal's lines are then those that Add of each would give;
   // this one adds them one by one.
   virtual void AddLines(std::string_view text);
+  // Appends the lines of a table. This one makes their text (in blocks, on
+  // all cores: see AddJournalRows) and adds it with AddLines; a journal that
+  // can make the text of its lines when they are wanted keeps rows.Keep().
+  virtual void AddRows(const IJournalRows& rows);
   // Bytes of memory the journal keeps for a table line while it holds it (0
   // for a journal that writes its lines out as they come), for the memory a
   // run needs. The default is measured on the window's journal: the text of a

@@ -1,12 +1,195 @@
 #include "core/reports.h"
 
+#include <algorithm>
 #include <cmath>
-#include <exception>
 #include <cstdint>
+#include <cstring>
+#include <exception>
 #include <limits>
+#include <memory>
+#include <string>
+#include <vector>
 
+#include "base/bigmem.h"
 #include "base/fp.h"
 #include "numtext/numtext.h"
+
+namespace {
+
+// Extended reals kept in the 10 bytes of their format (the value without the
+// padding of its 16-byte object), several to a row.
+class TPackedValues {
+ public:
+  static constexpr std::size_t kBytes = 10;
+  TPackedValues(std::size_t rows, std::size_t columns) : columns_(columns), bytes_(rows * columns * kBytes) {}
+  void Set(std::size_t row, std::size_t column, Extended v) {
+    std::memcpy(&bytes_[(row * columns_ + column) * kBytes], &v, kBytes);
+  }
+  Extended Get(std::size_t row, std::size_t column) const {
+    Extended v = 0;
+    std::memcpy(&v, &bytes_[(row * columns_ + column) * kBytes], kBytes);
+    return v;
+  }
+
+ private:
+  std::size_t columns_;
+  std::vector<unsigned char, TBigAllocator<unsigned char>> bytes_;
+};
+static_assert(sizeof(Extended) >= TPackedValues::kBytes);
+
+// Digits of the integer part of |v| as a fixed text shows it (one more in
+// case rounding carries), for an upper bound on a row's length.
+std::size_t IntegerDigits(Extended v) {
+  v = std::fabs(v);
+  if (!(v >= 10)) return 2;
+  return static_cast<std::size_t>(std::log10(v)) + 2;
+}
+
+// An upper bound on the texts of a column in a fixed format. Finite values
+// below 10^18 are written with their integer digits (the largest |value|
+// gives their count), larger ones in the exponent form of at most 18
+// significant digits (26 characters at most); infinities and not-a-number
+// have short texts that the field's width covers.
+struct TColumnBound {
+  Extended maxAbs = 0;
+  void Add(Extended v) {
+    if (std::isfinite(v)) maxAbs = std::max(maxAbs, std::fabs(v));
+  }
+  std::size_t Fixed(int width, int precision) const {
+    const std::size_t digits = 1 + std::min<std::size_t>(IntegerDigits(maxAbs), 19) + 1 +
+                               static_cast<std::size_t>(precision);
+    return std::max({static_cast<std::size_t>(width), digits, maxAbs >= 1e17L ? std::size_t{26} : 0});
+  }
+};
+
+std::size_t IndexBound(int width, std::size_t count) {
+  return std::max<std::size_t>(static_cast<std::size_t>(width), std::to_string(count).size() + 1);
+}
+
+// The function table: i, Xi, Yi.
+struct TFuncRowFormat {
+  TNumberFormat index{"%3d"}, value{"%24.16f"};
+  void Row(std::string& line, std::size_t i, Extended x, Extended y) const {
+    index.AppendInt(line, static_cast<long long>(i));
+    line += "   ";
+    value.AppendFloat(line, x);
+    line += "   ";
+    value.AppendFloat(line, y);
+  }
+};
+
+class TFuncRowsKept : public IJournalRows, public std::enable_shared_from_this<TFuncRowsKept> {
+ public:
+  TFuncRowsKept(const TFuncRowFormat& format, const TD1ArrT& tab)
+      : format_(format), values_(tab.size(), 2), count_(tab.size()) {
+    TColumnBound bx, by;
+    for (std::size_t i = 0; i < count_; ++i) {
+      values_.Set(i, 0, tab[i].X);
+      values_.Set(i, 1, tab[i].Y);
+      bx.Add(tab[i].X);
+      by.Add(tab[i].Y);
+    }
+    longest_ = IndexBound(3, count_) + 6 + bx.Fixed(24, 16) + by.Fixed(24, 16);
+  }
+  std::size_t Count() const override { return count_; }
+  void Row(std::size_t i, std::string& line) const override {
+    format_.Row(line, i, values_.Get(i, 0), values_.Get(i, 1));
+  }
+  std::shared_ptr<const IJournalRows> Keep() const override { return shared_from_this(); }
+  std::size_t LongestBytes() const override { return longest_; }
+
+ private:
+  TFuncRowFormat format_;
+  TPackedValues values_;
+  std::size_t count_;
+  std::size_t longest_ = 0;
+};
+
+class TFuncRows : public IJournalRows {
+ public:
+  explicit TFuncRows(const TD1ArrT& tab) : tab_(tab) {}
+  std::size_t Count() const override { return tab_.size(); }
+  void Row(std::size_t i, std::string& line) const override { format_.Row(line, i, tab_[i].X, tab_[i].Y); }
+  std::shared_ptr<const IJournalRows> Keep() const override {
+    return std::make_shared<const TFuncRowsKept>(format_, tab_);
+  }
+  std::size_t LongestBytes() const override { return Keep()->LongestBytes(); }
+
+ private:
+  TFuncRowFormat format_;
+  const TD1ArrT& tab_;
+};
+
+// The approximation table: i, Xi, Yi, DTF-Yi, AbsError (the series minus the
+// function).
+struct TApproxRowFormat {
+  TNumberFormat index{"%4d"}, shortValue{"%12.6f"}, error{"%22.16f"};
+  void Row(std::string& line, std::size_t i, Extended x, Extended y, Extended s) const {
+    index.AppendInt(line, static_cast<long long>(i));
+    line += "   ";
+    shortValue.AppendFloat(line, x);
+    line += "   ";
+    shortValue.AppendFloat(line, y);
+    line += "   ";
+    shortValue.AppendFloat(line, s);
+    line += "   ";
+    error.AppendFloat(line, s - y);
+  }
+};
+
+class TApproxRowsKept : public IJournalRows, public std::enable_shared_from_this<TApproxRowsKept> {
+ public:
+  TApproxRowsKept(const TApproxRowFormat& format, const TD1ArrT& funcTab, const TGraphArr& approxTab,
+                  std::size_t count)
+      : format_(format), values_(count, 3), count_(count) {
+    TColumnBound bx, by, bs, be;
+    for (std::size_t i = 0; i < count; ++i) {
+      const Extended x = funcTab[i].X, y = funcTab[i].Y, s = approxTab[i].Y;
+      values_.Set(i, 0, x);
+      values_.Set(i, 1, y);
+      values_.Set(i, 2, s);
+      bx.Add(x);
+      by.Add(y);
+      bs.Add(s);
+      be.Add(s - y);
+    }
+    longest_ = IndexBound(4, count_) + 12 + bx.Fixed(12, 6) + by.Fixed(12, 6) + bs.Fixed(12, 6) + be.Fixed(22, 16);
+  }
+  std::size_t Count() const override { return count_; }
+  void Row(std::size_t i, std::string& line) const override {
+    format_.Row(line, i, values_.Get(i, 0), values_.Get(i, 1), values_.Get(i, 2));
+  }
+  std::shared_ptr<const IJournalRows> Keep() const override { return shared_from_this(); }
+  std::size_t LongestBytes() const override { return longest_; }
+
+ private:
+  TApproxRowFormat format_;
+  TPackedValues values_;
+  std::size_t count_;
+  std::size_t longest_ = 0;
+};
+
+class TApproxRows : public IJournalRows {
+ public:
+  TApproxRows(const TD1ArrT& funcTab, const TGraphArr& approxTab, std::size_t count)
+      : funcTab_(funcTab), approxTab_(approxTab), count_(count) {}
+  std::size_t Count() const override { return count_; }
+  void Row(std::size_t i, std::string& line) const override {
+    format_.Row(line, i, funcTab_[i].X, funcTab_[i].Y, approxTab_[i].Y);
+  }
+  std::shared_ptr<const IJournalRows> Keep() const override {
+    return std::make_shared<const TApproxRowsKept>(format_, funcTab_, approxTab_, count_);
+  }
+  std::size_t LongestBytes() const override { return Keep()->LongestBytes(); }
+
+ private:
+  TApproxRowFormat format_;
+  const TD1ArrT& funcTab_;
+  const TGraphArr& approxTab_;
+  std::size_t count_;
+};
+
+}  // namespace
 
 void ReportFuncTable(const TD1ArrT& funcTab, IJournal& journal, Extended xb, Extended xe) {
   if (funcTab.empty()) {
@@ -21,14 +204,7 @@ void ReportFuncTable(const TD1ArrT& funcTab, IJournal& journal, Extended xb, Ext
   journal.Add("    i - номер точки  функции");
   journal.Add("    Столбцы: i, Xi, Yi");
   journal.Add("");
-  const TNumberFormat index("%3d"), value("%24.16f");
-  AddJournalRows(journal, n, [&](std::size_t i, std::string& line) {
-    index.AppendInt(line, static_cast<long long>(i));
-    line += "   ";
-    value.AppendFloat(line, funcTab[i].X);
-    line += "   ";
-    value.AppendFloat(line, funcTab[i].Y);
-  });
+  journal.AddRows(TFuncRows(funcTab));
 }
 
 void ReportCoeffTable(const TDTF03* dtf, int style, IJournal& journal) {
@@ -84,67 +260,49 @@ void ReportApproxTable(const TD1ArrT& funcTab, const TGraphArr& approxTab, IJour
   Extended sqScale = 0, sqSum = 1;  // sum of e_i^2 = sqScale^2 * sqSum (sqSum unused while sqScale is 0)
   bool infSeen = false;             // an infinite error: its square is infinite too
   std::size_t iMax = 0;
-  // The statistics are accumulated point by point in ascending order on this
-  // thread, block by block just before the block's lines are added (the lines
-  // themselves may be made on other threads). A failure at point i ends the
-  // table after the line of point i - 1 and is thrown then.
+  // The statistics are accumulated point by point in ascending order. A
+  // failure at point i ends the table after the line of point i - 1 and is
+  // thrown then.
   std::exception_ptr failure;
-  const auto accumulate = [&](std::size_t begin, std::size_t end) -> std::size_t {
-    for (std::size_t i = begin; i < end; ++i) {
-      try {
-        const Extended y = funcTab[i].Y;
-        const Extended s = approxTab[i].Y;
-        FpClear();
-        Extended e = s - y;
-        FpBarrier(e);
-        FpCheck();
-        if (std::isnan(e)) throw EFloatError(EFloatError::Kind::Invalid);
-        const Extended ay = std::fabs(y);
-        const Extended ae = std::fabs(e);
-        if (ay > yMax) yMax = ay;
-        if (ae > eMax) {
-          eMax = ae;
-          iMax = i;
-        }
-        sumAbs += ae;
-        FpBarrier(sumAbs);
-        FpCheck();
-        if (std::isinf(ae)) {
-          infSeen = true;
-        } else if (ae != 0 && !infSeen) {
-          if (ae > sqScale) {
-            const Extended r = sqScale / ae;
-            sqSum = 1 + sqSum * r * r;
-            sqScale = ae;
-          } else {
-            const Extended r = ae / sqScale;
-            sqSum += r * r;
-          }
-        }
-      } catch (const EFloatError&) {
-        failure = std::current_exception();
-        return i - begin;
+  std::size_t rows = n;
+  for (std::size_t i = 0; i < n; ++i) {
+    try {
+      const Extended y = funcTab[i].Y;
+      const Extended s = approxTab[i].Y;
+      FpClear();
+      Extended e = s - y;
+      FpBarrier(e);
+      FpCheck();
+      if (std::isnan(e)) throw EFloatError(EFloatError::Kind::Invalid);
+      const Extended ay = std::fabs(y);
+      const Extended ae = std::fabs(e);
+      if (ay > yMax) yMax = ay;
+      if (ae > eMax) {
+        eMax = ae;
+        iMax = i;
       }
+      sumAbs += ae;
+      FpBarrier(sumAbs);
+      FpCheck();
+      if (std::isinf(ae)) {
+        infSeen = true;
+      } else if (ae != 0 && !infSeen) {
+        if (ae > sqScale) {
+          const Extended r = sqScale / ae;
+          sqSum = 1 + sqSum * r * r;
+          sqScale = ae;
+        } else {
+          const Extended r = ae / sqScale;
+          sqSum += r * r;
+        }
+      }
+    } catch (const EFloatError&) {
+      failure = std::current_exception();
+      rows = i;
+      break;
     }
-    return end - begin;
-  };
-  const TNumberFormat index("%4d"), shortValue("%12.6f"), error("%22.16f");
-  AddJournalRows(
-      journal, n,
-      [&](std::size_t i, std::string& line) {
-        const Extended y = funcTab[i].Y;
-        const Extended s = approxTab[i].Y;
-        index.AppendInt(line, static_cast<long long>(i));
-        line += "   ";
-        shortValue.AppendFloat(line, funcTab[i].X);
-        line += "   ";
-        shortValue.AppendFloat(line, y);
-        line += "   ";
-        shortValue.AppendFloat(line, s);
-        line += "   ";
-        error.AppendFloat(line, s - y);
-      },
-      accumulate);
+  }
+  journal.AddRows(TApproxRows(funcTab, approxTab, rows));
   if (failure) std::rethrow_exception(failure);
 
   FpClear();

@@ -457,10 +457,18 @@ void TGraphXY::AutoScale(TGraphArr& points) {
       flag = true;
     }
   };
+  // Points are written (in the array, for every holder of it) only where a
+  // value is limited: an array that shows another owner's points keeps
+  // showing them.
+  const TGraphArr& read = points;
   for (std::size_t i = 0; i < points.size(); ++i) {
-    TGraphPoint& p = points[i];
-    limit(p.X, xLimited);
-    limit(p.Y, yLimited);
+    TGraphPoint p = read[i];
+    if (std::fabs(p.X) > kLimit || std::fabs(p.Y) > kLimit) {
+      TGraphPoint& w = points[i];
+      limit(w.X, xLimited);
+      limit(w.Y, yLimited);
+      p = w;
+    }
     if (i == 0) {
       XMin = XMax = p.X;
       YMin = YMax = p.Y;

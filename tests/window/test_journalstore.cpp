@@ -1,0 +1,132 @@
+// The journal's store with the rows of a run's tables kept as values: the
+// lines are those the tables' text gives, edits inside a table, and the
+// pieces a saved journal is written from.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "core/reports.h"
+#include "journalstore.h"
+#include "numtext/numtext.h"
+
+namespace {
+
+struct Tables {
+  TD1ArrT func;
+  TGraphArr approx;
+};
+
+// n points of a function with values far apart in size (long and short
+// texts, negative numbers, an infinity in the series).
+Tables MakeTables(std::size_t n) {
+  Tables t;
+  t.func.resize(n);
+  t.approx.resize(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const Extended x = -3 + 6 * static_cast<Extended>(i) / static_cast<Extended>(n - 1);
+    t.func[i] = {x, std::sin(x) * std::pow(10.0L, static_cast<Extended>(i % 40) - 10)};
+    t.approx[i] = {x, t.func[i].Y * (1 + 1e-12L)};
+  }
+  return t;
+}
+
+std::vector<std::string> Lines(const TJournalStore& s) {
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < s.Count(); ++i) out.emplace_back(s.Line(i));
+  return out;
+}
+
+std::string Joined(const TJournalStore& s) {
+  std::string text;
+  s.ForEachPiece("\r\n", [&text](std::string_view piece) { text.append(piece); });
+  return text;
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string text;
+  for (std::size_t i = 0; i < lines.size(); ++i) text += (i ? "\r\n" : "") + lines[i];
+  return text;
+}
+
+class JournalStoreTables : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved = DecimalSeparator();
+    SetDecimalSeparator(';');  // an odd separator: the rows keep the one of the report
+  }
+  void TearDown() override { SetDecimalSeparator(saved); }
+  char saved = '.';
+
+  // The same reports into a journal of text and into a store.
+  void Report(const Tables& t) {
+    ReportFuncTable(t.func, text, -3, 3);
+    ReportApproxTable(t.func, t.approx, text);
+    ReportFuncTable(t.func, store, -3, 3);
+    ReportApproxTable(t.func, t.approx, store);
+  }
+  TJournal text;
+  TJournalStore store;
+};
+
+TEST_F(JournalStoreTables, TablesKeptAsValuesGiveTheLinesOfTheirText) {
+  Tables t = MakeTables(10007);  // several blocks of rows
+  Report(t);
+  ASSERT_EQ(store.Count(), text.Lines.size());
+  // The values were kept: the arrays may change after the report.
+  for (auto& p : t.func) p = {7, 7};
+  t.approx.clear();
+  SetDecimalSeparator('.');
+  EXPECT_EQ(Lines(store), text.Lines);
+  EXPECT_EQ(Joined(store), Joined(text.Lines));
+  EXPECT_NE(text.Lines[6].find(';'), std::string::npos);
+  std::size_t longest = 0;
+  for (const auto& l : text.Lines) longest = std::max(longest, l.size());
+  EXPECT_GE(store.LongestBytes(), longest);
+  EXPECT_LE(store.LongestBytes(), longest + 12);  // one digit to spare a column
+}
+
+TEST_F(JournalStoreTables, EditsInsideATableChangeOnlyTheLinesEdited) {
+  Report(MakeTables(300));
+  std::vector<std::string> model = text.Lines;
+  const auto check = [&](const char* what) {
+    ASSERT_EQ(store.Count(), model.size()) << what;
+    EXPECT_EQ(Lines(store), model) << what;
+    EXPECT_EQ(Joined(store), Joined(model)) << what;
+  };
+  store.Replace(100, "заменена");
+  model[100] = "заменена";
+  check("replace");
+  store.Insert(5, "перед строкой таблицы");
+  model.insert(model.begin() + 5, "перед строкой таблицы");
+  check("insert in the first table");
+  store.Insert(400, "x");
+  model.insert(model.begin() + 400, "x");
+  check("insert in the second table");
+  // From the middle of the first table to the middle of the second.
+  store.Erase(150, 250);
+  model.erase(model.begin() + 150, model.begin() + 400);
+  check("erase across both tables");
+  store.Erase(0, 3);
+  model.erase(model.begin(), model.begin() + 3);
+  check("erase the head");
+  store.Append("в конце");
+  model.push_back("в конце");
+  check("append");
+
+  TJournalStore more;
+  ReportFuncTable(MakeTables(50).func, more, -3, 3);
+  TJournal moreText;
+  ReportFuncTable(MakeTables(50).func, moreText, -3, 3);
+  store.Splice(std::move(more));
+  model.insert(model.end(), moreText.Lines.begin(), moreText.Lines.end());
+  check("splice");
+  EXPECT_EQ(more.Count(), 0u);
+
+  store.Erase(0, store.Count());
+  EXPECT_EQ(store.Count(), 0u);
+  EXPECT_EQ(Joined(store), "");
+}
+
+}  // namespace
