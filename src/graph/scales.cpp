@@ -11,6 +11,7 @@ using i128 = __int128;
 using u128 = unsigned __int128;
 
 constexpr Extended kTwo63 = 9223372036854775808.0L;
+constexpr Extended kTwo62 = 4611686018427387904.0L;
 
 bool FitsInt64(i128 v) { return v >= INT64_MIN && v <= INT64_MAX; }
 
@@ -19,6 +20,12 @@ bool FitsInt64(i128 v) { return v >= INT64_MIN && v <= INT64_MAX; }
 bool RoundToInt64(Extended v, std::int64_t& out) {
   // Written so that a NaN fails too.
   if (!(v > -kTwo63 - 1 && v < kTwo63)) return false;
+  // Well inside the range the rounding cannot leave it: one instruction
+  // (nearest, ties to even, as below).
+  if (v > -kTwo62 && v < kTwo62) {
+    out = std::llrint(v);
+    return true;
+  }
   const Extended r = std::nearbyint(v);  // the default mode: nearest, ties to even
   if (!(r >= -kTwo63 && r < kTwo63)) return false;
   out = static_cast<std::int64_t>(r);

@@ -79,6 +79,8 @@ TEST(GraphCalc, RoundsHalfToEvenAndRefusesWhatInt64CannotHold) {
       {-0.5L, true, 0},    {278.0L, true, 278}, {9223372036854775807.0L, true, INT64_MAX},
       {-9223372036854775808.0L, true, INT64_MIN}, {9223372036854775808.0L, false, 0},
       {-9223372036854777856.0L, false, 0}, {1E4500L, false, 0},
+      {4611686018427387903.5L, true, 4611686018427387904LL}, {-4611686018427387902.5L, true, -4611686018427387902LL},
+      {4611686018427387905.5L, true, 4611686018427387906LL},
   };
   for (const auto& c : cases) {
     std::int64_t r = 12345;
