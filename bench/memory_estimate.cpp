@@ -1,6 +1,7 @@
 // The memory check's estimate of a run (RunMemoryEstimate) for the batch
 // tool (its journal written out as it comes, no graph panels) and for the
-// window (its journal held, three graph panels), in megabytes:
+// window (its journal's tables kept as their values, three graph panels), in
+// megabytes:
 //
 //   bench_memory_estimate N...
 //   -> N  batch-trapezoids  batch-Simpson  window-trapezoids
@@ -22,7 +23,7 @@ int main(int argc, char** argv) {
     TRunMemoryShape batchSimpson = batch;
     batchSimpson.Simpson = true;
     TRunMemoryShape window;
-    window.JournalLineBytes = IJournal::kHeldLineBytes;
+    window.JournalLineBytes = IJournal::kKeptRowBytes;
     window.Panels = true;
     window.Simpson = false;
     const auto mb = [](std::uint64_t b) { return static_cast<double>(b) / (1 << 20); };

@@ -26,10 +26,9 @@ class TJournalStore : public IJournal {
   void Clear() override;
   void Add(std::string line) override { Append(line); }
   void AddRows(const IJournalRows& rows) override { AppendRows(rows.Keep()); }
-  // What the store keeps for a line of a run's tables: their values (two or
-  // three reals of 10 bytes), not their text.
-  std::uint64_t HeldLineBytes() const override { return kTableLineBytes; }
-  static constexpr std::uint64_t kTableLineBytes = 32;
+  // What the store keeps for a line of a run's tables: their values, not
+  // their text.
+  std::uint64_t HeldLineBytes() const override { return kKeptRowBytes; }
 
   std::size_t Count() const { return count_; }
   bool Empty() const { return count_ == 0; }

@@ -45,6 +45,10 @@ class IJournal {
   // table line (55 to 80 characters) and its record.
   virtual std::uint64_t HeldLineBytes() const { return kHeldLineBytes; }
   static constexpr std::uint64_t kHeldLineBytes = 88;
+  // The same for a journal that keeps a table's rows (IJournalRows::Keep):
+  // their values, two or three reals of 10 bytes a line, and the text of the
+  // coefficient table.
+  static constexpr std::uint64_t kKeptRowBytes = 32;
 };
 
 // A journal held in memory.

@@ -2,10 +2,16 @@
 // spectral export, with the shared save dialog.
 #include <QStringEncoder>
 #include <QTemporaryDir>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTest>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "base/edit.h"
+#include "core/appstate.h"
+#include "core/run.h"
 #include "window_fixture.h"
 
 namespace {
@@ -82,6 +88,47 @@ TEST_F(WindowFiles, JournalIsSavedInWindows1251WithCrLfAndReplacedOnlyOnYes) {
   SaveJournalAs(Path("report.txt"));
   EXPECT_EQ(TakeBoxes(), (std::vector<TShownBox>{SaveBox(kJournalFilter), Question(kReplaceJournal)}));
   EXPECT_EQ(ReadBytes(file), Cp1251("другой текст\r\n"));
+}
+
+TEST_F(WindowFiles, JournalOfALargeRunIsSavedAsTheRunWritesIt) {
+  // Tables of several thousand rows, which the journal keeps as their values,
+  // with a line of one of them edited: the file is the text the run writes,
+  // with that one line changed.
+  PickFunction(10);
+  SetText("EditNumP", "9001");
+  form->CmbBoxDTFMhet->setCurrentIndex(1);  // Simpson
+  Click("SpButCalcDTF");
+  ASSERT_TRUE(TakeBoxes().empty());
+  const std::size_t edited = 20000;
+  ASSERT_GT(form->MemoReport->LineCount(), edited);
+  form->MemoReport->setFocus();
+  QTest::keyClick(form->MemoReport, Qt::Key_Home, Qt::ControlModifier);
+  for (std::size_t i = 0; i < edited; ++i) QTest::keyClick(form->MemoReport, Qt::Key_Down);
+  QTest::keyClick(form->MemoReport, Qt::Key_End);
+  for (QChar c : QString::fromUtf8(" <- правка")) {
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(form->MemoReport, &press);
+  }
+
+  TAppState state;
+  OpenAppState(state, nullptr, nullptr, nullptr);
+  state.SelFuncIndex = 10;
+  TPlainEdit points(Text("EditNumP")), xb(Text("EditXB")), xe(Text("EditXE")), parm(Text("EditParm"));
+  TRunInputs in{points, xb, xe, parm};
+  in.MethodIndex = 1;
+  TJournal journal;
+  ASSERT_TRUE(RunApproximation(state, in, journal));
+  CloseAppState(state);
+  ASSERT_GT(journal.Lines.size(), edited);
+  journal.Lines[edited] += " <- правка";
+  std::string expected;
+  for (const auto& l : journal.Lines) expected += l + "\r\n";
+
+  SaveJournalAs(Path("large"));
+  EXPECT_EQ(TakeBoxes(), std::vector<TShownBox>{SaveBox(kJournalFilter)});
+  const std::string bytes = ReadBytes(Path("large.txt"));
+  EXPECT_EQ(bytes.size(), Cp1251(expected).size());
+  EXPECT_TRUE(bytes == Cp1251(expected));
 }
 
 TEST_F(WindowFiles, GraphsAreSavedAsJpegThroughTheSharedDialog) {
