@@ -28,12 +28,14 @@ if [ "$sanitize" = 1 ]; then
   ctest --test-dir build-asan --output-on-failure -j"$(nproc)"
 
   # ThreadSanitizer: the tests whose code runs on several threads (the
-  # engine's workers, the run, the tabulation and the journal tables). The
+  # engine's workers, the run, the tabulation and the journal tables, also as
+  # the window's journal keeps and saves them). The
   # window's thread tests are left out: Qt and GLib are not instrumented, so
   # the tool reports their own synchronisation (scripts/tsan.supp silences
   # what it can).
   tsan_tests=(base/base_test_parallel dtf/dtf_test_quadratures dtf/dtf_test_series dtf/dtf_test_paths
-              dtf/dtf_test_spectral core/core_test_run core/core_test_tabulate core/core_test_reports)
+              dtf/dtf_test_spectral core/core_test_run core/core_test_tabulate core/core_test_reports
+              window/window_test_journalstore)
   cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFA_TSAN=ON \
     -DFA_BUILD_BENCH=OFF -DFA_WERROR=ON
   cmake --build build-tsan -j"$(nproc)" --target "${tsan_tests[@]##*/}"
