@@ -34,7 +34,9 @@ struct TCase {
   std::uint8_t method;
 };
 
-Quad Pi() { return strtoflt128("3.14159265358979323846264338327950288419716939937510582097494", nullptr); }
+Quad Pi() {
+  return strtoflt128("3.14159265358979323846264338327950288419716939937510582097494", nullptr);
+}
 
 // The weight of every point in the method's sum (the sums divided by Step):
 // trapezoids, or Simpson with the four-point start for an even N.
@@ -132,12 +134,18 @@ std::string Number(Extended v) {
 int main() {
   constexpr Extended kPi = 3.14159265358979L;  // the window's default interval
   const std::vector<TCase> cases = {
-      {10, "Sin(X)", -kPi, kPi, 257, 0},        {10, "Sin(X)", -kPi, kPi, 257, 1},
-      {10, "Sin(X)", -kPi, kPi, 4097, 0},       {3, "Exp(X)", -kPi, kPi, 4096, 1},
-      {0, "X^2", 0, 1, 513, 0},                 {0, "X^2", 1e3L, 1e3L + 1, 513, 0},
-      {10, "Sin(X)", 1e6L, 1e6L + 1, 513, 0},   {0, "X^2", 1e6L, 1e6L + 1, 513, 0},
-      {0, "X^2", 1e6L, 1e6L + 1, 513, 1},       {0, "X^2", 1e6L, 1e6L + 1, 4097, 0},
-      {0, "X^2", -1e6L - 1, -1e6L, 4096, 1},    {10, "Sin(X)", 1e5L, 1e5L + 10, 2049, 0},
+      {10, "Sin(X)", -kPi, kPi, 257, 0},
+      {10, "Sin(X)", -kPi, kPi, 257, 1},
+      {10, "Sin(X)", -kPi, kPi, 4097, 0},
+      {3, "Exp(X)", -kPi, kPi, 4096, 1},
+      {0, "X^2", 0, 1, 513, 0},
+      {0, "X^2", 1e3L, 1e3L + 1, 513, 0},
+      {10, "Sin(X)", 1e6L, 1e6L + 1, 513, 0},
+      {0, "X^2", 1e6L, 1e6L + 1, 513, 0},
+      {0, "X^2", 1e6L, 1e6L + 1, 513, 1},
+      {0, "X^2", 1e6L, 1e6L + 1, 4097, 0},
+      {0, "X^2", -1e6L - 1, -1e6L, 4096, 1},
+      {10, "Sin(X)", 1e5L, 1e5L + 10, 2049, 0},
   };
   std::printf("| function | [Xb, Xe] | N | method | max\\|Y\\| | direct | spectral |\n");
   std::printf("|---|---|---:|---|---:|---:|---:|\n");
@@ -162,8 +170,8 @@ int main() {
     }
     const auto cell = [yMax](Quad d) { return Sci(d) + " (" + Sci(d / Quad(yMax)) + ")"; };
     std::printf("| %s | [%s, %s] | %d | %s | %s | %s | %s |\n", c.name, Number(c.xb).c_str(),
-                Number(c.xe).c_str(), c.n, c.method == 0 ? "trapezoids" : "Simpson", Sci(Quad(yMax)).c_str(),
-                cell(distance[0]).c_str(), cell(distance[1]).c_str());
+                Number(c.xe).c_str(), c.n, c.method == 0 ? "trapezoids" : "Simpson",
+                Sci(Quad(yMax)).c_str(), cell(distance[0]).c_str(), cell(distance[1]).c_str());
   }
   return 0;
 }

@@ -33,9 +33,9 @@ TFormula Compile(const char* text) {
 }
 
 void Finish(benchmark::State& state) {
-  state.counters["per_point"] = benchmark::Counter(
-      static_cast<double>(state.iterations()) * kPoints,
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["per_point"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * kPoints,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BM_TabulateEntry10(benchmark::State& state) {
@@ -67,8 +67,9 @@ constexpr long kTableLines = 10000000;
 
 // A data file of kTableLines lines: "X<TAB>Y" with 17 significant digits, or Y alone.
 std::string TableFile(bool twoColumns) {
-  const std::string name = (std::filesystem::temp_directory_path() /
-                            (twoColumns ? "fa-bench-xy.txt" : "fa-bench-y.txt")).string();
+  const std::string name =
+      (std::filesystem::temp_directory_path() / (twoColumns ? "fa-bench-xy.txt" : "fa-bench-y.txt"))
+          .string();
   if (std::filesystem::exists(name)) return name;
   std::FILE* f = std::fopen(name.c_str(), "w");
   std::fputs("# bench\n", f);
@@ -90,7 +91,8 @@ void BM_ReadDataTable(benchmark::State& state) {
   for (auto _ : state) {
     TDataTable t;
     std::string message;
-    if (!ReadDataTable(name, t, message) || t.Y.size() != kTableLines) state.SkipWithError(message.c_str());
+    if (!ReadDataTable(name, t, message) || t.Y.size() != kTableLines)
+      state.SkipWithError(message.c_str());
     benchmark::DoNotOptimize(t.Y.data());
   }
   state.counters["MB"] = static_cast<double>(std::filesystem::file_size(name)) / 1e6;

@@ -99,8 +99,8 @@ class TCountingJournal : public IJournal {
 // The steps of a run of Sin(X) on the default interval, one at a time, on the
 // state the steps before leave: where the time of a large run goes.
 enum TStep { kTabulate, kFuncTable, kCoefficients, kSeries, kCoeffTable, kApproxTable };
-const char* const kStepNames[] = {"tabulation",  "function table", "coefficients",
-                                  "series",      "coefficient table", "approximation table"};
+const char* const kStepNames[] = {"tabulation", "function table",    "coefficients",
+                                  "series",     "coefficient table", "approximation table"};
 
 void BM_RunStep(benchmark::State& state) {
   const auto n = static_cast<std::int32_t>(state.range(0));
@@ -255,14 +255,16 @@ class TableReporter : public benchmark::ConsoleReporter {
         auto s = seconds.find({n, method, false});
         if (s == seconds.end()) continue;
         const bool estimated = d == seconds.end();
-        const double direct = estimated ? perPair * static_cast<double>(n) *
-                                              static_cast<double>((n - 1) / 4 + 1)
-                                        : d->second;
-        std::printf("%9d  %-9s  %11.1f%s  %12.2f  %16.5f\n", n, method == 0 ? "trapezoid" : "simpson",
-                    direct * 1e3, estimated ? "*" : " ", s->second * 1e3, s->second / direct);
+        const double direct =
+            estimated ? perPair * static_cast<double>(n) * static_cast<double>((n - 1) / 4 + 1)
+                      : d->second;
+        std::printf("%9d  %-9s  %11.1f%s  %12.2f  %16.5f\n", n,
+                    method == 0 ? "trapezoid" : "simpson", direct * 1e3, estimated ? "*" : " ",
+                    s->second * 1e3, s->second / direct);
       }
     }
-    std::printf("* estimated from the direct time per sine-cosine pair at the largest N measured\n");
+    std::printf(
+        "* estimated from the direct time per sine-cosine pair at the largest N measured\n");
   }
 };
 
@@ -298,10 +300,9 @@ int main(int argc, char** argv) {
         ->MeasureProcessCPUTime()
         ->Iterations(1)
         ->Repetitions(5)
-        ->ComputeStatistics("min",
-                            [](const std::vector<double>& v) {
-                              return *std::min_element(v.begin(), v.end());
-                            })
+        ->ComputeStatistics(
+            "min",
+            [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
         ->ReportAggregatesOnly(true);
   }
   auto* batch = benchmark::RegisterBenchmark("BM_BatchRun", BM_BatchRun);

@@ -91,9 +91,11 @@ int main(int argc, char** argv) {
   }
   rusage self{};
   getrusage(RUSAGE_SELF, &self);
-  std::printf("N = %s: window min %.3f median %.3f s, peak %ld MB; batch min %.3f median %.3f s, peak %ld MB\n",
-              points.c_str(), *std::min_element(window.begin(), window.end()), Median(window),
-              self.ru_maxrss / 1024, *std::min_element(batch.begin(), batch.end()), Median(batch),
-              batchPeakKb / 1024);
+  std::printf(
+      "N = %s: window min %.3f median %.3f s, peak %ld MB; batch min %.3f median %.3f s, peak %ld "
+      "MB\n",
+      points.c_str(), *std::min_element(window.begin(), window.end()), Median(window),
+      self.ru_maxrss / 1024, *std::min_element(batch.begin(), batch.end()), Median(batch),
+      batchPeakKb / 1024);
   return 0;
 }

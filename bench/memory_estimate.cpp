@@ -27,8 +27,8 @@ int main(int argc, char** argv) {
     window.Panels = true;
     window.Simpson = false;
     const auto mb = [](std::uint64_t b) { return static_cast<double>(b) / (1 << 20); };
-    std::printf("%d %.1f %.1f %.1f\n", n, mb(RunMemoryEstimate(n, batch)), mb(RunMemoryEstimate(n, batchSimpson)),
-                mb(RunMemoryEstimate(n, window)));
+    std::printf("%d %.1f %.1f %.1f\n", n, mb(RunMemoryEstimate(n, batch)),
+                mb(RunMemoryEstimate(n, batchSimpson)), mb(RunMemoryEstimate(n, window)));
   }
   return 0;
 }

@@ -3,7 +3,9 @@
 #include "batch.h"
 
 void BatchDialogs::Message(MsgKind kind, const std::string& text) {
-  const char* tag = kind == MsgKind::Information ? "info" : kind == MsgKind::Error ? "error" : "plain";
+  const char* tag = kind == MsgKind::Information ? "info"
+                    : kind == MsgKind::Error     ? "error"
+                                                 : "plain";
   std::string line;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {

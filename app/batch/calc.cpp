@@ -15,7 +15,8 @@ namespace {
 int CalcUsage(const char* why) {
   if (why != nullptr) std::fprintf(stderr, "fourier-batch calc: %s\n", why);
   std::fputs(
-      "usage: fourier-batch calc [--op1 TEXT] [--op2 TEXT] (--add | --sub | --mul | --div | --function K)"
+      "usage: fourier-batch calc [--op1 TEXT] [--op2 TEXT] (--add | --sub | --mul | --div | "
+      "--function K)"
       " [--separator C]\n"
       "  TEXT  a number with the decimal separator in use (defaults: op1 \"0\", op2 \"1\")\n"
       "  K     the function's item, 0..29 (see fourier-batch functions)\n"

@@ -39,8 +39,8 @@ bool TGraphModule::Load(std::string& why) {
     }
   }
   if (!handle) {
-    why = std::string(kGraphModuleName) + " not found beside the program (" + folder + ") nor in " + folder +
-          FA_GRAPH_MODULE_FROM_BIN;
+    why = std::string(kGraphModuleName) + " not found beside the program (" + folder + ") nor in " +
+          folder + FA_GRAPH_MODULE_FROM_BIN;
     return false;
   }
   // The module stays loaded: the panels' points may outlive the panels.

@@ -36,7 +36,8 @@ char* gArgv[] = {gArg0, nullptr};
 // The off-screen platform unless the caller chose one, and a private runtime
 // folder when none is set (Qt warns without one).
 std::string PrepareEnvironment() {
-  if (const char* p = std::getenv("QT_QPA_PLATFORM"); !p || !*p) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  if (const char* p = std::getenv("QT_QPA_PLATFORM"); !p || !*p)
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
   if (const char* x = std::getenv("XDG_RUNTIME_DIR"); x && *x) return {};
   std::error_code ec;
   std::string tmpl = (std::filesystem::temp_directory_path(ec) / "fourier-batch-XXXXXX").string();
@@ -139,9 +140,11 @@ void TBatchGraphs::ShowStudy(const TGraphArr& spectrum, const TGraphArr& eMax,
 
 bool TBatchGraphs::Save(const TBatchGraphFiles& files) {
   bool ok = true;
-  const std::pair<const std::string*, TGraphXY*> jobs[] = {
-      {&files.Function, impl_->graphP}, {&files.Approx, impl_->graphI}, {&files.Error, impl_->graphD},
-      {&files.Spectrum, impl_->graphS}, {&files.Convergence, impl_->graphC}};
+  const std::pair<const std::string*, TGraphXY*> jobs[] = {{&files.Function, impl_->graphP},
+                                                           {&files.Approx, impl_->graphI},
+                                                           {&files.Error, impl_->graphD},
+                                                           {&files.Spectrum, impl_->graphS},
+                                                           {&files.Convergence, impl_->graphC}};
   for (const auto& [name, graph] : jobs) {
     if (name->empty()) continue;
     try {
@@ -163,7 +166,8 @@ extern "C" __attribute__((visibility("default"))) bool FaGraphNameUsable(const c
   return graph::ImageFileName(name, ".jpg").has_value();
 }
 
-extern "C" __attribute__((visibility("default"))) IBatchGraphs* FaGraphsOpen(IDialogs* dialogs, char separator) {
+extern "C" __attribute__((visibility("default"))) IBatchGraphs* FaGraphsOpen(IDialogs* dialogs,
+                                                                             char separator) {
   // This module's own copies of the program-wide settings the graphs use.
   SetDialogs(dialogs);
   SetDecimalSeparator(separator);

@@ -38,7 +38,8 @@ class IBatchGraphs {
   virtual IGraphPanel* PanelD() = 0;
   // Draws the curves of the convergence study (core/study.h) on its two
   // graphs; empty curves leave a graph blank.
-  virtual void ShowStudy(const TGraphArr& spectrum, const TGraphArr& eMax, const TGraphArr& eRms) = 0;
+  virtual void ShowStudy(const TGraphArr& spectrum, const TGraphArr& eMax,
+                         const TGraphArr& eRms) = 0;
   // Writes the requested fields as JPEG (the name rules of the graph's
   // SaveToFile apply). Failures are shown as error boxes; false after any.
   virtual bool Save(const TBatchGraphFiles& files) = 0;

@@ -11,7 +11,8 @@ namespace {
 void Usage() {
   std::fputs(
       "usage: fourier-batch functions\n"
-      "       fourier-batch calc [--op1 TEXT] [--op2 TEXT] (--add | --sub | --mul | --div | --function K)"
+      "       fourier-batch calc [--op1 TEXT] [--op2 TEXT] (--add | --sub | --mul | --div | "
+      "--function K)"
       " [--separator C]\n"
       "       fourier-batch run (--function K | --formula TEXT | --data FILE) [options]\n"
       "                                          (fourier-batch run --help)\n",

@@ -150,7 +150,8 @@ class TBatchJournal : public IJournal {
     if (file_ && !file_->Commit()) fileFailed_ = true;
     file_.reset();
     if (fileFailed_) {
-      Dialogs().Message(MsgKind::Error, kJournalWriteErrorHead + fileName_ + kJournalWriteErrorTail);
+      Dialogs().Message(MsgKind::Error,
+                        kJournalWriteErrorHead + fileName_ + kJournalWriteErrorTail);
       return false;
     }
     return true;
@@ -194,7 +195,8 @@ int BatchRun(int argc, char** argv) {
   std::optional<int> function;
   std::optional<std::string> formula, dataFile;
   std::optional<std::string> points, xb, xe, parm;
-  int method = kShippedMethodIndex, coeff = kShippedCoeffStyleIndex, report = kShippedReportStyleIndex;
+  int method = kShippedMethodIndex, coeff = kShippedCoeffStyleIndex,
+      report = kShippedReportStyleIndex;
   bool degrees = false;
   TDTF03::TEvaluation path = TDTF03::TEvaluation::Auto;
   std::optional<std::string> harmonics;
@@ -254,7 +256,8 @@ int BatchRun(int argc, char** argv) {
         return UsageError("unknown path: " + value);
     } else if (opt == "--separator") {
       if (!ApplySeparatorOption(value))
-        return UsageError("separator must be one character, not a digit, sign, E, e or blank: " + value);
+        return UsageError("separator must be one character, not a digit, sign, E, e or blank: " +
+                          value);
     } else if (opt == "--harvex") {
       harvex = value;
     } else if (opt == "--lumivar") {
@@ -270,7 +273,8 @@ int BatchRun(int argc, char** argv) {
 #ifdef FA_BATCH_GRAPHS
       std::string why;
       if (!graphModule.Load(why)) return UsageError(opt + " needs the graph module: " + why);
-      if (!graphModule.NameUsable(value)) return UsageError("no file name to save the graph under: " + value);
+      if (!graphModule.NameUsable(value))
+        return UsageError("no file name to save the graph under: " + value);
       std::string& target = opt == "--graph-function"   ? graphFunction
                             : opt == "--graph-approx"   ? graphApprox
                             : opt == "--graph-error"    ? graphError
@@ -285,7 +289,8 @@ int BatchRun(int argc, char** argv) {
     }
   }
   const int sources = (function ? 1 : 0) + (formula ? 1 : 0) + (dataFile ? 1 : 0);
-  if (sources != 1) return UsageError("exactly one of --function K, --formula TEXT, --data FILE is required");
+  if (sources != 1)
+    return UsageError("exactly one of --function K, --formula TEXT, --data FILE is required");
 
   // The window's shipped texts, written with the separator in use.
   const TShippedRunTexts shipped = ShippedRunTexts();
@@ -363,10 +368,11 @@ int BatchRun(int argc, char** argv) {
     for (const std::string* name : {&harvex, &lumivar}) {
       if (name->empty()) continue;
       if (noSpectrum) {
-        std::fprintf(stderr,
-                     "fourier-batch run: no spectrum to write to %s: the run computed no coefficients"
-                     " (fewer than 6 points)\n",
-                     name->c_str());
+        std::fprintf(
+            stderr,
+            "fourier-batch run: no spectrum to write to %s: the run computed no coefficients"
+            " (fewer than 6 points)\n",
+            name->c_str());
         filesOk = false;
         continue;
       }
@@ -380,7 +386,8 @@ int BatchRun(int argc, char** argv) {
     try {
       std::vector<TConvergenceRow> rows;
       if (!convergenceFile.empty() || !graphConvergence.empty()) rows = StudyConvergence(state);
-      if (!convergenceFile.empty() && state.SeriesReady && !WriteConvergenceTable(convergenceFile, rows))
+      if (!convergenceFile.empty() && state.SeriesReady &&
+          !WriteConvergenceTable(convergenceFile, rows))
         filesOk = false;
       if (graphs && state.SeriesReady) {
         const TConvergenceCurves curves = ConvergenceCurves(rows);

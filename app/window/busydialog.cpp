@@ -84,4 +84,3 @@ void RunInBackground(QWidget* parent, const QString& label, const std::function<
   busy.hide();
   if (failure) std::rethrow_exception(failure);
 }
-

@@ -16,7 +16,8 @@ class TFormulaDialog : public QDialog {
  public:
   // accept(text) is called on OK with the edit's text: true closes the dialog,
   // false keeps it open (accept has told the user why).
-  TFormulaDialog(QWidget* parent, const QString& text, std::function<bool(const std::string&)> accept);
+  TFormulaDialog(QWidget* parent, const QString& text,
+                 std::function<bool(const std::string&)> accept);
 
   void accept() override;
 

@@ -81,24 +81,19 @@ void DrawSign(QPainter& p, TGlyph g) {
       p.drawLine(QPointF(3, 8), QPointF(13, 8));
       p.drawLine(QPointF(8, 3), QPointF(8, 13));
       break;
-    case TGlyph::Minus:
-      p.drawLine(QPointF(3, 8), QPointF(13, 8));
-      break;
+    case TGlyph::Minus: p.drawLine(QPointF(3, 8), QPointF(13, 8)); break;
     case TGlyph::Mult:
       p.setPen(Qt::NoPen);
       p.drawEllipse(QPointF(8, 8), 2.6, 2.6);
       break;
-    case TGlyph::Div:
-      p.drawLine(QPointF(11.5, 2.5), QPointF(4.5, 13.5));
-      break;
+    case TGlyph::Div: p.drawLine(QPointF(11.5, 2.5), QPointF(4.5, 13.5)); break;
     case TGlyph::Func:
       p.setPen(QPen(kInk, 2.0, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
       p.setBrush(Qt::NoBrush);
       p.drawPolyline(QPolygonF({QPointF(12, 3), QPointF(5, 3), QPointF(5, 13)}));
       p.drawLine(QPointF(5, 8), QPointF(10, 8));
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -109,21 +104,11 @@ QPixmap GlyphPixmap(TGlyph glyph) {
   QPainter p(&pm);
   p.setRenderHint(QPainter::Antialiasing, true);
   switch (glyph) {
-    case TGlyph::Run:
-      DrawRun(p);
-      break;
-    case TGlyph::Floppy:
-      DrawFloppy(p);
-      break;
-    case TGlyph::DotPi:
-      DrawPi(p);
-      break;
-    case TGlyph::DotE:
-      DrawDotText(p, QStringLiteral("e"), true);
-      break;
-    default:
-      DrawSign(p, glyph);
-      break;
+    case TGlyph::Run: DrawRun(p); break;
+    case TGlyph::Floppy: DrawFloppy(p); break;
+    case TGlyph::DotPi: DrawPi(p); break;
+    case TGlyph::DotE: DrawDotText(p, QStringLiteral("e"), true); break;
+    default: DrawSign(p, glyph); break;
   }
   return pm;
 }

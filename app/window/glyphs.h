@@ -10,10 +10,10 @@ enum class TGlyph {
   DotPi,   // a small dot followed by pi
   DotE,    // a small dot followed by e
   Plus,
-  Minus,   // a dash
-  Mult,    // a bold dot
-  Div,     // a slash
-  Func,    // F
+  Minus,  // a dash
+  Mult,   // a bold dot
+  Div,    // a slash
+  Func,   // F
 };
 
 // A 16 x 16 picture on a transparent background.

@@ -213,5 +213,6 @@ void TJournalStore::ForEachRowBlock(const TSegment& g,
   TBlockJournal out(block);
   const IJournalRows& rows = *g.rows;
   const std::size_t first = g.first;
-  AddJournalRows(out, g.count, [&rows, first](std::size_t i, std::string& line) { rows.Row(first + i, line); });
+  AddJournalRows(out, g.count,
+                 [&rows, first](std::size_t i, std::string& line) { rows.Row(first + i, line); });
 }

@@ -81,7 +81,8 @@ void TJournalView::SetLines(TJournalStore&& store) {
 
 void TJournalView::AppendLines(TJournalStore&& store) {
   if (store.Empty()) return;
-  if (!lines_.Empty() && lines_.Line(lines_.Count() - 1).empty()) lines_.Erase(lines_.Count() - 1, 1);
+  if (!lines_.Empty() && lines_.Line(lines_.Count() - 1).empty())
+    lines_.Erase(lines_.Count() - 1, 1);
   lines_.Splice(std::move(store));
   lines_.Append("");
   cur_.line = std::min(cur_.line, lines_.Count() - 1);
@@ -144,7 +145,8 @@ void TJournalView::EnsureCursorVisible() {
   const int x = ColumnX(LineText(cur_.line), cur_.col);
   if (x - kMargin < h->value()) h->setValue(std::max(0, x - kMargin));
   if (x + kMargin > h->value() + viewport()->width()) {
-    if (x + kMargin - viewport()->width() > h->maximum()) h->setMaximum(x + kMargin - viewport()->width());
+    if (x + kMargin - viewport()->width() > h->maximum())
+      h->setMaximum(x + kMargin - viewport()->width());
     h->setValue(x + kMargin - viewport()->width());
   }
 }
@@ -310,17 +312,16 @@ void TJournalView::keyPressEvent(QKeyEvent* e) {
     case Qt::Key_Down:
     case Qt::Key_PageUp:
     case Qt::Key_PageDown: {
-      const long long step = e->key() == Qt::Key_Up || e->key() == Qt::Key_Down ? 1 : VisibleLines();
+      const long long step =
+          e->key() == Qt::Key_Up || e->key() == Qt::Key_Down ? 1 : VisibleLines();
       const long long dir = e->key() == Qt::Key_Up || e->key() == Qt::Key_PageUp ? -1 : 1;
-      const long long line =
-          std::clamp<long long>(static_cast<long long>(to.line) + dir * step, 0, static_cast<long long>(last));
+      const long long line = std::clamp<long long>(static_cast<long long>(to.line) + dir * step, 0,
+                                                   static_cast<long long>(last));
       const QString text = LineText(static_cast<std::size_t>(line));
       to = {static_cast<std::size_t>(line), std::min(cur_.col, static_cast<int>(text.size()))};
       return MoveCursor(to, shift);
     }
-    case Qt::Key_Home:
-      to = ctrl ? TPos{} : TPos{to.line, 0};
-      return MoveCursor(to, shift);
+    case Qt::Key_Home: to = ctrl ? TPos{} : TPos{to.line, 0}; return MoveCursor(to, shift);
     case Qt::Key_End:
       to = ctrl ? TPos{last, static_cast<int>(LineText(last).size())} : TPos{to.line, len};
       return MoveCursor(to, shift);
@@ -348,17 +349,17 @@ void TJournalView::keyPressEvent(QKeyEvent* e) {
       if (shift) return paste();
       break;
     case Qt::Key_Return:
-    case Qt::Key_Enter:
-      return InsertText(QStringLiteral("\n"));
-    default:
-      break;
+    case Qt::Key_Enter: return InsertText(QStringLiteral("\n"));
+    default: break;
   }
   const QString text = e->text();
   if (!text.isEmpty() && !ctrl && text.at(0).isPrint()) return InsertText(text);
   QAbstractScrollArea::keyPressEvent(e);
 }
 
-bool TJournalView::focusNextPrevChild(bool next) { return QAbstractScrollArea::focusNextPrevChild(next); }
+bool TJournalView::focusNextPrevChild(bool next) {
+  return QAbstractScrollArea::focusNextPrevChild(next);
+}
 
 void TJournalView::mousePressEvent(QMouseEvent* e) {
   if (e->button() != Qt::LeftButton) return QAbstractScrollArea::mousePressEvent(e);

@@ -40,7 +40,9 @@ class TJournalView : public QAbstractScrollArea {
 
   std::size_t LineCount() const { return lines_.Count(); }
   // No text at all: one empty line (or none).
-  bool IsEmpty() const { return lines_.Count() == 0 || (lines_.Count() == 1 && lines_.Line(0).empty()); }
+  bool IsEmpty() const {
+    return lines_.Count() == 0 || (lines_.Count() == 1 && lines_.Line(0).empty());
+  }
   // Cursor position: line and character (UTF-16 unit) within it.
   std::size_t CursorLine() const { return cur_.line; }
   int CursorColumn() const { return cur_.col; }

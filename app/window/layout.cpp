@@ -134,11 +134,9 @@ void TForm1::CreateControls() {
   const TShippedRunTexts shipped = ShippedRunTexts();
   Panel2 = MakePanel(client, "Panel2", 5, 169, 292, 121);
   Label4 = MakeLabel(Panel2, "Label4", 12, 4, "Начальное значение Xb ");
-  EditXB = MakeEdit(Panel2, "EditXB", 15, 22, 130, 21,
-                    QString::fromStdString(shipped.XB));
+  EditXB = MakeEdit(Panel2, "EditXB", 15, 22, 130, 21, QString::fromStdString(shipped.XB));
   Label7 = MakeLabel(Panel2, "Label7", 157, 5, "Конечное значение Xe");
-  EditXE = MakeEdit(Panel2, "EditXE", 157, 22, 130, 21,
-                    QString::fromStdString(shipped.XE));
+  EditXE = MakeEdit(Panel2, "EditXE", 157, 22, 130, 21, QString::fromStdString(shipped.XE));
   Label6 = MakeLabel(Panel2, "Label6", 20, 44, "Параметр Parm");
   EditParm = MakeEdit(Panel2, "EditParm", 15, 62, 130, 21, QString::fromStdString(shipped.Parm));
   Label10 = MakeLabel(Panel2, "Label10", 155, 46, "Задатчик значений ");
@@ -164,8 +162,8 @@ void TForm1::CreateControls() {
   CmbBoxDTFMhet = MakeCombo(Panel6, "CmbBoxDTFMhet", 16, 88, 208, 21,
                             {"Метод трапеций", "Симпсон M и Симпсон"}, 0);
   Label22 = MakeLabel(Panel6, "Label22", 16, 120, "Вид DTF-отчета");
-  ComboBoxReportStyle = MakeCombo(Panel6, "ComboBoxReportStyle", 16, 136, 105, 21,
-                                  {"DTF- суммы", "Абс. ошибки"}, 1);
+  ComboBoxReportStyle =
+      MakeCombo(Panel6, "ComboBoxReportStyle", 16, 136, 105, 21, {"DTF- суммы", "Абс. ошибки"}, 1);
   Label25 = MakeLabel(Panel6, "Label25", 128, 118, "Вид DTF-коэфф.");
   ComboBoxDTFCoeffStyle =
       MakeCombo(Panel6, "ComboBoxDTFCoeffStyle", 128, 136, 97, 21, {"Cn, Pn", "An, Bn"}, 0);
@@ -179,10 +177,12 @@ void TForm1::CreateControls() {
   EditOp2 = MakeEdit(Panel4, "EditOp2", 42, 56, 155, 21, QStringLiteral("1"));
   Label16 = MakeLabel(Panel4, "Label16", 10, 86, "Итог");
   EditRes = MakeEdit(Panel4, "EditRes", 41, 82, 155, 21, QString());
-  SpButPlus = MakeSpeedButton(Panel4, "SpButPlus", 215, 30, 24, 24, TGlyph::Plus, "Итог = Op1 + Op2");
+  SpButPlus =
+      MakeSpeedButton(Panel4, "SpButPlus", 215, 30, 24, 24, TGlyph::Plus, "Итог = Op1 + Op2");
   SpButMinus =
       MakeSpeedButton(Panel4, "SpButMinus", 247, 30, 24, 24, TGlyph::Minus, "Итог = Op1 - Op2");
-  SpButMult = MakeSpeedButton(Panel4, "SpButMult", 215, 62, 24, 24, TGlyph::Mult, "Итог = Op1 * Op2");
+  SpButMult =
+      MakeSpeedButton(Panel4, "SpButMult", 215, 62, 24, 24, TGlyph::Mult, "Итог = Op1 * Op2");
   SpButDiv = MakeSpeedButton(Panel4, "SpButDiv", 247, 62, 24, 24, TGlyph::Div, "Итог = Op1 / Op2");
   SpButFunc = MakeSpeedButton(Panel4, "SpButFunc", 41, 111, 24, 24, TGlyph::Func,
                               "Итог = Вычислить функцию ");
@@ -209,13 +209,26 @@ void TForm1::CreateControls() {
 // and memo are reached only while that tab is shown.
 void TForm1::SetTabOrder() {
   tabOrder_ = {PageControl1->tabBar(),
-               CBoxReportCmd,  MemoReport,                                        // TabSheet1
-               EditXB,         EditXE,        CbBoxXbXeX,     EditScale, EditParm,  // Panel2
-               EditNumP,       CmbBoxDTFMhet, CheckBoxOutDeg, ComboBoxReportStyle,
-               ComboBoxDTFCoeffStyle,                                             // Panel6
-               EditOp1,        EditOp2,       EditRes,        CbBoxSelFunc,       // Panel4
-               LBoxSelFunc,    EditSelectFunc};                                   // Panel3
-  for (std::size_t i = 0; i + 1 < tabOrder_.size(); ++i) setTabOrder(tabOrder_[i], tabOrder_[i + 1]);
+               CBoxReportCmd,
+               MemoReport,  // TabSheet1
+               EditXB,
+               EditXE,
+               CbBoxXbXeX,
+               EditScale,
+               EditParm,  // Panel2
+               EditNumP,
+               CmbBoxDTFMhet,
+               CheckBoxOutDeg,
+               ComboBoxReportStyle,
+               ComboBoxDTFCoeffStyle,  // Panel6
+               EditOp1,
+               EditOp2,
+               EditRes,
+               CbBoxSelFunc,  // Panel4
+               LBoxSelFunc,
+               EditSelectFunc};  // Panel3
+  for (std::size_t i = 0; i + 1 < tabOrder_.size(); ++i)
+    setTabOrder(tabOrder_[i], tabOrder_[i + 1]);
 }
 
 bool TForm1::focusNextPrevChild(bool next) {
@@ -246,5 +259,6 @@ void TForm1::CenterOnScreen() {
   const QRect area = screen->availableGeometry();
   QSize outer = frameGeometry().size();
   if (outer == size()) outer = QSize(kForm1OuterWidth, kForm1OuterHeight);  // frame not known yet
-  move(area.x() + (area.width() - outer.width()) / 2, area.y() + (area.height() - outer.height()) / 2);
+  move(area.x() + (area.width() - outer.width()) / 2,
+       area.y() + (area.height() - outer.height()) / 2);
 }

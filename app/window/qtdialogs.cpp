@@ -26,8 +26,8 @@ QString QtFilterFromDialogFilter(const std::string& filter) {
     const QString mask = i + 1 < parts.size() ? parts[i + 1].trimmed() : QString();
     QStringList masks;
     auto addMasks = [&masks](const QString& list) {
-      for (const QString& m : list.split(QRegularExpression(QStringLiteral("[;\\s]+")),
-                                         Qt::SkipEmptyParts))
+      for (const QString& m :
+           list.split(QRegularExpression(QStringLiteral("[;\\s]+")), Qt::SkipEmptyParts))
         if (!masks.contains(m)) masks << m;
     };
     // Masks in the description's last brackets, then those of the mask part.

@@ -40,7 +40,8 @@
 #include "numtext/numtext.h"
 #include "qtedit.h"
 
-const char* const kTableFileFilter = "Таблицы (*.txt *.csv *.dat)|*.txt;*.csv;*.dat|Все файлы (*)|*";
+const char* const kTableFileFilter =
+    "Таблицы (*.txt *.csv *.dat)|*.txt;*.csv;*.dat|Все файлы (*)|*";
 const char* const kTableBusyText = "Чтение таблицы ...";
 
 const char* const kForm1Caption =
@@ -82,7 +83,8 @@ void TForm1::OpenMenu() {
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
   if (type == QEvent::MouseButtonPress || type == QEvent::WindowDeactivate) altAlone_ = false;
-  if (type != QEvent::KeyPress && type != QEvent::KeyRelease) return QMainWindow::eventFilter(watched, event);
+  if (type != QEvent::KeyPress && type != QEvent::KeyRelease)
+    return QMainWindow::eventFilter(watched, event);
   // Keys meant for this window only: not for a box or dialog above it, nor
   // for an open menu, which handles its own keys.
   auto* widget = qobject_cast<QWidget*>(watched);
@@ -133,7 +135,8 @@ void TForm1::ConnectHandlers() {
   // current entry); clicking the picked entry again repeats it. The focus
   // coming into the list picks nothing.
   connect(LBoxSelFunc, &QListWidget::itemSelectionChanged, this, [this] { LBoxSelFuncClick(); });
-  connect(LBoxSelFunc, &QListWidget::itemClicked, this, [this](QListWidgetItem*) { LBoxSelFuncClick(); });
+  connect(LBoxSelFunc, &QListWidget::itemClicked, this,
+          [this](QListWidgetItem*) { LBoxSelFuncClick(); });
   connect(LBoxSelFunc, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
     if (item->isSelected())
       LBoxSelFuncClick();
@@ -283,12 +286,13 @@ void TForm1::ShowChosenFunction() {
 // The dialog stays open while its text is refused (ChooseFormula has shown why).
 void TForm1::N5Click() {
   Guarded([this] {
-    TFormulaDialog dialog(this, QString::fromStdString(formulaText_), [this](const std::string& text) {
-      bool chosen = false;
-      RunHandler([&] { chosen = ChooseFormula(App, text); });
-      if (chosen) formulaText_ = text;
-      return chosen;
-    });
+    TFormulaDialog dialog(this, QString::fromStdString(formulaText_),
+                          [this](const std::string& text) {
+                            bool chosen = false;
+                            RunHandler([&] { chosen = ChooseFormula(App, text); });
+                            if (chosen) formulaText_ = text;
+                            return chosen;
+                          });
     if (dialog.exec() == QDialog::Accepted) ShowChosenFunction();
   });
 }
@@ -322,14 +326,9 @@ void TForm1::N6Click() {
 
 void TForm1::PlaceValue(long double value) {
   switch (CbBoxXbXeX->currentIndex()) {
-    case 0:
-      EditXE->setText(QString::fromStdString(FloatToGeneral(value)));
-      break;
-    case 1:
-      EditXB->setText(QString::fromStdString(FloatToGeneral(value)));
-      break;
-    default:
-      break;  // typed text: no edit is chosen
+    case 0: EditXE->setText(QString::fromStdString(FloatToGeneral(value))); break;
+    case 1: EditXB->setText(QString::fromStdString(FloatToGeneral(value))); break;
+    default: break;  // typed text: no edit is chosen
   }
 }
 
@@ -360,16 +359,13 @@ void TForm1::N3Click() { close(); }
 void TForm1::SpButRunReportFuncClick() {
   Guarded([this] {
     switch (CBoxReportCmd->currentIndex()) {
-      case 0:
-        MemoReport->clear();
-        break;
+      case 0: MemoReport->clear(); break;
       case 1:
         SaveJournal(SaveDialog1, MemoReport->IsEmpty(), [this](const TJournalWriter& write) {
           MemoReport->ForEachPiece("\r\n", write);
         });
         break;
-      default:
-        break;  // typed text: no command
+      default: break;  // typed text: no command
     }
   });
 }
@@ -436,12 +432,14 @@ void TForm1::Convergence1Click() {
               [this] { SpButSaveSpectrumClick(); });
       connect(convergenceForm_->SpButSaveConvergence, &QToolButton::clicked, this,
               [this] { SpButSaveConvergenceClick(); });
-      connect(convergenceForm_->ButApplyM, &QPushButton::clicked, this, [this] { ButApplyMClick(); });
+      connect(convergenceForm_->ButApplyM, &QPushButton::clicked, this,
+              [this] { ButApplyMClick(); });
       // First shown in the middle of the main window's screen.
       if (QScreen* screen = this->screen()) {
         const QRect area = screen->availableGeometry();
-        convergenceForm_->move(area.x() + (area.width() - convergenceForm_->width()) / 2,
-                               area.y() + std::max(0, (area.height() - convergenceForm_->height()) / 2 - 12));
+        convergenceForm_->move(
+            area.x() + (area.width() - convergenceForm_->width()) / 2,
+            area.y() + std::max(0, (area.height() - convergenceForm_->height()) / 2 - 12));
       }
     }
     convergenceForm_->show();

@@ -49,7 +49,6 @@ class TForm1 : public QMainWindow {
   explicit TForm1(QWidget* parent = nullptr);
   ~TForm1() override;
 
-
   // Places the window, frame included, in the middle of its screen.
   void CenterOnScreen();
 
@@ -136,11 +135,11 @@ class TForm1 : public QMainWindow {
   QAction* Lumivar1 = nullptr;
   QAction* N2 = nullptr;
   QAction* N3 = nullptr;
-  QMenu* N4 = nullptr;      // "Функция"
-  QAction* N5 = nullptr;    // "Формула..."
-  QAction* N6 = nullptr;    // "Таблица из файла..."
-  QMenu* N7 = nullptr;               // "Анализ"
-  QAction* Convergence1 = nullptr;   // "Сходимость ряда..."
+  QMenu* N4 = nullptr;              // "Функция"
+  QAction* N5 = nullptr;            // "Формула..."
+  QAction* N6 = nullptr;            // "Таблица из файла..."
+  QMenu* N7 = nullptr;              // "Анализ"
+  QAction* Convergence1 = nullptr;  // "Сходимость ряда..."
 
   // Shared by the journal save and the graph image saves; keeps the last name.
   TSaveDialog SaveDialog1;
@@ -237,4 +236,3 @@ class TForm1 : public QMainWindow {
   // nothing while a run is in progress.
   void Guarded(const std::function<void()>& body);
 };
-

@@ -34,7 +34,7 @@ class TBigAllocator {
   void deallocate(T* p, std::size_t n) noexcept { FreeBig(p, n * sizeof(T)); }
 
   template <class U>
-  void construct(U* p) noexcept(noexcept(::new(static_cast<void*>(p)) U)) {
+  void construct(U* p) noexcept(noexcept(::new (static_cast<void*>(p)) U)) {
     ::new (static_cast<void*>(p)) U;
   }
   template <class U, class... A>

@@ -71,7 +71,7 @@ class ScriptedDialogs : public IDialogs {
   bool ExecuteOpen(TOpenDialog& dlg) override;
 
   std::vector<TShownBox> log;
-  std::deque<bool> yesNoAnswers;                   // true = Yes
+  std::deque<bool> yesNoAnswers;                       // true = Yes
   std::deque<std::optional<std::string>> saveAnswers;  // nullopt = Cancel
   std::deque<std::optional<std::string>> openAnswers;  // nullopt = Cancel
   // Called for every box as it is shown, after it was logged (for example to

@@ -24,7 +24,8 @@ void IJournal::AddLines(std::string_view text) {
 }
 
 void IJournal::AddRows(const IJournalRows& rows) {
-  AddJournalRows(*this, rows.Count(), [&rows](std::size_t i, std::string& line) { rows.Row(i, line); });
+  AddJournalRows(*this, rows.Count(),
+                 [&rows](std::size_t i, std::string& line) { rows.Row(i, line); });
 }
 
 std::size_t AddJournalRows(IJournal& journal, std::size_t count,
@@ -32,7 +33,8 @@ std::size_t AddJournalRows(IJournal& journal, std::size_t count,
                            const std::function<std::size_t(std::size_t, std::size_t)>& inOrder) {
   if (count == 0) return 0;
   const std::size_t blocks = (count + kRowsPerBlock - 1) / kRowsPerBlock;
-  const unsigned threads = blocks > 1 ? WorkerCount(static_cast<std::uint64_t>(count) * kRowCost) : 1;
+  const unsigned threads =
+      blocks > 1 ? WorkerCount(static_cast<std::uint64_t>(count) * kRowCost) : 1;
   std::vector<std::string> texts(threads > 1 ? 4 * static_cast<std::size_t>(threads) : 1);
   const auto rangeOf = [count](std::size_t b) {
     return std::make_pair(b * kRowsPerBlock, std::min(count, (b + 1) * kRowsPerBlock));

@@ -68,5 +68,6 @@ class TJournal : public IJournal {
 // ascending order of the rows, and returns how many of them to add: fewer than
 // end - begin ends the table after those. Returns the number of rows added.
 std::size_t AddJournalRows(
-    IJournal& journal, std::size_t count, const std::function<void(std::size_t i, std::string& text)>& row,
+    IJournal& journal, std::size_t count,
+    const std::function<void(std::size_t i, std::string& text)>& row,
     const std::function<std::size_t(std::size_t begin, std::size_t end)>& inOrder = nullptr);

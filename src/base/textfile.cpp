@@ -115,7 +115,8 @@ std::string Convert(const char* to, const char* from, std::string_view in, std::
       cd = iconv_open(to, from);
       opened = true;
     }
-    if (out.size() - used < run.size() * maxGrowth + 8) out.resize(used + (in.size() - i) * maxGrowth + 16);
+    if (out.size() - used < run.size() * maxGrowth + 8)
+      out.resize(used + (in.size() - i) * maxGrowth + 16);
     if (cd != reinterpret_cast<iconv_t>(-1)) {
       ConvertRun(cd, run, out, used, skipBad);
     } else {
@@ -270,7 +271,6 @@ bool WriteFileBytes(const std::string& fileName, std::string_view bytes, int* er
   if (!ok && error) *error = file.Error();
   return ok;
 }
-
 
 std::string Utf8ToCp1251(std::string_view utf8) {
   return Convert("CP1251", "UTF-8", utf8, 1, SkipUtf8);

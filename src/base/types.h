@@ -10,7 +10,8 @@
 
 #include "base/bigmem.h"
 
-static_assert(LDBL_MANT_DIG == 64, "long double must be the 80-bit extended format (64-bit significand)");
+static_assert(LDBL_MANT_DIG == 64,
+              "long double must be the 80-bit extended format (64-bit significand)");
 
 using Extended = long double;
 
@@ -62,7 +63,8 @@ class TGraphArr {
   void resize(std::size_t n) {
     const std::size_t old = size();
     Reshape(n, true);
-    if (n > old) std::fill(p_->own.begin() + static_cast<std::ptrdiff_t>(old), p_->own.end(), TGraphPoint{});
+    if (n > old)
+      std::fill(p_->own.begin() + static_cast<std::ptrdiff_t>(old), p_->own.end(), TGraphPoint{});
   }
   // n points that the caller then writes, every one: as resize, but the
   // points are neither kept nor set.
@@ -97,7 +99,7 @@ class TGraphArr {
   struct TBlock {
     const TGraphPoint* borrowed = nullptr;  // points of another owner, or
     std::size_t borrowedSize = 0;
-    TStore own;                             // points of the array's own
+    TStore own;  // points of the array's own
   };
 
   const TGraphPoint* cdata() const {

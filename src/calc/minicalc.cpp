@@ -7,14 +7,12 @@
 #include "base/fp.h"
 
 const std::array<const char*, kGenFuncCount> kCalcFuncItemTexts = {
-    " Квадрат (Op1)",     " Корень (Op1) ",    " Power (Op1, Op2)",  " Exp (Op1)",
-    " Ln (Op1)",          " Log2 (Op1)",       " Log10 (Op1)",       " 20 * Log10 (Op1)",
-    " DegToRad  (Op1) ",  " RadToDeg (Op1)",   " Sin (Op1)",         "  ArcSin (Op1)",
-    " Cos (Op1)",         " ArcCos (Op1)",     " Tan (Op1)",         " ArcTan (Op1)",
-    " CoTan (Op1)",       " ArcCoTan (Op1)",   " Sec (Op1)",         " ArcSec (Op1)",
-    " SinH (Op1)",        " ArcSinH (Op1)",    " CosH (Op1)",        " ArcCosH (Op1)",
-    " TanH (Op1)",        " ArcTanH (Op1)",    " CoTanH (Op1)",      " ArcCoTanH (Op1)",
-    " SecH (Op1)",        " ArcSecH (Op1)",
+    " Квадрат (Op1)", " Корень (Op1) ", " Power (Op1, Op2)", " Exp (Op1)",        " Ln (Op1)",
+    " Log2 (Op1)",    " Log10 (Op1)",   " 20 * Log10 (Op1)", " DegToRad  (Op1) ", " RadToDeg (Op1)",
+    " Sin (Op1)",     "  ArcSin (Op1)", " Cos (Op1)",        " ArcCos (Op1)",     " Tan (Op1)",
+    " ArcTan (Op1)",  " CoTan (Op1)",   " ArcCoTan (Op1)",   " Sec (Op1)",        " ArcSec (Op1)",
+    " SinH (Op1)",    " ArcSinH (Op1)", " CosH (Op1)",       " ArcCosH (Op1)",    " TanH (Op1)",
+    " ArcTanH (Op1)", " CoTanH (Op1)",  " ArcCoTanH (Op1)",  " SecH (Op1)",       " ArcSecH (Op1)",
 };
 
 namespace {

@@ -44,7 +44,11 @@ bool IsValidUtf8(std::string_view s) {
   std::size_t i = 0;
   while (i < s.size()) {
     const auto b = static_cast<unsigned char>(s[i]);
-    std::size_t len = b < 0x80 ? 1 : (b >= 0xC2 && b <= 0xDF) ? 2 : (b >= 0xE0 && b <= 0xEF) ? 3 : (b >= 0xF0 && b <= 0xF4) ? 4 : 0;
+    std::size_t len = b < 0x80                   ? 1
+                      : (b >= 0xC2 && b <= 0xDF) ? 2
+                      : (b >= 0xE0 && b <= 0xEF) ? 3
+                      : (b >= 0xF0 && b <= 0xF4) ? 4
+                                                 : 0;
     if (len == 0 || i + len > s.size()) return false;
     for (std::size_t j = 1; j < len; ++j)
       if ((static_cast<unsigned char>(s[i + j]) & 0xC0u) != 0x80u) return false;
@@ -98,7 +102,8 @@ class TLineSplitter {
     const char* p = piece.data();
     const char* const end = p + piece.size();
     while (p < end) {
-      const char* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+      const char* nl =
+          static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
       if (!nl) {
         carry_.append(p, end);
         return true;
@@ -169,7 +174,8 @@ struct TFileSource {
       lines = 1;
       ssize_t got = 0;
       while ((got = ::read(fd, buf.get(), kReadChunk)) > 0 || (got < 0 && errno == EINTR))
-        if (got > 0) lines += static_cast<std::size_t>(std::count(buf.get(), buf.get() + got, '\n'));
+        if (got > 0)
+          lines += static_cast<std::size_t>(std::count(buf.get(), buf.get() + got, '\n'));
       if (got < 0) lines = 0;
     }
     ::close(fd);
@@ -194,7 +200,8 @@ struct TFileSource {
         ok = false;
         break;
       }
-      if (got == 0 || !split.Feed(std::string_view(buf.get(), static_cast<std::size_t>(got)))) break;
+      if (got == 0 || !split.Feed(std::string_view(buf.get(), static_cast<std::size_t>(got))))
+        break;
     }
     ::close(fd);
     if (ok) split.Finish();
@@ -237,7 +244,9 @@ bool HasNumber(std::string_view line, char sep) {
   return false;
 }
 
-std::string CountText(std::size_t n) { return n == 1 ? "ожидается 1 число " : "ожидается 2 числа "; }
+std::string CountText(std::size_t n) {
+  return n == 1 ? "ожидается 1 число " : "ожидается 2 числа ";
+}
 
 // Russian plural of "точка" after n.
 const char* PointsWord(std::size_t n) {
@@ -312,27 +321,27 @@ bool ParseTable(const Source& source, const std::string& readError, const std::s
   bool increasing = true;
   const bool rowsOk = ForEachRow(source, sep, read, message,
                                  [&](std::size_t lineNo, const Extended* v, std::size_t cols) {
-    columns = cols;
-    if (cols == 2) {
-      if (ys.empty()) {
-        xFirst = v[0];
-      } else {
-        if (!(v[0] > xLast)) {
-          message = LineText(lineNo, "X не возрастает");
-          increasing = false;
-          return false;
-        }
-        const Extended step = v[0] - xLast;
-        if (ys.size() == 1 || step < stepMin) stepMin = step;
-        if (ys.size() == 1 || step > stepMax) stepMax = step;
-      }
-      xLast = v[0];
-      ys.push_back(v[1]);
-    } else {
-      ys.push_back(v[0]);
-    }
-    return true;
-  });
+                                   columns = cols;
+                                   if (cols == 2) {
+                                     if (ys.empty()) {
+                                       xFirst = v[0];
+                                     } else {
+                                       if (!(v[0] > xLast)) {
+                                         message = LineText(lineNo, "X не возрастает");
+                                         increasing = false;
+                                         return false;
+                                       }
+                                       const Extended step = v[0] - xLast;
+                                       if (ys.size() == 1 || step < stepMin) stepMin = step;
+                                       if (ys.size() == 1 || step > stepMax) stepMax = step;
+                                     }
+                                     xLast = v[0];
+                                     ys.push_back(v[1]);
+                                   } else {
+                                     ys.push_back(v[0]);
+                                   }
+                                   return true;
+                                 });
   if (!read) {
     message = readError;
     return false;
@@ -363,15 +372,16 @@ bool ParseTable(const Source& source, const std::string& readError, const std::s
       std::string unused;
       bool firstRow = true;
       Extended prev = 0;
-      ForEachRow(source, sep, again, unused, [&](std::size_t lineNo, const Extended* v, std::size_t) {
-        if (!firstRow && off(v[0] - prev)) {
-          badLine = lineNo;
-          return false;
-        }
-        firstRow = false;
-        prev = v[0];
-        return true;
-      });
+      ForEachRow(source, sep, again, unused,
+                 [&](std::size_t lineNo, const Extended* v, std::size_t) {
+                   if (!firstRow && off(v[0] - prev)) {
+                     badLine = lineNo;
+                     return false;
+                   }
+                   firstRow = false;
+                   prev = v[0];
+                   return true;
+                 });
       message = LineText(badLine, "шаг по X не постоянен");
       return false;
     }
@@ -401,7 +411,8 @@ bool ParseDataTable(std::string_view bytes, const std::string& fileName, TDataTa
 }
 
 bool ReadDataTable(const std::string& fileName, TDataTable& table, std::string& message) {
-  return ParseTable(TFileSource{fileName}, kTableReadErrorText + fileName, fileName, table, message);
+  return ParseTable(TFileSource{fileName}, kTableReadErrorText + fileName, fileName, table,
+                    message);
 }
 
 std::string DataTableCaption(const TDataTable& table) {

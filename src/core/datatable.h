@@ -16,7 +16,7 @@
 struct TDataTable {
   std::string FileName;  // as it was opened
   TD1ArrExt Y;
-  bool HasX = false;     // two columns
+  bool HasX = false;  // two columns
   // Two columns: the first and the last X of the file, and their shortest
   // texts with the decimal separator in use (what the interval edits get).
   Extended Xb = 0, Xe = 0;

@@ -33,7 +33,8 @@ std::string FormatTime(const char* fmt, const std::tm& tm, locale_t loc) {
   // A locale whose texts are not UTF-8 cannot be trusted byte for byte here:
   // anything but ASCII is marked.
   const char* codeset = nl_langinfo_l(CODESET, loc);
-  const bool utf8 = codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+  const bool utf8 =
+      codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
   if (!utf8)
     for (auto& c : s)
       if (static_cast<unsigned char>(c) >= 0x80) c = '?';
@@ -55,7 +56,8 @@ std::vector<std::string> SpectralLines(const TDTF03& dtf, int layout, const std:
   lines.push_back("// ФАЙЛ СОХРАНЕН : " + dateTime);
   lines.push_back("// XB " + FloatToGeneral(dtf.XB));
   lines.push_back("// XE " + FloatToGeneral(dtf.XE));
-  lines.emplace_back(lumivar ? "// Колонки :  Num,  Amp,  Phs(rad)" : "// Колонки : Amp,  Phs(rad)");
+  lines.emplace_back(lumivar ? "// Колонки :  Num,  Amp,  Phs(rad)"
+                             : "// Колонки : Amp,  Phs(rad)");
   lines.emplace_back("//");
   for (std::int32_t n = 0; n <= dtf.NHarm; ++n) {
     std::string line;
@@ -90,8 +92,8 @@ std::string NowDateTimeText() {
 
 void WriteSpectralFile(const TDTF03* dtf, const std::string& fileName, int layout) {
   if (!dtf || dtf->NHarm <= 0) return;
-  if (FileExists(fileName) &&
-      !Dialogs().AskYesNo("Уже существует файл с именем:\r\n" + fileName + "\r\n" + "Заменить его на новый?"))
+  if (FileExists(fileName) && !Dialogs().AskYesNo("Уже существует файл с именем:\r\n" + fileName +
+                                                  "\r\n" + "Заменить его на новый?"))
     return;
   bool ok = false;
   try {

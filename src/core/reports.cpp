@@ -21,7 +21,8 @@ namespace {
 class TPackedValues {
  public:
   static constexpr std::size_t kBytes = 10;
-  TPackedValues(std::size_t rows, std::size_t columns) : columns_(columns), bytes_(rows * columns * kBytes) {}
+  TPackedValues(std::size_t rows, std::size_t columns)
+      : columns_(columns), bytes_(rows * columns * kBytes) {}
   void Set(std::size_t row, std::size_t column, Extended v) {
     std::memcpy(&bytes_[(row * columns_ + column) * kBytes], &v, kBytes);
   }
@@ -58,7 +59,8 @@ struct TColumnBound {
   std::size_t Fixed(int width, int precision) const {
     const std::size_t digits = 1 + std::min<std::size_t>(IntegerDigits(maxAbs), 19) + 1 +
                                static_cast<std::size_t>(precision);
-    return std::max({static_cast<std::size_t>(width), digits, maxAbs >= 1e17L ? std::size_t{26} : 0});
+    return std::max(
+        {static_cast<std::size_t>(width), digits, maxAbs >= 1e17L ? std::size_t{26} : 0});
   }
 };
 
@@ -109,7 +111,9 @@ class TFuncRows : public IJournalRows {
  public:
   explicit TFuncRows(const TD1ArrT& tab) : tab_(tab) {}
   std::size_t Count() const override { return tab_.size(); }
-  void Row(std::size_t i, std::string& line) const override { format_.Row(line, i, tab_[i].X, tab_[i].Y); }
+  void Row(std::size_t i, std::string& line) const override {
+    format_.Row(line, i, tab_[i].X, tab_[i].Y);
+  }
   std::shared_ptr<const IJournalRows> Keep() const override {
     return std::make_shared<const TFuncRowsKept>(format_, tab_);
   }
@@ -139,8 +143,8 @@ struct TApproxRowFormat {
 
 class TApproxRowsKept : public IJournalRows, public std::enable_shared_from_this<TApproxRowsKept> {
  public:
-  TApproxRowsKept(const TApproxRowFormat& format, const TD1ArrT& funcTab, const TGraphArr& approxTab,
-                  std::size_t count)
+  TApproxRowsKept(const TApproxRowFormat& format, const TD1ArrT& funcTab,
+                  const TGraphArr& approxTab, std::size_t count)
       : format_(format), values_(count, 3), count_(count) {
     TColumnBound bx, by, bs, be;
     for (std::size_t i = 0; i < count; ++i) {
@@ -153,7 +157,8 @@ class TApproxRowsKept : public IJournalRows, public std::enable_shared_from_this
       bs.Add(s);
       be.Add(s - y);
     }
-    longest_ = IndexBound(4, count_) + 12 + bx.Fixed(12, 6) + by.Fixed(12, 6) + bs.Fixed(12, 6) + be.Fixed(22, 16);
+    longest_ = IndexBound(4, count_) + 12 + bx.Fixed(12, 6) + by.Fixed(12, 6) + bs.Fixed(12, 6) +
+               be.Fixed(22, 16);
   }
   std::size_t Count() const override { return count_; }
   void Row(std::size_t i, std::string& line) const override {
@@ -257,8 +262,9 @@ void ReportApproxTable(const TD1ArrT& funcTab, const TGraphArr& approxTab, IJour
   journal.Add("");
 
   Extended yMax = 0, eMax = 0, sumAbs = 0;
-  Extended sqScale = 0, sqSum = 1;  // sum of e_i^2 = sqScale^2 * sqSum (sqSum unused while sqScale is 0)
-  bool infSeen = false;             // an infinite error: its square is infinite too
+  Extended sqScale = 0,
+           sqSum = 1;    // sum of e_i^2 = sqScale^2 * sqSum (sqSum unused while sqScale is 0)
+  bool infSeen = false;  // an infinite error: its square is infinite too
   std::size_t iMax = 0;
   // The statistics are accumulated point by point in ascending order. A
   // failure at point i ends the table after the line of point i - 1 and is
@@ -309,8 +315,9 @@ void ReportApproxTable(const TD1ArrT& funcTab, const TGraphArr& approxTab, IJour
   const auto count = static_cast<Extended>(n);
   const Extended dof = n > 1 ? count - 1 : count;
   Extended eMean = sumAbs / count;
-  Extended spread = infSeen ? std::numeric_limits<Extended>::infinity()
-                            : sqScale == 0 ? Extended(0) : sqScale * std::sqrt(sqSum / dof);
+  Extended spread = infSeen        ? std::numeric_limits<Extended>::infinity()
+                    : sqScale == 0 ? Extended(0)
+                                   : sqScale * std::sqrt(sqSum / dof);
   Extended eRel;
   if (yMax == 0) {
     eRel = eMax == 0 ? Extended(0) : std::numeric_limits<Extended>::infinity();

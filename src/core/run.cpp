@@ -109,8 +109,8 @@ std::vector<std::string> SelfAndAncestors(std::string path) {
 
 // Room under the limit of one group folder: the limit minus what is charged to
 // it, the inactive file cache (which the kernel reclaims first) not counted.
-void GroupRoom(const std::string& dir, const char* limitFile, const char* usageFile, const char* inactiveKey,
-               std::uint64_t& room) {
+void GroupRoom(const std::string& dir, const char* limitFile, const char* usageFile,
+               const char* inactiveKey, std::uint64_t& room) {
   std::uint64_t limit = 0, usage = 0;
   if (!ReadNumberFile(dir + "/" + limitFile, limit)) return;  // absent, or "max"
   if (!ReadNumberFile(dir + "/" + usageFile, usage)) usage = 0;
@@ -153,7 +153,8 @@ std::uint64_t CgroupMemoryRoom(const std::string& cgroupRoot, const std::string&
     } else if (controllers.empty() && line.compare(0, c1, "0") == 0) {  // the unified hierarchy
       for (const auto& dir : SelfAndAncestors(path)) {
         GroupRoom(cgroupRoot + dir, "memory.max", "memory.current", "inactive_file", room);
-        GroupRoom(cgroupRoot + "/unified" + dir, "memory.max", "memory.current", "inactive_file", room);
+        GroupRoom(cgroupRoot + "/unified" + dir, "memory.max", "memory.current", "inactive_file",
+                  room);
       }
     }
   }
@@ -179,7 +180,8 @@ std::uint64_t AddressSpaceRoom() {
   // space on a 64-bit system.
   rlimit stack{};
   std::uint64_t stackBytes = 8u << 20;
-  if (getrlimit(RLIMIT_STACK, &stack) == 0 && stack.rlim_cur != RLIM_INFINITY) stackBytes = stack.rlim_cur;
+  if (getrlimit(RLIMIT_STACK, &stack) == 0 && stack.rlim_cur != RLIM_INFINITY)
+    stackBytes = stack.rlim_cur;
   constexpr std::uint64_t kArenaBytes = std::uint64_t{64} << 20;
   const std::uint64_t workers = WorkerCount(std::numeric_limits<std::uint64_t>::max());
   const std::uint64_t threads = workers > 1 ? 2 * workers - 1 : 0;
@@ -192,13 +194,14 @@ std::uint64_t RunMemoryEstimate(std::int32_t n, const TRunMemoryShape& shape) {
   const std::uint64_t points = static_cast<std::uint64_t>(n);
   const std::uint64_t harmonics = (points - 1) / 4 + 1;
   constexpr std::uint64_t e = sizeof(Extended), p = sizeof(TGraphPoint);
-  const std::uint64_t table = points * (e + p);              // FuncY, FuncTab
+  const std::uint64_t table = points * (e + p);               // FuncY, FuncTab
   const std::uint64_t graph = shape.Panels ? points * p : 0;  // FuncGraph's copy
   const std::uint64_t engine = harmonics * sizeof(THarmonic);
-  const std::uint64_t outputs = 2 * points * p;              // ApproxTab, ErrorTab
+  const std::uint64_t outputs = 2 * points * p;  // ApproxTab, ErrorTab
   std::uint64_t steps = 0;
   if (TDTF03::SpectralPays(points, harmonics)) {
-    const std::uint64_t sums = SpectralPathBytes(points, shape.Simpson ? 2 : 1) + shape.HeldOutputBytes;
+    const std::uint64_t sums =
+        SpectralPathBytes(points, shape.Simpson ? 2 : 1) + shape.HeldOutputBytes;
     steps = std::max(sums, outputs) + SpectralWorkspaceBytes(points - 1);
   } else {
     steps = outputs + 2 * points * e;  // the values and errors beside the outputs
@@ -278,8 +281,8 @@ bool RunApproximation(TAppState& s, const TRunInputs& in, IJournal& journal) {
     Dialogs().Message(MsgKind::Information, kTooManyPointsText);
     return false;
   }
-  const std::int32_t n =
-      rounded < kMinCount ? std::numeric_limits<std::int32_t>::min() : static_cast<std::int32_t>(rounded);
+  const std::int32_t n = rounded < kMinCount ? std::numeric_limits<std::int32_t>::min()
+                                             : static_cast<std::int32_t>(rounded);
 
   // A run that cannot fit in memory fails now rather than part-way through.
   if (n >= 2) {
@@ -293,15 +296,9 @@ bool RunApproximation(TAppState& s, const TRunInputs& in, IJournal& journal) {
 
   // 6-7. Tabulation.
   switch (s.FuncSource) {
-    case TFuncSource::Catalogue:
-      TabulateGenFunc(s, s.SelFuncIndex, n, xb, xe, parm);
-      break;
-    case TFuncSource::Formula:
-      TabulateFormula(s, *s.Formula, n, xb, xe, parm);
-      break;
-    case TFuncSource::Table:
-      TabulateTable(s, *table, xb, xe);
-      break;
+    case TFuncSource::Catalogue: TabulateGenFunc(s, s.SelFuncIndex, n, xb, xe, parm); break;
+    case TFuncSource::Formula: TabulateFormula(s, *s.Formula, n, xb, xe, parm); break;
+    case TFuncSource::Table: TabulateTable(s, *table, xb, xe); break;
   }
   if (s.FuncTab.empty()) {
     Dialogs().Message(MsgKind::Information, kSingularPointText);
@@ -330,14 +327,9 @@ bool RunApproximation(TAppState& s, const TRunInputs& in, IJournal& journal) {
   // 15-16. Coefficient table, then the chosen report.
   ReportCoeffTable(s.Dtf.get(), in.CoeffStyleIndex, journal);
   switch (in.ReportStyleIndex) {
-    case 0:
-      ReportDtfSums(s.Dtf.get(), journal);
-      break;
-    case 1:
-      ReportApproxTable(s.FuncTab, s.ApproxTab, journal);
-      break;
-    default:
-      break;
+    case 0: ReportDtfSums(s.Dtf.get(), journal); break;
+    case 1: ReportApproxTable(s.FuncTab, s.ApproxTab, journal); break;
+    default: break;
   }
   s.SeriesReady = CoefficientsOfTable(s);
   return true;

@@ -50,10 +50,10 @@ void SetEngineInterval(TDTF03& dtf, Extended xb, Extended xe);
 // Runs steps 1..16; s.SeriesReady tells afterwards whether the run went
 // through with coefficients computed from its table. With in.Harmonics the
 // series of steps 12 to 16 is truncated after the harmonic read there, and a
-// refused count ends the run after step 11. Floating-point failures outside the catalogue and exhausted
-// memory propagate (EFloatError, std::bad_alloc) to the caller's top-level handler;
-// what was written before stays. True when the run went through to its last
-// step; false when it ended early with a message box.
+// refused count ends the run after step 11. Floating-point failures outside the catalogue and
+// exhausted memory propagate (EFloatError, std::bad_alloc) to the caller's top-level handler; what
+// was written before stays. True when the run went through to its last step; false when it ended
+// early with a message box.
 bool RunApproximation(TAppState& s, const TRunInputs& in, IJournal& journal);
 
 // What the memory of a run depends on besides its point count.

@@ -74,7 +74,8 @@ void Tabulate(TAppState& s, std::int32_t n, Extended xb, Extended xe, F&& y, con
         const std::size_t end = std::min(count, begin + kBlock);
         FpClear();
         for (std::size_t i = begin; i < end; ++i) {
-          const Extended x = h * static_cast<Extended>(i) + xb;  // the product rounded, then the sum
+          const Extended x =
+              h * static_cast<Extended>(i) + xb;  // the product rounded, then the sum
           Store(s, i, x, (*rule)(i, x));
         }
         FpCheck();
@@ -125,7 +126,8 @@ void TabulateGenFunc(TAppState& s, std::int32_t k, std::int32_t n, Extended xb, 
   // An index outside the catalogue fails at the first point, quietly (EvalGenFunc).
   const bool known = k >= 0 && k < kGenFuncCount;
   Tabulate(
-      s, n, xb, xe, [&](std::size_t, Extended x, Extended& y) { return EvalGenFunc(k, y, x, parm); },
+      s, n, xb, xe,
+      [&](std::size_t, Extended x, Extended& y) { return EvalGenFunc(k, y, x, parm); },
       known ? &rule : nullptr);
 }
 
@@ -137,13 +139,14 @@ void TabulateFormula(TAppState& s, const TFormula& f, std::int32_t n, Extended x
   }
   const auto rule = [&](std::size_t, Extended x) { return f.ValueUnchecked(x, parm); };
   Tabulate(
-      s, n, xb, xe, [&](std::size_t, Extended x, Extended& y) { return EvalFormula(f, y, x, parm); },
-      &rule);
+      s, n, xb, xe,
+      [&](std::size_t, Extended x, Extended& y) { return EvalFormula(f, y, x, parm); }, &rule);
 }
 
 void TabulateTable(TAppState& s, const TDataTable& t, Extended xb, Extended xe) {
   const std::size_t size = t.Y.size();
-  if (!(xe > xb) || size < 2 || size > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
+  if (!(xe > xb) || size < 2 ||
+      size > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
     EmptyTabulation(s);
     return;
   }

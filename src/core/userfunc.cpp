@@ -16,7 +16,8 @@ bool ChooseFormula(TAppState& s, std::string_view text) {
   return true;
 }
 
-void ChooseTable(TAppState& s, std::shared_ptr<const TDataTable> table, IEdit& editXB, IEdit& editXE) {
+void ChooseTable(TAppState& s, std::shared_ptr<const TDataTable> table, IEdit& editXB,
+                 IEdit& editXE) {
   if (table->HasX) {
     editXB.SetText(table->XbText);
     editXE.SetText(table->XeText);
@@ -38,12 +39,11 @@ bool LoadTable(TAppState& s, const std::string& fileName, IEdit& editXB, IEdit& 
 std::string FunctionCaption(const TAppState& s) {
   switch (s.FuncSource) {
     case TFuncSource::Catalogue:
-      if (s.SelFuncIndex >= 0 && s.SelFuncIndex < kGenFuncCount) return kGenFuncListTexts[s.SelFuncIndex];
+      if (s.SelFuncIndex >= 0 && s.SelFuncIndex < kGenFuncCount)
+        return kGenFuncListTexts[s.SelFuncIndex];
       return {};
-    case TFuncSource::Formula:
-      return s.Formula ? "f(X) = " + s.Formula->Text() : std::string();
-    case TFuncSource::Table:
-      return s.Table ? DataTableCaption(*s.Table) : std::string();
+    case TFuncSource::Formula: return s.Formula ? "f(X) = " + s.Formula->Text() : std::string();
+    case TFuncSource::Table: return s.Table ? DataTableCaption(*s.Table) : std::string();
   }
   return {};
 }

@@ -18,7 +18,8 @@ bool ChooseFormula(TAppState& s, std::string_view text);
 
 // Makes a table read by ReadDataTable the function of the run; for a table of
 // two columns the interval edits get its first and last X.
-void ChooseTable(TAppState& s, std::shared_ptr<const TDataTable> table, IEdit& editXB, IEdit& editXE);
+void ChooseTable(TAppState& s, std::shared_ptr<const TDataTable> table, IEdit& editXB,
+                 IEdit& editXE);
 
 // Reads fileName and chooses it. A file that cannot be used changes nothing
 // and shows the error box that says why; false then.

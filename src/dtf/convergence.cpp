@@ -73,8 +73,8 @@ Extended TErrorStats::Rms() const {
 std::size_t ConvergenceOrderLimit(std::size_t points) {
   // Per interval of the grid: the transforms are of length N - 1.
   const std::uint64_t byBudget = kConvergencePointBudget / (std::max<std::uint64_t>(points, 2) - 1);
-  return static_cast<std::size_t>(std::clamp<std::uint64_t>(byBudget, kMinConvergenceOrders,
-                                                            kMaxConvergenceOrders));
+  return static_cast<std::size_t>(
+      std::clamp<std::uint64_t>(byBudget, kMinConvergenceOrders, kMaxConvergenceOrders));
 }
 
 std::vector<std::int32_t> ConvergenceOrders(std::int32_t nharm, std::size_t points) {

@@ -60,8 +60,8 @@ void AddOne(Extended& acc, Extended a, Extended sa, Chk chk) {
 
 // ((y2*s2 + y3*s3)*13 - y1*s1 - y4*s4)/24: the four-point rule over [x2, x3].
 template <class Chk>
-Extended FourPointSum(std::span<const Extended> y, Extended s1, Extended s2, Extended s3, Extended s4,
-                      Chk chk) {
+Extended FourPointSum(std::span<const Extended> y, Extended s1, Extended s2, Extended s3,
+                      Extended s4, Chk chk) {
   Extended a = y[2] * s2;
   chk(a);
   Extended b = y[3] * s3;
@@ -283,8 +283,8 @@ void TDTF03::SumSimpson(std::span<const Extended> y) {
 }
 
 template <class Chk>
-void TDTF03::SumTrapezoidInto(THarmonic& h, std::int32_t n, std::span<const Extended> y, TSinCos& cur,
-                              TSinCos& next, Chk chk) const {
+void TDTF03::SumTrapezoidInto(THarmonic& h, std::int32_t n, std::span<const Extended> y,
+                              TSinCos& cur, TSinCos& next, Chk chk) const {
   const auto a = static_cast<std::int32_t>(y.size()) - 1;
   cur = SinCosAtSteps(n, 0, chk);
   for (std::int32_t j = 0; j < a; ++j) {
@@ -475,8 +475,8 @@ bool TDTF03::SumSpectral(TSumKind kind, std::span<const Extended> y) {
     if (fourPoint) {
       // The four-point term: four sines and cosines per harmonic, on all
       // cores when that pays.
-      const TFirstFailure failure =
-          RunIndexed(WorkerCount(4 * static_cast<std::uint64_t>(count)), count, 256, [&](std::size_t n) {
+      const TFirstFailure failure = RunIndexed(
+          WorkerCount(4 * static_cast<std::uint64_t>(count)), count, 256, [&](std::size_t n) {
             const auto k = static_cast<std::int32_t>(n);
             THarmonic& h = Harm[n];
             FourPointTerm(h, y, SinCosAt(k, 1), SinCosAt(k, 2), SinCosAt(k, 3), SinCosAt(k, 4));

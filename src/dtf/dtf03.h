@@ -139,8 +139,7 @@ class TDTF03 {
   // pass), with cur/next as the working storage of the current and next point.
   void SumTrapezoidHarmonic(std::int32_t n, std::span<const Extended> y, TSinCos& cur,
                             TSinCos& next);
-  void SumSimpsonHarmonic(std::int32_t n, std::span<const Extended> y, TSinCos& cur,
-                          TSinCos& next);
+  void SumSimpsonHarmonic(std::int32_t n, std::span<const Extended> y, TSinCos& cur, TSinCos& next);
   enum class TSumKind { Trapezoid, Simpson };
   // Runs the per-harmonic sums of every harmonic, on several threads when the
   // work is large; raises EFloatError for the lowest failing harmonic.
@@ -161,8 +160,8 @@ inline constexpr std::int32_t kAllHarmonics = -1;
 // written (and the approximation of point k when only its error failed).
 // With lastHarmonic >= 0 the series is truncated after that harmonic (S_i sums
 // harmonics 0..lastHarmonic only); kAllHarmonics sums the whole table.
-void SeriesAndError(TDTF03& dtf, const TD1ArrT& funcTab, TGraphArr& approxTab,
-                    TGraphArr& errorTab, std::int32_t lastHarmonic = kAllHarmonics);
+void SeriesAndError(TDTF03& dtf, const TD1ArrT& funcTab, TGraphArr& approxTab, TGraphArr& errorTab,
+                    std::int32_t lastHarmonic = kAllHarmonics);
 
 // Empties the journal, then appends the SSn/MSn/SCs/MCs group of every harmonic.
 void ReportDtfSums(const TDTF03* dtf, IJournal& journal);

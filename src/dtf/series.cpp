@@ -135,7 +135,8 @@ bool SpectralApproximation(const TD1ArrT& funcTab, const TDTF03& dtf, std::size_
     }
   };
   FpClear();
-  if (!SpectralSeriesOf(count, term, n - 1, reinterpret_cast<long double*>(error), emit)) return giveUp();
+  if (!SpectralSeriesOf(count, term, n - 1, reinterpret_cast<long double*>(error), emit))
+    return giveUp();
   const std::size_t blocks = (n + kSpectralBlock - 1) / kSpectralBlock;
   const TFirstFailure failure = RunIndexed(WorkerCount(n), blocks, 1, [&](std::size_t b) {
     const std::size_t begin = b * kSpectralBlock;
@@ -159,8 +160,8 @@ bool SpectralApproximation(const TD1ArrT& funcTab, const TDTF03& dtf, std::size_
 // so after a floating-point failure at point k the outputs hold points 0..k-1
 // (and the approximation of point k when only its error failed), exactly as a
 // point-by-point loop leaves them.
-void SeriesAndError(TDTF03& dtf, const TD1ArrT& funcTab, TGraphArr& approxTab,
-                    TGraphArr& errorTab, std::int32_t lastHarmonic) {
+void SeriesAndError(TDTF03& dtf, const TD1ArrT& funcTab, TGraphArr& approxTab, TGraphArr& errorTab,
+                    std::int32_t lastHarmonic) {
   if (funcTab.empty()) return;
   const std::size_t count = SeriesRecordCount(dtf, lastHarmonic);
   if (SpectralApproximation(funcTab, dtf, count, approxTab, errorTab)) return;

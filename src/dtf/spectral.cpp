@@ -104,20 +104,23 @@ void EnsureWorkspace(std::size_t a) {
 
 // The plan for `count` transforms of length a in the given direction, made on
 // first use on the caller's buffers (estimating does not touch the arrays).
-fftwl_plan PlanFor(TDirection dir, std::size_t a, int count, long double* real, fftwl_complex* cplx) {
+fftwl_plan PlanFor(TDirection dir, std::size_t a, int count, long double* real,
+                   fftwl_complex* cplx) {
   const unsigned threads = TransformThreads(a);
   std::lock_guard<std::mutex> lock(g_planMutex);
-  fftwl_plan& p =
-      g_cache.plans[{dir, a, count, threads, fftwl_alignment_of(real), fftwl_alignment_of(&cplx[0][0])}];
+  fftwl_plan& p = g_cache.plans[{dir, a, count, threads, fftwl_alignment_of(real),
+                                 fftwl_alignment_of(&cplx[0][0])}];
   if (!p) {
     EnsureWorkspace(a);
     if (g_cache.threads) fftwl_plan_with_nthreads(static_cast<int>(threads));
     const int n = static_cast<int>(a);
     const int half = static_cast<int>(HalfLength(a));
     if (dir == TDirection::Forward)
-      p = fftwl_plan_many_dft_r2c(1, &n, count, real, nullptr, 1, n, cplx, nullptr, 1, half, FFTW_ESTIMATE);
+      p = fftwl_plan_many_dft_r2c(1, &n, count, real, nullptr, 1, n, cplx, nullptr, 1, half,
+                                  FFTW_ESTIMATE);
     else
-      p = fftwl_plan_many_dft_c2r(1, &n, count, cplx, nullptr, 1, half, real, nullptr, 1, n, FFTW_ESTIMATE);
+      p = fftwl_plan_many_dft_c2r(1, &n, count, cplx, nullptr, 1, half, real, nullptr, 1, n,
+                                  FFTW_ESTIMATE);
     if (!p) throw std::runtime_error("FFT plan failed");
   }
   return p;
@@ -128,12 +131,11 @@ fftwl_plan PlanFor(TDirection dir, std::size_t a, int count, long double* real, 
 template <class Body>
 bool InBlocks(std::size_t count, std::uint64_t costPerItem, const Body& body) {
   const std::size_t blocks = (count + kBlock - 1) / kBlock;
-  const TFirstFailure failure =
-      RunIndexed(WorkerCount(static_cast<std::uint64_t>(count) * costPerItem), blocks, 1,
-                 [&](std::size_t b) {
-                   const std::size_t begin = b * kBlock;
-                   body(begin, std::min(count, begin + kBlock));
-                 });
+  const TFirstFailure failure = RunIndexed(
+      WorkerCount(static_cast<std::uint64_t>(count) * costPerItem), blocks, 1, [&](std::size_t b) {
+        const std::size_t begin = b * kBlock;
+        body(begin, std::min(count, begin + kBlock));
+      });
   return !failure.Failed(blocks);
 }
 
@@ -211,7 +213,8 @@ bool SpectralSums(std::span<const Extended> z, Extended omega, Extended xb, std:
         for (std::size_t j = begin; j < end; ++j) v[j] = z[j];
         if (begin == 0) v[0] += z[a];
       },
-      omega, xb, nharm, [&](int, std::size_t n, Extended s, Extended c) {
+      omega, xb, nharm,
+      [&](int, std::size_t n, Extended s, Extended c) {
         sinSums[n] = s;
         cosSums[n] = c;
       });
@@ -303,8 +306,8 @@ bool SpectralSeriesOf(std::span<const TSpectralTerm> g, std::span<Extended> valu
       });
 }
 
-void SpectralSeries(std::span<const Extended> c, std::span<const Extended> p, Extended w, Extended xb,
-                    std::span<Extended> values) {
+void SpectralSeries(std::span<const Extended> c, std::span<const Extended> p, Extended w,
+                    Extended xb, std::span<Extended> values) {
   std::vector<TSpectralTerm> g(c.size());
   SeriesTransformTerms(c, p, w, xb, g);
   TSpectralScratch scratch;

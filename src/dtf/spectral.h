@@ -45,8 +45,8 @@ bool SpectralSums(std::span<const Extended> z, Extended omega, Extended xb, std:
 // values[j] = sum over i = 0..nharm of c[i]*sin((i*w)*x_j + p[i]) for the grid
 // points j = 0..a (values.size() == a + 1, nharm < a/2). The same as
 // SeriesTransformTerms followed by SpectralSeriesOf.
-void SpectralSeries(std::span<const Extended> c, std::span<const Extended> p, Extended w, Extended xb,
-                    std::span<Extended> values);
+void SpectralSeries(std::span<const Extended> c, std::span<const Extended> p, Extended w,
+                    Extended xb, std::span<Extended> values);
 
 // The series in two steps, so that series of several truncations of one set of
 // terms cost one transform each: the inverse-transform coefficient of every

@@ -39,9 +39,9 @@ const char* const kExpectOperator = "ожидается знак действи�
 struct TName {
   const char* lower;  // the name in lower case, UTF-8
   enum Kind { Variable, Parameter, Constant, Entry, Unary, Binary } kind;
-  Op op;              // Unary, Binary: the instruction
+  Op op;               // Unary, Binary: the instruction
   std::int32_t entry;  // Entry: the catalogue index
-  Extended value;     // Constant
+  Extended value;      // Constant
 };
 
 const TName kNames[] = {
@@ -165,14 +165,28 @@ char32_t Lower(char32_t c) {
 
 // --- tokens ---
 
-enum class Tok { End, Number, BadNumber, Name, Plus, Minus, Star, Slash, Caret, LParen, RParen, ArgSep, Other };
+enum class Tok {
+  End,
+  Number,
+  BadNumber,
+  Name,
+  Plus,
+  Minus,
+  Star,
+  Slash,
+  Caret,
+  LParen,
+  RParen,
+  ArgSep,
+  Other
+};
 
 struct TToken {
   Tok kind = Tok::End;
-  int pos = 0;          // 1-based character position
-  std::string text;     // Name, BadNumber: the text as typed
-  std::string lower;    // Name: in lower case
-  Extended value = 0;   // Number
+  int pos = 0;         // 1-based character position
+  std::string text;    // Name, BadNumber: the text as typed
+  std::string lower;   // Name: in lower case
+  Extended value = 0;  // Number
 };
 
 std::vector<TToken> Tokenize(const std::u32string& cs) {
@@ -260,27 +274,24 @@ class TFormulaParser {
   const TToken& Next() { return toks_[at_ < toks_.size() - 1 ? at_++ : at_]; }
 
   [[noreturn]] void Fail(const std::string& what) { Fail(Peek().pos, what); }
-  [[noreturn]] static void Fail(int pos, const std::string& what) { throw TParseFailure{{pos, what}}; }
+  [[noreturn]] static void Fail(int pos, const std::string& what) {
+    throw TParseFailure{{pos, what}};
+  }
 
   void Emit(Op op, std::int32_t entry = 0, Extended value = 0) {
     f_.code_.push_back({op, entry, value});
     switch (op) {
       case Op::Const:
       case Op::X:
-      case Op::Parm:
-        ++stack_;
-        break;
+      case Op::Parm: ++stack_; break;
       case Op::Add:
       case Op::Sub:
       case Op::Mul:
       case Op::Div:
       case Op::Power:
       case Op::Min:
-      case Op::Max:
-        --stack_;
-        break;
-      default:
-        break;
+      case Op::Max: --stack_; break;
+      default: break;
     }
     if (stack_ > f_.maxStack_) f_.maxStack_ = stack_;
   }
@@ -350,17 +361,14 @@ class TFormulaParser {
         Emit(Op::Const, 0, t.value);
         Next();
         return;
-      case Tok::BadNumber:
-        Fail("число вне допустимого диапазона «" + t.text + "»");
+      case Tok::BadNumber: Fail("число вне допустимого диапазона «" + t.text + "»");
       case Tok::LParen:
         Next();
         Expr();
         Expect(Tok::RParen, "ожидается ')'");
         return;
-      case Tok::Name:
-        break;
-      default:
-        Fail(kExpectOperand);
+      case Tok::Name: break;
+      default: Fail(kExpectOperand);
     }
     const TName* name = nullptr;
     for (const TName& candidate : kNames)
@@ -369,12 +377,8 @@ class TFormulaParser {
     Next();
     switch (name->kind) {
       case TName::Variable:
-      case TName::Parameter:
-        Emit(name->op);
-        return;
-      case TName::Constant:
-        Emit(Op::Const, 0, name->value);
-        return;
+      case TName::Parameter: Emit(name->op); return;
+      case TName::Constant: Emit(Op::Const, 0, name->value); return;
       case TName::Entry:
       case TName::Unary:
         Expect(Tok::LParen, "ожидается '('");
@@ -434,11 +438,26 @@ Extended TFormula::Run(Extended x, Extended parm) const {
       case Op::X: st[sp++] = x; break;
       case Op::Parm: st[sp++] = parm; break;
       case Op::Neg: st[sp - 1] = -st[sp - 1]; break;
-      case Op::Add: --sp; st[sp - 1] = st[sp - 1] + st[sp]; break;
-      case Op::Sub: --sp; st[sp - 1] = st[sp - 1] - st[sp]; break;
-      case Op::Mul: --sp; st[sp - 1] = st[sp - 1] * st[sp]; break;
-      case Op::Div: --sp; st[sp - 1] = st[sp - 1] / st[sp]; break;
-      case Op::Power: --sp; st[sp - 1] = GenFuncRule(2, st[sp - 1], st[sp]); break;
+      case Op::Add:
+        --sp;
+        st[sp - 1] = st[sp - 1] + st[sp];
+        break;
+      case Op::Sub:
+        --sp;
+        st[sp - 1] = st[sp - 1] - st[sp];
+        break;
+      case Op::Mul:
+        --sp;
+        st[sp - 1] = st[sp - 1] * st[sp];
+        break;
+      case Op::Div:
+        --sp;
+        st[sp - 1] = st[sp - 1] / st[sp];
+        break;
+      case Op::Power:
+        --sp;
+        st[sp - 1] = GenFuncRule(2, st[sp - 1], st[sp]);
+        break;
       case Op::Entry: st[sp - 1] = GenFuncRule(in.entry, st[sp - 1], parm); break;
       case Op::Abs: st[sp - 1] = std::fabs(st[sp - 1]); break;
       case Op::Sign: {
@@ -448,8 +467,14 @@ Extended TFormula::Run(Extended x, Extended parm) const {
       }
       case Op::Step: st[sp - 1] = st[sp - 1] < 0 ? 0 : 1; break;
       case Op::Floor: st[sp - 1] = std::floor(st[sp - 1]); break;
-      case Op::Min: --sp; if (st[sp] < st[sp - 1]) st[sp - 1] = st[sp]; break;
-      case Op::Max: --sp; if (st[sp] > st[sp - 1]) st[sp - 1] = st[sp]; break;
+      case Op::Min:
+        --sp;
+        if (st[sp] < st[sp - 1]) st[sp - 1] = st[sp];
+        break;
+      case Op::Max:
+        --sp;
+        if (st[sp] > st[sp - 1]) st[sp - 1] = st[sp];
+        break;
     }
   }
   return st[0];

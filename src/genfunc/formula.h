@@ -60,7 +60,22 @@ class TFormula {
   std::size_t Size() const { return code_.size(); }
 
   enum class Op : std::uint8_t {
-    Const, X, Parm, Neg, Add, Sub, Mul, Div, Power, Entry, Abs, Sign, Step, Floor, Min, Max
+    Const,
+    X,
+    Parm,
+    Neg,
+    Add,
+    Sub,
+    Mul,
+    Div,
+    Power,
+    Entry,
+    Abs,
+    Sign,
+    Step,
+    Floor,
+    Min,
+    Max
   };
   struct Instr {
     Op op;

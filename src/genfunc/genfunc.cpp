@@ -11,13 +11,13 @@
 #include "base/fp.h"
 
 const std::array<const char*, kGenFuncCount> kGenFuncListTexts = {
-    "  0 : Квадрат(X)",   "  1 : Корень(X)",      "  2 : Power(X, Parm)", "  3 : Exp (X)",
-    "  4 : Ln(X)",        "  5 : Log2(X)",        "  6 : Log10(X)",       "  7 : 20 * Log10(X)",
-    "  8 : DegToRad (X)", "  9 : RadToDeg (X)",   " 10 : Sin(X)",         " 11 : ArcSin(X)",
-    " 12 : Cos(X)",       " 13 : ArcCos(X)",      " 14 : Tan(X)",         " 15 : ArcTan(X)",
-    " 16 : CoTan(X)",     " 17 : ArcCoTan(X)",    " 18 : Sec(X)",         " 19 : ArcSec(X)",
-    " 20 : SinH(X)",      " 21 : ArcSinH(X)",     " 22 : CosH(X)",        " 23 : ArcCosH(X)",
-    " 24 : TanH(X)",      " 25 : ArcTanH(X)",     " 26 : CoTanH(X)",      " 27 : ArcCoTanH(X)",
+    "  0 : Квадрат(X)",   "  1 : Корень(X)",    "  2 : Power(X, Parm)", "  3 : Exp (X)",
+    "  4 : Ln(X)",        "  5 : Log2(X)",      "  6 : Log10(X)",       "  7 : 20 * Log10(X)",
+    "  8 : DegToRad (X)", "  9 : RadToDeg (X)", " 10 : Sin(X)",         " 11 : ArcSin(X)",
+    " 12 : Cos(X)",       " 13 : ArcCos(X)",    " 14 : Tan(X)",         " 15 : ArcTan(X)",
+    " 16 : CoTan(X)",     " 17 : ArcCoTan(X)",  " 18 : Sec(X)",         " 19 : ArcSec(X)",
+    " 20 : SinH(X)",      " 21 : ArcSinH(X)",   " 22 : CosH(X)",        " 23 : ArcCosH(X)",
+    " 24 : TanH(X)",      " 25 : ArcTanH(X)",   " 26 : CoTanH(X)",      " 27 : ArcCoTanH(X)",
     " 28 : SecH(X)",      " 29 : ArcSecH(X)",
 };
 

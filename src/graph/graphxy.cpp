@@ -27,7 +27,8 @@ constexpr const char* kZeroScale = "TGraphXY : По одной из осей н�
 constexpr const char* kBadScales = "TGraphXY : Неправильные масштабы по осям";
 constexpr const char* kFewPoints = "TGraphXY : Чило точек функции меньше двух";
 constexpr const char* kCannotDraw = "TGraphXY : не могу прорисовать график";
-constexpr const char* kBadXRange = "TGraphXY : Функция с инверсным\r\nили очень малым диапазоном по X.";
+constexpr const char* kBadXRange =
+    "TGraphXY : Функция с инверсным\r\nили очень малым диапазоном по X.";
 constexpr const char* kNoYScale = "GraphXY : Не могу вычислить масштаб для оси Y";
 constexpr const char* kZeroXRange = "TGraphXY : Функция с нулевым диапазоном по X";
 constexpr const char* kZeroYRange = "TGraphXY : Функция с нулевым диапазоном по Y";
@@ -215,7 +216,7 @@ void TGraphXY::MoveTo(std::int64_t x, std::int64_t y) {
 void TGraphXY::LineTo(std::int64_t x, std::int64_t y) {
   if (Image)
     graph::RasterLine(Image->Bitmap(), PenX, PenY, x, y, PenColor,
-                          PenMode == TPenMode::NotXor ? graph::TRop::NotXor : graph::TRop::Copy);
+                      PenMode == TPenMode::NotXor ? graph::TRop::NotXor : graph::TRop::Copy);
   PenX = x;
   PenY = y;
 }
@@ -376,7 +377,8 @@ void TGraphXY::DrawHLine(TColor color, const std::string& text, Extended y) {
   PenColor = remembered;
 }
 
-void TGraphXY::DrawLabel(std::int64_t left, std::int64_t top, const std::string& text, TColor color) {
+void TGraphXY::DrawLabel(std::int64_t left, std::int64_t top, const std::string& text,
+                         TColor color) {
   if (text.empty() || !Image) return;
   const QFont font = FieldFont();
   const QFontMetrics fm(font);
@@ -480,7 +482,8 @@ void TGraphXY::AutoScale(TGraphArr& points) {
     }
   }
   if (points[points.size() - 1].X <= points[0].X) {
-    Dialogs().Message(MsgKind::Error, Title + ":\r\nГрафик с инверсным диапазоном по X" + kCancelled);
+    Dialogs().Message(MsgKind::Error,
+                      Title + ":\r\nГрафик с инверсным диапазоном по X" + kCancelled);
     return;
   }
   CalcScales();
@@ -663,9 +666,9 @@ void InstallFontSubstitutes() {
   static bool done = false;
   if (done) return;
   done = true;
-  QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
-                             {QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
-                              QStringLiteral("DejaVu Sans")});
-  QFont::insertSubstitutions(QStringLiteral("Courier New"),
-                             {QStringLiteral("Liberation Mono"), QStringLiteral("DejaVu Sans Mono")});
+  QFont::insertSubstitutions(
+      QStringLiteral("MS Sans Serif"),
+      {QStringLiteral("Liberation Sans"), QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")});
+  QFont::insertSubstitutions(QStringLiteral("Courier New"), {QStringLiteral("Liberation Mono"),
+                                                             QStringLiteral("DejaVu Sans Mono")});
 }

@@ -195,7 +195,9 @@ class TGraphXYPanel final : public IGraphPanel {
   void SetYFormat(const std::string& format) override { graph_->SetYFormat(format); }
   void Clear() override { graph_->Clear(); }
   void Plot(TGraphArr points, TColor color) override { graph_->Plot(std::move(points), color); }
-  void AddPlot(TGraphArr points, TColor color) override { graph_->AddPlot(std::move(points), color); }
+  void AddPlot(TGraphArr points, TColor color) override {
+    graph_->AddPlot(std::move(points), color);
+  }
   TGraphXY* Graph() const { return graph_; }
 
  private:

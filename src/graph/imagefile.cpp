@@ -104,7 +104,8 @@ bool EncodeJpeg(TMemoryDest& dest, const unsigned char* rgb, unsigned w, unsigne
   jpeg_set_quality(&cinfo, 90, TRUE);
   jpeg_start_compress(&cinfo, TRUE);
   while (cinfo.next_scanline < cinfo.image_height) {
-    JSAMPROW row = const_cast<JSAMPROW>(rgb + static_cast<std::size_t>(cinfo.next_scanline) * w * 3);
+    JSAMPROW row =
+        const_cast<JSAMPROW>(rgb + static_cast<std::size_t>(cinfo.next_scanline) * w * 3);
     jpeg_write_scanlines(&cinfo, &row, 1);
   }
   jpeg_finish_compress(&cinfo);
@@ -166,7 +167,8 @@ void WriteJpeg(const QImage& img, const std::string& path) {
 }
 
 void WriteBmp(const QImage& img, const std::string& path) {
-  const auto w = static_cast<std::uint32_t>(img.width()), h = static_cast<std::uint32_t>(img.height());
+  const auto w = static_cast<std::uint32_t>(img.width()),
+             h = static_cast<std::uint32_t>(img.height());
   const std::vector<unsigned char> rgb = RgbRows(img);
   const std::uint32_t rowSize = (w * 3 + 3) / 4 * 4;
   const std::uint32_t imageSize = rowSize * h;

@@ -87,7 +87,10 @@ void RasterLine(QImage& img, std::int64_t x0, std::int64_t y0, std::int64_t x1, 
     i128 lo = kLo, hi = kHi;
     while (lo < hi) {
       const i128 mid = lo + (hi - lo) / 2;
-      if (walk.Minor(mid) >= mLo) hi = mid; else lo = mid + 1;
+      if (walk.Minor(mid) >= mLo)
+        hi = mid;
+      else
+        lo = mid + 1;
     }
     kLo = lo;
   }
@@ -95,7 +98,10 @@ void RasterLine(QImage& img, std::int64_t x0, std::int64_t y0, std::int64_t x1, 
     i128 lo = kLo, hi = kHi;
     while (lo < hi) {
       const i128 mid = lo + (hi - lo + 1) / 2;
-      if (walk.Minor(mid) <= mHi) lo = mid; else hi = mid - 1;
+      if (walk.Minor(mid) <= mHi)
+        lo = mid;
+      else
+        hi = mid - 1;
     }
     kHi = lo;
   }
@@ -103,7 +109,8 @@ void RasterLine(QImage& img, std::int64_t x0, std::int64_t y0, std::int64_t x1, 
 
   u128 r, carry;
   i128 m = walk.Minor(kLo, r, carry);
-  i128 d = static_cast<i128>(2 * r) + static_cast<i128>(2 * walk.b) - A - 2 * A * static_cast<i128>(carry);
+  i128 d = static_cast<i128>(2 * r) + static_cast<i128>(2 * walk.b) - A -
+           2 * A * static_cast<i128>(carry);
   const QRgb pen = qRgb(color.R, color.G, color.B);
   for (i128 k = kLo; k <= kHi; ++k) {
     const i128 p = p0 + sp * k;

@@ -19,5 +19,4 @@ enum class TRop { Copy, NotXor };
 void RasterLine(QImage& img, std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1,
                 TColor color, TRop rop);
 
-
 }  // namespace graph

@@ -93,7 +93,8 @@ std::vector<Extended> GridPositions(Extended axis, Extended range, unsigned divi
 
 std::int32_t PointIndex(long long x, std::size_t n, int width) {
   if (x < 0 || n < 2 || width <= 0) return -1;
-  const Extended v = (static_cast<Extended>(n) / static_cast<Extended>(width)) * static_cast<Extended>(x);
+  const Extended v =
+      (static_cast<Extended>(n) / static_cast<Extended>(width)) * static_cast<Extended>(x);
   const std::size_t last = n - 1;
   const std::size_t lastClamped = std::min<std::size_t>(last, INT32_MAX);
   if (v >= static_cast<Extended>(lastClamped)) return static_cast<std::int32_t>(lastClamped);

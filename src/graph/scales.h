@@ -36,5 +36,4 @@ std::vector<Extended> GridPositions(Extended axis, Extended range, unsigned divi
 // right end; -1 for x < 0 or fewer than 2 points.
 std::int32_t PointIndex(long long x, std::size_t n, int width);
 
-
 }  // namespace graph

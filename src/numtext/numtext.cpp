@@ -45,7 +45,8 @@ struct TDigits18 {
 // The 18 digits from the library's correctly rounded conversion: any value.
 TDigits18 Digits18Slow(Extended v) {
   char buf[64];
-  const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific, 17);
+  const auto res =
+      std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific, 17);
   TDigits18 out{};
   int n = 0;
   const char* p = buf;
@@ -513,10 +514,10 @@ bool TextToFloat(std::string_view text, Extended& value) {
 namespace {
 
 // 10^0 .. 10^27: exact in extended (5^27 < 2^64).
-constexpr Extended kExactPow10[] = {
-    1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,  1e8L,  1e9L,
-    1e10L, 1e11L, 1e12L, 1e13L, 1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L,
-    1e20L, 1e21L, 1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L};
+constexpr Extended kExactPow10[] = {1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,
+                                    1e7L,  1e8L,  1e9L,  1e10L, 1e11L, 1e12L, 1e13L,
+                                    1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L, 1e20L,
+                                    1e21L, 1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L};
 constexpr int kMaxExactPow10 = 27;
 // Digits that fit an unsigned 64-bit mantissa whatever they are.
 constexpr int kFastDigits = 19;
@@ -645,14 +646,9 @@ TNumberFormat::TNumberFormat(std::string_view fmt) : text_(fmt), sep_(DecimalSep
 void TNumberFormat::AppendFloat(std::string& out, Extended value) const {
   TNumberBuffer text;
   switch (conv_) {
-    case 'f':
-      WriteFixed(text, value, prec_ < 0 ? 2 : prec_, sep_);
-      break;
-    case 'e':
-      WriteExp(text, value, prec_ < 0 ? 14 : prec_, sep_);
-      break;
-    default:
-      throw std::invalid_argument("bad number format: " + text_);
+    case 'f': WriteFixed(text, value, prec_ < 0 ? 2 : prec_, sep_); break;
+    case 'e': WriteExp(text, value, prec_ < 0 ? 14 : prec_, sep_); break;
+    default: throw std::invalid_argument("bad number format: " + text_);
   }
   Justify(out, left_, width_, text);
 }
@@ -661,8 +657,8 @@ void TNumberFormat::AppendInt(std::string& out, long long value) const {
   if (conv_ != 'd' || prec_ >= 0) throw std::invalid_argument("bad integer format: " + text_);
   TNumberBuffer text;
   if (value < 0) text.Put('-');
-  const unsigned long long mag =
-      value < 0 ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
+  const unsigned long long mag = value < 0 ? 0ULL - static_cast<unsigned long long>(value)
+                                           : static_cast<unsigned long long>(value);
   text.PutUInt(mag);
   Justify(out, left_, width_, text);
 }

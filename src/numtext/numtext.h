@@ -50,8 +50,8 @@ void AppendGeneral(std::string& out, Extended value);
 class TNumberFormat {
  public:
   explicit TNumberFormat(std::string_view fmt);
-  void AppendFloat(std::string& out, Extended value) const;   // "f" and "e" formats
-  void AppendInt(std::string& out, long long value) const;    // "d" formats
+  void AppendFloat(std::string& out, Extended value) const;  // "f" and "e" formats
+  void AppendInt(std::string& out, long long value) const;   // "d" formats
 
  private:
   std::string text_;

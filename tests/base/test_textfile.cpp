@@ -30,12 +30,20 @@ TEST(TextEncoding, Utf8ToCp1251MapsCyrillicAndMarksTheRest) {
       {"1251 extras", "€№–", "\x88\xB9\x96"},
       {"CJK lacking in 1251", "a日b", "a?b"},
       {"4-byte emoji", "x😀y", "x?y"},
-      {"stray byte then text", "\xFF" "Жук", "?\xC6\xF3\xEA"},
+      {"stray byte then text",
+       "\xFF"
+       "Жук",
+       "?\xC6\xF3\xEA"},
       {"lone continuation", "\x80z", "?z"},
-      {"overlong slash", "\xC0\xAF/", "?" "?/"},
+      {"overlong slash", "\xC0\xAF/",
+       "?"
+       "?/"},
       {"surrogate", "\xED\xA0\x80q", "???q"},
       {"cut off at the end", "ok\xD0", "ok?"},
-      {"cut inside", "\xE2\x82" "Ф", "??\xD4"},
+      {"cut inside",
+       "\xE2\x82"
+       "Ф",
+       "??\xD4"},
       {"empty", "", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(Utf8ToCp1251(c.utf8), c.cp1251) << c.what;
@@ -138,7 +146,9 @@ TEST(TextFiles, LinksWhoseTargetIsMissingOrLinkedAgainKeepPointingThere) {
   EXPECT_EQ(err, ELOOP);
   EXPECT_TRUE(std::filesystem::is_symlink(dir / "loop1.txt"));
   EXPECT_EQ(dir.EntryCount(), 7u);  // no temporary file left behind
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "sub"), std::filesystem::directory_iterator()), 1);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "sub"),
+                          std::filesystem::directory_iterator()),
+            1);
 }
 
 TEST(TextFiles, ReplacerStreamsAndPutsTheFileInPlaceOnlyAtCommit) {
@@ -188,7 +198,8 @@ TEST(TextFiles, FailedWriteLeavesTheOldFileUnchanged) {
   PutBytes(name, "first version\r\n");
 
   // A file size limit makes the write fail part way, like a full disk.
-  struct sigaction ignore {}, prevAction {};
+  struct sigaction ignore {
+  }, prevAction{};
   ignore.sa_handler = SIG_IGN;
   sigaction(SIGXFSZ, &ignore, &prevAction);
   rlimit prev{};

@@ -58,7 +58,8 @@ TEST(GraphArr, BorrowedPointsAreCopiedOnTheFirstWriteForEveryHolder) {
 }
 
 TEST(BigMemory, LargeBlocksAreAlignedForHugePagesAndUsable) {
-  for (const std::size_t size : {std::size_t{100}, kBigBlockBytes - 1, kBigBlockBytes, std::size_t{9} << 20}) {
+  for (const std::size_t size :
+       {std::size_t{100}, kBigBlockBytes - 1, kBigBlockBytes, std::size_t{9} << 20}) {
     auto* p = static_cast<unsigned char*>(AllocateBig(size));
     ASSERT_NE(p, nullptr);
     if (size >= kBigBlockBytes) {

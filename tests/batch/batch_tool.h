@@ -31,7 +31,8 @@ inline std::string ShellQuote(const std::string& s) {
 // Runs fourier-batch with args under the C locale (the separator '.' unless
 // --separator says otherwise). envPrefix, when given, is an env(1) command
 // line put before it, e.g. "env -u DISPLAY ".
-inline TToolResult RunTool(const std::vector<std::string>& args, const std::string& envPrefix = "") {
+inline TToolResult RunTool(const std::vector<std::string>& args,
+                           const std::string& envPrefix = "") {
   ScratchDir tmp;
   const std::string errFile = tmp / "stderr";
   std::string cmd = envPrefix + "LC_ALL=C " + ShellQuote(FOURIER_BATCH_PATH);

@@ -26,10 +26,11 @@ std::string ReadAll(const std::filesystem::path& p) {
 
 // Runs "fourier-batch calc <args>" under the C locale (point separator).
 TRun RunCalc(const std::string& args) {
-  const auto dir = std::filesystem::temp_directory_path() / ("batch-calc-" + std::to_string(getpid()));
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("batch-calc-" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
-  const std::string cmd = "LC_ALL=C '" FOURIER_BATCH_PATH "' calc " + args + " >'" + (dir / "out").string() +
-                          "' 2>'" + (dir / "err").string() + "'";
+  const std::string cmd = "LC_ALL=C '" FOURIER_BATCH_PATH "' calc " + args + " >'" +
+                          (dir / "out").string() + "' 2>'" + (dir / "err").string() + "'";
   const int status = std::system(cmd.c_str());
   TRun r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadAll(dir / "out"), ReadAll(dir / "err")};
   std::filesystem::remove_all(dir);
@@ -45,8 +46,8 @@ TEST(BatchCalc, PrintsTheResultBoxText) {
       {"--op1 1 --op2 3 --div --separator ,", "0,333333333333333\n"},
       {"--op1 2 --op2 10 --function 2", "1024\n"},
       {"--op1 0 --function 19", "INF\n"},
-      {"--add", "1\n"},                                  // shipped operands 0 and 1
-      {"--op1 1.5 --op2 -0.25 --mul", "-0.375\n"},       // the environment's separator
+      {"--add", "1\n"},                             // shipped operands 0 and 1
+      {"--op1 1.5 --op2 -0.25 --mul", "-0.375\n"},  // the environment's separator
       {"--separator ';' --op1 ' 2;5 ' --sub", "1;5\n"},
   };
   for (const Case& c : cases) {
@@ -78,13 +79,13 @@ TEST(BatchCalc, MessageBoxGoesToStderrAndFails) {
 }
 
 TEST(BatchCalc, BadUsage) {
-  for (const char* args : {"", "--op1 1", "--add --sub", "--add --function 1", "--function", "--function x",
-                           "--function 1.5", "--function -1", "--function 30", "--add --separator ab",
-                           "--add --separator ''", "--add --op1", "--add --bogus", "--add --op1 1 --op1 2",
-                           // separators that numbers are made of
-                           "--add --separator 5", "--add --separator 0", "--add --separator +",
-                           "--add --separator -", "--add --separator E", "--add --separator e",
-                           "--add --separator ' '"}) {
+  for (const char* args :
+       {"", "--op1 1", "--add --sub", "--add --function 1", "--function", "--function x",
+        "--function 1.5", "--function -1", "--function 30", "--add --separator ab",
+        "--add --separator ''", "--add --op1", "--add --bogus", "--add --op1 1 --op1 2",
+        // separators that numbers are made of
+        "--add --separator 5", "--add --separator 0", "--add --separator +", "--add --separator -",
+        "--add --separator E", "--add --separator e", "--add --separator ' '"}) {
     const TRun r = RunCalc(args);
     EXPECT_EQ(r.rc, 2) << args;
     EXPECT_EQ(r.out, "") << args;

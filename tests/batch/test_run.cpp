@@ -23,7 +23,8 @@ long Find(const std::vector<std::string>& lines, const std::string& text) {
 }
 
 // Number of consecutive lines from `from` that match re.
-std::size_t CountRows(const std::vector<std::string>& lines, std::size_t from, const std::regex& re) {
+std::size_t CountRows(const std::vector<std::string>& lines, std::size_t from,
+                      const std::regex& re) {
   std::size_t n = 0;
   while (from + n < lines.size() && std::regex_match(lines[from + n], re)) ++n;
   return n;
@@ -31,7 +32,8 @@ std::size_t CountRows(const std::vector<std::string>& lines, std::size_t from, c
 
 const std::regex kFuncRow(R"( *\d+   +-?\d+,\d{16}   +-?\d+,\d{16})");
 const std::regex kCoeffRow(R"( *\d+  +-?\d+,\d{16}   +-?\d+,\d{16})");
-const std::regex kApproxRow(R"( *\d+   +-?\d+,\d{6}   +-?\d+,\d{6}   +-?\d+,\d{6}   +-?\d+,\d{16})");
+const std::regex kApproxRow(
+    R"( *\d+   +-?\d+,\d{6}   +-?\d+,\d{6}   +-?\d+,\d{6}   +-?\d+,\d{16})");
 
 TEST(BatchRun, DefaultRunPrintsFunctionCoefficientAndApproximationTables) {
   const auto r = RunTool({"run", "--function", "10", "--separator", ","});
@@ -55,9 +57,9 @@ TEST(BatchRun, DefaultRunPrintsFunctionCoefficientAndApproximationTables) {
   EXPECT_EQ(CountRows(lines, static_cast<std::size_t>(approx) + 4, kApproxRow), 257u);
 
   ASSERT_GE(lines.size(), 5u);
-  const char* const labels[] = {"Индекс макс.абс.ошиб. = ", "Макс.абс.ошибка       = ",
-                                "Средняя абс.ошибка    = ", "Дисперсия абс.ошибки  = ",
-                                "Прив.относит.ошибка   = "};
+  const char* const labels[] = {
+      "Индекс макс.абс.ошиб. = ", "Макс.абс.ошибка       = ", "Средняя абс.ошибка    = ",
+      "Дисперсия абс.ошибки  = ", "Прив.относит.ошибка   = "};
   for (std::size_t i = 0; i < 5; ++i) {
     const std::string& line = lines[lines.size() - 5 + i];
     EXPECT_EQ(line.rfind(labels[i], 0), 0u) << line;
@@ -87,7 +89,8 @@ TEST(BatchRun, ReportStyles) {
 }
 
 TEST(BatchRun, PointCountIsRoundedHalfToEven) {
-  const auto r = RunTool({"run", "--function", "10", "--points", "256,5", "--separator", ",", "--report", "none"});
+  const auto r = RunTool(
+      {"run", "--function", "10", "--points", "256,5", "--separator", ",", "--report", "none"});
   EXPECT_EQ(r.rc, 0);
   const auto lines = SplitLines(r.out);
   EXPECT_EQ(CountRows(lines, 5, kFuncRow), 256u);
@@ -106,7 +109,8 @@ TEST(BatchRun, FailingFirstPointNamesXbThenSingularPoint) {
                           "--harvex", tmp / "h.txt"});
   EXPECT_EQ(r.rc, 1);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, std::string("[info] Ошибка вычисления функции\\nпри X = -3,14159265358979\n") + kSingularLine);
+  EXPECT_EQ(r.err, std::string("[info] Ошибка вычисления функции\\nпри X = -3,14159265358979\n") +
+                       kSingularLine);
   // Nothing to save: no journal, no spectrum.
   EXPECT_FALSE(std::filesystem::exists(tmp / "j.txt"));
   EXPECT_FALSE(std::filesystem::exists(tmp / "h.txt"));
@@ -149,13 +153,17 @@ TEST(BatchRun, FloatingPointFailuresEndTheRunWithTheFirstFailuresText) {
   };
   const std::vector<Case> cases = {
       // n*Omega overflows; the sine of the infinite angle comes after it.
-      {{"--function", "0", "--xb", "0", "--xe", "1E-4931", "--points", "9"}, "[error] Floating point overflow\n"},
+      {{"--function", "0", "--xb", "0", "--xe", "1E-4931", "--points", "9"},
+       "[error] Floating point overflow\n"},
       {{"--function", "24", "--points", "1680", "--xb", "1E-4940", "--xe", "1E-4930"},
        "[error] Floating point overflow\n"},
       // The statistics: inf / inf for Erel, and a sum of |e| beyond the range.
-      {{"--function", "25", "--points", "5", "--xb", "0", "--xe", "1"}, "[error] Invalid floating point operation\n"},
-      {{"--function", "19", "--points", "7", "--method", "none"}, "[error] Invalid floating point operation\n"},
-      {{"--function", "0", "--points", "5", "--xb", "-1E2466", "--xe", "1E2466"}, "[error] Floating point overflow\n"},
+      {{"--function", "25", "--points", "5", "--xb", "0", "--xe", "1"},
+       "[error] Invalid floating point operation\n"},
+      {{"--function", "19", "--points", "7", "--method", "none"},
+       "[error] Invalid floating point operation\n"},
+      {{"--function", "0", "--points", "5", "--xb", "-1E2466", "--xe", "1E2466"},
+       "[error] Floating point overflow\n"},
   };
   for (const auto& c : cases) {
     std::vector<std::string> args = {"run"};
@@ -206,7 +214,8 @@ TEST(BatchRun, SpectrumFileNamesItselfInFull) {
   const auto lines = SplitLines(ReadBytes(tmp / "rel.txt"));
   ASSERT_GT(lines.size(), 2u);
   // "// ФАЙЛ : " in Windows-1251, then the absolute name.
-  EXPECT_EQ(lines[1], "// \xD4\xC0\xC9\xCB : " + std::filesystem::canonical(tmp / "").string() + "/rel.txt\r");
+  EXPECT_EQ(lines[1], "// \xD4\xC0\xC9\xCB : " + std::filesystem::canonical(tmp / "").string() +
+                          "/rel.txt\r");
 }
 
 TEST(BatchRun, WritesSpectrumAndJournalFiles) {
@@ -216,13 +225,14 @@ TEST(BatchRun, WritesSpectrumAndJournalFiles) {
     std::ofstream old(harvex, std::ios::binary);
     old << "old content that must go\n";
   }
-  const auto r = RunTool({"run", "--function", "10", "--separator", ",", "--harvex", harvex, "--lumivar",
-                          lumivar, "--journal", journal});
+  const auto r = RunTool({"run", "--function", "10", "--separator", ",", "--harvex", harvex,
+                          "--lumivar", lumivar, "--journal", journal});
   EXPECT_EQ(r.rc, 0);
   EXPECT_EQ(r.err, "");
 
   const std::string h = ReadBytes(harvex);
-  EXPECT_EQ(h.rfind("// \xD1\xCF\xC5\xCA\xD2\xD0(Cn,Pn) Harvex\r\n", 0), 0u);  // "// СПЕКТР(Cn,Pn) Harvex"
+  EXPECT_EQ(h.rfind("// \xD1\xCF\xC5\xCA\xD2\xD0(Cn,Pn) Harvex\r\n", 0),
+            0u);  // "// СПЕКТР(Cn,Pn) Harvex"
   EXPECT_NE(h.find("\r\n// XB -3,14159265358979\r\n"), std::string::npos);
   EXPECT_EQ(SplitLines(h).size(), 75u);
   const std::string l = ReadBytes(lumivar);
@@ -232,10 +242,11 @@ TEST(BatchRun, WritesSpectrumAndJournalFiles) {
   // The journal file: the printed journal in Windows-1251 with CR LF.
   const std::string j = ReadBytes(journal);
   // "=== ТАБЛИЦА ЗНАЧЕНИЙ ПОРОЖДАЮЩЕЙ ФУНКЦИИ ===" in Windows-1251.
-  EXPECT_EQ(j.rfind("=== \xD2\xC0\xC1\xCB\xC8\xD6\xC0 \xC7\xCD\xC0\xD7\xC5\xCD\xC8\xC9 "
-                    "\xCF\xCE\xD0\xCE\xC6\xC4\xc0\xde\xd9\xc5\xc9 \xd4\xd3\xcd\xca\xd6\xc8\xc8 ===\r\n",
-                    0),
-            0u);
+  EXPECT_EQ(
+      j.rfind("=== \xD2\xC0\xC1\xCB\xC8\xD6\xC0 \xC7\xCD\xC0\xD7\xC5\xCD\xC8\xC9 "
+              "\xCF\xCE\xD0\xCE\xC6\xC4\xc0\xde\xd9\xc5\xc9 \xd4\xd3\xcd\xca\xd6\xc8\xc8 ===\r\n",
+              0),
+      0u);
   std::string expected;
   for (const auto& line : SplitLines(r.out)) expected += Utf8ToCp1251(line) + "\r\n";
   EXPECT_EQ(j, expected);
@@ -243,7 +254,8 @@ TEST(BatchRun, WritesSpectrumAndJournalFiles) {
 
 TEST(BatchRun, JournalFileOfSumsReportHoldsOnlyTheSums) {
   ScratchDir tmp;
-  const auto r = RunTool({"run", "--function", "10", "--report", "sums", "--journal", tmp / "j.txt"});
+  const auto r =
+      RunTool({"run", "--function", "10", "--report", "sums", "--journal", tmp / "j.txt"});
   EXPECT_EQ(r.rc, 0);
   const std::string j = ReadBytes(tmp / "j.txt");
   EXPECT_EQ(j.rfind("SSn0=", 0), 0u);
@@ -258,8 +270,9 @@ TEST(BatchRun, UnwritableJournalFileIsReported) {
   const auto r = RunTool({"run", "--function", "10", "--report", "none", "--journal", name});
   EXPECT_EQ(r.rc, 1);
   EXPECT_EQ(SplitLines(r.out).size(), 262u + 70u);
-  EXPECT_EQ(r.err, "[error] ОШИБКА СОХРАНЕНИЯ ЖУРНАЛА В ФАЙЛ:\\n" + name +
-                       "\\nВозможно диск переполнен или защищен.\\nПроверьте также права доступа ...\n");
+  EXPECT_EQ(r.err,
+            "[error] ОШИБКА СОХРАНЕНИЯ ЖУРНАЛА В ФАЙЛ:\\n" + name +
+                "\\nВозможно диск переполнен или защищен.\\nПроверьте также права доступа ...\n");
 }
 
 TEST(BatchRun, JournalFileThatCannotBeWrittenWholeKeepsTheOldOne) {
@@ -267,22 +280,21 @@ TEST(BatchRun, JournalFileThatCannotBeWrittenWholeKeepsTheOldOne) {
   ScratchDir tmp;
   const std::string name = tmp / "j.txt";
   PutBytes(name, "old journal\r\n");
-  const auto r = RunTool({"run", "--function", "10", "--journal", name}, "trap '' XFSZ; ulimit -f 8; ");
+  const auto r =
+      RunTool({"run", "--function", "10", "--journal", name}, "trap '' XFSZ; ulimit -f 8; ");
   EXPECT_EQ(r.rc, 1);
   EXPECT_EQ(SplitLines(r.out).size(), 262u + 70u + 268u);
-  EXPECT_EQ(r.err, "[error] ОШИБКА СОХРАНЕНИЯ ЖУРНАЛА В ФАЙЛ:\\n" + name +
-                       "\\nВозможно диск переполнен или защищен.\\nПроверьте также права доступа ...\n");
+  EXPECT_EQ(r.err,
+            "[error] ОШИБКА СОХРАНЕНИЯ ЖУРНАЛА В ФАЙЛ:\\n" + name +
+                "\\nВозможно диск переполнен или защищен.\\nПроверьте также права доступа ...\n");
   EXPECT_EQ(ReadBytes(name), "old journal\r\n");
   EXPECT_EQ(tmp.EntryCount(), 1u);
 }
 
 TEST(BatchRun, EverySubcommandFailsWhenStandardOutputCannotBeWritten) {
   const std::vector<std::vector<std::string>> commands = {
-      {"functions"},
-      {"calc", "--op1", "2", "--add"},
-      {"calc", "--op1", "2", "--function", "0"},
-      {"run", "--help"},
-      {"run", "--function", "10"},
+      {"functions"},     {"calc", "--op1", "2", "--add"}, {"calc", "--op1", "2", "--function", "0"},
+      {"run", "--help"}, {"run", "--function", "10"},
   };
   for (const auto& args : commands) {
     SCOPED_TRACE(args[0] + " " + args[1 % args.size()]);
@@ -330,8 +342,8 @@ TEST(BatchRun, UnselectedMethodComputesNoSums) {
 // paths agree to the digits the sums report shows, not always to the last.
 TEST(BatchRun, PathChoosesHowTheSumsAreComputed) {
   const auto run = [](const char* points, const char* path) {
-    std::vector<std::string> args = {"run", "--function", "3", "--points", points, "--report", "sums",
-                                     "--method", "simpson"};
+    std::vector<std::string> args = {"run",      "--function", "3",        "--points", points,
+                                     "--report", "sums",       "--method", "simpson"};
     if (path) {
       args.push_back("--path");
       args.push_back(path);

@@ -18,7 +18,8 @@ namespace {
 
 // Without a display, a chosen platform or a runtime folder: the tool picks the
 // off-screen platform and a runtime folder of its own.
-const char* const kBareEnv = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u XDG_RUNTIME_DIR ";
+const char* const kBareEnv =
+    "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u XDG_RUNTIME_DIR ";
 
 #ifdef FA_BATCH_GRAPHS
 
@@ -44,7 +45,8 @@ bool ReadJpeg(const std::string& bytes, TJpegInfo& info) {
   while (pos + 4 <= bytes.size() && b[pos] == 0xFF && b[pos + 1] != 0xDA) {
     const int marker = b[pos + 1];
     const std::size_t len = static_cast<std::size_t>(b[pos + 2] << 8 | b[pos + 3]);
-    if (marker == 0xE0 && bytes.compare(pos + 4, 5, std::string("JFIF\0", 5)) == 0) info.jfif = true;
+    if (marker == 0xE0 && bytes.compare(pos + 4, 5, std::string("JFIF\0", 5)) == 0)
+      info.jfif = true;
     if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC)
       info.frameMarkers.push_back(marker);
     pos += 2 + len;
@@ -68,7 +70,8 @@ bool ReadJpeg(const std::string& bytes, TJpegInfo& info) {
   info.height = static_cast<int>(d.output_height);
   info.rgb.resize(static_cast<std::size_t>(info.width) * static_cast<std::size_t>(info.height) * 3);
   while (d.output_scanline < d.output_height) {
-    JSAMPROW row = info.rgb.data() + static_cast<std::size_t>(d.output_scanline) * static_cast<std::size_t>(info.width) * 3;
+    JSAMPROW row = info.rgb.data() + static_cast<std::size_t>(d.output_scanline) *
+                                         static_cast<std::size_t>(info.width) * 3;
     jpeg_read_scanlines(&d, &row, 1);
   }
   jpeg_finish_decompress(&d);
@@ -104,8 +107,8 @@ TEST(BatchRunGraphs, DefaultRunSavesTheThreeFieldsAsBaselineJpeg) {
   const auto plain = RunTool({"run", "--function", "10"});
   // The image kind decides the extension: everything from the first dot of the
   // name on is replaced.
-  const auto r = RunTool({"run", "--function", "10", "--graph-function", tmp / "f.png", "--graph-approx",
-                          tmp / "a", "--graph-error", tmp / "e.x.jpg"},
+  const auto r = RunTool({"run", "--function", "10", "--graph-function", tmp / "f.png",
+                          "--graph-approx", tmp / "a", "--graph-error", tmp / "e.x.jpg"},
                          kBareEnv);
   EXPECT_EQ(r.rc, 0);
   EXPECT_EQ(r.err, "");         // no boxes, and the toolkit kept quiet
@@ -155,10 +158,10 @@ TEST(BatchRunGraphs, StudyGraphsOfAJumpAndAfterAnEarlyEnd) {
   ScratchDir tmp;
   // Sin(X) on [0, 1]: every amplitude positive (green spectrum); Emax (green)
   // stays near the jump's half while Erms (blue) falls.
-  const auto r = RunTool({"run", "--function", "10", "--xb", "0", "--xe", "1", "--points", "1001",
-                          "--report", "none", "--graph-spectrum", tmp / "s.jpg",
-                          "--graph-convergence", tmp / "c.jpg"},
-                         kBareEnv);
+  const auto r =
+      RunTool({"run", "--function", "10", "--xb", "0", "--xe", "1", "--points", "1001", "--report",
+               "none", "--graph-spectrum", tmp / "s.jpg", "--graph-convergence", tmp / "c.jpg"},
+              kBareEnv);
   EXPECT_EQ(r.rc, 0);
   EXPECT_EQ(r.err, "");
   TJpegInfo s, c;
@@ -186,7 +189,8 @@ TEST(BatchRunGraphs, StudyGraphsOfAJumpAndAfterAnEarlyEnd) {
 TEST(BatchRunGraphs, UnwritableImageIsReported) {
   ScratchDir tmp;
   const std::string name = tmp / "missing-folder/f.jpg";
-  const auto r = RunTool({"run", "--function", "10", "--report", "none", "--graph-function", name}, kBareEnv);
+  const auto r =
+      RunTool({"run", "--function", "10", "--report", "none", "--graph-function", name}, kBareEnv);
   EXPECT_EQ(r.rc, 1);
   EXPECT_EQ(r.err.rfind("[error] ", 0), 0u) << r.err;
   EXPECT_NE(r.err.find(name), std::string::npos) << r.err;
@@ -200,9 +204,10 @@ TEST(BatchRunGraphs, EveryWriterKeepsASymbolicLinkAndWritesItsTarget) {
   for (const char* name : {"j.txt", "h.txt", "l.txt", "g.jpg"})
     fs::create_symlink(std::string("real/") + name, tmp / name);
   PutBytes(tmp / "real/l.txt", "old");
-  const auto r = RunTool({"run", "--function", "10", "--journal", tmp / "j.txt", "--harvex", tmp / "h.txt",
-                          "--lumivar", tmp / "l.txt", "--graph-function", tmp / "g.jpg"},
-                         kBareEnv);
+  const auto r =
+      RunTool({"run", "--function", "10", "--journal", tmp / "j.txt", "--harvex", tmp / "h.txt",
+               "--lumivar", tmp / "l.txt", "--graph-function", tmp / "g.jpg"},
+              kBareEnv);
   EXPECT_EQ(r.rc, 0);
   EXPECT_EQ(r.err, "");
   for (const char* name : {"j.txt", "h.txt", "l.txt", "g.jpg"}) {
@@ -222,9 +227,11 @@ TEST(BatchRunGraphs, GraphIsSavedWhenNoThreadCanBeStarted) {
   // for a thread pool that never runs.
   ScratchDir tmp;
   ASSERT_EQ(chmod(tmp.path().c_str(), 0777), 0);
-  const std::string asUser = geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
-  const auto r = RunTool({"run", "--function", "10", "--report", "none", "--graph-function", tmp / "f.jpg"},
-                         std::string(kBareEnv) + "timeout 60 " + asUser + "prlimit --nproc=1 env ");
+  const std::string asUser =
+      geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+  const auto r =
+      RunTool({"run", "--function", "10", "--report", "none", "--graph-function", tmp / "f.jpg"},
+              std::string(kBareEnv) + "timeout 60 " + asUser + "prlimit --nproc=1 env ");
   EXPECT_EQ(r.rc, 0) << r.err;
   EXPECT_EQ(SplitLines(r.out).size(), 262u + 70u);
   TJpegInfo f;

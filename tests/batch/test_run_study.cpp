@@ -54,7 +54,8 @@ TEST(BatchRunStudy, TruncationAtTheLastHarmonicGivesTheNormalJournal) {
   for (const char* sep : {",", "#"}) {
     for (const char* method : {"trapezoid", "simpson"}) {
       SCOPED_TRACE(std::string(sep) + method);
-      const auto whole = RunTool({"run", "--function", "10", "--separator", sep, "--method", method});
+      const auto whole =
+          RunTool({"run", "--function", "10", "--separator", sep, "--method", method});
       const auto cut = RunTool(
           {"run", "--function", "10", "--separator", sep, "--method", method, "--harmonics", "64"});
       EXPECT_EQ(cut.rc, 0);
@@ -66,8 +67,8 @@ TEST(BatchRunStudy, TruncationAtTheLastHarmonicGivesTheNormalJournal) {
 
 TEST(BatchRunStudy, TruncatedApproximationIsTheSumOfHarmonicsZeroToM) {
   // Sin(X) on [0, 1]: its periodic extension jumps, so every harmonic counts.
-  const auto r = RunTool({"run", "--function", "10", "--xb", "0", "--xe", "1", "--points", "201",
-                          "--harmonics", "7"});
+  const auto r = RunTool(
+      {"run", "--function", "10", "--xb", "0", "--xe", "1", "--points", "201", "--harmonics", "7"});
   ASSERT_EQ(r.rc, 0) << r.err;
   const std::vector<std::string> lines = SplitLines(r.out);
   const auto func = TableAfter(lines, kFuncHeading);
@@ -98,7 +99,7 @@ TEST(BatchRunStudy, TruncatedApproximationIsTheSumOfHarmonicsZeroToM) {
     long double s = bn[0];
     for (int n = 1; n <= 7; ++n) s += an[n] * sinl(n * w * x) + bn[n] * cosl(n * w * x);
     ASSERT_EQ(approx[i].size(), 5u);
-    EXPECT_NEAR(double(approx[i][3]), double(s), 6e-7) << i;                  // "%12.6f"
+    EXPECT_NEAR(double(approx[i][3]), double(s), 6e-7) << i;                // "%12.6f"
     EXPECT_NEAR(double(approx[i][4]), double(s - func[i][2]), 1e-14) << i;  // "%22.16f"
   }
   // Seven harmonics leave an error of the size of the jump at the ends.
@@ -115,13 +116,14 @@ TEST(BatchRunStudy, HarmonicCountIsTypedAsTheOtherNumbers) {
     const char* text;
     const char* box;
   };
-  for (const Refusal c : {Refusal{"65", "[plain] Недопустимое число гармоник ... \\nДопустимо от 0 до 64\n"},
-                          Refusal{"-1", "[plain] Недопустимое число гармоник ... \\nДопустимо от 0 до 64\n"},
-                          Refusal{"пять", "[plain] НЕ МОГУ ПРЕОБРАЗОВАТЬ В ЦИФРУ\n"}}) {
+  for (const Refusal c :
+       {Refusal{"65", "[plain] Недопустимое число гармоник ... \\nДопустимо от 0 до 64\n"},
+        Refusal{"-1", "[plain] Недопустимое число гармоник ... \\nДопустимо от 0 до 64\n"},
+        Refusal{"пять", "[plain] НЕ МОГУ ПРЕОБРАЗОВАТЬ В ЦИФРУ\n"}}) {
     SCOPED_TRACE(c.text);
     ScratchDir tmp;
-    const auto r = RunTool({"run", "--function", "10", "--harmonics", c.text, "--convergence",
-                            tmp / "conv.txt"});
+    const auto r = RunTool(
+        {"run", "--function", "10", "--harmonics", c.text, "--convergence", tmp / "conv.txt"});
     EXPECT_EQ(r.rc, 1);
     EXPECT_EQ(r.err, c.box);
     EXPECT_EQ(SplitLines(r.out).size(), 5u + 257u);  // the function table, then the run ended
@@ -166,8 +168,8 @@ TEST(BatchRunStudy, ConvergenceTableFailuresAndEarlyEnd) {
   EXPECT_EQ(r.err, "[error] Ошибка при сохранении файла: \\n" + missing + "\n");
 
   // A run that ends early writes no table.
-  const auto early = RunTool({"run", "--function", "10", "--points", "1", "--convergence",
-                              tmp / "conv.txt"});
+  const auto early =
+      RunTool({"run", "--function", "10", "--points", "1", "--convergence", tmp / "conv.txt"});
   EXPECT_EQ(early.rc, 1);
   EXPECT_FALSE(std::filesystem::exists(tmp / "conv.txt"));
 }

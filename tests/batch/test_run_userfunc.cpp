@@ -37,21 +37,21 @@ TEST(BatchRunFormula, EveryCatalogueEntryAsAFormula) {
     const char* xb;
     const char* xe;
   } cases[] = {
-      {0, "Квадрат(X)", "-2", "3"},          {1, "Корень(X)", "0", "4"},
-      {2, "Power(X; Parm)", "0,5", "3"},     {3, "Exp (X)", "-2", "3"},
-      {4, "Ln(X)", "0,1", "5"},              {5, "LOG2(X)", "0,1", "5"},
-      {6, "Log10(X)", "0,1", "5"},           {7, "20 * Log10(X)", "0,1", "5"},
-      {8, "DegToRad(X)", "-180", "180"},     {9, "RadToDeg(X)", "-1", "1"},
-      {10, "Sin(X)", "-1", "7"},             {11, "ArcSin(X)", "-1", "1"},
-      {12, "cos(x)", "-1", "7"},             {13, "ArcCos(X)", "-1", "1"},
-      {14, "Tan(X)", "-1,5", "1,5"},         {15, "ArcTan(X)", "-10", "10"},
-      {16, "CoTan(X)", "0,1", "3"},          {17, "ArcCoTan(X)", "-2", "2"},
-      {18, "Sec(X)", "-1,5", "1,5"},         {19, "ArcSec(X)", "1", "9"},
-      {20, "SinH(X)", "-3", "3"},            {21, "ArcSinH(X)", "-3", "3"},
-      {22, "CosH(X)", "-3", "3"},            {23, "ArcCosH(X)", "1", "9"},
-      {24, "TanH(X)", "-3", "3"},            {25, "ArcTanH(X)", "-0,9", "0,9"},
-      {26, "CoTanH(X)", "0,5", "3"},         {27, "ArcCoTanH(X)", "1,1", "3"},
-      {28, "SecH(X)", "-3", "3"},            {29, "ArcSecH(X)", "0,1", "1"},
+      {0, "Квадрат(X)", "-2", "3"},      {1, "Корень(X)", "0", "4"},
+      {2, "Power(X; Parm)", "0,5", "3"}, {3, "Exp (X)", "-2", "3"},
+      {4, "Ln(X)", "0,1", "5"},          {5, "LOG2(X)", "0,1", "5"},
+      {6, "Log10(X)", "0,1", "5"},       {7, "20 * Log10(X)", "0,1", "5"},
+      {8, "DegToRad(X)", "-180", "180"}, {9, "RadToDeg(X)", "-1", "1"},
+      {10, "Sin(X)", "-1", "7"},         {11, "ArcSin(X)", "-1", "1"},
+      {12, "cos(x)", "-1", "7"},         {13, "ArcCos(X)", "-1", "1"},
+      {14, "Tan(X)", "-1,5", "1,5"},     {15, "ArcTan(X)", "-10", "10"},
+      {16, "CoTan(X)", "0,1", "3"},      {17, "ArcCoTan(X)", "-2", "2"},
+      {18, "Sec(X)", "-1,5", "1,5"},     {19, "ArcSec(X)", "1", "9"},
+      {20, "SinH(X)", "-3", "3"},        {21, "ArcSinH(X)", "-3", "3"},
+      {22, "CosH(X)", "-3", "3"},        {23, "ArcCosH(X)", "1", "9"},
+      {24, "TanH(X)", "-3", "3"},        {25, "ArcTanH(X)", "-0,9", "0,9"},
+      {26, "CoTanH(X)", "0,5", "3"},     {27, "ArcCoTanH(X)", "1,1", "3"},
+      {28, "SecH(X)", "-3", "3"},        {29, "ArcSecH(X)", "0,1", "1"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.formula);
@@ -143,8 +143,8 @@ TEST(BatchRunData, ARunsPointsWith21DigitsGiveItsJournal) {
     const auto entry = RunTool({"run", "--function", "10", "--separator", sep});
     ASSERT_EQ(entry.rc, 0);
     // Two columns bring their interval; --xb, --xe, --points and --parm give way.
-    ExpectSameResult(entry, RunTool({"run", "--data", tmp / "xy.txt", "--separator", sep, "--xb", "5",
-                                     "--points", "points?", "--parm", "parm?"}));
+    ExpectSameResult(entry, RunTool({"run", "--data", tmp / "xy.txt", "--separator", sep, "--xb",
+                                     "5", "--points", "points?", "--parm", "parm?"}));
     // One column lies on the interval of the edits.
     const std::string xb = std::string("-3") + sep + "14159265358979";
     const std::string xe = std::string("3") + sep + "14159265358979";
@@ -173,7 +173,8 @@ TEST(BatchRunData, RefusedFiles) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
-    const auto r = RunTool({"run", "--data", c.file, "--separator", ",", "--journal", tmp / "j.txt"});
+    const auto r =
+        RunTool({"run", "--data", c.file, "--separator", ",", "--journal", tmp / "j.txt"});
     EXPECT_EQ(r.rc, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, c.err);

@@ -92,7 +92,8 @@ TEST_F(Calculator, FailingOperationReportsAndEmptiesTheResult) {
 }
 
 TEST_F(Calculator, UnreadableOperandStopsBeforeTheNext) {
-  for (const TCalcOp& op : {TCalcOp(CalcAdd), TCalcOp(CalcSubtract), TCalcOp(CalcMultiply), TCalcOp(CalcDivide)}) {
+  for (const TCalcOp& op :
+       {TCalcOp(CalcAdd), TCalcOp(CalcSubtract), TCalcOp(CalcMultiply), TCalcOp(CalcDivide)}) {
     // Op1 cannot be read: Op2 is never looked at.
     Set("1.5", "2");
     op1.reads = op2.reads = 0;
@@ -121,11 +122,11 @@ TEST_F(Calculator, FunctionResults) {
     const char* result;
   };
   const Case cases[] = {
-      {2, "2", "10", "1024"},      // Power uses Op2
-      {0, "3", "1", "9"},          // Квадрат
-      {19, "0", "1", "INF"},       // ArcSec of 0: a special result, no failure
-      {1, "2,25", "1", "1,5"},     // Корень
-      {6, "1000", "7", "3"},       // Log10 ignores Op2
+      {2, "2", "10", "1024"},   // Power uses Op2
+      {0, "3", "1", "9"},       // Квадрат
+      {19, "0", "1", "INF"},    // ArcSec of 0: a special result, no failure
+      {1, "2,25", "1", "1,5"},  // Корень
+      {6, "1000", "7", "3"},    // Log10 ignores Op2
   };
   for (const Case& c : cases) {
     Set(c.a, c.b);

@@ -21,7 +21,9 @@ class RecordingPanel : public IGraphPanel {
  public:
   RecordingPanel(std::string name, std::vector<TCall>& log) : name_(std::move(name)), log_(log) {}
   void SetTitle(const std::string& t) override { log_.push_back({name_, "SetTitle", t, {}, {}}); }
-  void SetYFormat(const std::string& f) override { log_.push_back({name_, "SetYFormat", f, {}, {}}); }
+  void SetYFormat(const std::string& f) override {
+    log_.push_back({name_, "SetYFormat", f, {}, {}});
+  }
   void Clear() override { log_.push_back({name_, "Clear", "", {}, {}}); }
   void Plot(TGraphArr p, TColor c) override { log_.push_back({name_, "Plot", "", p, c}); }
   void AddPlot(TGraphArr p, TColor c) override { log_.push_back({name_, "AddPlot", "", p, c}); }

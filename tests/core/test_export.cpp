@@ -124,7 +124,8 @@ TEST_F(ExportTest, ExportWritesThe1251FileUnderTheTxtName) {
     for (std::size_t i = 8; i < 8 + 65; ++i)
       EXPECT_EQ(std::count(lines[i].begin(), lines[i].end(), '\t'), layout + 1) << lines[i];
     // The bytes themselves: 1251, not UTF-8.
-    EXPECT_EQ(ReadBytes(expectedName).rfind("// \xCA\xCE\xCD\xC5\xD6\r\n"), ReadBytes(expectedName).size() - 10);
+    EXPECT_EQ(ReadBytes(expectedName).rfind("// \xCA\xCE\xCD\xC5\xD6\r\n"),
+              ReadBytes(expectedName).size() - 10);
   }
 }
 
@@ -169,7 +170,8 @@ TEST_F(ExportTest, WriteFailureShowsTheErrorBox) {
   const std::vector<std::string> bad = {dir / "missing/s.txt", dir / "folder.txt"};
   for (const auto& name : bad) {
     WriteSpectralFile(&small, name, 0);
-    EXPECT_EQ(TakeBoxes(), std::vector<TShownBox>{Error("Ошибка при сохранении файла: \r\n" + name)});
+    EXPECT_EQ(TakeBoxes(),
+              std::vector<TShownBox>{Error("Ошибка при сохранении файла: \r\n" + name)});
   }
 }
 
@@ -186,7 +188,8 @@ TEST(ExportDateTime, ShortDateThenLongTimeOfTheEnvironment) {
   const std::string shape = "99/99/99 99:99:99";
   ASSERT_TRUE(text.size() == 8 || text.size() == shape.size()) << text;
   for (std::size_t i = 0; i < text.size(); ++i)
-    EXPECT_TRUE(shape[i] == '9' ? std::isdigit(static_cast<unsigned char>(text[i])) != 0 : text[i] == shape[i])
+    EXPECT_TRUE(shape[i] == '9' ? std::isdigit(static_cast<unsigned char>(text[i])) != 0
+                                : text[i] == shape[i])
         << text;
 }
 

@@ -48,7 +48,8 @@ TEST_F(JournalSaveTest, WritesTheTextIn1251WithCrLfUnderTheTxtRule) {
   // bare line feeds from the text widget and is saved with CR LF as well.
   const std::string text = "=== ТАБЛИЦА ===\r\n  0   1,5\r\nпримечание\nконец";
   const std::string bytes =
-      "=== \xD2\xC0\xC1\xCB\xC8\xD6\xC0 ===\r\n  0   1,5\r\n\xEF\xF0\xE8\xEC\xE5\xF7\xE0\xED\xE8\xE5\r\n"
+      "=== \xD2\xC0\xC1\xCB\xC8\xD6\xC0 ===\r\n  0   "
+      "1,5\r\n\xEF\xF0\xE8\xEC\xE5\xF7\xE0\xED\xE8\xE5\r\n"
       "\xEA\xEE\xED\xE5\xF6";
   const std::vector<std::pair<std::string, std::string>> names = {
       {"report", "report.txt"},
@@ -104,7 +105,8 @@ TEST_F(JournalSaveTest, JournalInPiecesIsWrittenAsTheWholeTextWouldBe) {
   // next make one CR LF, as inside a piece.
   std::vector<std::string> pieces;
   for (int i = 0; i < 60000; ++i) {
-    pieces.push_back("  " + std::to_string(i) + "   строка журнала с числом 1,2345678901234567E-0012");
+    pieces.push_back("  " + std::to_string(i) +
+                     "   строка журнала с числом 1,2345678901234567E-0012");
     pieces.push_back(i % 1000 == 7 ? "\n" : "\r\n");
   }
   pieces.push_back("конец\r");
@@ -130,7 +132,8 @@ TEST_F(JournalSaveTest, JournalInPiecesIsWrittenAsTheWholeTextWouldBe) {
   });
   EXPECT_EQ(TakeBoxes(), std::vector<TShownBox>{SaveBox()});
   EXPECT_EQ(ReadBytes(dir / "dialog.txt"), bytes);
-  SaveJournal(dialog, true, [](const TJournalWriter&) { FAIL() << "an empty journal is not read"; });
+  SaveJournal(dialog, true,
+              [](const TJournalWriter&) { FAIL() << "an empty journal is not read"; });
   EXPECT_TRUE(TakeBoxes().empty());
 }
 

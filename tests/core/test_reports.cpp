@@ -186,17 +186,23 @@ TEST_F(ReportsTest, ApproxStatistics) {
   const std::vector<TStatsCase> cases = {
       {"exact fit", {{0, 1}, {1, -3}, {2, 2}}, {1, -3, 2}, {"0", "0", "0", "0", "0(%)"}},
       {"zero function, zero errors", {{0, 0}, {1, 0}}, {0, 0}, {"0", "0", "0", "0", "0(%)"}},
-      {"zero function with errors", {{0, 0}, {1, 0}, {2, 0}}, {0, 3, -3}, {"1", "3", "2", "3", "INF(%)"}},
-      {"largest error tied later", {{0, 4}, {1, 4}, {2, 4}, {3, 4}}, {4.5L, 3, 5, 3}, {"1", "1", "0,875", "1,04083299973307", "25(%)"}},
+      {"zero function with errors",
+       {{0, 0}, {1, 0}, {2, 0}},
+       {0, 3, -3},
+       {"1", "3", "2", "3", "INF(%)"}},
+      {"largest error tied later",
+       {{0, 4}, {1, 4}, {2, 4}, {3, 4}},
+       {4.5L, 3, 5, 3},
+       {"1", "1", "0,875", "1,04083299973307", "25(%)"}},
       {"one point", {{0, 2}}, {4}, {"0", "2", "2", "2", "100(%)"}},
       {"errors beyond the range of their squares",
        {{0, 0}, {1, 0}},
        {1e3000L, -1e3000L},
        {"0", "1E3000", "1E3000", "1,4142135623731E3000", "INF(%)"}},
   };
-  const char* labels[] = {"Индекс макс.абс.ошиб. = ", "Макс.абс.ошибка       = ",
-                          "Средняя абс.ошибка    = ", "Дисперсия абс.ошибки  = ",
-                          "Прив.относит.ошибка   = "};
+  const char* labels[] = {
+      "Индекс макс.абс.ошиб. = ", "Макс.абс.ошибка       = ", "Средняя абс.ошибка    = ",
+      "Дисперсия абс.ошибки  = ", "Прив.относит.ошибка   = "};
   for (const auto& c : cases) {
     TGraphArr approx(c.series.size());
     for (std::size_t i = 0; i < c.series.size(); ++i) approx[i] = {c.tab[i].X, c.series[i]};
@@ -220,11 +226,20 @@ TEST_F(ReportsTest, ApproxStatisticsFailuresEndTheReportWithTheirText) {
   };
   const std::vector<TFailCase> cases = {
       {"infinite function value: Emax / Ymax is inf / inf",
-       {{0, 0}, {0.5L, 0.5L}, {1, inf}}, {0, 0.5L, 0}, 3, "Invalid floating point operation"},
-      {"sum of |e| overflows at point 1", {{0, 1e4932L}, {1, 2.5e4931L}, {2, 0}}, {0, 0, 0}, 1,
+       {{0, 0}, {0.5L, 0.5L}, {1, inf}},
+       {0, 0.5L, 0},
+       3,
+       "Invalid floating point operation"},
+      {"sum of |e| overflows at point 1",
+       {{0, 1e4932L}, {1, 2.5e4931L}, {2, 0}},
+       {0, 0, 0},
+       1,
        "Floating point overflow"},
       {"Emax * 100 overflows", {{0, 1e4931L}, {1, 2e4931L}}, {0, 0}, 2, "Floating point overflow"},
-      {"an error that is not a number", {{0, 1}, {1, 1}}, {0, std::numeric_limits<Extended>::quiet_NaN()}, 1,
+      {"an error that is not a number",
+       {{0, 1}, {1, 1}},
+       {0, std::numeric_limits<Extended>::quiet_NaN()},
+       1,
        "Invalid floating point operation"},
   };
   for (const auto& c : cases) {

@@ -68,7 +68,8 @@ TEST_F(RunTest, FormCreateAndDestroy) {
   EXPECT_EQ(t.Dtf->XE, 0);
   EXPECT_TRUE(t.Dtf->Harm.empty());
   ASSERT_EQ(log.size(), 4u);
-  EXPECT_EQ(Names(log), (std::vector<std::string>{"P:SetTitle", "I:SetTitle", "D:SetTitle", "D:SetYFormat"}));
+  EXPECT_EQ(Names(log),
+            (std::vector<std::string>{"P:SetTitle", "I:SetTitle", "D:SetTitle", "D:SetYFormat"}));
   EXPECT_EQ(log[0].text, "График полинома Y = P(X)");
   EXPECT_EQ(log[1].text, "График DTF");
   EXPECT_EQ(log[2].text, "График Y = Abs-ошибка аппроксимации");
@@ -92,7 +93,8 @@ TEST_F(RunTest, NoFunctionEmptiesJournalClearsGraphsAndReadsNothing) {
   journal.Lines = {"left from before"};
   numP.SetText("not a number");  // would give a box of its own if read
   EXPECT_FALSE(Run(-1));
-  EXPECT_EQ(TakeBoxes(), (std::vector<TShownBox>{Info("Вначале выберите порождающую функцию ... ")}));
+  EXPECT_EQ(TakeBoxes(),
+            (std::vector<TShownBox>{Info("Вначале выберите порождающую функцию ... ")}));
   EXPECT_TRUE(journal.Lines.empty());
   EXPECT_EQ(Names(log), (std::vector<std::string>{"P:Clear", "I:Clear", "D:Clear"}));
   EXPECT_EQ(numP.Color(), TEditColor::Window);
@@ -186,7 +188,8 @@ TEST_F(RunTest, JournalShapeFollowsReportStyle) {
   EXPECT_EQ(journal.Lines[0], "=== ТАБЛИЦА ЗНАЧЕНИЙ ПОРОЖДАЮЩЕЙ ФУНКЦИИ ===");
   EXPECT_EQ(journal.Lines[263], "=== ТАБЛИЦА КОЭФФИЦИЕНТОВ РЯДА ФУРЬЕ ===");
   EXPECT_EQ(journal.Lines[333], "=== ТАБЛИЦА АППРОКСИМАЦИИ РЯДОМ ФУРЬЕ ===");
-  EXPECT_EQ(journal.Lines.back().substr(0, std::string("Прив.относит.ошибка").size()), "Прив.относит.ошибка");
+  EXPECT_EQ(journal.Lines.back().substr(0, std::string("Прив.относит.ошибка").size()),
+            "Прив.относит.ошибка");
 
   for (int other : {-1, 2}) {
     in.ReportStyleIndex = other;
@@ -219,12 +222,12 @@ TEST_F(RunTest, IntervalReachesEngineWithoutRefusal) {
     const char* xe;
     Extended b, e;
   } seq[] = {
-      {"5", "10", 5, 10},                // first run wholly above 0 (engine at [0, 0])
-      {"-3,5", "-1", -3.5L, -1},         // wholly below the previous interval
-      {"-1", "20", -1, 20},              // start at the previous end
-      {"20", "30", 20, 30},              // start at the previous end again
+      {"5", "10", 5, 10},         // first run wholly above 0 (engine at [0, 0])
+      {"-3,5", "-1", -3.5L, -1},  // wholly below the previous interval
+      {"-1", "20", -1, 20},       // start at the previous end
+      {"20", "30", 20, 30},       // start at the previous end again
       {"-3,14159265358979", "3,14159265358979", -3.14159265358979L, 3.14159265358979L},
-      {"5", "10", 5, 10},                // after the default run
+      {"5", "10", 5, 10},  // after the default run
   };
   for (const auto& c : seq) {
     SCOPED_TRACE(std::string(c.xb) + " .. " + c.xe);
@@ -238,7 +241,8 @@ TEST_F(RunTest, IntervalReachesEngineWithoutRefusal) {
 TEST_F(RunTest, GraphsClearedThenPlottedInOrder) {
   ASSERT_TRUE(Run());
   ASSERT_GE(log.size(), 3u);
-  EXPECT_EQ(Names({log.begin(), log.begin() + 3}), (std::vector<std::string>{"P:Clear", "I:Clear", "D:Clear"}));
+  EXPECT_EQ(Names({log.begin(), log.begin() + 3}),
+            (std::vector<std::string>{"P:Clear", "I:Clear", "D:Clear"}));
   std::vector<TCall> id;
   for (auto it = log.begin() + 3; it != log.end(); ++it)
     if (it->panel != "P") id.push_back(*it);
@@ -288,7 +292,8 @@ TEST_F(RunTest, PointCountBeyondIntegerRangeRefusedBeforeAllocating) {
     numP.SetText(huge);
     EXPECT_FALSE(Run());
     EXPECT_EQ(TakeBoxes(),
-              (std::vector<TShownBox>{Info("Слишком большое число точек ... \r\nДопустимо не более 2147483647")}));
+              (std::vector<TShownBox>{
+                  Info("Слишком большое число точек ... \r\nДопустимо не более 2147483647")}));
     EXPECT_EQ(s.FuncTab.size(), 257u);  // nothing tabulated
   }
   // Far below the range it is just a count below two.
@@ -377,7 +382,8 @@ TEST(RunMemory, AddressSpaceLimitRefusesTheRunBeforeAnythingIsComputed) {
     if (setrlimit(RLIMIT_AS, &lim) != 0) _exit(11);
     const std::uint64_t room = AddressSpaceRoom();
     if (room == 0 || room > (800ULL << 20)) _exit(12);
-    if (AvailableMemoryBytes() > room || (before != 0 && AvailableMemoryBytes() > before)) _exit(13);
+    if (AvailableMemoryBytes() > room || (before != 0 && AvailableMemoryBytes() > before))
+      _exit(13);
     // 4,000,000 points need gigabytes: refused before the tabulation.
     EnsureRunMemory(257, AvailableMemoryBytes());
     try {

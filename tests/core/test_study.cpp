@@ -98,7 +98,8 @@ TEST_F(StudyTest, ApplyRebuildsGraphsAndAppendsTheTruncatedTable) {
   ASSERT_TRUE(s.SeriesReady);
   const std::vector<std::string> before = journal.Lines;
   ASSERT_TRUE(Apply("3"));
-  EXPECT_EQ(Names(log), (std::vector<std::string>{"I:Clear", "D:Clear", "I:Plot", "I:AddPlot", "D:Plot"}));
+  EXPECT_EQ(Names(log),
+            (std::vector<std::string>{"I:Clear", "D:Clear", "I:Plot", "I:AddPlot", "D:Plot"}));
   EXPECT_TRUE(log[2].points.sharesWith(s.FuncGraph));
   EXPECT_TRUE(log[3].points.sharesWith(s.ApproxTab));
   EXPECT_EQ(log[3].color, DarkBlue);
@@ -168,8 +169,9 @@ TEST_F(StudyTest, RunTruncatesAfterTheHarmonicsItIsGiven) {
 
   editM.SetText("65");
   EXPECT_FALSE(Run());
-  EXPECT_EQ(TakeBoxes(), (std::vector<TShownBox>{
-                             Plain("Недопустимое число гармоник ... \r\nДопустимо от 0 до 64")}));
+  EXPECT_EQ(
+      TakeBoxes(),
+      (std::vector<TShownBox>{Plain("Недопустимое число гармоник ... \r\nДопустимо от 0 до 64")}));
   EXPECT_FALSE(s.SeriesReady);
   // The run ended after the coefficients: the function table alone.
   EXPECT_EQ(journal.Lines.size(), 5u + 257u);

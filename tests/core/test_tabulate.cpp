@@ -153,12 +153,9 @@ TEST_F(TabulateTest, RefusalAfterSuccessEmptiesEverythingQuietly) {
     int sel, n;
     Extended xb, xe;
   } const cases[] = {
-      {"no function selected", -1, 10, 0, 1},
-      {"Xe equal to Xb", kSquare, 10, 1, 1},
-      {"Xe below Xb", kSquare, 10, 1, 0},
-      {"one point", kSquare, 1, 0, 1},
-      {"no points", kSquare, 0, 0, 1},
-      {"negative count", kSquare, -5, 0, 1},
+      {"no function selected", -1, 10, 0, 1}, {"Xe equal to Xb", kSquare, 10, 1, 1},
+      {"Xe below Xb", kSquare, 10, 1, 0},     {"one point", kSquare, 1, 0, 1},
+      {"no points", kSquare, 0, 0, 1},        {"negative count", kSquare, -5, 0, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

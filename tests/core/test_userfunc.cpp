@@ -16,7 +16,8 @@
 
 namespace {
 
-constexpr const char* kSingular = "Обнаружена особая точка ... \r\nПостроение табличной функции невозможно";
+constexpr const char* kSingular =
+    "Обнаружена особая точка ... \r\nПостроение табличной функции невозможно";
 
 class UserFuncTest : public DialogTest {
  protected:
@@ -40,7 +41,8 @@ class UserFuncTest : public DialogTest {
 TEST_F(UserFuncTest, ARefusedFormulaChangesNothing) {
   SelectCatalogueEntry(s, 10);
   EXPECT_FALSE(ChooseFormula(s, "Sign(X"));
-  EXPECT_EQ(TakeBoxes(), std::vector<TShownBox>{Plain("Ошибка в формуле, позиция 7: ожидается ')'")});
+  EXPECT_EQ(TakeBoxes(),
+            std::vector<TShownBox>{Plain("Ошибка в формуле, позиция 7: ожидается ')'")});
   EXPECT_EQ(s.FuncSource, TFuncSource::Catalogue);
   EXPECT_EQ(s.SelFuncIndex, 10);
   EXPECT_EQ(FunctionCaption(s), " 10 : Sin(X)");
@@ -67,7 +69,8 @@ TEST_F(UserFuncTest, AFormulaRunsLikeTheCatalogueEntry) {
 TEST_F(UserFuncTest, AFailingPointOfAFormulaStopsTheRunWithTheCataloguesMessage) {
   ASSERT_TRUE(ChooseFormula(s, "1 / X"));
   EXPECT_FALSE(Run());
-  EXPECT_EQ(TakeBoxes(), (std::vector<TShownBox>{Info("Ошибка вычисления функции\r\nпри X = 0"), Info(kSingular)}));
+  EXPECT_EQ(TakeBoxes(), (std::vector<TShownBox>{Info("Ошибка вычисления функции\r\nпри X = 0"),
+                                                 Info(kSingular)}));
   EXPECT_TRUE(s.FuncTab.empty());
   EXPECT_TRUE(s.FuncY.empty());
   EXPECT_TRUE(journal.Lines.empty());
@@ -124,8 +127,9 @@ TEST_F(UserFuncTest, ARefusedFileChangesNothing) {
   PutBytes(tmp / "bad.txt", "0 1\n1 2\n5 3\n");
   EXPECT_FALSE(LoadTable(s, tmp / "bad.txt", xb, xe));
   EXPECT_FALSE(LoadTable(s, tmp / "none.txt", xb, xe));
-  EXPECT_EQ(TakeBoxes(), (std::vector<TShownBox>{Error("Строка 2: шаг по X не постоянен"),
-                                                 Error("Не удалось прочитать файл " + tmp / "none.txt")}));
+  EXPECT_EQ(TakeBoxes(),
+            (std::vector<TShownBox>{Error("Строка 2: шаг по X не постоянен"),
+                                    Error("Не удалось прочитать файл " + tmp / "none.txt")}));
   EXPECT_EQ(s.FuncSource, TFuncSource::Formula);
   EXPECT_EQ(xb.Text(), "-3,14159265358979");
   EXPECT_EQ(FunctionCaption(s), "f(X) = X");

@@ -94,7 +94,8 @@ void ExpectRowsMatchTruncations(TDTF03& dtf, const TD1ArrT& points,
       sq += e.Y * e.Y;
     }
     const Extended rms = sqrtl(sq / static_cast<Extended>(points.size()));
-    EXPECT_TRUE(SameBits(r.EMax, eMax)) << "M " << r.M << ": " << double(r.EMax) << " vs " << double(eMax);
+    EXPECT_TRUE(SameBits(r.EMax, eMax))
+        << "M " << r.M << ": " << double(r.EMax) << " vs " << double(eMax);
     EXPECT_NEAR(double(r.ERms), double(rms), 1e-17 + 1e-15 * double(rms)) << "M " << r.M;
   }
 }
@@ -181,9 +182,9 @@ TEST(ConvergenceOrders, EveryOrderWhileFewElseALogarithmicScale) {
     std::int32_t nharm;
     std::size_t points, expected;
   };
-  for (const Case c : {Case{256, 1025, 256}, Case{1024, 4097, 256}, Case{4096, 16385, 128},
-                       Case{16384, 65537, 32}, Case{65535, 262144, 12},
-                       Case{1 << 20, 1u << 22, 12}}) {
+  for (const Case c :
+       {Case{256, 1025, 256}, Case{1024, 4097, 256}, Case{4096, 16385, 128}, Case{16384, 65537, 32},
+        Case{65535, 262144, 12}, Case{1 << 20, 1u << 22, 12}}) {
     SCOPED_TRACE(c.nharm);
     EXPECT_EQ(ConvergenceOrderLimit(c.points), c.expected);
     const std::vector<std::int32_t> m = ConvergenceOrders(c.nharm, c.points);

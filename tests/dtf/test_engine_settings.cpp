@@ -84,8 +84,7 @@ TEST_F(EngineSettings, EndNotAboveStartIsRefused) {
   dtf.SetXB(1);
   dtf.SetXE(1);  // equal to XB
   dtf.SetXE(-3);
-  EXPECT_EQ(TakeBoxes(),
-            (std::vector{Error(kEndNotAboveStartText), Error(kEndNotAboveStartText)}));
+  EXPECT_EQ(TakeBoxes(), (std::vector{Error(kEndNotAboveStartText), Error(kEndNotAboveStartText)}));
   ExpectInterval(1, 5);
 }
 
@@ -101,8 +100,8 @@ TEST_F(EngineSettings, HarmonicCountFromPointCount) {
   struct Case {
     int n, nharm;
   };
-  for (const Case c : {Case{6, 1}, Case{7, 1}, Case{8, 1}, Case{9, 2}, Case{257, 64},
-                       Case{1001, 250}}) {
+  for (const Case c :
+       {Case{6, 1}, Case{7, 1}, Case{8, 1}, Case{9, 2}, Case{257, 64}, Case{1001, 250}}) {
     TDTF03 e;
     ASSERT_TRUE(e.SizeHarmonics(c.n));
     EXPECT_EQ(e.NHarm, c.nharm) << c.n;
@@ -137,7 +136,8 @@ TEST_F(EngineSettings, AllocationFailureLeavesTheTableAlone) {
   {
     std::ifstream mode("/proc/sys/vm/overcommit_memory");
     int m = 0;
-    if (mode >> m && m == 1) GTEST_SKIP() << "memory is overcommitted: the allocation would not fail";
+    if (mode >> m && m == 1)
+      GTEST_SKIP() << "memory is overcommitted: the allocation would not fail";
   }
   ASSERT_TRUE(dtf.SizeHarmonics(9));
   dtf.Harm[1].Cn = 3;

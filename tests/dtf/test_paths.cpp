@@ -27,7 +27,6 @@ using Path = TDTF03::TEvaluation;
 // The agreement asked of the two paths, relative to the largest |y|.
 constexpr Extended kTolerance = 1e-15L;
 
-
 Extended MaxAbs(const std::vector<Extended>& v) {
   Extended m = 0;
   for (Extended x : v) m = std::max(m, fabsl(x));
@@ -132,8 +131,8 @@ TEST_F(Paths, SpectralAgreesWithDirectOnEveryField) {
         for (auto field : {&THarmonic::ESn, &THarmonic::OSn, &THarmonic::SSn, &THarmonic::ECs,
                            &THarmonic::OCs, &THarmonic::SCs})
           worst = std::max(worst, fabsl(p.*field - q.*field) / a);
-        for (auto field : {&THarmonic::MSn, &THarmonic::MCs, &THarmonic::An, &THarmonic::Bn,
-                           &THarmonic::Cn})
+        for (auto field :
+             {&THarmonic::MSn, &THarmonic::MCs, &THarmonic::An, &THarmonic::Bn, &THarmonic::Cn})
           worst = std::max(worst, fabsl(p.*field - q.*field));
         // A phase counts as much as its amplitude. It is formed as arcsin(Bn/Cn),
         // which near pi/2 and 3pi/2 turns the last bit of Bn/Cn into up to 5e-10
@@ -153,7 +152,8 @@ TEST_F(Paths, SpectralAgreesWithDirectOnEveryField) {
       ASSERT_EQ(ds.approx.size(), t.points.size());
       Extended worstSeries = 0;
       for (std::size_t i = 0; i < t.points.size(); ++i) {
-        ASSERT_TRUE(SameBits(ds.approx[i].X, t.points[i].X) && SameBits(ds.error[i].X, t.points[i].X));
+        ASSERT_TRUE(SameBits(ds.approx[i].X, t.points[i].X) &&
+                    SameBits(ds.error[i].X, t.points[i].X));
         worstSeries = std::max(worstSeries, fabsl(d.approx[i].Y - ds.approx[i].Y));
         ASSERT_EQ(ds.error[i].Y, ds.approx[i].Y - t.points[i].Y);
       }
@@ -168,8 +168,8 @@ TEST_F(Paths, AutoKeepsSmallRunsDirectAndTakesTheSpectralPathAboveTheLimit) {
     for (const int n : {257, 256, 4097, 4096}) {
       SCOPED_TRACE(testing::Message() << "N = " << n << ", method " << int(method));
       const TGrid t = Tabulate(-3.14159265358979L, 3.14159265358979L, n, f);
-      const bool spectral =
-          TDTF03::SpectralPays(static_cast<std::uint64_t>(n), static_cast<std::uint64_t>((n - 1) / 4 + 1));
+      const bool spectral = TDTF03::SpectralPays(static_cast<std::uint64_t>(n),
+                                                 static_cast<std::uint64_t>((n - 1) / 4 + 1));
       EXPECT_EQ(spectral, n > 1000);
       const Outcome autoRun = Run(Path::Auto, method, -3.14159265358979L, 3.14159265358979L, t);
       const Outcome chosen = Run(spectral ? Path::Spectral : Path::Direct, method,
@@ -242,7 +242,11 @@ TEST_F(Paths, FailuresComeOutAsOnTheDirectPath) {
       {"infinite end value", [&](TGrid& t) { t.y.back() = t.points.back().Y = inf; },
        "Invalid floating point operation"},
       // Sums beyond the range: the sums of harmonic 0 overflow.
-      {"huge values", [&](TGrid& t) { for (auto& v : t.y) v = big; }, "Floating point overflow"},
+      {"huge values",
+       [&](TGrid& t) {
+         for (auto& v : t.y) v = big;
+       },
+       "Floating point overflow"},
   };
   for (const Failing& c : cases) {
     for (const std::uint8_t method : {std::uint8_t{0}, std::uint8_t{1}}) {
@@ -269,14 +273,15 @@ TEST_F(Paths, AngleOverflowIsReportedAsOverflowNotAsTheInvalidSineAfterIt) {
     Extended xb, xe;
     int n;
   };
-  for (const Angle c : {Angle{0, 1e-4931L, 9}, Angle{1e-4940L, 1e-4930L, 1680}, Angle{0, 1e-4931L, 1201}}) {
+  for (const Angle c :
+       {Angle{0, 1e-4931L, 9}, Angle{1e-4940L, 1e-4930L, 1680}, Angle{0, 1e-4931L, 1201}}) {
     const TGrid t = Tabulate(c.xb, c.xe, c.n, [](Extended x) { return tanhl(x) + 1; });
     for (const std::uint8_t method : {std::uint8_t{0}, std::uint8_t{1}}) {
       for (const unsigned threads : {1u, 3u}) {
         SetWorkerLimit(threads);
         for (const Path path : {Path::Direct, Path::Auto, Path::Spectral}) {
-          SCOPED_TRACE(testing::Message() << "N = " << c.n << ", method " << int(method) << ", threads "
-                                          << threads << ", path " << int(path));
+          SCOPED_TRACE(testing::Message() << "N = " << c.n << ", method " << int(method)
+                                          << ", threads " << threads << ", path " << int(path));
           EXPECT_EQ(Run(path, method, c.xb, c.xe, t).failure, "Floating point overflow");
         }
       }

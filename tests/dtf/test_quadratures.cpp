@@ -97,7 +97,9 @@ TEST_F(Quadratures, PartialSumsOfTheFourPointStart) {
     Run(xb, xe, y, 1);
     const int a = n - 1;
     const Extended step = (xe - xb) / a, omega = 2 * kPi / (xe - xb);
-    const auto fs = [&](int j) { return y[static_cast<std::size_t>(j)] * sinl(omega * (j * step + xb)); };
+    const auto fs = [&](int j) {
+      return y[static_cast<std::size_t>(j)] * sinl(omega * (j * step + xb));
+    };
     const auto& h = dtf.Harm[1];
     if (n == 6) {  // panels [0,2] and [3,5], the four-point term on [2,3]
       EXPECT_NEAR(double(h.ESn), double(fs(0) + fs(2) + fs(3) + fs(5)), 1e-15);
@@ -141,8 +143,8 @@ TEST_F(Quadratures, ConstantFunction) {
     int n;
     bool higherZero;
   };
-  for (const Case c : {Case{0, 256, true}, Case{0, 257, true}, Case{1, 257, true},
-                       Case{1, 256, false}}) {
+  for (const Case c :
+       {Case{0, 256, true}, Case{0, 257, true}, Case{1, 257, true}, Case{1, 256, false}}) {
     SCOPED_TRACE(testing::Message() << "method " << int(c.method) << ", N = " << c.n);
     TDTF03 e;
     e.Method = c.method;
@@ -153,7 +155,8 @@ TEST_F(Quadratures, ConstantFunction) {
     EXPECT_EQ(e.GetPn(0), kPi / 2);
     EXPECT_EQ(e.GetAn(0), 0);
     Extended maxC = 0;
-    for (int k = 1; k <= e.NHarm; ++k) maxC = std::max(maxC, e.GetCn(static_cast<std::uint16_t>(k)));
+    for (int k = 1; k <= e.NHarm; ++k)
+      maxC = std::max(maxC, e.GetCn(static_cast<std::uint16_t>(k)));
     if (c.higherZero) {
       EXPECT_EQ(maxC, 0);
     } else {  // the four-point start breaks the symmetry over the period
@@ -166,7 +169,9 @@ TEST_F(Quadratures, ConstantFunction) {
 TEST_F(Quadratures, AnalyticCoefficients) {
   // y = 0.75 + 2 sin x - 3 cos 2x + 0.5 sin 3x on [-pi, pi]: over a whole period
   // both rules (N odd for Simpson) are exact for these harmonics.
-  const auto f = [](Extended x) { return 0.75L + 2 * sinl(x) - 3 * cosl(2 * x) + 0.5L * sinl(3 * x); };
+  const auto f = [](Extended x) {
+    return 0.75L + 2 * sinl(x) - 3 * cosl(2 * x) + 0.5L * sinl(3 * x);
+  };
   for (const std::uint8_t method : {std::uint8_t{0}, std::uint8_t{1}}) {
     SCOPED_TRACE(int(method));
     Run(-kPi, kPi, TabulateY(-kPi, kPi, 257, f), method);
@@ -210,8 +215,8 @@ TEST_F(Quadratures, PhaseQuadrants) {
   };
   const Extended p = asinl(4.0L / 5);  // |Bn|/Cn with the amplitude 5 of (3, 4)
   const Case cases[] = {
-      {3, 4, p},           {-3, 4, kPi - p},     {-3, -4, p + kPi},   {3, -4, 2 * kPi - p},
-      {0, 1, kPi / 2},     {0, -1, 2 * kPi - kPi / 2}, {1, 0, 0},      {-1, 0, kPi},
+      {3, 4, p},       {-3, 4, kPi - p},           {-3, -4, p + kPi}, {3, -4, 2 * kPi - p},
+      {0, 1, kPi / 2}, {0, -1, 2 * kPi - kPi / 2}, {1, 0, 0},         {-1, 0, kPi},
   };
   ASSERT_TRUE(dtf.SizeHarmonics(9));
   for (const Case& c : cases) {
@@ -351,8 +356,10 @@ TEST_F(Quadratures, DirectPathFollowsTheOrderOfOperationsBitForBit) {
     SetWorkerLimit(c.threads);
     std::vector<Extended> y(static_cast<std::size_t>(c.n));
     for (int j = 0; j < c.n; ++j)  // magnitudes from 1e-3 to 1e5, both signs
-      y[static_cast<std::size_t>(j)] =
-          (j % 3 == 1 ? 1e5L : j % 3 == 2 ? -1e-3L : 1.0L) * (0.1L + 0.37L * static_cast<Extended>(j));
+      y[static_cast<std::size_t>(j)] = (j % 3 == 1   ? 1e5L
+                                        : j % 3 == 2 ? -1e-3L
+                                                     : 1.0L) *
+                                       (0.1L + 0.37L * static_cast<Extended>(j));
     TDTF03 e;
     e.Method = c.method;
     e.SetXE(xe);
@@ -367,7 +374,8 @@ TEST_F(Quadratures, DirectPathFollowsTheOrderOfOperationsBitForBit) {
                               h.MCs, h.SCs, h.An,  h.Bn,  h.Cn,  h.Pn};
       const Extended want[] = {r.ESn, r.OSn, r.MSn, r.SSn, r.ECs, r.OCs,
                                r.MCs, r.SCs, r.An,  r.Bn,  r.Cn,  r.Pn};
-      for (int f = 0; f < 12; ++f) EXPECT_EQ(got[f], want[f]) << "harmonic " << k << ", field " << f;
+      for (int f = 0; f < 12; ++f)
+        EXPECT_EQ(got[f], want[f]) << "harmonic " << k << ", field " << f;
     }
     // The series: term 0 first, then each harmonic in turn, angle (i*w)*X + Pn.
     const Extended w = (2 * kPi) / (xe - xb);
@@ -446,7 +454,8 @@ TEST_F(Quadratures, ThreadsGiveTheSameBitsAsOneThread) {
       const TSinCos last = probe.SinCosAt((n - 1) / 4, n - 1);
       EXPECT_EQ(one.cur.Sin, last.Sin);
       EXPECT_EQ(one.next.Cos, last.Cos);
-      for (unsigned t : {2u, 3u, 0u}) EXPECT_TRUE(SameBits(one, Compute(t, method, -2.5L, 4, y))) << t;
+      for (unsigned t : {2u, 3u, 0u})
+        EXPECT_TRUE(SameBits(one, Compute(t, method, -2.5L, 4, y))) << t;
     }
   }
 }
@@ -528,7 +537,7 @@ TEST_F(Quadratures, AmplitudeOverflowStopsTheComputation) {
     EXPECT_STREQ(ex.what(), "Floating point overflow");
   }
   EXPECT_NEAR(double(e.Harm[0].Bn / y[0]), 1, 1e-18);  // the sums and B0 were formed
-  EXPECT_EQ(e.Harm[1].Bn, 0);                           // harmonic 1 was never reached
+  EXPECT_EQ(e.Harm[1].Bn, 0);                          // harmonic 1 was never reached
 }
 
 TEST_F(Quadratures, NarrowIntervalOverflowsTheFrequency) {

@@ -19,8 +19,6 @@
 
 namespace {
 
-
-
 std::vector<Extended> Values(const TD1ArrT& t) {
   std::vector<Extended> y;
   for (const auto& p : t) y.push_back(p.Y);
@@ -37,7 +35,9 @@ class Series : public EngineTest {
   }
 };
 
-Extended Trig(Extended x) { return -0.5L + 2 * sinl(x) - 3 * cosl(2 * x) + 0.25L * sinl(5 * x + 1); }
+Extended Trig(Extended x) {
+  return -0.5L + 2 * sinl(x) - 3 * cosl(2 * x) + 0.25L * sinl(5 * x + 1);
+}
 
 TEST_F(Series, ReproducesATrigonometricPolynomialAndRepeatsIt) {
   Run(-kPi, kPi, TabulatePoints(-kPi, kPi, 257, Trig), 1);

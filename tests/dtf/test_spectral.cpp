@@ -48,7 +48,8 @@ TEST_P(SpectralVsLoops, SumsAndSeriesAgree) {
   for (int n = 0; n <= nharm; ++n) {
     Extended ss = 0, cs = 0;
     for (int j = 0; j <= a; ++j) {
-      const Extended th = (static_cast<Extended>(n) * omega) * (static_cast<Extended>(j) * step + g.xb);
+      const Extended th =
+          (static_cast<Extended>(n) * omega) * (static_cast<Extended>(j) * step + g.xb);
       ss += z[static_cast<std::size_t>(j)] * sinl(th);
       cs += z[static_cast<std::size_t>(j)] * cosl(th);
     }
@@ -79,8 +80,8 @@ TEST_P(SpectralVsLoops, SumsAndSeriesAgree) {
 INSTANTIATE_TEST_SUITE_P(Grids, SpectralVsLoops,
                          ::testing::Values(Grid{-3.14159265358979L, 3.14159265358979L, 257},
                                            Grid{-3.14159265358979L, 3.14159265358979L, 256},
-                                           Grid{0.5L, 7.25L, 1001}, Grid{-10, -4, 6}, Grid{-10, -4, 7},
-                                           Grid{2, 1000, 4097}),
+                                           Grid{0.5L, 7.25L, 1001}, Grid{-10, -4, 6},
+                                           Grid{-10, -4, 7}, Grid{2, 1000, 4097}),
                          [](const ::testing::TestParamInfo<Grid>& p) {
                            return "N" + std::to_string(p.param.n) + "_" + std::to_string(p.index);
                          });

@@ -169,7 +169,7 @@ TEST(FormulaValue, FailuresFollowTheCatalogueRules) {
       {"X * X * X", 1e2000L},
       {"(-8)^(1/3)", 0},
       {"Ln(X)", -1},
-      {"ArcSec(X) * 0", 0},  // infinity times zero
+      {"ArcSec(X) * 0", 0},   // infinity times zero
       {"1 / 0 + Sin(X)", 1},  // a catalogue call does not clear an earlier failure
       {"Exp(X) - Exp(X)", 20000},
       {"Tan(X)", 0x1p63L},
@@ -188,14 +188,33 @@ TEST(FormulaValue, FailuresFollowTheCatalogueRules) {
 TEST(FormulaValue, CatalogueEntriesBitForBit) {
   Separator sep('.');
   const char* const texts[kGenFuncCount] = {
-      "Квадрат(X)", "Корень(X)", "Power(X; Parm)", "Exp(X)", "Ln(X)", "Log2(X)", "Log10(X)",
-      "20 * Log10(X)", "DegToRad(X)", "RadToDeg(X)", "Sin(X)", "ArcSin(X)", "Cos(X)",
-      "ArcCos(X)", "Tan(X)", "ArcTan(X)", "CoTan(X)", "ArcCoTan(X)", "Sec(X)", "ArcSec(X)",
-      "SinH(X)", "ArcSinH(X)", "CosH(X)", "ArcCosH(X)", "TanH(X)", "ArcTanH(X)", "CoTanH(X)",
-      "ArcCoTanH(X)", "SecH(X)", "ArcSecH(X)"};
-  std::vector<Extended> xs = {0, -0.0L, 1e-17L, -1e-17L, 1, -1, 1 + 1e-17L, -1 - 1e-17L, 0.5L, -0.5L,
-                              2, -2, 3.14159265358979L, 0x1p63L, -0x1p63L, 1e300L, -1e300L,
-                              11356.5L, 11357, -4294967296.0L, 1e2466L, 1e4000L};
+      "Квадрат(X)", "Корень(X)",     "Power(X; Parm)", "Exp(X)",       "Ln(X)",    "Log2(X)",
+      "Log10(X)",   "20 * Log10(X)", "DegToRad(X)",    "RadToDeg(X)",  "Sin(X)",   "ArcSin(X)",
+      "Cos(X)",     "ArcCos(X)",     "Tan(X)",         "ArcTan(X)",    "CoTan(X)", "ArcCoTan(X)",
+      "Sec(X)",     "ArcSec(X)",     "SinH(X)",        "ArcSinH(X)",   "CosH(X)",  "ArcCosH(X)",
+      "TanH(X)",    "ArcTanH(X)",    "CoTanH(X)",      "ArcCoTanH(X)", "SecH(X)",  "ArcSecH(X)"};
+  std::vector<Extended> xs = {0,
+                              -0.0L,
+                              1e-17L,
+                              -1e-17L,
+                              1,
+                              -1,
+                              1 + 1e-17L,
+                              -1 - 1e-17L,
+                              0.5L,
+                              -0.5L,
+                              2,
+                              -2,
+                              3.14159265358979L,
+                              0x1p63L,
+                              -0x1p63L,
+                              1e300L,
+                              -1e300L,
+                              11356.5L,
+                              11357,
+                              -4294967296.0L,
+                              1e2466L,
+                              1e4000L};
   for (int i = -200; i <= 200; ++i) xs.push_back(static_cast<Extended>(i) * 0.0173L);
   const Extended parms[] = {0, 1, 2.5L, -1, 3, -2, 0.5L};
   for (int k = 0; k < kGenFuncCount; ++k) {
@@ -206,7 +225,8 @@ TEST(FormulaValue, CatalogueEntriesBitForBit) {
       for (Extended x : xs) {
         const auto want = EntryValue(k, x, parm);
         const auto got = ValueOf(f, x, parm);
-        ASSERT_EQ(want.has_value(), got.has_value()) << static_cast<double>(x) << " " << static_cast<double>(parm);
+        ASSERT_EQ(want.has_value(), got.has_value())
+            << static_cast<double>(x) << " " << static_cast<double>(parm);
         if (want) {
           EXPECT_TRUE(SameBits(*want, *got)) << static_cast<double>(x);
         }

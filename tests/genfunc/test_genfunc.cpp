@@ -40,8 +40,8 @@ struct Case {
   Extended x;
   Extended parm;
   enum What { Exact, Near, Finite, Fails } what;
-  Extended value = 0;  // Exact / Near: expected value
-  Extended relTol = 0;  // Near: relative tolerance
+  Extended value = 0;                       // Exact / Near: expected value
+  Extended relTol = 0;                      // Near: relative tolerance
   std::optional<Kind> kind = std::nullopt;  // Fails: the kind, when the rule fixes it
 };
 
@@ -51,7 +51,9 @@ Case Is(const char* n, int k, Extended x, Extended v, Extended parm = 0) {
 Case About(const char* n, int k, Extended x, Extended v, Extended tol = 1e-17L) {
   return {n, k, x, 0, Case::Near, v, tol};
 }
-Case Ok(const char* n, int k, Extended x, Extended parm = 0) { return {n, k, x, parm, Case::Finite}; }
+Case Ok(const char* n, int k, Extended x, Extended parm = 0) {
+  return {n, k, x, parm, Case::Finite};
+}
 Case Fail(const char* n, int k, Extended x, std::optional<Kind> kind = std::nullopt,
           Extended parm = 0) {
   return {n, k, x, parm, Case::Fails, 0, 0, kind};
@@ -79,16 +81,12 @@ void Check(const Case& c) {
     return;
   }
   switch (c.what) {
-    case Case::Exact:
-      EXPECT_EQ(y, c.value) << static_cast<double>(y);
-      break;
+    case Case::Exact: EXPECT_EQ(y, c.value) << static_cast<double>(y); break;
     case Case::Near:
       EXPECT_LE(std::fabs(y - c.value), std::fabs(c.value) * c.relTol)
           << static_cast<double>(y) << " vs " << static_cast<double>(c.value);
       break;
-    default:
-      EXPECT_TRUE(std::isfinite(y)) << static_cast<double>(y);
-      break;
+    default: EXPECT_TRUE(std::isfinite(y)) << static_cast<double>(y); break;
   }
 }
 
@@ -336,14 +334,10 @@ TEST_F(EvalGenFuncTest, FailureShowsTheMessageWithX) {
     Extended x, parm;
     const char* xText;
   } const cases[] = {
-      {4, 0, 0, "0"},
-      {4, -0.0L, 0, "0"},
-      {4, -1, 0, "-1"},
-      {1, -2.5L, 0, "-2,5"},
-      {2, 0, -1, "0"},
-      {21, -4294967296.0L, 0, "-4294967296"},
-      {3, 20000, 0, "20000"},
-      {0, 1.0908e2466L, 0, "1,0908E2466"},
+      {4, 0, 0, "0"},           {4, -0.0L, 0, "0"},
+      {4, -1, 0, "-1"},         {1, -2.5L, 0, "-2,5"},
+      {2, 0, -1, "0"},          {21, -4294967296.0L, 0, "-4294967296"},
+      {3, 20000, 0, "20000"},   {0, 1.0908e2466L, 0, "1,0908E2466"},
       {19, 0.125L, 0, "0,125"},
   };
   for (const auto& c : cases) {
@@ -351,7 +345,8 @@ TEST_F(EvalGenFuncTest, FailureShowsTheMessageWithX) {
     Extended y = 42;
     EXPECT_FALSE(EvalGenFunc(c.k, y, c.x, c.parm));
     EXPECT_EQ(y, 42);
-    EXPECT_EQ(TakeBoxes(), std::vector{Info(std::string("Ошибка вычисления функции\r\nпри X = ") + c.xText)});
+    EXPECT_EQ(TakeBoxes(),
+              std::vector{Info(std::string("Ошибка вычисления функции\r\nпри X = ") + c.xText)});
   }
 }
 

@@ -60,7 +60,8 @@ QImage DecodeJpeg(const fs::path& p, int& components) {
   components = d.num_components;
   d.out_color_space = JCS_RGB;
   jpeg_start_decompress(&d);
-  QImage img(static_cast<int>(d.output_width), static_cast<int>(d.output_height), QImage::Format_RGB888);
+  QImage img(static_cast<int>(d.output_width), static_cast<int>(d.output_height),
+             QImage::Format_RGB888);
   while (d.output_scanline < d.output_height) {
     JSAMPROW row = img.scanLine(static_cast<int>(d.output_scanline));
     jpeg_read_scanlines(&d, &row, 1);
@@ -112,11 +113,11 @@ TEST_F(GraphSaveTest, NamesGetTheExtensionOfTheirKind) {
   graph->SaveToFile(dir / "again.png", 'j');
   graph->SaveToFile(dir / "my.graph.jpg", 'J');
   graph->SaveToFile(dir / "data.old" / "plot", 'J');
-  graph->SaveToFile(dir / ".jpg", 'J');       // nothing
-  graph->SaveToFile(dir / "other", 'P');      // nothing
+  graph->SaveToFile(dir / ".jpg", 'J');   // nothing
+  graph->SaveToFile(dir / "other", 'P');  // nothing
   graph->SaveToFile(dir / "bitmap.jpg", 'b');
-  EXPECT_EQ(Files(), (std::vector<std::string>{"again.jpg", "bitmap.bmp", "data.old/plot.jpg", "my.jpg",
-                                               "result.jpg"}));
+  EXPECT_EQ(Files(), (std::vector<std::string>{"again.jpg", "bitmap.bmp", "data.old/plot.jpg",
+                                               "my.jpg", "result.jpg"}));
   // Saving again replaces the file.
   fs::resize_file(dir / "result.jpg", 3);
   graph->SaveToFile(dir / "result.jpg", 'J');
@@ -141,7 +142,8 @@ TEST_F(GraphSaveTest, JpegIsBaselineRgbOfTheField) {
   for (int y = 0; y < 501; ++y)
     for (int x = 0; x < 557; ++x) {
       const QRgb a = field.pixel(x, y), b = back.pixel(x, y);
-      diff += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+      diff += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) +
+              std::abs(qBlue(a) - qBlue(b));
     }
   EXPECT_LT(static_cast<double>(diff) / (557.0 * 501 * 3), 4.0);
   // The marker column shows orange in the file (its chroma blurred by subsampling).
@@ -155,7 +157,8 @@ TEST_F(GraphSaveTest, BmpHoldsTheFieldExactly) {
   graph->SaveToFile(dir / "g.x", 'B');
   QImage back(QString::fromStdString((dir / "g.bmp").string()), "BMP");
   ASSERT_FALSE(back.isNull());
-  EXPECT_EQ(back.convertToFormat(QImage::Format_RGB32), graph->FieldImage().convertToFormat(QImage::Format_RGB32));
+  EXPECT_EQ(back.convertToFormat(QImage::Format_RGB32),
+            graph->FieldImage().convertToFormat(QImage::Format_RGB32));
 }
 
 TEST_F(GraphSaveTest, FilesThatCannotBeWrittenRaiseAndLeaveNothing) {
@@ -163,8 +166,9 @@ TEST_F(GraphSaveTest, FilesThatCannotBeWrittenRaiseAndLeaveNothing) {
     graph->SaveToFile(dir / "missing" / "g", 'J');
     ADD_FAILURE() << "no exception";
   } catch (const std::runtime_error& e) {
-    EXPECT_EQ(std::string(e.what()),
-              "Cannot create file \"" + (dir / "missing" / "g.jpg").string() + "\". No such file or directory");
+    EXPECT_EQ(std::string(e.what()), "Cannot create file \"" +
+                                         (dir / "missing" / "g.jpg").string() +
+                                         "\". No such file or directory");
   }
   // A full device: the write fails, the half-written name does not stay.
   fs::create_symlink("/dev/full", dir / "full.jpg");
@@ -175,7 +179,8 @@ TEST_F(GraphSaveTest, FilesThatCannotBeWrittenRaiseAndLeaveNothing) {
       graph->SaveToFile(dir / "full", kind);
       ADD_FAILURE() << "no exception for " << kind;
     } catch (const std::runtime_error& e) {
-      EXPECT_EQ(std::string(e.what()).rfind("Cannot write file \"" + name + "\". ", 0), 0u) << e.what();
+      EXPECT_EQ(std::string(e.what()).rfind("Cannot write file \"" + name + "\". ", 0), 0u)
+          << e.what();
     }
   }
   EXPECT_TRUE(Files().empty());
@@ -194,7 +199,8 @@ TEST_F(GraphSaveTest, FailedSaveLeavesTheOldImage) {
     std::fputs("old image", f);
     std::fclose(f);
   }
-  struct sigaction ignore {}, prevAction {};
+  struct sigaction ignore {
+  }, prevAction{};
   ignore.sa_handler = SIG_IGN;
   sigaction(SIGXFSZ, &ignore, &prevAction);
   rlimit prev{};
@@ -228,5 +234,6 @@ TEST_F(GraphSaveTest, LinkNamedAsTheImageKeepsPointingToIt) {
   EXPECT_GT(fs::file_size(dir / "images" / "plot.jpg"), 1000u);
   graph->SaveToFile(dir / "plot", 'J');  // and again, over the existing target
   EXPECT_TRUE(fs::is_symlink(dir / "plot.jpg"));
-  EXPECT_EQ(Files(), (std::vector<std::string>{"images/plot.jpg", "plot.jpg"}));  // the link, and no temporary file
+  EXPECT_EQ(Files(), (std::vector<std::string>{"images/plot.jpg",
+                                               "plot.jpg"}));  // the link, and no temporary file
 }

@@ -214,8 +214,8 @@ TEST_F(GraphTest, FlatDataGetsAWindowFromZero) {
   graph->Plot(Arr({{0, 5}, {10, 5}}), DarkGreen);
   EXPECT_EQ(graph->GetYLow(), 0);
   EXPECT_EQ(graph->GetYHigh(), 1.1L * 5);
-  EXPECT_EQ(Field().pixel(300, 500), kBlack);                // axis at the bottom
-  EXPECT_EQ(Field().pixel(300, 45), qRgb(0, 127, 0));        // 500 - round(5 * 500 / 5.5)
+  EXPECT_EQ(Field().pixel(300, 500), kBlack);          // axis at the bottom
+  EXPECT_EQ(Field().pixel(300, 45), qRgb(0, 127, 0));  // 500 - round(5 * 500 / 5.5)
 
   graph->Clear();
   graph->Plot(Arr({{0, -5}, {10, -5}}), DarkGreen);
@@ -241,9 +241,10 @@ TEST_F(GraphTest, FlatDataGetsAWindowFromZero) {
 
 TEST_F(GraphTest, TooNarrowXRangeIsRefused) {
   graph->Plot(Arr({{0, 1}, {1e-101L, 2}}), DarkGreen);
-  EXPECT_EQ(TakeBoxes(), (std::vector<TShownBox>{
-                             Error("TGraphXY : Функция с инверсным\r\nили очень малым диапазоном по X."),
-                             Plain("TGraphXY : По одной из осей нулевой масштаб")}));
+  EXPECT_EQ(TakeBoxes(),
+            (std::vector<TShownBox>{
+                Error("TGraphXY : Функция с инверсным\r\nили очень малым диапазоном по X."),
+                Plain("TGraphXY : По одной из осей нулевой масштаб")}));
   EXPECT_EQ(graph->GetXScale(), 0);
   const QImage img = Field();
   for (int y = 0; y < 501; y += 10)
@@ -271,10 +272,10 @@ TEST_F(GraphTest, LabelCrossingTheRightEdgeIsLeftOut) {
 TEST_F(GraphTest, HugeValuesAreLimitedInTheCallersArray) {
   TGraphArr pts = Arr({{0, 1}, {1, 1E4500L}, {2, 3}});
   graph->Plot(pts, DarkGreen);
-  EXPECT_EQ(TakeBoxes(), (std::vector<TShownBox>{Info(kTitle +
-                                                      ":\r\nВыполено ограничение диапозона по Y"
-                                                      "\r\nВсе значения вне диапозона показаны"
-                                                      "\r\nограничены до 1E4000")}));
+  EXPECT_EQ(TakeBoxes(),
+            (std::vector<TShownBox>{Info(kTitle + ":\r\nВыполено ограничение диапозона по Y"
+                                                  "\r\nВсе значения вне диапозона показаны"
+                                                  "\r\nограничены до 1E4000")}));
   EXPECT_EQ(pts[1].Y, 1E4000L);
   EXPECT_EQ(graph->GetYHigh(), 1E4000L);
   EXPECT_TRUE(graph->GetPoints().sharesWith(pts));
@@ -291,13 +292,12 @@ TEST_F(GraphTest, HugeValuesAreLimitedInTheCallersArray) {
   TGraphArr xs = Arr({{-1E4500L, 0}, {0, 1}, {1, inf}});
   graph->Clear();
   graph->Plot(xs, DarkGreen);
-  EXPECT_EQ(TakeBoxes(), (std::vector<TShownBox>{
-                             Info(kTitle +
-                                  ":\r\nВыполено ограничение диапозона по Х"
-                                  "\r\nВсе значения вне диапозона показаны\r\nв граничных точках."),
-                             Info(kTitle +
-                                  ":\r\nВыполено ограничение диапозона по Y"
-                                  "\r\nВсе значения вне диапозона показаны\r\nограничены до 1E4000")}));
+  EXPECT_EQ(TakeBoxes(),
+            (std::vector<TShownBox>{
+                Info(kTitle + ":\r\nВыполено ограничение диапозона по Х"
+                              "\r\nВсе значения вне диапозона показаны\r\nв граничных точках."),
+                Info(kTitle + ":\r\nВыполено ограничение диапозона по Y"
+                              "\r\nВсе значения вне диапозона показаны\r\nограничены до 1E4000")}));
   EXPECT_EQ(xs[0].X, -1E4000L);
   EXPECT_EQ(xs[2].Y, 1E4000L);
   EXPECT_EQ(graph->GetXLow(), -1E4000L);
@@ -318,20 +318,23 @@ TEST_F(GraphTest, RefusedPlotsReportInOrderAndLeaveTheFieldBlank) {
   for (const auto& c : cases) {
     graph->Clear();
     graph->Plot(c.pts, DarkGreen);
-    EXPECT_EQ(TakeBoxes(), (std::vector<TShownBox>{Error(kTitle + ":\r\n" + c.why + cancelled),
-                                                   Plain("TGraphXY : По одной из осей нулевой масштаб")}));
+    EXPECT_EQ(TakeBoxes(),
+              (std::vector<TShownBox>{Error(kTitle + ":\r\n" + c.why + cancelled),
+                                      Plain("TGraphXY : По одной из осей нулевой масштаб")}));
     EXPECT_EQ(Field(), blank);
     // The run then adds the approximation: refused, but it is what a click inspects.
     TGraphArr approx = Arr({{0, 10}, {1, 20}, {2, 30}});
     graph->AddPlot(approx, DarkBlue);
-    EXPECT_EQ(TakeBoxes(), (std::vector<TShownBox>{Plain("TGraphXY : Неправильные масштабы по осям")}));
+    EXPECT_EQ(TakeBoxes(),
+              (std::vector<TShownBox>{Plain("TGraphXY : Неправильные масштабы по осям")}));
     EXPECT_TRUE(graph->GetPoints().sharesWith(approx));
   }
   graph->Plot(TGraphArr(), DarkGreen);
   EXPECT_EQ(TakeBoxes(), (std::vector<TShownBox>{Plain("TGraphXY : Массив функции не задан")}));
   graph->Plot(Arr({{0, 0}, {1, 1}}), DarkGreen);
   graph->AddPlot(Arr({{0, 0}}), DarkBlue);
-  EXPECT_EQ(TakeBoxes(), (std::vector<TShownBox>{Plain("TGraphXY : Чило точек функции меньше двух")}));
+  EXPECT_EQ(TakeBoxes(),
+            (std::vector<TShownBox>{Plain("TGraphXY : Чило точек функции меньше двух")}));
 }
 
 TEST_F(GraphTest, AddPlotStopsAtAPointItCannotPlace) {
@@ -420,7 +423,8 @@ TEST_F(GraphTest, MarkerIsOrangeOnWhiteAndErasesItselfExactly) {
     }
   }
   for (int y = 0; y < 501; ++y)
-    ASSERT_EQ(marked.pixel(400, y), 0xFF000000u | (~(0xFF7F00u ^ plotted.pixel(400, y)) & 0xFFFFFFu));
+    ASSERT_EQ(marked.pixel(400, y),
+              0xFF000000u | (~(0xFF7F00u ^ plotted.pixel(400, y)) & 0xFFFFFFu));
   EXPECT_EQ(graph->GetMarkerX(), 400);
   // A redraw takes it away.
   graph->SetYFormat("%-0.2f");

@@ -75,11 +75,19 @@ TEST(GraphCalc, RoundsHalfToEvenAndRefusesWhatInt64CannotHold) {
     std::int64_t r;
   };
   const Case cases[] = {
-      {2.5L, true, 2},     {3.5L, true, 4},   {-2.5L, true, -2},  {0.49L, true, 0},
-      {-0.5L, true, 0},    {278.0L, true, 278}, {9223372036854775807.0L, true, INT64_MAX},
-      {-9223372036854775808.0L, true, INT64_MIN}, {9223372036854775808.0L, false, 0},
-      {-9223372036854777856.0L, false, 0}, {1E4500L, false, 0},
-      {4611686018427387903.5L, true, 4611686018427387904LL}, {-4611686018427387902.5L, true, -4611686018427387902LL},
+      {2.5L, true, 2},
+      {3.5L, true, 4},
+      {-2.5L, true, -2},
+      {0.49L, true, 0},
+      {-0.5L, true, 0},
+      {278.0L, true, 278},
+      {9223372036854775807.0L, true, INT64_MAX},
+      {-9223372036854775808.0L, true, INT64_MIN},
+      {9223372036854775808.0L, false, 0},
+      {-9223372036854777856.0L, false, 0},
+      {1E4500L, false, 0},
+      {4611686018427387903.5L, true, 4611686018427387904LL},
+      {-4611686018427387902.5L, true, -4611686018427387902LL},
       {4611686018427387905.5L, true, 4611686018427387906LL},
   };
   for (const auto& c : cases) {
@@ -162,9 +170,9 @@ TEST(GraphCalc, PointIndexSharesColumnsOutEvenly) {
     std::size_t n;
     std::int32_t i;
   };
-  const Case cases[] = {{0, 100, 0},   {300, 100, 53},  {556, 100, 99}, {557, 100, 99},
-                        {100000, 100, 99}, {-1, 100, -1}, {5, 1, -1},     {5, 0, -1},
-                        {278, 2, 0},   {279, 2, 1}};
+  const Case cases[] = {{0, 100, 0},       {300, 100, 53}, {556, 100, 99}, {557, 100, 99},
+                        {100000, 100, 99}, {-1, 100, -1},  {5, 1, -1},     {5, 0, -1},
+                        {278, 2, 0},       {279, 2, 1}};
   for (const auto& c : cases) EXPECT_EQ(PointIndex(c.x, c.n, 557), c.i) << c.x << " of " << c.n;
 }
 
@@ -225,7 +233,8 @@ TEST(GraphCalc, ClippedLinesDrawTheSamePixelsAsTheWholeWalk) {
   const int w = 60, h = 40;
   for (int i = 0; i < 3000; ++i) {
     const long long span = i % 3 == 0 ? 100 : (i % 3 == 1 ? 5000 : 300000);
-    const long long x0 = 30 + coord(span), y0 = 20 + coord(span), x1 = 30 + coord(span), y1 = 20 + coord(span);
+    const long long x0 = 30 + coord(span), y0 = 20 + coord(span), x1 = 30 + coord(span),
+                    y1 = 20 + coord(span);
     QImage img = WhiteField(w, h);
     RasterLine(img, x0, y0, x1, y1, TColor{0, 0, 0}, TRop::Copy);
     ASSERT_EQ(Drawn(img), ReferenceWalk(x0, y0, x1, y1, w, h))
@@ -238,8 +247,7 @@ TEST(GraphCalc, SegmentsReachingTheInt64LimitsAreDrawnAtOnce) {
   const auto t0 = std::chrono::steady_clock::now();
   // Through the middle of the field with ends near +-2^63 (slope 1/2).
   const long long k = 4611686018427387904LL - 200;  // about 2^62
-  RasterLine(img, 278 - 2 * k, 250 - k, 278 + 2 * k, 250 + k,
-             TColor{0, 0, 0}, TRop::Copy);
+  RasterLine(img, 278 - 2 * k, 250 - k, 278 + 2 * k, 250 + k, TColor{0, 0, 0}, TRop::Copy);
   QImage other = WhiteField(557, 501);
   RasterLine(other, INT64_MIN, INT64_MIN, INT64_MAX, INT64_MAX, TColor{0, 0, 255}, TRop::Copy);
   RasterLine(other, INT64_MIN, 7, INT64_MAX, 7, TColor{255, 0, 0}, TRop::Copy);

@@ -88,8 +88,9 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"nan", false, 0}, TextCase{"1e3f", false, 0},
         // range: 500 stops the exponent, beyond the extended range is refused
         TextCase{"1E4000", true, kTenTo4000}, TextCase{"1E5000", false, 0},
-        TextCase{"1E4999", false, 0}, TextCase{"1E-4999", true, 0}, TextCase{"1E0500", true, 1e500L},
-        TextCase{"-1E4933", false, 0}, TextCase{"1,18973149535723176502E4932", true, LDBL_MAX},
+        TextCase{"1E4999", false, 0}, TextCase{"1E-4999", true, 0},
+        TextCase{"1E0500", true, 1e500L}, TextCase{"-1E4933", false, 0},
+        TextCase{"1,18973149535723176502E4932", true, LDBL_MAX},
         TextCase{"0,000001E-4946", true, 0},
         // many digits are rounded once, correctly
         TextCase{"0,1000000000000000000000000000000000001", true, 0.1L},
@@ -126,27 +127,32 @@ TEST_P(GeneralText, Writes) {
 INSTANTIATE_TEST_SUITE_P(
     CommaSetting, GeneralText,
     ::testing::Values(
-        GeneralCase{0, "0"}, GeneralCase{-0.0L, "0"}, GeneralCase{100, "100"}, GeneralCase{-2.25L, "-2,25"},
-        GeneralCase{1.0L / 3, "0,333333333333333"}, GeneralCase{2.0L / 3, "0,666666666666667"},
-        GeneralCase{kPi, "3,14159265358979"}, GeneralCase{0.0001L, "0,0001"}, GeneralCase{0.00001L, "1E-5"},
+        GeneralCase{0, "0"}, GeneralCase{-0.0L, "0"}, GeneralCase{100, "100"},
+        GeneralCase{-2.25L, "-2,25"}, GeneralCase{1.0L / 3, "0,333333333333333"},
+        GeneralCase{2.0L / 3, "0,666666666666667"}, GeneralCase{kPi, "3,14159265358979"},
+        GeneralCase{0.0001L, "0,0001"}, GeneralCase{0.00001L, "1E-5"},
         GeneralCase{-1.5e-7L, "-1,5E-7"}, GeneralCase{123456789012345.0L, "123456789012345"},
-        GeneralCase{999999999999999.5L, "1E15"}, GeneralCase{1234567890123456.0L, "1,23456789012346E15"},
-        GeneralCase{1e300L, "1E300"},
+        GeneralCase{999999999999999.5L, "1E15"},
+        GeneralCase{1234567890123456.0L, "1,23456789012346E15"}, GeneralCase{1e300L, "1E300"},
         // the 16th digit 5 rounds up, not to even
-        GeneralCase{1.000000000000005L, "1,00000000000001"}, GeneralCase{0.12345678901234549L, "0,123456789012345"},
+        GeneralCase{1.000000000000005L, "1,00000000000001"},
+        GeneralCase{0.12345678901234549L, "0,123456789012345"},
         // positional bounds and carries
-        GeneralCase{0.000099999999999999999L, "0,0001"}, GeneralCase{99999999999999.99L, "100000000000000"},
-        GeneralCase{1e14L, "100000000000000"}, GeneralCase{1e15L, "1E15"}, GeneralCase{-4e-17L, "-4E-17"},
-        GeneralCase{1024, "1024"}, GeneralCase{1e4000L, "1E4000"},
+        GeneralCase{0.000099999999999999999L, "0,0001"},
+        GeneralCase{99999999999999.99L, "100000000000000"}, GeneralCase{1e14L, "100000000000000"},
+        GeneralCase{1e15L, "1E15"}, GeneralCase{-4e-17L, "-4E-17"}, GeneralCase{1024, "1024"},
+        GeneralCase{1e4000L, "1E4000"},
         // ends of the range
-        GeneralCase{LDBL_MAX, "1,18973149535723E4932"}, GeneralCase{LDBL_MIN, "3,36210314311209E-4932"},
-        GeneralCase{LDBL_MIN / 2, "0"}, GeneralCase{-LDBL_TRUE_MIN, "0"},
-        GeneralCase{HUGE_VALL, "INF"}, GeneralCase{-HUGE_VALL, "-INF"}, GeneralCase{NAN, "NAN"}));
+        GeneralCase{LDBL_MAX, "1,18973149535723E4932"},
+        GeneralCase{LDBL_MIN, "3,36210314311209E-4932"}, GeneralCase{LDBL_MIN / 2, "0"},
+        GeneralCase{-LDBL_TRUE_MIN, "0"}, GeneralCase{HUGE_VALL, "INF"},
+        GeneralCase{-HUGE_VALL, "-INF"}, GeneralCase{NAN, "NAN"}));
 
 // Writing a number between a computation and its failure check must not make
 // the check fail.
 TEST(NumberTexts, WritingRaisesNoFloatingPointFailure) {
-  for (volatile Extended v : {static_cast<Extended>(NAN), -HUGE_VALL, LDBL_TRUE_MIN, LDBL_MAX, 0.1L}) {
+  for (volatile Extended v :
+       {static_cast<Extended>(NAN), -HUGE_VALL, LDBL_TRUE_MIN, LDBL_MAX, 0.1L}) {
     FpClear();
     (void)FloatToGeneral(v);
     (void)FormatFloat("%22.16f", v);
@@ -172,15 +178,14 @@ TEST_P(FixedText, Writes) {
   EXPECT_EQ(FormatFloat(GetParam().fmt, GetParam().value), GetParam().text);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Examples, FixedText,
-    ::testing::Values(
-        FixedCase{"%22.16f", kPi, "    3,1415926535897932"},
-        FixedCase{"%22.16f", 1234.567890123456789L, " 1234,5678901234567900"},
-        FixedCase{"%22.16f", -6e-17L, "   -0,0000000000000001"},
-        FixedCase{"%22.16f", -4e-17L, "    0,0000000000000000"},
-        FixedCase{"%12.6f", 0.1L, "    0,100000"},
-        FixedCase{"%22.16f", 1e18L, "                  1E18"}));
+INSTANTIATE_TEST_SUITE_P(Examples, FixedText,
+                         ::testing::Values(FixedCase{"%22.16f", kPi, "    3,1415926535897932"},
+                                           FixedCase{"%22.16f", 1234.567890123456789L,
+                                                     " 1234,5678901234567900"},
+                                           FixedCase{"%22.16f", -6e-17L, "   -0,0000000000000001"},
+                                           FixedCase{"%22.16f", -4e-17L, "    0,0000000000000000"},
+                                           FixedCase{"%12.6f", 0.1L, "    0,100000"},
+                                           FixedCase{"%22.16f", 1e18L, "                  1E18"}));
 
 INSTANTIATE_TEST_SUITE_P(
     Rounding, FixedText,
@@ -198,7 +203,8 @@ INSTANTIATE_TEST_SUITE_P(
         FixedCase{"%-0.2f", 999999999999999999.0L, "999999999999999999,00"},
         FixedCase{"%-0.2f", HUGE_VALL, "INF"}, FixedCase{"%8.2f", -HUGE_VALL, "    -INF"},
         // the graph's error labels: 17 decimals, digits past the 18th written as 0
-        FixedCase{"%18.17f", 0.5L, "0,50000000000000000"}, FixedCase{"%18.17f", -1.25L, "-1,25000000000000000"},
+        FixedCase{"%18.17f", 0.5L, "0,50000000000000000"},
+        FixedCase{"%18.17f", -1.25L, "-1,25000000000000000"},
         FixedCase{"%18.17f", 1.0L / 3, "0,33333333333333333"},
         FixedCase{"%18.17f", 123.456789012345678901L, "123,45678901234567900"},
         FixedCase{"%18.17f", -4e-18L, "0,00000000000000000"},
@@ -208,13 +214,16 @@ INSTANTIATE_TEST_SUITE_P(
         FixedCase{"%-8.1f", -2.5L, "-2,5    "}, FixedCase{"%2.3f", 10, "10,000"},
         FixedCase{"%5.0f", 2.5L, "    3"}));
 
-INSTANTIATE_TEST_SUITE_P(
-    Exponent, FixedText,
-    ::testing::Values(FixedCase{"%2.1e", 2e-100L, "2,0E-100"}, FixedCase{"%2.1e", 5e-5L, "5,0E-005"},
-                      FixedCase{"%2.1e", 0, "0,0E+000"}, FixedCase{"%2.1e", -12345, "-1,2E+004"},
-                      FixedCase{"%2.1e", 9.96L, "1,0E+001"}, FixedCase{"%2.1e", 1e4000L, "1,0E+4000"},
-                      FixedCase{"%2.1e", -0.15L, "-1,5E-001"}, FixedCase{"%12.3e", 1, "  1,000E+000"},
-                      FixedCase{"%-12.3e", 1, "1,000E+000  "}));
+INSTANTIATE_TEST_SUITE_P(Exponent, FixedText,
+                         ::testing::Values(FixedCase{"%2.1e", 2e-100L, "2,0E-100"},
+                                           FixedCase{"%2.1e", 5e-5L, "5,0E-005"},
+                                           FixedCase{"%2.1e", 0, "0,0E+000"},
+                                           FixedCase{"%2.1e", -12345, "-1,2E+004"},
+                                           FixedCase{"%2.1e", 9.96L, "1,0E+001"},
+                                           FixedCase{"%2.1e", 1e4000L, "1,0E+4000"},
+                                           FixedCase{"%2.1e", -0.15L, "-1,5E-001"},
+                                           FixedCase{"%12.3e", 1, "  1,000E+000"},
+                                           FixedCase{"%-12.3e", 1, "1,000E+000  "}));
 
 // The 18 significant digits every text starts from, checked against the C
 // library's exact conversion over the whole range (ties included).
@@ -235,23 +244,42 @@ std::string Reference18(Extended v) {
 TEST(Digits, EighteenDigitsAreCorrectlyRounded) {
   ASSERT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
   SeparatorScope comma(',');
-  std::vector<Extended> values = {
-      1000000000000000005.0L, 1000000000000000015.0L, 123456789012345678.5L, 123456789012345677.5L,
-      999999999999999999.5L,  9999999999999999999.0L, 0.1L, 1e-21L, 1e-22L, 3.4e38L, 3.5e38L, 1e17L,
-      1e18L, LDBL_MAX, LDBL_MIN, LDBL_TRUE_MIN, 5e-4940L, 1.0L / 3, 2.0L / 3, 7e22L};
+  std::vector<Extended> values = {1000000000000000005.0L,
+                                  1000000000000000015.0L,
+                                  123456789012345678.5L,
+                                  123456789012345677.5L,
+                                  999999999999999999.5L,
+                                  9999999999999999999.0L,
+                                  0.1L,
+                                  1e-21L,
+                                  1e-22L,
+                                  3.4e38L,
+                                  3.5e38L,
+                                  1e17L,
+                                  1e18L,
+                                  LDBL_MAX,
+                                  LDBL_MIN,
+                                  LDBL_TRUE_MIN,
+                                  5e-4940L,
+                                  1.0L / 3,
+                                  2.0L / 3,
+                                  7e22L};
   std::mt19937_64 rng(20240611);
   for (int i = 0; i < 60000; ++i) {
     // Random significands over every exponent, with a bias to the usual range.
-    const int exp2 = i % 8 == 0 ? static_cast<int>(rng() % 32700) - 16350 : static_cast<int>(rng() % 200) - 80;
+    const int exp2 =
+        i % 8 == 0 ? static_cast<int>(rng() % 32700) - 16350 : static_cast<int>(rng() % 200) - 80;
     const Extended mant = 1 + static_cast<Extended>(rng() >> 1) / 9223372036854775808.0L;
     values.push_back(std::ldexp(mant, exp2));
   }
-  for (int i = 0; i < 20000; ++i) values.push_back(static_cast<Extended>(rng() % 100000000000ULL) / 1000);
+  for (int i = 0; i < 20000; ++i)
+    values.push_back(static_cast<Extended>(rng() % 100000000000ULL) / 1000);
   int bad = 0;
   for (Extended v : values) {
     for (Extended w : {v, -v}) {
       const std::string got = FormatFloat("%2.17e", w);
-      if (got != Reference18(w) && ++bad < 10) ADD_FAILURE() << Reference18(w) << " written as " << got;
+      if (got != Reference18(w) && ++bad < 10)
+        ADD_FAILURE() << Reference18(w) << " written as " << got;
     }
   }
   EXPECT_EQ(bad, 0);
@@ -282,7 +310,10 @@ TEST(FixedFormat, ParsedOnceAppendsOntoText) {
   value.AppendFloat(line, 0.1L);
   sci.AppendFloat(line, 1);
   AppendGeneral(line, -2.25L);
-  EXPECT_EQ(line, "x   7    0,100000" "1,000E+000  " "-2#25");
+  EXPECT_EQ(line,
+            "x   7    0,100000"
+            "1,000E+000  "
+            "-2#25");
   EXPECT_THROW(value.AppendInt(line, 1), std::invalid_argument);
   EXPECT_THROW(index.AppendFloat(line, 1), std::invalid_argument);
   EXPECT_THROW(TNumberFormat("%4.2q").AppendFloat(line, 1), std::invalid_argument);
@@ -322,8 +353,10 @@ class EnvScope {
     if (v) old_ = v;
   }
   ~EnvScope() {
-    if (old_) setenv(name_, old_->c_str(), 1);
-    else unsetenv(name_);
+    if (old_)
+      setenv(name_, old_->c_str(), 1);
+    else
+      unsetenv(name_);
   }
 
  private:

@@ -30,15 +30,15 @@ TEST(ReadDecimal, AcceptedAndRefusedTexts) {
     bool ok;
     Extended value;
   } cases[] = {
-      {"1.5", ',', true, 1.5L},    {"1,5", ',', true, 1.5L},   {"-2#25", '#', true, -2.25L},
-      {"+.5", '.', true, 0.5L},    {"5.", '.', true, 5},       {"1e3", '.', true, 1000},
-      {"1E-2", '.', true, 0.01L},  {"-0", '.', true, -0.0L},   {"0000.000", '.', true, 0},
-      {"1e-5000", '.', true, 0},   // below the range: zero
-      {"", '.', false, 0},         {".", '.', false, 0},       {"-", '.', false, 0},
-      {"1e", '.', false, 0},       {"1e+", '.', false, 0},     {"1,5", '.', false, 0},
-      {"1.5.", '.', false, 0},     {"nan", '.', false, 0},     {"inf", '.', false, 0},
-      {"-infinity", '.', false, 0}, {"0x10", '.', false, 0},   {"1e5000", '.', false, 0},
-      {"1 ", '.', false, 0},       {"--1", '.', false, 0},
+      {"1.5", ',', true, 1.5L},     {"1,5", ',', true, 1.5L}, {"-2#25", '#', true, -2.25L},
+      {"+.5", '.', true, 0.5L},     {"5.", '.', true, 5},     {"1e3", '.', true, 1000},
+      {"1E-2", '.', true, 0.01L},   {"-0", '.', true, -0.0L}, {"0000.000", '.', true, 0},
+      {"1e-5000", '.', true, 0},  // below the range: zero
+      {"", '.', false, 0},          {".", '.', false, 0},     {"-", '.', false, 0},
+      {"1e", '.', false, 0},        {"1e+", '.', false, 0},   {"1,5", '.', false, 0},
+      {"1.5.", '.', false, 0},      {"nan", '.', false, 0},   {"inf", '.', false, 0},
+      {"-infinity", '.', false, 0}, {"0x10", '.', false, 0},  {"1e5000", '.', false, 0},
+      {"1 ", '.', false, 0},        {"--1", '.', false, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -72,8 +72,8 @@ TEST(ReadDecimal, RoundsCorrectly) {
   }
   // Halfway cases and the largest exact mantissas.
   for (const char* text : {"9007199254740993", "18446744073709551615", "18446744073709551617",
-                           "1844674407370955161.5", "9223372036854775808.5e5",
-                           "0.1", "3.14159265358979000000", "1e27", "1e-27", "123456789012345678e-27"}) {
+                           "1844674407370955161.5", "9223372036854775808.5e5", "0.1",
+                           "3.14159265358979000000", "1e27", "1e-27", "123456789012345678e-27"}) {
     Extended v = 0;
     ASSERT_TRUE(ReadDecimal(text, '.', v)) << text;
     EXPECT_TRUE(SameBits(v, Reference(text))) << text;

@@ -98,8 +98,8 @@ TEST_F(JournalView, MouseSelectsFromPressToRelease) {
   view.setPlainText("0123456789\nabcdefghij");
   const int h = QFontMetrics(view.font()).lineSpacing();
   QTest::mousePress(view.viewport(), Qt::LeftButton, {}, QPoint(4, h / 2));
-  QMouseEvent move(QEvent::MouseMove, QPointF(400, h + h / 2), QPointF(400, h + h / 2), Qt::NoButton,
-                   Qt::LeftButton, Qt::NoModifier);
+  QMouseEvent move(QEvent::MouseMove, QPointF(400, h + h / 2), QPointF(400, h + h / 2),
+                   Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(view.viewport(), &move);
   QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, QPoint(400, h + h / 2));
   EXPECT_EQ(view.SelectedText(), "0123456789\nabcdefghij");

@@ -48,7 +48,8 @@ TEST(QtFilter, DialogFiltersBecomeQtFilters) {
       {"Таблицы (*.txt *.csv *.dat)|*.txt;*.csv;*.dat|Все файлы (*)|*",
        "Таблицы (*.txt *.csv *.dat);;Все файлы (*)"},
   };
-  for (const auto& [in, out] : cases) EXPECT_EQ(QtFilterFromDialogFilter(in).toStdString(), out) << in;
+  for (const auto& [in, out] : cases)
+    EXPECT_EQ(QtFilterFromDialogFilter(in).toStdString(), out) << in;
 }
 
 TEST(QtBoxes, KindsShowTheirIconButtonsAndLineBrokenText) {
@@ -108,11 +109,13 @@ TEST(QtSaveDialog, StartsAtTheLastNameAndNeitherAsksNorAddsASuffix) {
     QMetaObject::invokeMethod(fd, "accept");
   });
   ASSERT_TRUE(dialogs.ExecuteSave(dlg));
-  EXPECT_EQ(QDir(dir.path()).relativeFilePath(QString::fromStdString(dlg.FileName)).toStdString(), "new");
+  EXPECT_EQ(QDir(dir.path()).relativeFilePath(QString::fromStdString(dlg.FileName)).toStdString(),
+            "new");
 
   WhenShown<QFileDialog>([](QFileDialog* fd) { fd->reject(); });
   EXPECT_FALSE(dialogs.ExecuteSave(dlg));
-  EXPECT_EQ(QDir(dir.path()).relativeFilePath(QString::fromStdString(dlg.FileName)).toStdString(), "new");
+  EXPECT_EQ(QDir(dir.path()).relativeFilePath(QString::fromStdString(dlg.FileName)).toStdString(),
+            "new");
 }
 
 TEST(QtEdit, ColourFollowsTheLastReadAndSurvivesTyping) {

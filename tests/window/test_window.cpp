@@ -116,7 +116,8 @@ QString ShownText(QWidget* w) {
 
 // Types text, character by character, as key presses (any alphabet).
 void TypeText(QWidget* w, const QString& text) {
-  for (QChar c : text) QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+  for (QChar c : text)
+    QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
 }
 
 std::vector<std::string> Items(QComboBox* cb) {
@@ -234,11 +235,22 @@ TEST_F(WindowControls, WindowListsMenuAndJournalAsShipped) {
 }
 
 TEST_F(WindowControls, TabKeyVisitsTheEditsInTheirOrder) {
-  const char* order[] = {"EditXB",   "EditXE",        "CbBoxXbXeX",     "EditScale",
-                         "EditParm", "EditNumP",      "CmbBoxDTFMhet",  "CheckBoxOutDeg",
-                         "ComboBoxReportStyle",         "ComboBoxDTFCoeffStyle",
-                         "EditOp1",  "EditOp2",       "EditRes",        "CbBoxSelFunc",
-                         "LBoxSelFunc", "EditSelectFunc"};
+  const char* order[] = {"EditXB",
+                         "EditXE",
+                         "CbBoxXbXeX",
+                         "EditScale",
+                         "EditParm",
+                         "EditNumP",
+                         "CmbBoxDTFMhet",
+                         "CheckBoxOutDeg",
+                         "ComboBoxReportStyle",
+                         "ComboBoxDTFCoeffStyle",
+                         "EditOp1",
+                         "EditOp2",
+                         "EditRes",
+                         "CbBoxSelFunc",
+                         "LBoxSelFunc",
+                         "EditSelectFunc"};
   QWidget* w = Ctl<QWidget>(order[0]);
   for (std::size_t i = 1; i < std::size(order); ++i) {
     QWidget* next = w->nextInFocusChain();
@@ -367,9 +379,9 @@ TEST_F(WindowRun, FailureInsideTheRunKeepsWhatWasWrittenAndShowsTheErrorBox) {
 
 struct PlaceCase {
   const char* scale;
-  int target;           // item of CbBoxXbXeX
+  int target;  // item of CbBoxXbXeX
   const char* button;
-  const char* xb;       // expected texts afterwards
+  const char* xb;  // expected texts afterwards
   const char* xe;
 };
 

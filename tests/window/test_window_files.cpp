@@ -81,12 +81,14 @@ TEST_F(WindowFiles, JournalIsSavedInWindows1251WithCrLfAndReplacedOnlyOnYes) {
   form->MemoReport->setPlainText("другой текст\n");
   dialogs.yesNoAnswers.push_back(false);
   SaveJournalAs(Path("report"));
-  EXPECT_EQ(TakeBoxes(), (std::vector<TShownBox>{SaveBox(kJournalFilter), Question(kReplaceJournal)}));
+  EXPECT_EQ(TakeBoxes(),
+            (std::vector<TShownBox>{SaveBox(kJournalFilter), Question(kReplaceJournal)}));
   EXPECT_EQ(ReadBytes(file), bytes);
 
   dialogs.yesNoAnswers.push_back(true);
   SaveJournalAs(Path("report.txt"));
-  EXPECT_EQ(TakeBoxes(), (std::vector<TShownBox>{SaveBox(kJournalFilter), Question(kReplaceJournal)}));
+  EXPECT_EQ(TakeBoxes(),
+            (std::vector<TShownBox>{SaveBox(kJournalFilter), Question(kReplaceJournal)}));
   EXPECT_EQ(ReadBytes(file), Cp1251("другой текст\r\n"));
 }
 
@@ -113,7 +115,8 @@ TEST_F(WindowFiles, JournalOfALargeRunIsSavedAsTheRunWritesIt) {
   TAppState state;
   OpenAppState(state, nullptr, nullptr, nullptr);
   state.SelFuncIndex = 10;
-  TPlainEdit points(Text("EditNumP")), xb(Text("EditXB")), xe(Text("EditXE")), parm(Text("EditParm"));
+  TPlainEdit points(Text("EditNumP")), xb(Text("EditXB")), xe(Text("EditXE")),
+      parm(Text("EditParm"));
   TRunInputs in{points, xb, xe, parm};
   in.MethodIndex = 1;
   TJournal journal;
@@ -194,7 +197,8 @@ TEST_F(WindowFiles, SpectrumIsExportedFromTheMenuWithItsOwnDialog) {
     EXPECT_EQ(TakeBoxes(), std::vector<TShownBox>{SaveBox("Spectr files (*.txt)|*.TXT")});
     const std::string text = ReadBytes(name + ".txt");
     std::size_t lines = 0, lastData = 0;
-    for (std::size_t p = text.find("\r\n"); p != std::string::npos; p = text.find("\r\n", p + 2)) ++lines;
+    for (std::size_t p = text.find("\r\n"); p != std::string::npos; p = text.find("\r\n", p + 2))
+      ++lines;
     EXPECT_EQ(lines, 75u);
     lastData = text.find("\r\n// \r\n");
     ASSERT_NE(lastData, std::string::npos);

@@ -33,8 +33,12 @@ class WindowKeyboard : public WindowTest {
     if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
     WindowTest::TearDown();
   }
-  QWidget* Target() { return QApplication::focusWidget() ? QApplication::focusWidget() : form.get(); }
-  void Key(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) { QTest::keyClick(Target(), key, mods); }
+  QWidget* Target() {
+    return QApplication::focusWidget() ? QApplication::focusWidget() : form.get();
+  }
+  void Key(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QTest::keyClick(Target(), key, mods);
+  }
   // The focus after each of `count` presses of Tab (Shift+Tab when back).
   std::vector<std::string> Walk(std::size_t count, bool back = false) {
     std::vector<std::string> seen;
@@ -46,11 +50,22 @@ class WindowKeyboard : public WindowTest {
   }
 };
 
-const std::vector<std::string> kPanels = {
-    "EditXB",   "EditXE",   "CbBoxXbXeX",    "EditScale",      "EditParm",            // Panel2
-    "EditNumP", "CmbBoxDTFMhet", "CheckBoxOutDeg", "ComboBoxReportStyle", "ComboBoxDTFCoeffStyle",  // Panel6
-    "EditOp1",  "EditOp2",  "EditRes",       "CbBoxSelFunc",                          // Panel4
-    "LBoxSelFunc", "EditSelectFunc"};                                                 // Panel3
+const std::vector<std::string> kPanels = {"EditXB",
+                                          "EditXE",
+                                          "CbBoxXbXeX",
+                                          "EditScale",
+                                          "EditParm",  // Panel2
+                                          "EditNumP",
+                                          "CmbBoxDTFMhet",
+                                          "CheckBoxOutDeg",
+                                          "ComboBoxReportStyle",
+                                          "ComboBoxDTFCoeffStyle",  // Panel6
+                                          "EditOp1",
+                                          "EditOp2",
+                                          "EditRes",
+                                          "CbBoxSelFunc",  // Panel4
+                                          "LBoxSelFunc",
+                                          "EditSelectFunc"};  // Panel3
 
 TEST_F(WindowKeyboard, TabGoesFromThePageControlThroughThePanelsAndRoundAgain) {
   // The journal tab shown: its command box and memo follow the tab bar.
@@ -121,7 +136,7 @@ TEST_F(WindowKeyboard, F10AndAltAloneOpenTheMenu) {
   Key(Qt::Key_F10);
   EXPECT_EQ(QApplication::activePopupWidget(), form->N1);
   EXPECT_EQ(form->N1->activeAction(), form->Harvex1);  // Enter would take it
-  Key(Qt::Key_Escape);  // closes the menu
+  Key(Qt::Key_Escape);                                 // closes the menu
   if (QApplication::activePopupWidget()) QApplication::activePopupWidget()->close();
   ASSERT_EQ(QApplication::activePopupWidget(), nullptr);
 

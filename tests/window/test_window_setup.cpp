@@ -33,7 +33,8 @@ QStringList ShownTexts(QWidget* dialog) {
   // The places on the left ("Computer" and the folders).
   for (auto* v : dialog->findChildren<QListView*>(QStringLiteral("sidebar")))
     if (v->model())
-      for (int i = 0; i < v->model()->rowCount(); ++i) texts << v->model()->index(i, 0).data().toString();
+      for (int i = 0; i < v->model()->rowCount(); ++i)
+        texts << v->model()->index(i, 0).data().toString();
   texts.removeAll(QString());
   return texts;
 }
@@ -49,9 +50,10 @@ TEST_F(WindowSetup, WindowSystemGetsTheCaptionAsItStands) {
   EXPECT_EQ(QGuiApplication::applicationName().toStdString(), "fourier-approx");
   EXPECT_EQ(QGuiApplication::applicationDisplayName(), QGuiApplication::applicationName());
   TForm1 form;
-  EXPECT_EQ(form.windowTitle().toStdString(),
-            "  Аппроксимация рядами Фурье табличных функций, созданных с помощью unit MATH. Ver.3.3."
-            " (c) 2026 fourier-approx");
+  EXPECT_EQ(
+      form.windowTitle().toStdString(),
+      "  Аппроксимация рядами Фурье табличных функций, созданных с помощью unit MATH. Ver.3.3."
+      " (c) 2026 fourier-approx");
 }
 
 TEST_F(WindowSetup, SaveDialogSpeaksRussianAndKeepsItsFilters) {
@@ -69,18 +71,21 @@ TEST_F(WindowSetup, SaveDialogSpeaksRussianAndKeepsItsFilters) {
   });
   EXPECT_FALSE(qtDialogs.ExecuteSave(dlg));
   EXPECT_EQ(filters, QStringList{"Memo string files (*.txt *.TXT)"});
-  for (const char* russian :
-       {"Сохранить как", "Имя", "Размер", "Тип", "Дата изменения", "Сохранить", "Отмена", "Компьютер"})
-    EXPECT_TRUE(texts.contains(QString::fromUtf8(russian))) << russian << " not in: " << texts.join(" | ").toStdString();
-  for (const char* english : {"Save As", "Save", "Open", "Cancel", "Computer", "Name", "Size", "Type",
-                              "Date Modified", "Look in:", "Back", "Forward", "Parent Directory"})
+  for (const char* russian : {"Сохранить как", "Имя", "Размер", "Тип", "Дата изменения",
+                              "Сохранить", "Отмена", "Компьютер"})
+    EXPECT_TRUE(texts.contains(QString::fromUtf8(russian)))
+        << russian << " not in: " << texts.join(" | ").toStdString();
+  for (const char* english :
+       {"Save As", "Save", "Open", "Cancel", "Computer", "Name", "Size", "Type", "Date Modified",
+        "Look in:", "Back", "Forward", "Parent Directory"})
     EXPECT_FALSE(texts.contains(QString::fromLatin1(english))) << english;
 }
 
 TEST_F(WindowSetup, StandardButtonsAreRussian) {
   // (The toolkit's Russian for OK is OK.)
   QMessageBox box;
-  box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel | QMessageBox::Save);
+  box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel |
+                         QMessageBox::Save);
   const auto text = [&](QMessageBox::StandardButton b) {
     return box.button(b)->text().remove(QLatin1Char('&')).toStdString();
   };

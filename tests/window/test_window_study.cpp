@@ -89,8 +89,9 @@ TEST_F(WindowStudy, FollowsTheRunsAndTruncatesTheSeriesAfterM) {
   ASSERT_EQ(after.size(), before.size() + 2 + table.Lines.size());
   EXPECT_EQ(after[before.size()], "");
   EXPECT_EQ(after[before.size() + 1], "=== РЯД ФУРЬЕ ДО ГАРМОНИКИ M = 3 ===");
-  EXPECT_EQ(std::vector<std::string>(after.end() - static_cast<long>(table.Lines.size()), after.end()),
-            table.Lines);
+  EXPECT_EQ(
+      std::vector<std::string>(after.end() - static_cast<long>(table.Lines.size()), after.end()),
+      table.Lines);
   // Its largest error is the convergence table's for M = 3; the graph shows it.
   EXPECT_EQ(after[after.size() - 4], "Макс.абс.ошибка       = " + FloatToGeneral(rows[3].EMax));
   EXPECT_TRUE(form->GraphI()->GetPoints().sharesWith(App.ApproxTab));
@@ -109,8 +110,9 @@ TEST_F(WindowStudy, RefusedCountsAndARunThatEndsEarly) {
   Click("SpButCalcDTF");
   const std::size_t lines = JournalLines().size();
   Apply("65");
-  EXPECT_EQ(TakeBoxes(), (std::vector<TShownBox>{
-                             Plain("Недопустимое число гармоник ... \r\nДопустимо от 0 до 64")}));
+  EXPECT_EQ(
+      TakeBoxes(),
+      (std::vector<TShownBox>{Plain("Недопустимое число гармоник ... \r\nДопустимо от 0 до 64")}));
   Apply("три");
   EXPECT_EQ(TakeBoxes(), (std::vector<TShownBox>{Plain("НЕ МОГУ ПРЕОБРАЗОВАТЬ В ЦИФРУ")}));
   EXPECT_EQ(EditBackground(Ctl<QLineEdit>("EditHarmM")), CreamColor());

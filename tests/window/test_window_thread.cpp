@@ -86,7 +86,8 @@ TEST(BackgroundRun, CallsToTheWindowThreadKeepTheirOrderAndBringFailuresAndFlags
   std::vector<int> order;
   bool allOnUi = true, floatErrorCaught = false, flagsCameBack = false;
   RunInBackground(&parent, "x", [&] {
-    for (int i = 0; i < 3; ++i) OnUiThread([&, i] {
+    for (int i = 0; i < 3; ++i)
+      OnUiThread([&, i] {
         allOnUi = allOnUi && IsUiThread();
         order.push_back(i);
       });
@@ -231,8 +232,9 @@ TEST_F(WindowThreadedRun, WithoutAWorkerThreadTheRunComputesOnTheWindowThread) {
               const std::thread::id caller = std::this_thread::get_id();
               bool here = false;
               try {
-                RunInBackground(nullptr, QString::fromUtf8(kRunBusyText),
-                                [&] { here = std::this_thread::get_id() == caller && IsUiThread(); });
+                RunInBackground(nullptr, QString::fromUtf8(kRunBusyText), [&] {
+                  here = std::this_thread::get_id() == caller && IsUiThread();
+                });
               } catch (...) {
                 return 1;
               }
@@ -242,7 +244,8 @@ TEST_F(WindowThreadedRun, WithoutAWorkerThreadTheRunComputesOnTheWindowThread) {
   PickFunction(10);
   EXPECT_EQ(WithoutThreads([&] {
               Click("SpButCalcDTF");
-              if (!TakeBoxes().empty()) return 1;  // no box: neither the system's text nor any other
+              if (!TakeBoxes().empty())
+                return 1;  // no box: neither the system's text nor any other
               if (JournalLines().size() != 600u) return 2;
               if (form->GraphI()->GetPoints().size() != 257u) return 3;
               return 0;

@@ -69,7 +69,8 @@ TEST_F(WindowUserFunc, ARefusedFormulaKeepsTheDialogOpenAndAGoodOneIsRun) {
     EXPECT_NE(dlg.LabelHelp->text().indexOf(QStringLiteral("ArcSecH")), -1);
     dlg.EditFormula->setText(QStringLiteral("Sign(Sin(X)"));
     dlg.ButtonOK->click();
-    EXPECT_EQ(TakeBoxes(), std::vector<TShownBox>{Plain("Ошибка в формуле, позиция 12: ожидается ')'")});
+    EXPECT_EQ(TakeBoxes(),
+              std::vector<TShownBox>{Plain("Ошибка в формуле, позиция 12: ожидается ')'")});
     EXPECT_TRUE(dlg.isVisible());
     EXPECT_EQ(App.SelFuncIndex, 10);  // nothing chosen yet
     dlg.EditFormula->setText(QStringLiteral("Sign(Sin(X))"));
@@ -124,7 +125,8 @@ TEST_F(WindowUserFunc, ATableFromAFileSetsTheIntervalAndRunsWithoutPointsAndParm
   form->N6->trigger();
   dialogs.openAnswers.push_back(std::nullopt);
   form->N6->trigger();
-  EXPECT_EQ(TakeBoxes(), (std::vector<TShownBox>{OpenBox(), Error("Строка 2: не число «x»"), OpenBox()}));
+  EXPECT_EQ(TakeBoxes(),
+            (std::vector<TShownBox>{OpenBox(), Error("Строка 2: не число «x»"), OpenBox()}));
   EXPECT_EQ(Text("EditSelectFunc"), "Таблица: xy.txt (7 точек)");
   EXPECT_EQ(App.Table->Y.size(), 7u);
   // The dialog opens at the file chosen last.
