@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -127,6 +128,53 @@ TEST_F(JournalStoreTables, EditsInsideATableChangeOnlyTheLinesEdited) {
   store.Erase(0, store.Count());
   EXPECT_EQ(store.Count(), 0u);
   EXPECT_EQ(Joined(store), "");
+}
+
+TEST_F(JournalStoreTables, RandomEditsMatchTheSameEditsOnPlainLines) {
+  // Inserts, replacements and erasures of single lines and of ranges, at
+  // random places among text lines and two tables, checked against the same
+  // edits on a list of strings after every step.
+  Report(MakeTables(700));
+  std::vector<std::string> model = text.Lines;
+  std::mt19937 random(20261216);
+  const auto below = [&random](std::size_t n) {
+    return std::uniform_int_distribution<std::size_t>(0, n - 1)(random);
+  };
+  for (int step = 0; step < 600 && !model.empty(); ++step) {
+    const std::string line = "правка " + std::to_string(step);
+    switch (below(4)) {
+      case 0: {
+        const std::size_t at = below(model.size() + 1);
+        store.Insert(at, line);
+        model.insert(model.begin() + static_cast<std::ptrdiff_t>(at), line);
+        break;
+      }
+      case 1: {
+        const std::size_t at = below(model.size());
+        store.Replace(at, line);
+        model[at] = line;
+        break;
+      }
+      case 2: {
+        const std::size_t at = below(model.size());
+        const std::size_t count = std::min(model.size() - at, below(8) + 1);
+        store.Erase(at, count);
+        model.erase(model.begin() + static_cast<std::ptrdiff_t>(at),
+                    model.begin() + static_cast<std::ptrdiff_t>(at + count));
+        break;
+      }
+      default:
+        store.Append(line);
+        model.push_back(line);
+        break;
+    }
+    ASSERT_EQ(store.Count(), model.size()) << "step " << step;
+    if (model.empty()) break;
+    const std::size_t probe = below(model.size());
+    ASSERT_EQ(store.Line(probe), model[probe]) << "step " << step << ", line " << probe;
+  }
+  EXPECT_EQ(Lines(store), model);
+  EXPECT_EQ(Joined(store), Joined(model));
 }
 
 }  // namespace
