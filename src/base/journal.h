@@ -46,9 +46,10 @@ class IJournal {
   virtual std::uint64_t HeldLineBytes() const { return kHeldLineBytes; }
   static constexpr std::uint64_t kHeldLineBytes = 88;
   // The same for a journal that keeps a table's rows (IJournalRows::Keep):
-  // their values, two or three reals of 10 bytes a line, and the text of the
-  // coefficient table.
-  static constexpr std::uint64_t kKeptRowBytes = 32;
+  // their values at 10 bytes a real, the function's points kept once for the
+  // function table and the approximation table (about 35 bytes a point over
+  // 2.25 lines a point).
+  static constexpr std::uint64_t kKeptRowBytes = 16;
 };
 
 // A journal held in memory.

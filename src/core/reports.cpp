@@ -7,6 +7,7 @@
 #include <exception>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,10 @@ class TPackedValues {
     Extended v = 0;
     std::memcpy(&v, &bytes_[(row * columns_ + column) * kBytes], kBytes);
     return v;
+  }
+  // Whether the value kept there is v, bit for bit.
+  bool Holds(std::size_t row, std::size_t column, Extended v) const {
+    return std::memcmp(&bytes_[(row * columns_ + column) * kBytes], &v, kBytes) == 0;
   }
 
  private:
@@ -68,6 +73,31 @@ std::size_t IndexBound(int width, std::size_t count) {
   return std::max<std::size_t>(static_cast<std::size_t>(width), std::to_string(count).size() + 1);
 }
 
+// The points (Xi, Yi) of a function table, kept once for the function table
+// and the approximation table of a run: the points kept last are taken again
+// when they still hold the same values bit for bit.
+std::mutex g_keptMutex;
+std::weak_ptr<const TPackedValues> g_keptPoints;
+std::size_t g_keptCount = 0;
+
+std::shared_ptr<const TPackedValues> KeptPoints(const TD1ArrT& tab, std::size_t count) {
+  std::lock_guard<std::mutex> lock(g_keptMutex);
+  if (auto kept = g_keptPoints.lock(); kept && g_keptCount >= count) {
+    bool same = true;
+    for (std::size_t i = 0; i < count && same; ++i)
+      same = kept->Holds(i, 0, tab[i].X) && kept->Holds(i, 1, tab[i].Y);
+    if (same) return kept;
+  }
+  auto fresh = std::make_shared<TPackedValues>(count, 2);
+  for (std::size_t i = 0; i < count; ++i) {
+    fresh->Set(i, 0, tab[i].X);
+    fresh->Set(i, 1, tab[i].Y);
+  }
+  g_keptPoints = fresh;
+  g_keptCount = count;
+  return fresh;
+}
+
 // The function table: i, Xi, Yi.
 struct TFuncRowFormat {
   TNumberFormat index{"%3d"}, value{"%24.16f"};
@@ -83,11 +113,9 @@ struct TFuncRowFormat {
 class TFuncRowsKept : public IJournalRows, public std::enable_shared_from_this<TFuncRowsKept> {
  public:
   TFuncRowsKept(const TFuncRowFormat& format, const TD1ArrT& tab)
-      : format_(format), values_(tab.size(), 2), count_(tab.size()) {
+      : format_(format), points_(KeptPoints(tab, tab.size())), count_(tab.size()) {
     TColumnBound bx, by;
     for (std::size_t i = 0; i < count_; ++i) {
-      values_.Set(i, 0, tab[i].X);
-      values_.Set(i, 1, tab[i].Y);
       bx.Add(tab[i].X);
       by.Add(tab[i].Y);
     }
@@ -95,14 +123,14 @@ class TFuncRowsKept : public IJournalRows, public std::enable_shared_from_this<T
   }
   std::size_t Count() const override { return count_; }
   void Row(std::size_t i, std::string& line) const override {
-    format_.Row(line, i, values_.Get(i, 0), values_.Get(i, 1));
+    format_.Row(line, i, points_->Get(i, 0), points_->Get(i, 1));
   }
   std::shared_ptr<const IJournalRows> Keep() const override { return shared_from_this(); }
   std::size_t LongestBytes() const override { return longest_; }
 
  private:
   TFuncRowFormat format_;
-  TPackedValues values_;
+  std::shared_ptr<const TPackedValues> points_;
   std::size_t count_;
   std::size_t longest_ = 0;
 };
@@ -145,13 +173,11 @@ class TApproxRowsKept : public IJournalRows, public std::enable_shared_from_this
  public:
   TApproxRowsKept(const TApproxRowFormat& format, const TD1ArrT& funcTab,
                   const TGraphArr& approxTab, std::size_t count)
-      : format_(format), values_(count, 3), count_(count) {
+      : format_(format), points_(KeptPoints(funcTab, count)), series_(count, 1), count_(count) {
     TColumnBound bx, by, bs, be;
     for (std::size_t i = 0; i < count; ++i) {
       const Extended x = funcTab[i].X, y = funcTab[i].Y, s = approxTab[i].Y;
-      values_.Set(i, 0, x);
-      values_.Set(i, 1, y);
-      values_.Set(i, 2, s);
+      series_.Set(i, 0, s);
       bx.Add(x);
       by.Add(y);
       bs.Add(s);
@@ -162,14 +188,15 @@ class TApproxRowsKept : public IJournalRows, public std::enable_shared_from_this
   }
   std::size_t Count() const override { return count_; }
   void Row(std::size_t i, std::string& line) const override {
-    format_.Row(line, i, values_.Get(i, 0), values_.Get(i, 1), values_.Get(i, 2));
+    format_.Row(line, i, points_->Get(i, 0), points_->Get(i, 1), series_.Get(i, 0));
   }
   std::shared_ptr<const IJournalRows> Keep() const override { return shared_from_this(); }
   std::size_t LongestBytes() const override { return longest_; }
 
  private:
   TApproxRowFormat format_;
-  TPackedValues values_;
+  std::shared_ptr<const TPackedValues> points_;
+  TPackedValues series_;
   std::size_t count_;
   std::size_t longest_ = 0;
 };
@@ -191,6 +218,72 @@ class TApproxRows : public IJournalRows {
   TApproxRowFormat format_;
   const TD1ArrT& funcTab_;
   const TGraphArr& approxTab_;
+  std::size_t count_;
+};
+
+// The coefficient table: n, Cn, Pn (style 0) or n, An, Bn (style 1); any
+// other style gives empty lines.
+struct TCoeffRowFormat {
+  explicit TCoeffRowFormat(int form) : style(form), index(form == 0 ? "%4d" : "%3d") {}
+  bool Values() const { return style == 0 || style == 1; }
+  void Row(std::string& line, std::size_t n, Extended a, Extended b) const {
+    index.AppendInt(line, static_cast<long long>(n));
+    line += "  ";
+    value.AppendFloat(line, a);
+    line += "   ";
+    value.AppendFloat(line, b);
+  }
+  int style;
+  TNumberFormat index, value{"%22.16f"};
+};
+
+class TCoeffRowsKept : public IJournalRows, public std::enable_shared_from_this<TCoeffRowsKept> {
+ public:
+  TCoeffRowsKept(const TCoeffRowFormat& format, const TDTF03& dtf, std::size_t count)
+      : format_(format), values_(format.Values() ? count : 0, 2), count_(count) {
+    if (!format_.Values()) return;
+    TColumnBound ba, bb;
+    for (std::size_t n = 0; n < count; ++n) {
+      const TDTF03::TCoeffRow row = dtf.Coefficients(static_cast<std::int32_t>(n));
+      const Extended a = format_.style == 0 ? row.C : row.A, b = format_.style == 0 ? row.P : row.B;
+      values_.Set(n, 0, a);
+      values_.Set(n, 1, b);
+      ba.Add(a);
+      bb.Add(b);
+    }
+    longest_ = IndexBound(4, count_) + 5 + ba.Fixed(22, 16) + bb.Fixed(22, 16);
+  }
+  std::size_t Count() const override { return count_; }
+  void Row(std::size_t n, std::string& line) const override {
+    if (format_.Values()) format_.Row(line, n, values_.Get(n, 0), values_.Get(n, 1));
+  }
+  std::shared_ptr<const IJournalRows> Keep() const override { return shared_from_this(); }
+  std::size_t LongestBytes() const override { return longest_; }
+
+ private:
+  TCoeffRowFormat format_;
+  TPackedValues values_;
+  std::size_t count_;
+  std::size_t longest_ = 0;
+};
+
+class TCoeffRows : public IJournalRows {
+ public:
+  TCoeffRows(const TDTF03& dtf, int style, std::size_t count) : format_(style), dtf_(dtf), count_(count) {}
+  std::size_t Count() const override { return count_; }
+  void Row(std::size_t n, std::string& line) const override {
+    if (!format_.Values()) return;
+    const TDTF03::TCoeffRow row = dtf_.Coefficients(static_cast<std::int32_t>(n));
+    format_.Row(line, n, format_.style == 0 ? row.C : row.A, format_.style == 0 ? row.P : row.B);
+  }
+  std::shared_ptr<const IJournalRows> Keep() const override {
+    return std::make_shared<const TCoeffRowsKept>(format_, dtf_, count_);
+  }
+  std::size_t LongestBytes() const override { return Keep()->LongestBytes(); }
+
+ private:
+  TCoeffRowFormat format_;
+  const TDTF03& dtf_;
   std::size_t count_;
 };
 
@@ -219,18 +312,7 @@ void ReportCoeffTable(const TDTF03* dtf, int style, IJournal& journal) {
   journal.Add("    n - номер гармоники");
   journal.Add(style == 0 ? "    Столбцы: n, Cn, Pn" : style == 1 ? "    Столбцы: n, An, Bn" : "");
   journal.Add("");
-  const TNumberFormat index(style == 0 ? "%4d" : "%3d"), value("%22.16f");
-  const auto rows = static_cast<std::size_t>(dtf->NHarm) + 1;
-  AddJournalRows(journal, rows, [&](std::size_t i, std::string& line) {
-    if (style != 0 && style != 1) return;
-    const auto n = static_cast<std::int32_t>(i);
-    const TDTF03::TCoeffRow row = dtf->Coefficients(n);
-    index.AppendInt(line, n);
-    line += "  ";
-    value.AppendFloat(line, style == 0 ? row.C : row.A);
-    line += "   ";
-    value.AppendFloat(line, style == 0 ? row.P : row.B);
-  });
+  journal.AddRows(TCoeffRows(*dtf, style, static_cast<std::size_t>(dtf->NHarm) + 1));
 }
 
 // The statistics below the approximation table:

@@ -98,7 +98,8 @@ TEST_F(WindowFiles, JournalOfALargeRunIsSavedAsTheRunWritesIt) {
   // with that one line changed.
   PickFunction(10);
   SetText("EditNumP", "9001");
-  form->CmbBoxDTFMhet->setCurrentIndex(1);  // Simpson
+  form->CmbBoxDTFMhet->setCurrentIndex(1);          // Simpson
+  form->ComboBoxDTFCoeffStyle->setCurrentIndex(1);  // An, Bn
   Click("SpButCalcDTF");
   ASSERT_TRUE(TakeBoxes().empty());
   const std::size_t edited = 20000;
@@ -119,6 +120,7 @@ TEST_F(WindowFiles, JournalOfALargeRunIsSavedAsTheRunWritesIt) {
       parm(Text("EditParm"));
   TRunInputs in{points, xb, xe, parm};
   in.MethodIndex = 1;
+  in.CoeffStyleIndex = 1;
   TJournal journal;
   ASSERT_TRUE(RunApproximation(state, in, journal));
   CloseAppState(state);
