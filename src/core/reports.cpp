@@ -269,7 +269,8 @@ class TCoeffRowsKept : public IJournalRows, public std::enable_shared_from_this<
 
 class TCoeffRows : public IJournalRows {
  public:
-  TCoeffRows(const TDTF03& dtf, int style, std::size_t count) : format_(style), dtf_(dtf), count_(count) {}
+  TCoeffRows(const TDTF03& dtf, int style, std::size_t count)
+      : format_(style), dtf_(dtf), count_(count) {}
   std::size_t Count() const override { return count_; }
   void Row(std::size_t n, std::string& line) const override {
     if (!format_.Values()) return;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/reports.h"
+#include "dtf/dtf03.h"
 #include "journalstore.h"
 #include "numtext/numtext.h"
 
@@ -86,6 +87,32 @@ TEST_F(JournalStoreTables, TablesKeptAsValuesGiveTheLinesOfTheirText) {
   for (const auto& l : text.Lines) longest = std::max(longest, l.size());
   EXPECT_GE(store.LongestBytes(), longest);
   EXPECT_LE(store.LongestBytes(), longest + 12);  // one digit to spare a column
+}
+
+TEST_F(JournalStoreTables, CoefficientTablesKeptInEveryStyleGiveTheirText) {
+  TDTF03 dtf;
+  dtf.NHarm = 4999;
+  dtf.HarmCount = 5000;
+  dtf.Harm.resize(5000);
+  for (std::size_t n = 0; n < dtf.Harm.size(); ++n) {
+    const Extended v = std::pow(10.0L, static_cast<Extended>(n % 30) - 12);
+    dtf.Harm[n].An = -v;
+    dtf.Harm[n].Bn = v / 3;
+    dtf.Harm[n].Cn = v * 2;
+    dtf.Harm[n].Pn = static_cast<Extended>(n) / 1000;
+  }
+  for (const int style : {0, 1, -1}) {
+    TJournal coeffText;
+    TJournalStore coeffStore;
+    ReportCoeffTable(&dtf, style, coeffText);
+    ReportCoeffTable(&dtf, style, coeffStore);
+    dtf.Harm[7].An = dtf.Harm[7].Cn = 99;  // the store kept its own values
+    ASSERT_EQ(coeffStore.Count(), coeffText.Lines.size()) << style;
+    EXPECT_EQ(Lines(coeffStore), coeffText.Lines) << style;
+    EXPECT_EQ(Joined(coeffStore), Joined(coeffText.Lines)) << style;
+    dtf.Harm[7].An = -1e-5L;
+    dtf.Harm[7].Cn = 2e-5L;
+  }
 }
 
 TEST_F(JournalStoreTables, EditsInsideATableChangeOnlyTheLinesEdited) {
