@@ -87,28 +87,39 @@ bool TQtDialogs::AskYesNo(const std::string& text) {
   return box.exec() == QMessageBox::Yes;
 }
 
-bool TQtDialogs::ExecuteSave(TSaveDialog& dlg) {
-  QFileDialog fd(Parent());
-  fd.setAcceptMode(QFileDialog::AcceptSave);
-  fd.setFileMode(QFileDialog::AnyFile);
-  fd.setOption(QFileDialog::DontConfirmOverwrite, true);
-  fd.setDefaultSuffix(QString());
+namespace {
+
+// The labels of a file dialog in Russian, its filter and the file chosen last;
+// after the user's choice, the name chosen. False when nothing was chosen.
+bool RunFileDialog(QFileDialog& fd, const QString& accept, const std::string& filter,
+                   std::string& fileName) {
   fd.setLabelText(QFileDialog::LookIn, QStringLiteral("Папка:"));
   fd.setLabelText(QFileDialog::FileName, QStringLiteral("Имя файла:"));
   fd.setLabelText(QFileDialog::FileType, QStringLiteral("Тип файла:"));
-  fd.setLabelText(QFileDialog::Accept, QStringLiteral("Сохранить"));
+  fd.setLabelText(QFileDialog::Accept, accept);
   fd.setLabelText(QFileDialog::Reject, QStringLiteral("Отмена"));
-  if (!dlg.Filter.empty()) fd.setNameFilter(QtFilterFromDialogFilter(dlg.Filter));
-  if (!dlg.FileName.empty()) {
-    const QFileInfo last(QString::fromStdString(dlg.FileName));
+  if (!filter.empty()) fd.setNameFilter(QtFilterFromDialogFilter(filter));
+  if (!fileName.empty()) {
+    const QFileInfo last(QString::fromStdString(fileName));
     if (!last.path().isEmpty() && last.dir().exists()) fd.setDirectory(last.absolutePath());
     fd.selectFile(last.fileName());
   }
   if (fd.exec() != QDialog::Accepted) return false;
   const QStringList chosen = fd.selectedFiles();
   if (chosen.isEmpty() || chosen.first().isEmpty()) return false;
-  dlg.FileName = chosen.first().toStdString();
+  fileName = chosen.first().toStdString();
   return true;
+}
+
+}  // namespace
+
+bool TQtDialogs::ExecuteSave(TSaveDialog& dlg) {
+  QFileDialog fd(Parent());
+  fd.setAcceptMode(QFileDialog::AcceptSave);
+  fd.setFileMode(QFileDialog::AnyFile);
+  fd.setOption(QFileDialog::DontConfirmOverwrite, true);
+  fd.setDefaultSuffix(QString());
+  return RunFileDialog(fd, QStringLiteral("Сохранить"), dlg.Filter, dlg.FileName);
 }
 
 bool TQtDialogs::ExecuteOpen(TOpenDialog& dlg) {
@@ -116,20 +127,5 @@ bool TQtDialogs::ExecuteOpen(TOpenDialog& dlg) {
   fd.setAcceptMode(QFileDialog::AcceptOpen);
   fd.setFileMode(QFileDialog::ExistingFile);
   fd.setWindowTitle(QStringLiteral("Открыть"));
-  fd.setLabelText(QFileDialog::LookIn, QStringLiteral("Папка:"));
-  fd.setLabelText(QFileDialog::FileName, QStringLiteral("Имя файла:"));
-  fd.setLabelText(QFileDialog::FileType, QStringLiteral("Тип файла:"));
-  fd.setLabelText(QFileDialog::Accept, QStringLiteral("Открыть"));
-  fd.setLabelText(QFileDialog::Reject, QStringLiteral("Отмена"));
-  if (!dlg.Filter.empty()) fd.setNameFilter(QtFilterFromDialogFilter(dlg.Filter));
-  if (!dlg.FileName.empty()) {
-    const QFileInfo last(QString::fromStdString(dlg.FileName));
-    if (!last.path().isEmpty() && last.dir().exists()) fd.setDirectory(last.absolutePath());
-    fd.selectFile(last.fileName());
-  }
-  if (fd.exec() != QDialog::Accepted) return false;
-  const QStringList chosen = fd.selectedFiles();
-  if (chosen.isEmpty() || chosen.first().isEmpty()) return false;
-  dlg.FileName = chosen.first().toStdString();
-  return true;
+  return RunFileDialog(fd, QStringLiteral("Открыть"), dlg.Filter, dlg.FileName);
 }

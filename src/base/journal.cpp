@@ -28,52 +28,23 @@ void IJournal::AddRows(const IJournalRows& rows) {
                  [&rows](std::size_t i, std::string& line) { rows.Row(i, line); });
 }
 
-std::size_t AddJournalRows(IJournal& journal, std::size_t count,
-                           const std::function<void(std::size_t, std::string&)>& row,
-                           const std::function<std::size_t(std::size_t, std::size_t)>& inOrder) {
-  if (count == 0) return 0;
+void AddJournalRows(IJournal& journal, std::size_t count,
+                    const std::function<void(std::size_t, std::string&)>& row) {
+  if (count == 0) return;
   const std::size_t blocks = (count + kRowsPerBlock - 1) / kRowsPerBlock;
   const unsigned threads =
       blocks > 1 ? WorkerCount(static_cast<std::uint64_t>(count) * kRowCost) : 1;
   std::vector<std::string> texts(threads > 1 ? 4 * static_cast<std::size_t>(threads) : 1);
-  const auto rangeOf = [count](std::size_t b) {
-    return std::make_pair(b * kRowsPerBlock, std::min(count, (b + 1) * kRowsPerBlock));
-  };
-  struct TStop {};  // the table ends early
-  std::size_t added = 0;
-  try {
-    RunOrdered(
-        threads, blocks, texts.size(),
-        [&](std::size_t slot, std::size_t b) {
-          std::string& text = texts[slot];
-          text.clear();
-          const auto [begin, end] = rangeOf(b);
-          for (std::size_t i = begin; i < end; ++i) {
-            row(i, text);
-            text += '\n';
-          }
-        },
-        [&](std::size_t slot, std::size_t b) {
-          const auto [begin, end] = rangeOf(b);
-          const std::size_t keep = inOrder ? inOrder(begin, end) : end - begin;
-          const std::string& text = texts[slot];
-          if (keep >= end - begin) {
-            journal.AddLines(text);
-            added += end - begin;
-            return;
-          }
-          // The first `keep` rows: up to the end of the keep-th row's last line.
-          std::size_t cut = 0;
-          for (std::size_t r = 0; r < keep; ++r) {
-            std::string probe;
-            row(begin + r, probe);
-            cut += probe.size() + 1;
-          }
-          journal.AddLines(std::string_view(text).substr(0, cut));
-          added += keep;
-          throw TStop{};
-        });
-  } catch (const TStop&) {
-  }
-  return added;
+  RunOrdered(
+      threads, blocks, texts.size(),
+      [&](std::size_t slot, std::size_t b) {
+        std::string& text = texts[slot];
+        text.clear();
+        const std::size_t end = std::min(count, (b + 1) * kRowsPerBlock);
+        for (std::size_t i = b * kRowsPerBlock; i < end; ++i) {
+          row(i, text);
+          text += '\n';
+        }
+      },
+      [&](std::size_t slot, std::size_t) { journal.AddLines(texts[slot]); });
 }

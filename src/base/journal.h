@@ -64,11 +64,6 @@ class TJournal : public IJournal {
 // appends the text of row i (which may itself hold several lines separated by
 // '\n') to text. Large tables are made in blocks of rows on all cores and added
 // a block at a time (AddLines); row must then be safe to call from several
-// threads at once. inOrder(begin, end), when given, is called on the calling
-// thread for the rows of each block just before the block is added, in
-// ascending order of the rows, and returns how many of them to add: fewer than
-// end - begin ends the table after those. Returns the number of rows added.
-std::size_t AddJournalRows(
-    IJournal& journal, std::size_t count,
-    const std::function<void(std::size_t i, std::string& text)>& row,
-    const std::function<std::size_t(std::size_t begin, std::size_t end)>& inOrder = nullptr);
+// threads at once.
+void AddJournalRows(IJournal& journal, std::size_t count,
+                    const std::function<void(std::size_t i, std::string& text)>& row);

@@ -293,10 +293,6 @@ bool WriteTextLines(const std::string& fileName, const std::vector<std::string>&
   return WriteFileBytes(fileName, Utf8ToCp1251(text));
 }
 
-bool WriteTextRaw(const std::string& fileName, std::string_view utf8Text) {
-  return WriteFileBytes(fileName, Utf8ToCp1251(utf8Text));
-}
-
 bool FileExists(const std::string& fileName) {
   struct stat st {};
   if (fileName.empty() || ::stat(fileName.c_str(), &st) != 0) return false;

@@ -56,8 +56,6 @@ bool WriteFileBytes(const std::string& fileName, std::string_view bytes, int* er
 // Writes every line followed by CR LF, in Windows-1251, replacing the file.
 // False when the file cannot be created or written completely.
 bool WriteTextLines(const std::string& fileName, const std::vector<std::string>& lines);
-// Writes text as it stands (line breaks already CR LF), in Windows-1251.
-bool WriteTextRaw(const std::string& fileName, std::string_view utf8Text);
 
 bool FileExists(const std::string& fileName);
 

@@ -34,22 +34,29 @@ void ClearPanel(IGraphPanel* g) {
   if (g) g->Clear();
 }
 
-// Reads "Key:   123 kB" from /proc/meminfo; 0 when absent.
-std::uint64_t MemInfoBytes(const char* key) {
-  std::FILE* f = std::fopen("/proc/meminfo", "r");
+// The number after "key" and the separator sep at the start of a line of the
+// file ("MemAvailable:   123 kB" in /proc/meminfo, "inactive_file 123" in a
+// cgroup's memory.stat); 0 when absent.
+std::uint64_t KeyedValue(const char* path, const char* key, char sep) {
+  std::FILE* f = std::fopen(path, "r");
   if (!f) return 0;
   char line[256];
   std::uint64_t result = 0;
   const std::size_t keyLen = std::strlen(key);
   while (std::fgets(line, sizeof line, f)) {
-    if (std::strncmp(line, key, keyLen) == 0 && line[keyLen] == ':') {
-      unsigned long long kb = 0;
-      if (std::sscanf(line + keyLen + 1, "%llu", &kb) == 1) result = kb * 1024ULL;
+    if (std::strncmp(line, key, keyLen) == 0 && line[keyLen] == sep) {
+      unsigned long long v = 0;
+      if (std::sscanf(line + keyLen + 1, "%llu", &v) == 1) result = v;
       break;
     }
   }
   std::fclose(f);
   return result;
+}
+
+// A value of /proc/meminfo in bytes (the file gives kB).
+std::uint64_t MemInfoBytes(const char* key) {
+  return KeyedValue("/proc/meminfo", key, ':') * 1024ULL;
 }
 
 // Reads one unsigned number from a file; false when absent or not a number
@@ -62,24 +69,6 @@ bool ReadNumberFile(const std::string& path, std::uint64_t& value) {
   std::fclose(f);
   if (ok) value = v;
   return ok;
-}
-
-// The value of "key N" in a cgroup memory.stat file; 0 when absent.
-std::uint64_t StatValue(const std::string& path, const char* key) {
-  std::FILE* f = std::fopen(path.c_str(), "r");
-  if (!f) return 0;
-  char line[256];
-  std::uint64_t result = 0;
-  const std::size_t keyLen = std::strlen(key);
-  while (std::fgets(line, sizeof line, f)) {
-    if (std::strncmp(line, key, keyLen) == 0 && line[keyLen] == ' ') {
-      unsigned long long v = 0;
-      if (std::sscanf(line + keyLen + 1, "%llu", &v) == 1) result = v;
-      break;
-    }
-  }
-  std::fclose(f);
-  return result;
 }
 
 std::string ReadWholeFile(const char* path) {
@@ -114,7 +103,7 @@ void GroupRoom(const std::string& dir, const char* limitFile, const char* usageF
   std::uint64_t limit = 0, usage = 0;
   if (!ReadNumberFile(dir + "/" + limitFile, limit)) return;  // absent, or "max"
   if (!ReadNumberFile(dir + "/" + usageFile, usage)) usage = 0;
-  const std::uint64_t inactive = StatValue(dir + "/memory.stat", inactiveKey);
+  const std::uint64_t inactive = KeyedValue((dir + "/memory.stat").c_str(), inactiveKey, ' ');
   usage = usage > inactive ? usage - inactive : 0;
   const std::uint64_t left = limit > usage ? limit - usage : 0;
   if (left < room) room = left;

@@ -32,6 +32,25 @@ locale_t CLocale() {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// The whole of text (with '.' as the separator) as a finite extended real,
+// correctly rounded by the C library. The conversion raises overflow (and
+// underflow) flags of its own and may set errno; the caller's flags and errno
+// are kept as they were. False when text is not all one number or is beyond
+// the extended range; underflow gives a denormal or zero.
+bool ParseCText(const std::string& text, Extended& value) {
+  std::fexcept_t flags;
+  std::fegetexceptflag(&flags, FE_ALL_EXCEPT);
+  const int savedErrno = errno;
+  char* end = nullptr;
+  Extended v = strtold_l(text.c_str(), &end, CLocale());
+  FpBarrier(v);
+  errno = savedErrno;
+  std::fesetexceptflag(&flags, FE_ALL_EXCEPT);
+  if (end != text.c_str() + text.size() || std::isinf(v) || std::isnan(v)) return false;
+  value = v;
+  return true;
+}
+
 // ---------------------------------------------------------------------------
 // Decimal digits of a finite, non-zero value.
 
@@ -494,21 +513,7 @@ bool TextToFloat(std::string_view text, Extended& value) {
   while (i < n && text[i] == ' ') ++i;
   if (i != n) return false;
 
-  // The conversion raises overflow (and underflow) flags of its own; the
-  // caller's floating-point flags are kept as they were.
-  std::fexcept_t flags;
-  std::fegetexceptflag(&flags, FE_ALL_EXCEPT);
-  const int savedErrno = errno;
-  char* end = nullptr;
-  Extended v = strtold_l(norm.c_str(), &end, CLocale());
-  FpBarrier(v);
-  errno = savedErrno;
-  std::fesetexceptflag(&flags, FE_ALL_EXCEPT);
-  if (end != norm.c_str() + norm.size()) return false;
-  // Beyond the extended range: invalid. Underflow gives a denormal or zero.
-  if (std::isinf(v) || std::isnan(v)) return false;
-  value = v;
-  return true;
+  return ParseCText(norm, value);
 }
 
 namespace {
@@ -593,17 +598,7 @@ bool ReadDecimal(std::string_view text, char sep, Extended& value) {
   std::string norm(text);
   for (char& c : norm)
     if (c == sep) c = '.';
-  std::fexcept_t flags;
-  std::fegetexceptflag(&flags, FE_ALL_EXCEPT);
-  const int savedErrno = errno;
-  char* stop = nullptr;
-  Extended v = strtold_l(norm.c_str(), &stop, CLocale());
-  FpBarrier(v);
-  errno = savedErrno;
-  std::fesetexceptflag(&flags, FE_ALL_EXCEPT);
-  if (stop != norm.c_str() + norm.size() || std::isinf(v) || std::isnan(v)) return false;
-  value = v;
-  return true;
+  return ParseCText(norm, value);
 }
 
 std::string FloatToShortest(Extended value) {

@@ -71,34 +71,8 @@ TEST(AddJournalRows, LinesAndOrderAreThoseOfOneRowAtATime) {
     SetWorkerLimit(limit);
     TJournal journal;
     journal.Add("before");
-    std::size_t next = 0;
-    const std::size_t added =
-        AddJournalRows(journal, 20000, row, [&](std::size_t begin, std::size_t end) {
-          EXPECT_EQ(begin, next);
-          EXPECT_LT(begin, end);
-          next = end;
-          return end - begin;
-        });
-    EXPECT_EQ(added, 20000u);
-    EXPECT_EQ(next, 20000u);
+    AddJournalRows(journal, 20000, row);
     EXPECT_EQ(journal.Lines, expected) << "worker limit " << limit;
-
-    // Ended early inside a later block: exactly the rows before the end, a
-    // row of two lines included whole.
-    TJournal cut;
-    cut.Add("before");
-    const std::size_t stop = 13000;  // row 13000 adds two lines
-    const std::size_t kept =
-        AddJournalRows(cut, 20000, row, [&](std::size_t begin, std::size_t end) {
-          return stop + 1 < end ? (stop + 1 > begin ? stop + 1 - begin : 0) : end - begin;
-        });
-    EXPECT_EQ(kept, stop + 1);
-    std::size_t lines = 1;
-    for (std::size_t i = 0; i <= stop; ++i) lines += i % 1000 == 0 && i % 777 != 0 ? 2 : 1;
-    ASSERT_EQ(cut.Lines.size(), lines);
-    EXPECT_EQ(cut.Lines.back(), "extra");
-    EXPECT_EQ(Lines(cut.Lines.begin(), cut.Lines.end()),
-              Lines(expected.begin(), expected.begin() + static_cast<std::ptrdiff_t>(lines)));
   }
   SetWorkerLimit(0);
 }

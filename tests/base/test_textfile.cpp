@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/textfile.h"
+#include "common/file_size_limit.h"
 #include "common/scratch_dir.h"
 
 namespace {
@@ -97,11 +98,11 @@ TEST(TextFiles, WriteTextLinesEndsEveryLineWithCrLfIn1251) {
   EXPECT_EQ(ReadBytes(name), "");
 }
 
-TEST(TextFiles, WriteTextRawWritesTheTextAsItStands) {
+TEST(TextFiles, TextConvertedTo1251IsWrittenAsItStands) {
   ScratchDir dir;
   const std::string name = dir / "raw.txt";
   PutBytes(name, "old content that is longer than the new one");
-  ASSERT_TRUE(WriteTextRaw(name, "Да\r\nno end"));
+  ASSERT_TRUE(WriteFileBytes(name, Utf8ToCp1251("Да\r\nno end")));
   EXPECT_EQ(ReadBytes(name), "\xC4\xE0\r\nno end");
   EXPECT_EQ(dir.EntryCount(), 1u);  // no temporary file left behind
 }
@@ -137,7 +138,7 @@ TEST(TextFiles, LinksWhoseTargetIsMissingOrLinkedAgainKeepPointingThere) {
   ASSERT_TRUE(WriteTextLines(dir / "dangling.txt", {"a"}));
   EXPECT_TRUE(std::filesystem::is_symlink(dir / "dangling.txt"));
   EXPECT_EQ(ReadBytes(dir / "sub/new.txt"), "a\r\n");
-  ASSERT_TRUE(WriteTextRaw(dir / "chain.txt", "b"));
+  ASSERT_TRUE(WriteFileBytes(dir / "chain.txt", Utf8ToCp1251("b")));
   EXPECT_TRUE(std::filesystem::is_symlink(dir / "chain.txt"));
   EXPECT_TRUE(std::filesystem::is_symlink(dir / "middle.txt"));
   EXPECT_EQ(ReadBytes(dir / "end.txt"), "b");
@@ -181,7 +182,7 @@ TEST(TextFiles, FailuresAreReportedAndLeaveNothingBehind) {
   };
   for (const auto& name : bad) {
     EXPECT_FALSE(WriteTextLines(name, {"x"})) << name;
-    EXPECT_FALSE(WriteTextRaw(name, "x")) << name;
+    EXPECT_FALSE(WriteFileBytes(name, Utf8ToCp1251("x"))) << name;
   }
   EXPECT_EQ(dir.EntryCount(), 1u);
   EXPECT_TRUE(std::filesystem::is_directory(dir / "sub.txt"));
@@ -198,18 +199,12 @@ TEST(TextFiles, FailedWriteLeavesTheOldFileUnchanged) {
   PutBytes(name, "first version\r\n");
 
   // A file size limit makes the write fail part way, like a full disk.
-  struct sigaction ignore {
-  }, prevAction{};
-  ignore.sa_handler = SIG_IGN;
-  sigaction(SIGXFSZ, &ignore, &prevAction);
-  rlimit prev{};
-  getrlimit(RLIMIT_FSIZE, &prev);
-  rlimit small = prev;
-  small.rlim_cur = 4096;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  const bool ok = WriteTextLines(name, std::vector<std::string>(1000, "0123456789"));
-  setrlimit(RLIMIT_FSIZE, &prev);
-  sigaction(SIGXFSZ, &prevAction, nullptr);
+  bool ok = true;
+  {
+    FileSizeLimit limit(4096);
+    ASSERT_TRUE(limit.Set());
+    ok = WriteTextLines(name, std::vector<std::string>(1000, "0123456789"));
+  }
 
   EXPECT_FALSE(ok);
   EXPECT_EQ(ReadBytes(name), "first version\r\n");
@@ -245,7 +240,7 @@ TEST(TextFiles, ReadOnlyFileIsAFailureAndStaysAsItWas) {
   ASSERT_EQ(chmod(writable.c_str(), 0666), 0);
 
   EXPECT_FALSE(AsUnprivilegedUser([&] { return WriteTextLines(readOnly, {"new"}); }));
-  EXPECT_FALSE(AsUnprivilegedUser([&] { return WriteTextRaw(readOnly, "new"); }));
+  EXPECT_FALSE(AsUnprivilegedUser([&] { return WriteFileBytes(readOnly, Utf8ToCp1251("new")); }));
   EXPECT_EQ(ReadBytes(readOnly), "kept\r\n");
   EXPECT_TRUE(AsUnprivilegedUser([&] { return WriteTextLines(writable, {"new"}); }));
   EXPECT_EQ(ReadBytes(writable), "new\r\n");

@@ -5,22 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "common/separator_scope.h"
 #include "common/scratch_dir.h"
 #include "numtext/numtext.h"
 
 namespace {
 
-class Separator {
- public:
-  explicit Separator(char sep) : prev_(DecimalSeparator()) { SetDecimalSeparator(sep); }
-  ~Separator() { SetDecimalSeparator(prev_); }
-
- private:
-  char prev_;
-};
-
 TEST(DataTable, RefusalsNameTheLineAndItsText) {
-  Separator sep(',');
+  SeparatorScope sep(',');
   const std::string longLine(100, 'z');
   const struct {
     std::string bytes;
@@ -67,7 +59,7 @@ TEST(DataTable, FilesThatCannotBeRead) {
 }
 
 TEST(DataTable, OneColumnWithHeaderCommentsAndEitherRadix) {
-  Separator sep('#');
+  SeparatorScope sep('#');
   TDataTable t;
   std::string message;
   const std::string bytes =
@@ -79,7 +71,7 @@ TEST(DataTable, OneColumnWithHeaderCommentsAndEitherRadix) {
 }
 
 TEST(DataTable, TwoColumnsGiveTheIntervalAndItsExactTexts) {
-  Separator sep(',');
+  SeparatorScope sep(',');
   TDataTable t;
   std::string message;
   // Blanks, tabs and ';' separate; a comma is the decimal separator here. The
@@ -101,7 +93,7 @@ TEST(DataTable, TwoColumnsGiveTheIntervalAndItsExactTexts) {
   EXPECT_EQ(DataTableCaption(t), "Таблица: xy.csv (3 точки)");
 
   // With '.' as the separator a comma separates fields.
-  Separator dot('.');
+  SeparatorScope dot('.');
   ASSERT_TRUE(ParseDataTable("0,10\n1,20\n2,30\n", "c.txt", t, message)) << message;
   EXPECT_EQ(t.Y, (TD1ArrExt{10, 20, 30}));
   EXPECT_EQ(t.XeText, "2");

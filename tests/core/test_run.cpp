@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/dialog_fixture.h"
+#include "common/vm_size.h"
 #include "common/scratch_dir.h"
 #include "core/recording_panel.h"
 #include "core/appstate.h"
@@ -371,14 +372,8 @@ TEST(RunMemory, AddressSpaceLimitRefusesTheRunBeforeAnythingIsComputed) {
     if (AddressSpaceRoom() != kNoMemoryLimit) _exit(10);
     const std::uint64_t before = AvailableMemoryBytes();
     // Room for 800 MB more than the process holds now.
-    std::FILE* f = std::fopen("/proc/self/status", "r");
-    char line[256];
-    unsigned long long kb = 0;
-    while (f && std::fgets(line, sizeof line, f))
-      if (std::sscanf(line, "VmSize: %llu", &kb) == 1) break;
-    if (f) std::fclose(f);
     rlimit lim{};
-    lim.rlim_cur = lim.rlim_max = kb * 1024ULL + (800ULL << 20);
+    lim.rlim_cur = lim.rlim_max = VmSizeBytes() + (800ULL << 20);
     if (setrlimit(RLIMIT_AS, &lim) != 0) _exit(11);
     const std::uint64_t room = AddressSpaceRoom();
     if (room == 0 || room > (800ULL << 20)) _exit(12);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/vm_size.h"
 #include "dtf/spectral.h"
 
 namespace {
@@ -85,17 +86,6 @@ INSTANTIATE_TEST_SUITE_P(Grids, SpectralVsLoops,
                          [](const ::testing::TestParamInfo<Grid>& p) {
                            return "N" + std::to_string(p.param.n) + "_" + std::to_string(p.index);
                          });
-
-// The address space the process holds now (VmSize).
-std::uint64_t VmSizeBytes() {
-  std::FILE* f = std::fopen("/proc/self/status", "r");
-  char line[256];
-  unsigned long long kb = 0;
-  while (f && std::fgets(line, sizeof line, f))
-    if (std::sscanf(line, "VmSize: %llu", &kb) == 1) break;
-  if (f) std::fclose(f);
-  return kb * 1024ULL;
-}
 
 TEST(SpectralMemory, TransformWithoutRoomForFftwIsRefusedNotAborted) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/separator_scope.h"
 #include "base/fp.h"
 #include "common/dialog_fixture.h"
 #include "genfunc/genfunc.h"
@@ -18,16 +19,6 @@ namespace {
 
 constexpr Extended kInf = std::numeric_limits<Extended>::infinity();
 constexpr Extended kPi = std::numbers::pi_v<Extended>;
-
-// The decimal separator for one test.
-class Separator {
- public:
-  explicit Separator(char sep) : prev_(DecimalSeparator()) { SetDecimalSeparator(sep); }
-  ~Separator() { SetDecimalSeparator(prev_); }
-
- private:
-  char prev_;
-};
 
 TFormula MustCompile(const std::string& text) {
   TFormulaError err;
@@ -56,7 +47,7 @@ std::optional<Extended> EntryValue(int k, Extended x, Extended parm) {
 bool SameBits(Extended a, Extended b) { return std::memcmp(&a, &b, 10) == 0; }
 
 TEST(FormulaParse, ErrorsNamePositionInCharactersAndWhatWasExpected) {
-  Separator sep('.');
+  SeparatorScope sep('.');
   const std::string deep = std::string(300, '(') + "X" + std::string(300, ')');
   const struct {
     std::string text;
@@ -101,7 +92,7 @@ TEST(FormulaParse, ErrorsNamePositionInCharactersAndWhatWasExpected) {
 
 TEST(FormulaParse, ArgumentSeparatorDependsOnTheDecimalSeparator) {
   {
-    Separator sep(',');
+    SeparatorScope sep(',');
     // With a comma separator "X,2" holds the number ",2".
     TFormulaError err;
     EXPECT_FALSE(TFormula::Compile("Power(X,2)", err));
@@ -111,7 +102,7 @@ TEST(FormulaParse, ArgumentSeparatorDependsOnTheDecimalSeparator) {
     EXPECT_FALSE(TFormula::Compile("1.5", err));  // only the separator in use
   }
   {
-    Separator sep('#');
+    SeparatorScope sep('#');
     EXPECT_EQ(ValueOf(MustCompile("Max(1#5, 2#25) + Min(1; 0#5)"), 0, 0), 2.75L);
     TFormulaError err;
     EXPECT_FALSE(TFormula::Compile("1.5", err));
@@ -119,7 +110,7 @@ TEST(FormulaParse, ArgumentSeparatorDependsOnTheDecimalSeparator) {
 }
 
 TEST(FormulaValue, GrammarAndTheExtraFunctions) {
-  Separator sep('.');
+  SeparatorScope sep('.');
   const struct {
     const char* text;
     Extended x, parm, value;
@@ -159,7 +150,7 @@ TEST(FormulaValue, GrammarAndTheExtraFunctions) {
 }
 
 TEST(FormulaValue, FailuresFollowTheCatalogueRules) {
-  Separator sep('.');
+  SeparatorScope sep('.');
   const struct {
     const char* text;
     Extended x;
@@ -186,7 +177,7 @@ TEST(FormulaValue, FailuresFollowTheCatalogueRules) {
 // Every catalogue entry written as a formula gives the entry's bits, and fails
 // where the entry fails.
 TEST(FormulaValue, CatalogueEntriesBitForBit) {
-  Separator sep('.');
+  SeparatorScope sep('.');
   const char* const texts[kGenFuncCount] = {
       "Квадрат(X)", "Корень(X)",     "Power(X; Parm)", "Exp(X)",       "Ln(X)",    "Log2(X)",
       "Log10(X)",   "20 * Log10(X)", "DegToRad(X)",    "RadToDeg(X)",  "Sin(X)",   "ArcSin(X)",

@@ -18,6 +18,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "common/file_size_limit.h"
 #include "common/dialog_fixture.h"
 #include "graph/graphxy.h"
 
@@ -199,26 +200,19 @@ TEST_F(GraphSaveTest, FailedSaveLeavesTheOldImage) {
     std::fputs("old image", f);
     std::fclose(f);
   }
-  struct sigaction ignore {
-  }, prevAction{};
-  ignore.sa_handler = SIG_IGN;
-  sigaction(SIGXFSZ, &ignore, &prevAction);
-  rlimit prev{};
-  getrlimit(RLIMIT_FSIZE, &prev);
-  rlimit small = prev;
-  small.rlim_cur = 4096;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
   std::string what;
-  for (char kind : {'J', 'B'}) {
-    try {
-      graph->SaveToFile(dir / "keep", kind);
-    } catch (const std::runtime_error& e) {
-      what += e.what();
-      what += "\n";
+  {
+    FileSizeLimit limit(4096);
+    ASSERT_TRUE(limit.Set());
+    for (char kind : {'J', 'B'}) {
+      try {
+        graph->SaveToFile(dir / "keep", kind);
+      } catch (const std::runtime_error& e) {
+        what += e.what();
+        what += "\n";
+      }
     }
   }
-  setrlimit(RLIMIT_FSIZE, &prev);
-  sigaction(SIGXFSZ, &prevAction, nullptr);
   EXPECT_EQ(what, "Cannot write file \"" + name + "\". File too large\n" + "Cannot write file \"" +
                       (dir / "keep.bmp").string() + "\". File too large\n");
   const auto bytes = ReadAll(name);

@@ -16,6 +16,7 @@
 
 #include <unistd.h>
 
+#include "common/separator_scope.h"
 #include "numtext/numtext.h"
 #include "common/dialog_fixture.h"
 #include "base/fp.h"
@@ -27,16 +28,6 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:__argz_add_s
 namespace {
 
 constexpr Extended kPi = std::numbers::pi_v<long double>;
-
-// Sets the separator for the lifetime of the object.
-class SeparatorScope {
- public:
-  explicit SeparatorScope(char sep) : prev_(DecimalSeparator()) { SetDecimalSeparator(sep); }
-  ~SeparatorScope() { SetDecimalSeparator(prev_); }
-
- private:
-  char prev_;
-};
 
 // ---------------------------------------------------------------------------
 // Accepted number text

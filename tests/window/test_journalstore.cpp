@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/separator_scope.h"
 #include "core/reports.h"
 #include "dtf/dtf03.h"
 #include "journalstore.h"
@@ -54,12 +55,7 @@ std::string Joined(const std::vector<std::string>& lines) {
 
 class JournalStoreTables : public ::testing::Test {
  protected:
-  void SetUp() override {
-    saved = DecimalSeparator();
-    SetDecimalSeparator(';');  // an odd separator: the rows keep the one of the report
-  }
-  void TearDown() override { SetDecimalSeparator(saved); }
-  char saved = '.';
+  SeparatorScope sep{';'};  // an odd separator: the rows keep the one of the report
 
   // The same reports into a journal of text and into a store.
   void Report(const Tables& t) {
