@@ -3,6 +3,7 @@
 #include <fftw3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cfenv>
 #include <cmath>
 #include <limits>
@@ -57,11 +58,24 @@ struct PlanCache {
 PlanCache g_cache;
 std::once_flag g_threadsOnce;
 
+// FFTW's parallel loops run on the program's own workers: FFTW's thread
+// pool would wait for ever for a thread that could not be started (a limit on
+// processes), where RunOnWorkers gives such a thread's jobs to the others.
+void ParallelLoop(void* (*work)(char*), char* jobdata, std::size_t elsize, int njobs, void*) {
+  if (njobs <= 0) return;
+  std::atomic<int> next{0};
+  RunOnWorkers(static_cast<unsigned>(njobs), [&] {
+    for (int i = next.fetch_add(1); i < njobs; i = next.fetch_add(1))
+      work(jobdata + elsize * static_cast<std::size_t>(i));
+  });
+}
+
 // FFTW's threads, set up once before any other use of the library.
 void InitFftw() {
   std::call_once(g_threadsOnce, [] {
     std::lock_guard<std::mutex> lock(g_planMutex);
     g_cache.threads = fftwl_init_threads() != 0;
+    if (g_cache.threads) fftwl_threads_set_callback(ParallelLoop, nullptr);
   });
 }
 

@@ -239,6 +239,75 @@ TEST(BatchRunGraphs, GraphIsSavedWhenNoThreadCanBeStarted) {
   ExpectBaselineField(f);
 }
 
+TEST(BatchRunGraphs, EveryPathFinishesWhenNoThreadCanBeStarted) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "address-space and thread limits do not hold under a sanitizer's runtime";
+#endif
+  // Runs large enough for every part to spread over the cores (tabulation,
+  // the transforms, the journal's tables, the study, the files): with one
+  // process allowed they must finish on the one thread, with the same output
+  // and files as without the limit.
+  ScratchDir tmp;
+  ASSERT_EQ(chmod(tmp.path().c_str(), 0777), 0);
+  {
+    std::string data;
+    for (int i = 0; i < 40000; ++i) data += std::to_string(i % 97) + "\n";
+    PutBytes(tmp / "data.txt", data);
+  }
+  const std::string asUser =
+      geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+  const std::string limited =
+      std::string(kBareEnv) + "timeout 120 " + asUser + "prlimit --nproc=1 env ";
+  const std::vector<std::vector<std::string>> cases = {
+      {"--function", "10", "--points", "16385"},
+      {"--function", "10", "--points", "65537", "--method", "simpson", "--report", "sums"},
+      {"--formula", "Sin(X)*X", "--points", "262145", "--report", "none"},
+      {"--data", tmp / "data.txt", "--xb", "0", "--xe", "1"},
+      {"--function", "3", "--points", "65537", "--convergence", "conv.txt", "--graph-spectrum",
+       "s.jpg", "--graph-convergence", "c.jpg"},
+      {"--function", "10", "--points", "131073", "--coeff", "an-bn", "--journal", "j.txt",
+       "--harvex", "h.txt", "--graph-approx", "a.jpg"},
+  };
+  for (const auto& args : cases) {
+    std::string trace;
+    for (const auto& a : args) trace += a + " ";
+    SCOPED_TRACE(trace);
+    // Output files are named by bare names: each run writes its own copy.
+    const auto isFile = [](const std::string& a) {
+      return a.find('/') == std::string::npos &&
+             (a.ends_with(".txt") || a.ends_with(".jpg"));
+    };
+    std::vector<std::string> free = {"run"}, bound = {"run"};
+    for (const auto& a : args) {
+      free.push_back(isFile(a) ? tmp / ("free-" + a) : a);
+      bound.push_back(isFile(a) ? tmp / ("bound-" + a) : a);
+    }
+    const auto expected = RunTool(free, kBareEnv);
+    const auto r = RunTool(bound, limited);
+    EXPECT_EQ(r.rc, expected.rc) << r.err;
+    EXPECT_EQ(r.err, expected.err);
+    EXPECT_TRUE(r.out == expected.out) << r.out.size() << " bytes against " << expected.out.size();
+    for (const auto& a : args) {
+      if (!isFile(a)) continue;
+      const std::string got = ReadBytes(tmp / ("bound-" + a));
+      if (a.ends_with(".jpg")) {
+        TJpegInfo f;
+        EXPECT_TRUE(ReadJpeg(got, f)) << a;
+      } else {
+        // The spectrum's comment lines name the file and the time of saving.
+        const auto body = [](const std::string& text) {
+          std::string kept;
+          for (const auto& line : SplitLines(text))
+            if (!line.starts_with("//")) kept += line + "\n";
+          return kept;
+        };
+        EXPECT_TRUE(body(got) == body(ReadBytes(tmp / ("free-" + a)))) << a;
+        EXPECT_GT(got.size(), 1000u) << a;
+      }
+    }
+  }
+}
+
 TEST(BatchRunGraphs, NameWithoutBaseIsBadUsage) {
   ScratchDir tmp;
   for (const std::string& name : {tmp / ".jpg", tmp / ""}) {
