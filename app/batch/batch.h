@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "base/dialogs.h"
 
@@ -26,6 +27,14 @@ bool ApplySeparatorOption(const std::string& value);
 
 // A catalogue item number, "0" .. "29" (one or two digits); nullopt otherwise.
 std::optional<int> ParseFunctionIndex(const std::string& text);
+
+// Thrown once standard output can no longer be written (its reader has gone,
+// a file size limit): the run stops there, its files are not put in place.
+struct EStdoutFailed {};
+// errno of the first failed write to standard output; 0 while none.
+int StdoutError();
+// Writes to standard output; throws EStdoutFailed when that has failed.
+void WriteStdout(std::string_view text);
 
 int BatchFunctions(int argc, char** argv);
 int BatchCalc(int argc, char** argv);

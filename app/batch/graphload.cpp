@@ -1,8 +1,14 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <stdlib.h>
+
 #include <climits>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
+
+#include "base/cleanup.h"
 
 #include "graphs.h"
 
@@ -52,4 +58,27 @@ bool TGraphModule::Load(std::string& why) {
     return false;
   }
   return true;
+}
+
+std::unique_ptr<IBatchGraphs> TGraphModule::Open(IDialogs& dialogs, char separator) {
+  // The toolkit warns without a runtime folder: a private one (mkdtemp makes
+  // it 0700) unless the caller has one.
+  if (const char* x = std::getenv("XDG_RUNTIME_DIR"); (!x || !*x) && runtimeDir_.empty()) {
+    std::error_code ec;
+    std::string tmpl =
+        (std::filesystem::temp_directory_path(ec) / "fourier-batch-XXXXXX").string();
+    if (!ec && mkdtemp(tmpl.data())) {
+      runtimeDir_ = tmpl;
+      runtimeSlot_ = RegisterTempPath(runtimeDir_, true);
+      setenv("XDG_RUNTIME_DIR", runtimeDir_.c_str(), 1);
+    }
+  }
+  return std::unique_ptr<IBatchGraphs>(open_(&dialogs, separator));
+}
+
+TGraphModule::~TGraphModule() {
+  if (runtimeDir_.empty()) return;
+  std::error_code ec;
+  std::filesystem::remove_all(runtimeDir_, ec);
+  UnregisterTempPath(runtimeSlot_);
 }

@@ -14,6 +14,7 @@
 #include <exception>
 #include <filesystem>
 #include <new>
+#include <string_view>
 
 #include "base/dialogs.h"
 #include "core/run.h"
@@ -33,17 +34,29 @@ int gArgc = 1;
 char gArg0[] = "fourier-batch";
 char* gArgv[] = {gArg0, nullptr};
 
-// The off-screen platform unless the caller chose one, and a private runtime
-// folder when none is set (Qt warns without one).
-std::string PrepareEnvironment() {
-  if (const char* p = std::getenv("QT_QPA_PLATFORM"); !p || !*p)
+// The off-screen platform unless the caller chose one. A platform of the
+// caller's that cannot start here (xcb without a display, a misspelt name)
+// would abort the program: the off-screen one is named after it, and the
+// toolkit takes the first of the list that starts. (The runtime folder is
+// the tool's, see TGraphModule::Open.)
+void PrepareEnvironment() {
+  const char* p = std::getenv("QT_QPA_PLATFORM");
+  if (!p || !*p) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  if (const char* x = std::getenv("XDG_RUNTIME_DIR"); x && *x) return {};
-  std::error_code ec;
-  std::string tmpl = (std::filesystem::temp_directory_path(ec) / "fourier-batch-XXXXXX").string();
-  if (ec || !mkdtemp(tmpl.data())) return {};  // mkdtemp makes it 0700
-  setenv("XDG_RUNTIME_DIR", tmpl.c_str(), 1);
-  return tmpl;
+    return;
+  }
+  const std::string chosen = p;
+  if (chosen == "offscreen" || chosen.ends_with(";offscreen")) return;
+  setenv("QT_QPA_PLATFORM", (chosen + ";offscreen").c_str(), 1);
+}
+
+// The toolkit's own complaints while it looks for a platform that starts
+// (a plugin not found, no display) are not the run's messages.
+void QuietPlatformMessages(QtMsgType type, const QMessageLogContext& context,
+                           const QString& message) {
+  if (type != QtFatalMsg && context.category && std::string_view(context.category).starts_with("qt.qpa"))
+    return;
+  std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
 }
 
 QWidget* MakeHost() {
@@ -71,7 +84,6 @@ class TBatchGraphs final : public IBatchGraphs {
 };
 
 struct TBatchGraphs::Impl {
-  std::string runtimeDir;  // removed at the end when made here
   std::unique_ptr<QApplication> app;
   std::unique_ptr<QWidget> hostP, hostI, hostD;
   std::unique_ptr<QWidget> hostS, hostC;
@@ -93,16 +105,14 @@ struct TBatchGraphs::Impl {
     hostS.reset();
     hostC.reset();
     app.reset();
-    if (!runtimeDir.empty()) {
-      std::error_code ec;
-      std::filesystem::remove_all(runtimeDir, ec);
-    }
   }
 };
 
 TBatchGraphs::TBatchGraphs() : impl_(std::make_unique<Impl>()) {
-  impl_->runtimeDir = PrepareEnvironment();
+  PrepareEnvironment();
+  const QtMessageHandler before = qInstallMessageHandler(QuietPlatformMessages);
   impl_->app = std::make_unique<QApplication>(gArgc, gArgv);
+  qInstallMessageHandler(before);
   // QApplication has set the process locale from the environment; the
   // separator was read before, and numbers are not written through it.
   std::setlocale(LC_NUMERIC, "C");

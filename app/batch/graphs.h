@@ -65,11 +65,18 @@ class TGraphModule {
   // false with a reason when it cannot be loaded.
   bool Load(std::string& why);
   bool NameUsable(const std::string& name) const { return nameUsable_(name.c_str()); }
-  std::unique_ptr<IBatchGraphs> Open(IDialogs& dialogs, char separator) const {
-    return std::unique_ptr<IBatchGraphs>(open_(&dialogs, separator));
-  }
+  // Starts the toolkit (see TFaGraphsOpen). Without a runtime folder of the
+  // caller's, a private one is made first; it goes with the module, and is
+  // removed should a signal end the program.
+  std::unique_ptr<IBatchGraphs> Open(IDialogs& dialogs, char separator);
+  TGraphModule() = default;
+  ~TGraphModule();
+  TGraphModule(const TGraphModule&) = delete;
+  TGraphModule& operator=(const TGraphModule&) = delete;
 
  private:
   TFaGraphNameUsable* nameUsable_ = nullptr;
   TFaGraphsOpen* open_ = nullptr;
+  std::string runtimeDir_;  // made here, removed at the end
+  int runtimeSlot_ = -1;
 };

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/cleanup.h"
 #include "batch.h"
 #include "numtext/numtext.h"
 
@@ -26,6 +27,9 @@ int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
   SetDecimalSeparator(DecimalSeparatorFromEnvironment());
   std::setlocale(LC_NUMERIC, "C");
+  // Stopped by a signal, the tool removes the temporary files it made and
+  // says so; a closed pipe or a file size limit becomes a failed write.
+  InstallCleanupOnSignals(true);
 
   if (argc < 2) {
     Usage();
@@ -45,8 +49,10 @@ int main(int argc, char** argv) {
   }
   // Whatever a subcommand printed must have reached standard output (a full
   // disk, a closed pipe): otherwise the caller gets no result and is told so.
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    std::fprintf(stderr, "[error] standard output: %s\n", std::strerror(errno));
+  const bool flushed = std::fflush(stdout) == 0;
+  if (!flushed || std::ferror(stdout)) {
+    const int err = StdoutError() != 0 ? StdoutError() : errno;
+    std::fprintf(stderr, "[error] standard output: %s\n", std::strerror(err));
     return rc == kExitOk ? kExitFailed : rc;
   }
   return rc;

@@ -1,6 +1,7 @@
 // fourier-batch run: the approximation run of the window on a fresh state,
 // its journal on standard output and, on request, the journal and spectral
 // export files.
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -160,7 +161,7 @@ class TBatchJournal : public IJournal {
  private:
   // Whole lines, each ended by '\n'.
   void Emit(std::string_view text) {
-    std::fwrite(text.data(), 1, text.size(), stdout);
+    WriteStdout(text);
     if (fileName_.empty() || fileFailed_) return;
     if (!file_) {
       // Opened with the first line: an empty journal writes no file, as the
@@ -190,6 +191,21 @@ class TBatchJournal : public IJournal {
 };
 
 }  // namespace
+
+namespace {
+int g_stdoutError = 0;
+}  // namespace
+
+int StdoutError() { return g_stdoutError; }
+
+void WriteStdout(std::string_view text) {
+  if (g_stdoutError != 0) throw EStdoutFailed{};
+  errno = 0;
+  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::ferror(stdout)) {
+    g_stdoutError = errno != 0 ? errno : EIO;
+    throw EStdoutFailed{};
+  }
+}
 
 int BatchRun(int argc, char** argv) {
   std::optional<int> function;
@@ -345,13 +361,22 @@ int BatchRun(int argc, char** argv) {
   bool completed = false;
   try {
     completed = RunApproximation(state, in, journal);
+  } catch (const EStdoutFailed&) {
+    CloseAppState(state);
+    return kExitFailed;  // the caller reports standard output
   } catch (const EFloatError& e) {
     dialogs.Message(MsgKind::Error, e.what());
   } catch (const std::bad_alloc&) {
     dialogs.Message(MsgKind::Error, kOutOfMemoryText);
   }
 
-  bool filesOk = journal.Finish();
+  bool filesOk = false;
+  try {
+    filesOk = journal.Finish();
+  } catch (const EStdoutFailed&) {
+    CloseAppState(state);
+    return kExitFailed;
+  }
   // The spectral export works from the engine; only a run that went through
   // leaves harmonics worth writing.
   if (completed) {

@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "base/cleanup.h"
+
 namespace {
 
 // Length of the UTF-8 sequence that starts at s[0] when it is well formed
@@ -140,15 +142,35 @@ std::size_t SkipUtf8(const unsigned char* s, std::size_t avail) {
 
 std::size_t SkipOneByte(const unsigned char*, std::size_t) { return 1; }
 
+// The descriptor that a name of the process's open files stands for: N for
+// "/proc/self/fd/N", "/proc/<this process>/fd/N" and "/dev/fd/N" (and
+// "/dev/stdout" and the like, links to them), -1 for any other name. Such a
+// name opened anew would start a new file description at offset 0, cutting
+// into what the caller's redirection (">>") is appending to.
+int OwnDescriptorOf(const std::string& name) {
+  const std::size_t slash = name.rfind('/');
+  if (slash == std::string::npos || slash + 1 == name.size()) return -1;
+  char folder[PATH_MAX];
+  if (!::realpath(name.substr(0, slash == 0 ? 1 : slash).c_str(), folder)) return -1;
+  if (std::string(folder) != "/proc/" + std::to_string(::getpid()) + "/fd") return -1;
+  const std::string digits = name.substr(slash + 1);
+  if (digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 9) return -1;
+  const int fd = std::atoi(digits.c_str());
+  return ::fcntl(fd, F_GETFD) >= 0 ? fd : -1;
+}
+
 // The file that writing under name reaches: name itself, or for a symbolic
 // link the file at the end of its chain, whether it exists or not. Relative
 // links are read from the folder of the link. 0, or ELOOP for a chain that
-// does not end.
-int FollowLinks(const std::string& name, std::string& target) {
+// does not end. ownFd receives the descriptor when a name on the way stands
+// for one of the process's open files (see OwnDescriptorOf), else -1.
+int FollowLinks(const std::string& name, std::string& target, int& ownFd) {
   target = name;
+  ownFd = -1;
   for (int hops = 0; hops < 40; ++hops) {
     struct stat st {};
     if (::lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return 0;
+    if ((ownFd = OwnDescriptorOf(target)) >= 0) return 0;
     std::string link(st.st_size > 0 ? static_cast<std::size_t>(st.st_size) + 1 : PATH_MAX, '\0');
     const ssize_t len = ::readlink(target.c_str(), link.data(), link.size());
     if (len <= 0) return 0;  // unreadable: the name is used as it is
@@ -162,6 +184,24 @@ int FollowLinks(const std::string& name, std::string& target) {
   return ELOOP;
 }
 
+// The temporary file's name beside the target: ".NAME.XXXXXX", NAME cut
+// short (at a character's start) when the whole would be longer than the
+// folder allows.
+std::string TemporaryName(const std::string& dir, const std::string& base) {
+  long nameMax = ::pathconf(dir.empty() ? "." : dir.c_str(), _PC_NAME_MAX);
+  if (nameMax <= 0) nameMax = NAME_MAX;
+  constexpr std::size_t kAround = 8;  // the dot before, ".XXXXXX" after
+  std::size_t keep = base.size();
+  const auto room = static_cast<std::size_t>(nameMax) > kAround + 1
+                        ? static_cast<std::size_t>(nameMax) - kAround
+                        : std::size_t{1};
+  if (keep > room) {
+    keep = room;
+    while (keep > 1 && (static_cast<unsigned char>(base[keep]) & 0xC0u) == 0x80u) --keep;
+  }
+  return dir + "." + base.substr(0, keep) + ".XXXXXX";
+}
+
 constexpr std::size_t kBufferBytes = 1 << 16;
 
 }  // namespace
@@ -171,6 +211,7 @@ TFileReplacer::TFileReplacer(std::string fileName) : name_(std::move(fileName)) 
 TFileReplacer::~TFileReplacer() {
   if (fd_ >= 0) ::close(fd_);
   if (!committed_ && !tmp_.empty()) ::unlink(tmp_.c_str());
+  UnregisterTempPath(slot_);
 }
 
 bool TFileReplacer::Fail(int err) {
@@ -182,17 +223,24 @@ bool TFileReplacer::Open() {
   if (error_ != 0) return false;
   if (fd_ >= 0) return true;
   if (name_.empty()) return Fail(ENOENT);
-  if (const int err = FollowLinks(name_, target_)) return Fail(err);
+  int ownFd = -1;
+  if (const int err = FollowLinks(name_, target_, ownFd)) return Fail(err);
+  if (ownFd >= 0) {
+    // One of the process's own open files (standard output, say): written
+    // where it stands, as a stream, appending if it was opened so.
+    fd_ = ::fcntl(ownFd, F_DUPFD_CLOEXEC, 0);
+    return fd_ >= 0 ? true : Fail(errno);
+  }
 
   struct stat st {};
   const bool exists = ::stat(target_.c_str(), &st) == 0;
-  const auto openInPlace = [this] {
-    fd_ = ::open(target_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    return fd_ >= 0 ? true : Fail(errno);
-  };
   if (exists) {
     if (S_ISDIR(st.st_mode)) return Fail(EISDIR);
-    if (!S_ISREG(st.st_mode)) return openInPlace();
+    if (!S_ISREG(st.st_mode)) {
+      // A device, a pipe or a socket: a stream, never renamed over.
+      fd_ = ::open(target_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+      return fd_ >= 0 ? true : Fail(errno);
+    }
     // The rename below needs only the folder's permission: a file that may
     // not be written (read-only) is refused here, as writing it in place would be.
     if (::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0) return Fail(errno);
@@ -203,17 +251,22 @@ bool TFileReplacer::Open() {
     mode_ = 0666 & ~mask;
   }
 
+  // A regular file is never written in place: when no temporary file can be
+  // made beside it (a folder without write rights, no free inodes), the write
+  // is refused and the file stays as it was.
   const std::size_t slash = target_.rfind('/');
   const std::string dir = slash == std::string::npos ? std::string() : target_.substr(0, slash + 1);
   const std::string base = slash == std::string::npos ? target_ : target_.substr(slash + 1);
-  std::string tmp = dir + "." + base + ".XXXXXX";
+  std::string tmp = TemporaryName(dir, base);
   fd_ = ::mkostemp(tmp.data(), O_CLOEXEC);
-  if (fd_ < 0) {
-    // No temporary file possible (a folder without write rights, say): the
-    // file itself may still be writable.
-    return openInPlace();
-  }
+  if (fd_ < 0) return Fail(errno);
   tmp_ = std::move(tmp);
+  slot_ = RegisterTempPath(tmp_);
+  if (exists) {
+    // The owner and group of the file replaced, where the process may set
+    // them (the group alone when only that is allowed).
+    if (::fchown(fd_, st.st_uid, st.st_gid) != 0) (void)!::fchown(fd_, static_cast<uid_t>(-1), st.st_gid);
+  }
   return true;
 }
 
@@ -262,6 +315,8 @@ bool TFileReplacer::Commit() {
   if (ok && !tmp_.empty() && ::rename(tmp_.c_str(), target_.c_str()) != 0) ok = Fail(errno);
   if (!ok) return false;
   committed_ = true;
+  UnregisterTempPath(slot_);
+  slot_ = -1;
   return true;
 }
 

@@ -12,12 +12,17 @@ std::string Cp1251ToUtf8(std::string_view cp1251);
 // Writes a file so that a failure never destroys what it held: the bytes go to
 // a temporary file in the same folder, which replaces the file only when all
 // of them are written (and synced). The replacement keeps the old file's
-// permission bits. A symbolic link named as the file (a chain of them, or one
-// whose target does not exist yet) keeps pointing where it did: the file it
-// points to is the one replaced, and the temporary file stands beside that.
-// A folder, a read-only file and a link loop are refused; anything that is not a
-// regular file (a device, a pipe), and a file in a folder where no temporary
-// file may be created, are written in place.
+// permission bits, and its owner and group where the process may set them.
+// A symbolic link named as the file (a chain of them, or one whose target does
+// not exist yet) keeps pointing where it did: the file it points to is the
+// one replaced, and the temporary file stands beside that. A folder, a
+// read-only file, a link loop, and a regular file beside which no temporary
+// file can be made are refused (a regular file is never written in place).
+// Anything that is not a regular file (a device, a pipe), and a name of one of
+// the process's own open files (/dev/stdout, /proc/self/fd/N), are written as
+// streams: opened without truncating, or the open file itself, never renamed
+// over. Until it is committed, the temporary file is removed should a signal
+// end the program (base/cleanup.h).
 class TFileReplacer {
  public:
   explicit TFileReplacer(std::string fileName);
@@ -44,6 +49,7 @@ class TFileReplacer {
   std::string tmp_;     // the temporary file; empty when writing in place
   std::string buffer_;
   int fd_ = -1;
+  int slot_ = -1;  // the temporary file's entry in the signal cleanup list
   unsigned mode_ = 0;
   int error_ = 0;
   bool committed_ = false;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,7 +12,10 @@
 #include <iterator>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "base/cleanup.h"
 
 #include "base/textfile.h"
 #include "common/file_size_limit.h"
@@ -245,6 +250,157 @@ TEST(TextFiles, ReadOnlyFileIsAFailureAndStaysAsItWas) {
   EXPECT_TRUE(AsUnprivilegedUser([&] { return WriteTextLines(writable, {"new"}); }));
   EXPECT_EQ(ReadBytes(writable), "new\r\n");
   EXPECT_EQ(dir.EntryCount(), 2u);  // no temporary file left behind
+}
+
+ino_t InodeOf(const std::string& name) {
+  struct stat st {};
+  return stat(name.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+TEST(TextFiles, LongNamesAreReplacedThroughAShortenedTemporaryName) {
+  // Names up to the folder's limit: ".NAME.XXXXXX" would be too long, so the
+  // temporary name is cut short, and the file is still replaced, not written
+  // in place (its inode changes, a failed write keeps it whole).
+  ScratchDir dir;
+  for (const std::size_t length : {247u, 248u, 250u, 255u}) {
+    SCOPED_TRACE(length);
+    const std::string name = dir / std::string(length - 4, 'a').append(".txt");
+    PutBytes(name, "old\r\n");
+    const ino_t before = InodeOf(name);
+    ASSERT_TRUE(WriteTextLines(name, {"new"}));
+    EXPECT_EQ(ReadBytes(name), "new\r\n");
+    EXPECT_NE(InodeOf(name), before);
+    {
+      FileSizeLimit limit(4096);
+      ASSERT_TRUE(limit.Set());
+      EXPECT_FALSE(WriteTextLines(name, std::vector<std::string>(1000, "0123456789")));
+    }
+    EXPECT_EQ(ReadBytes(name), "new\r\n");
+    EXPECT_EQ(dir.EntryCount(), 1u);
+    std::filesystem::remove(name);
+  }
+  // A name of Cyrillic letters is cut at a letter's start.
+  std::string cyrillic;
+  while (cyrillic.size() < 250) cyrillic += "ж";
+  ASSERT_TRUE(WriteTextLines(dir / cyrillic, {"x"}));
+  EXPECT_EQ(ReadBytes(dir / cyrillic), "x\r\n");
+}
+
+TEST(TextFiles, WritableFileInAReadOnlyFolderIsRefusedAndKept) {
+  ScratchDir dir;
+  ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+  std::filesystem::create_directory(dir / "ro");
+  const std::string name = dir / "ro/file.txt";
+  PutBytes(name, "kept\r\n");
+  ASSERT_EQ(chmod(name.c_str(), 0666), 0);
+  ASSERT_EQ(chmod((dir / "ro").c_str(), 0555), 0);
+  EXPECT_FALSE(AsUnprivilegedUser([&] { return WriteTextLines(name, {"new"}); }));
+  EXPECT_EQ(ReadBytes(name), "kept\r\n");
+  chmod((dir / "ro").c_str(), 0755);
+}
+
+TEST(TextFiles, NoFreeInodesIsRefusedAndKeepsTheFile) {
+  // A file system of its own with every inode taken: no temporary file can
+  // be made beside the file.
+  ScratchDir dir;
+  const std::string mnt = dir / "mnt";
+  std::filesystem::create_directory(mnt);
+  if (geteuid() != 0 || mount("tmpfs", mnt.c_str(), "tmpfs", 0, "size=64k,nr_inodes=3") != 0)
+    GTEST_SKIP() << "mounting a small file system needs root";
+  const std::string name = mnt + "/file.txt";
+  PutBytes(name, "kept\r\n");
+  for (int i = 0; std::ofstream(mnt + "/fill" + std::to_string(i)).good() && i < 10; ++i) {
+  }
+  int err = 0;
+  EXPECT_FALSE(WriteFileBytes(name, "new", &err));
+  EXPECT_EQ(err, ENOSPC);
+  EXPECT_EQ(ReadBytes(name), "kept\r\n");
+  umount(mnt.c_str());
+}
+
+TEST(TextFiles, ReplacedFileKeepsItsOwnerAndGroup) {
+  if (geteuid() != 0) GTEST_SKIP() << "giving a file away needs root";
+  ScratchDir dir;
+  const std::string name = dir / "owned.txt";
+  PutBytes(name, "old");
+  ASSERT_EQ(chown(name.c_str(), 65534, 65534), 0);
+  ASSERT_EQ(chmod(name.c_str(), 0604), 0);
+  ASSERT_TRUE(WriteTextLines(name, {"new"}));
+  struct stat st {};
+  ASSERT_EQ(stat(name.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 65534u);
+  EXPECT_EQ(st.st_gid, 65534u);
+  EXPECT_EQ(st.st_mode & 07777, 0604u);
+}
+
+// Runs body in a child whose standard output is name, opened for appending.
+void WithStdoutAppendingTo(const std::string& name, const std::function<bool()>& body) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int fd = open(name.c_str(), O_WRONLY | O_APPEND);
+    if (fd < 0 || dup2(fd, 1) < 0) _exit(2);
+    _exit(body() ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST(TextFiles, StandardOutputAndOwnDescriptorsAreWrittenAsStreams) {
+  // "--journal /dev/stdout >> log.txt": the earlier lines of the log stay.
+  ScratchDir dir;
+  const std::string log = dir / "log.txt";
+  for (const char* name : {"/dev/stdout", "/proc/self/fd/1", "/dev/fd/1"}) {
+    SCOPED_TRACE(name);
+    PutBytes(log, "earlier\n");
+    WithStdoutAppendingTo(log, [&] { return WriteFileBytes(name, "one\n") && WriteFileBytes(name, "two\n"); });
+    EXPECT_EQ(ReadBytes(log), "earlier\none\ntwo\n");
+    EXPECT_EQ(dir.EntryCount(), 1u);
+  }
+}
+
+TEST(TextFiles, PipeIsWrittenAsAStreamAndStaysAPipe) {
+  ScratchDir dir;
+  const std::string fifo = dir / "pipe";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::string got;
+  std::thread reader([&] { got = ReadBytes(fifo); });
+  EXPECT_TRUE(WriteTextLines(fifo, {"through", "the pipe"}));
+  reader.join();
+  EXPECT_EQ(got, "through\r\nthe pipe\r\n");
+  struct stat st {};
+  ASSERT_EQ(lstat(fifo.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  EXPECT_EQ(dir.EntryCount(), 1u);
+}
+
+TEST(TextFiles, TemporaryFileIsRemovedWhenASignalEndsTheProgram) {
+  ScratchDir dir;
+  const std::string name = dir / "big.txt";
+  PutBytes(name, "old");
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    InstallCleanupOnSignals(false);
+    TFileReplacer file(name);
+    if (!file.Open() || !file.Write(std::string(200000, 'x'))) _exit(3);
+    (void)!write(ready[1], "r", 1);
+    for (;;) pause();
+  }
+  char c = 0;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  EXPECT_EQ(dir.EntryCount(), 2u);  // the file and its temporary file
+  kill(pid, SIGTERM);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
+  EXPECT_EQ(ReadBytes(name), "old");
+  EXPECT_EQ(dir.EntryCount(), 1u);
+  close(ready[0]);
+  close(ready[1]);
 }
 
 TEST(TextFiles, FileExistsIsTrueForFilesOnly) {

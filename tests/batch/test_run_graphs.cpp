@@ -308,6 +308,25 @@ TEST(BatchRunGraphs, EveryPathFinishesWhenNoThreadCanBeStarted) {
   }
 }
 
+TEST(BatchRunGraphs, PlatformThatCannotStartFallsBackToOffScreen) {
+  // xcb without a display, a platform that is not installed, a misspelt one:
+  // the toolkit would abort the whole run; the images are drawn off screen.
+  ScratchDir tmp;
+  for (const char* platform : {"xcb", "wayland", "ofscreen", "xcb:foo=1"}) {
+    SCOPED_TRACE(platform);
+    const auto r = RunTool({"run", "--function", "10", "--graph-function", tmp / "f.jpg"},
+                           std::string("env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=") +
+                               platform + " ");
+    EXPECT_EQ(r.rc, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(SplitLines(r.out).size(), 262u + 70u + 268u);
+    TJpegInfo f;
+    ASSERT_TRUE(ReadJpeg(ReadBytes(tmp / "f.jpg"), f));
+    ExpectBaselineField(f);
+    std::filesystem::remove(tmp / "f.jpg");
+  }
+}
+
 TEST(BatchRunGraphs, NameWithoutBaseIsBadUsage) {
   ScratchDir tmp;
   for (const std::string& name : {tmp / ".jpg", tmp / ""}) {

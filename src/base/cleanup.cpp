@@ -1,0 +1,111 @@
+#include "base/cleanup.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <climits>
+#include <cstring>
+
+namespace {
+
+constexpr int kSlots = 64;
+enum : int { kFree = 0, kFilling = 1, kFile = 2, kFolder = 3 };
+
+struct TSlot {
+  std::atomic<int> state{kFree};
+  char path[PATH_MAX];
+};
+TSlot g_slots[kSlots];
+bool g_errorLines = false;
+
+void WriteAll(int fd, const char* s, std::size_t n) {
+  while (n > 0) {
+    const ssize_t w = ::write(fd, s, n);
+    if (w <= 0) return;
+    s += w;
+    n -= static_cast<std::size_t>(w);
+  }
+}
+
+// The files directly in the folder, then the folder (getdents64 and unlinkat
+// are plain system calls, usable in a signal handler).
+void RemoveFolder(const char* path) {
+  const int fd = ::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    alignas(8) char buf[4096];
+    for (;;) {
+      const long n = ::syscall(SYS_getdents64, fd, buf, sizeof buf);
+      if (n <= 0) break;
+      for (long off = 0; off < n;) {
+        const auto* d = reinterpret_cast<const struct dirent64*>(buf + off);
+        if (std::strcmp(d->d_name, ".") != 0 && std::strcmp(d->d_name, "..") != 0)
+          ::unlinkat(fd, d->d_name, 0);
+        off += d->d_reclen;
+      }
+    }
+    ::close(fd);
+  }
+  ::rmdir(path);
+}
+
+const char* SignalName(int sig) {
+  switch (sig) {
+    case SIGINT: return "SIGINT";
+    case SIGTERM: return "SIGTERM";
+    case SIGHUP: return "SIGHUP";
+    default: return "";
+  }
+}
+
+void OnSignal(int sig) {
+  RemoveTempPaths();
+  if (g_errorLines) {
+    const char* head = "[error] ";
+    WriteAll(STDERR_FILENO, head, std::strlen(head));
+    WriteAll(STDERR_FILENO, kStoppedBySignalText, std::strlen(kStoppedBySignalText));
+    WriteAll(STDERR_FILENO, " ", 1);
+    WriteAll(STDERR_FILENO, SignalName(sig), std::strlen(SignalName(sig)));
+    WriteAll(STDERR_FILENO, "\n", 1);
+  }
+  ::_exit(128 + sig);
+}
+
+}  // namespace
+
+int RegisterTempPath(const std::string& path, bool folder) {
+  if (path.size() >= PATH_MAX) return -1;
+  for (int i = 0; i < kSlots; ++i) {
+    int expected = kFree;
+    if (!g_slots[i].state.compare_exchange_strong(expected, kFilling)) continue;
+    std::memcpy(g_slots[i].path, path.c_str(), path.size() + 1);
+    g_slots[i].state.store(folder ? kFolder : kFile);
+    return i;
+  }
+  return -1;
+}
+
+void UnregisterTempPath(int slot) {
+  if (slot >= 0 && slot < kSlots) g_slots[slot].state.store(kFree);
+}
+
+void RemoveTempPaths() {
+  for (auto& slot : g_slots) {
+    const int state = slot.state.load();
+    if (state == kFile) ::unlink(slot.path);
+    if (state == kFolder) RemoveFolder(slot.path);
+  }
+}
+
+void InstallCleanupOnSignals(bool errorLines) {
+  g_errorLines = errorLines;
+  struct sigaction sa {};
+  sa.sa_handler = OnSignal;
+  sigfillset(&sa.sa_mask);  // one handler at a time
+  for (const int sig : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(sig, &sa, nullptr);
+  ::signal(SIGPIPE, SIG_IGN);
+  ::signal(SIGXFSZ, SIG_IGN);
+}
