@@ -414,6 +414,15 @@ int BatchRun(int argc, char** argv) {
       if (!convergenceFile.empty() && state.SeriesReady &&
           !WriteConvergenceTable(convergenceFile, rows))
         filesOk = false;
+      // A run that went through without coefficients (fewer than 6 points)
+      // has no series to study: the caller who asked for the table is told.
+      if (!convergenceFile.empty() && completed && !state.SeriesReady) {
+        std::fprintf(stderr,
+                     "fourier-batch run: no convergence table to write to %s: the run computed no"
+                     " coefficients (fewer than 6 points)\n",
+                     convergenceFile.c_str());
+        filesOk = false;
+      }
       if (graphs && state.SeriesReady) {
         const TConvergenceCurves curves = ConvergenceCurves(rows);
         graphs->ShowStudy(SpectrumCurve(*state.Dtf), curves.EMax, curves.ERms);

@@ -4,6 +4,7 @@
 
 #include "numtext/numtext.h"
 #include "appsetup.h"
+#include "base/cleanup.h"
 #include "base/dialogs.h"
 #include "qtdialogs.h"
 #include "unit1.h"
@@ -26,6 +27,9 @@ int main(int argc, char** argv) {
   // process locale from the environment; numbers are not written through it.
   SetDecimalSeparator(DecimalSeparatorFromEnvironment());
   std::setlocale(LC_NUMERIC, "C");
+  // A journal save under way when the window is killed leaves no temporary
+  // file behind; a full disk is a failed save, not an end without a word.
+  InstallCleanupOnSignals(false);
 
   TQtDialogs dialogs(&DialogParent);
   SetDialogs(&dialogs);

@@ -297,6 +297,17 @@ bool RunApproximation(TAppState& s, const TRunInputs& in, IJournal& journal) {
   // 8. The function table.
   ReportFuncTable(s.FuncTab, journal, xb, xe);
 
+  // The engine computes nothing for fewer than six values and keeps the
+  // table of its previous run, and the approximation is not rebuilt for
+  // fewer than five points: so small a run starts from a fresh engine and no
+  // approximation, and shows what it would show as the first run, never an
+  // earlier run's coefficients or series as its own.
+  if (s.FuncY.size() < 6) {
+    s.Dtf = std::make_unique<TDTF03>();
+    s.ApproxTab = TGraphArr();
+    s.ErrorTab = TGraphArr();
+  }
+
   // 9. Engine settings; an unselected method (-1) arrives as 255.
   TDTF03& dtf = *s.Dtf;
   dtf.OutDeg = in.OutDeg;

@@ -31,6 +31,8 @@ void TErrorStats::Add(std::span<const Extended> errors) {
   }
   FpBarrier(raw);
   std::fesetexceptflag(&overflow, FE_OVERFLOW);
+  for (const Extended e : errors) batch.SumAbs += fabsl(e);
+  batch.SumAbsOverflow = std::isinf(batch.SumAbs) && std::isfinite(batch.Max);
   if (batch.Max > 0) {
     // Scaled by 2^-Exp every |e| lies below 1; the largest is at least 1/2.
     batch.Exp = ilogbl(batch.Max) + 1;
@@ -50,6 +52,9 @@ void TErrorStats::Add(std::span<const Extended> errors) {
 void TErrorStats::Merge(const TErrorStats& other) {
   Count += other.Count;
   Max = std::max(Max, other.Max);
+  SumAbsOverflow = SumAbsOverflow || other.SumAbsOverflow;
+  SumAbs += other.SumAbs;
+  if (std::isinf(SumAbs) && std::isfinite(Max)) SumAbsOverflow = true;
   if (other.Sum == 0) return;
   if (Sum == 0) {
     Exp = other.Exp;
@@ -233,10 +238,22 @@ std::vector<TConvergenceRow> SeriesConvergence(TDTF03& dtf, const TD1ArrT& funcT
   }
   if (!spectral.empty()) s = SpectralStudy(dtf, funcTab, spectral);
 
+  Extended yMax = 0;
+  for (const TGraphPoint& p : funcTab) yMax = std::max(yMax, fabsl(p.Y));
   std::vector<TConvergenceRow> rows(orders.size());
   for (std::size_t i = 0, di = 0, si = 0; i < orders.size(); ++i) {
     const TErrorStats& st = isSpectral[i] ? s[si++] : d[di++];
+    CheckStatistics(st, yMax);
     rows[i] = {orders[i], st.Max, st.Rms()};
   }
+  FpClear();
   return rows;
+}
+
+void CheckStatistics(const TErrorStats& stats, Extended yMax) {
+  if (std::isinf(stats.Max) && std::isinf(yMax)) throw EFloatError(EFloatError::Kind::Invalid);
+  if (stats.SumAbsOverflow) throw EFloatError(EFloatError::Kind::Overflow);
+  if (yMax != 0 && std::isfinite(stats.Max) &&
+      stats.Max > std::numeric_limits<Extended>::max() / 100)
+    throw EFloatError(EFloatError::Kind::Overflow);
 }

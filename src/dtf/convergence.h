@@ -50,7 +50,9 @@ struct TConvergenceRow {
 // the grid each order that goes by transform costs one inverse transform,
 // spread over the cores; the orders that go point by point are summed together,
 // each term once, the sum being read off after every order. Empty for an empty
-// funcTab. A floating-point failure raises EFloatError.
+// funcTab. A floating-point failure raises EFloatError; so do the failures of
+// the journal's error statistics for the errors of an order (CheckStatistics),
+// so that the study never shows an order whose statistics the run refuses.
 std::vector<TConvergenceRow> SeriesConvergence(TDTF03& dtf, const TD1ArrT& funcTab);
 
 // The largest and the root-mean-square of a stream of errors, taken batch by
@@ -62,6 +64,10 @@ struct TErrorStats {
   int Exp = 0;
   Extended Sum = 0;
   std::size_t Count = 0;
+  // The sum of |e|, as the journal's mean error sums it, and whether it
+  // overflowed while every |e| was finite.
+  Extended SumAbs = 0;
+  bool SumAbsOverflow = false;
   void Add(std::span<const Extended> errors);
   // Adds what other collected. Merging the batches of a stream in the same
   // order always gives the same result.
@@ -69,3 +75,9 @@ struct TErrorStats {
   // sqrt(sum of e^2 / Count); 0 when nothing or only zeros were added.
   Extended Rms() const;
 };
+
+// The failures of the error statistics of the errors that stats collected,
+// with yMax the largest |Y|: an infinite error (of an infinite function value:
+// Emax / Ymax of two infinities) is an invalid operation; an overflow of the
+// sum of |e| or of Emax * 100 is an overflow. Throws EFloatError.
+void CheckStatistics(const TErrorStats& stats, Extended yMax);

@@ -306,12 +306,13 @@ TEST(BatchRun, EverySubcommandFailsWhenStandardOutputCannotBeWritten) {
 
 TEST(BatchRun, SpectrumAskedOfARunWithoutCoefficientsIsAFailure) {
   ScratchDir tmp;
-  for (const char* opt : {"--harvex", "--lumivar"}) {
+  for (const char* opt : {"--harvex", "--lumivar", "--convergence"}) {
     SCOPED_TRACE(opt);
     const std::string name = tmp / "s.txt";
     const auto r = RunTool({"run", "--function", "10", "--points", "5", opt, name});
     EXPECT_EQ(r.rc, 1);
-    EXPECT_EQ(r.err, "fourier-batch run: no spectrum to write to " + name +
+    const std::string what = opt == std::string("--convergence") ? "convergence table" : "spectrum";
+    EXPECT_EQ(r.err, "fourier-batch run: no " + what + " to write to " + name +
                          ": the run computed no coefficients (fewer than 6 points)\n");
     EXPECT_FALSE(std::filesystem::exists(name));
     EXPECT_EQ(RunTool({"run", "--function", "10", "--points", "6", opt, name}).rc, 0);

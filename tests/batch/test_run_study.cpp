@@ -174,6 +174,39 @@ TEST(BatchRunStudy, ConvergenceTableFailuresAndEarlyEnd) {
   EXPECT_FALSE(std::filesystem::exists(tmp / "conv.txt"));
 }
 
+TEST(BatchRunStudy, StudyFailsWhereTheRunsStatisticsFail) {
+  // Without sums the series is 0 and the errors are the function's values:
+  // an infinite one (ArcSec at 0) makes Emax / Ymax of two infinities, a huge
+  // one overflows Emax * 100. The statistics of "--report errors" end the run
+  // there; the study of the same run must not print INF rows and succeed.
+  ScratchDir tmp;
+  const std::vector<std::vector<std::string>> runs = {
+      {"--function", "19", "--xb", "-3", "--xe", "3", "--points", "7", "--method", "none"},
+      {"--formula", "1E4931*Sign(Sin(X))", "--points", "33", "--method", "none"},
+  };
+  for (const auto& base : runs) {
+    SCOPED_TRACE(base[1]);
+    std::vector<std::string> withErrors = {"run"};
+    withErrors.insert(withErrors.end(), base.begin(), base.end());
+    withErrors.insert(withErrors.end(), {"--report", "errors"});
+    const auto reference = RunTool(withErrors);
+    ASSERT_EQ(reference.rc, 1);
+    ASSERT_TRUE(reference.err.starts_with("[error] Invalid") ||
+                reference.err.starts_with("[error] Floating point overflow"))
+        << reference.err;
+    for (const char* report : {"none", "sums"}) {
+      SCOPED_TRACE(report);
+      std::vector<std::string> args = {"run"};
+      args.insert(args.end(), base.begin(), base.end());
+      args.insert(args.end(), {"--report", report, "--convergence", tmp / "conv.txt"});
+      const auto r = RunTool(args);
+      EXPECT_EQ(r.rc, 1);
+      EXPECT_EQ(r.err, reference.err);
+      EXPECT_FALSE(std::filesystem::exists(tmp / "conv.txt"));
+    }
+  }
+}
+
 TEST(BatchRunStudy, HelpNamesTheStudyOptions) {
   const auto help = RunTool({"run", "--help"});
   for (const char* opt : {"--harmonics TEXT", "--convergence FILE", "--graph-spectrum FILE",

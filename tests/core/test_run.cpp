@@ -395,36 +395,39 @@ TEST(RunMemory, AddressSpaceLimitRefusesTheRunBeforeAnythingIsComputed) {
 }
 
 // Two to five points: the engine computes nothing for fewer than six values
-// and the approximation is not rebuilt for fewer than five points; what such
-// a run shows comes from the engine's earlier state.
-TEST_F(RunTest, FewPointsRunShowsEarlierEngineState) {
+// and the approximation is not rebuilt for fewer than five points. Such a run
+// reports what it reports as the first run, whatever ran before: never the
+// earlier run's coefficients, series or statistics as its own.
+TEST_F(RunTest, FewPointsRunReportsWhatAFreshRunReports) {
+  for (const char* few : {"2", "3", "4", "5"}) {
+    SCOPED_TRACE(few);
+    // The same run on a fresh state.
+    TAppState fresh;
+    std::vector<TCall> freshLog;
+    RecordingPanel fp{"P", freshLog}, fi{"I", freshLog}, fd{"D", freshLog};
+    OpenAppState(fresh, &fp, &fi, &fd);
+    fresh.SelFuncIndex = kSin;
+    numP.SetText(few);
+    TJournal freshJournal;
+    ASSERT_TRUE(RunApproximation(fresh, in, freshJournal));
+
+    numP.SetText("257");
+    ASSERT_TRUE(Run());
+    numP.SetText(few);
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(journal.Lines, freshJournal.Lines);
+    EXPECT_EQ(s.Dtf->NHarm, fresh.Dtf->NHarm);
+    EXPECT_EQ(s.ApproxTab.size(), fresh.ApproxTab.size());
+    EXPECT_EQ(s.ErrorTab.size(), fresh.ErrorTab.size());
+    EXPECT_EQ(s.SeriesReady, fresh.SeriesReady);
+    CloseAppState(fresh);
+  }
+  // Fresh engine: one coefficient row of zeros, no approximation table.
   numP.SetText("3");
   ASSERT_TRUE(Run());
-  // Fresh engine: one coefficient row of zeros, no approximation table.
   ASSERT_EQ(journal.Lines.size(), 5u + 3u + 5u + 1u);
   EXPECT_EQ(journal.Lines.back(), "   0      0,0000000000000000       0,0000000000000000");
   EXPECT_TRUE(s.ApproxTab.empty());
-
-  numP.SetText("257");
-  ASSERT_TRUE(Run());
-  const Extended c1 = s.Dtf->GetCn(1);
-
-  // Four points: the approximation arrays keep the 257 points of the run
-  // before; the table walks only the first four of them.
-  numP.SetText("4");
-  ASSERT_TRUE(Run());
-  EXPECT_EQ(s.Dtf->NHarm, 64);
-  EXPECT_EQ(s.Dtf->GetCn(1), c1);
-  EXPECT_EQ(s.ApproxTab.size(), 257u);
-  EXPECT_EQ(journal.Lines.size(), (5u + 4u) + (5u + 65u) + (5u + 4u + 6u));
-
-  // Five points: the approximation is rebuilt on the five X from the
-  // previous run's harmonics.
-  numP.SetText("5");
-  ASSERT_TRUE(Run());
-  EXPECT_EQ(s.ApproxTab.size(), 5u);
-  EXPECT_EQ(s.ErrorTab.size(), 5u);
-  EXPECT_EQ(s.Dtf->GetCn(1), c1);
 }
 
 }  // namespace
