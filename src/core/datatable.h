@@ -9,9 +9,13 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "base/types.h"
+#include "core/run.h"
 
 struct TDataTable {
   std::string FileName;  // as it was opened
@@ -23,22 +27,38 @@ struct TDataTable {
   std::string XbText, XeText;
 };
 
-// Two columns: every step within this relative distance of the mean step.
+// Two columns: every step within this relative distance of the mean step
+// h = (X_last - X_first) / (N - 1), ...
 inline constexpr Extended kTableStepTolerance = 1e-9L;
+// ... widened by what the rounding of the X themselves may move a step: this
+// much of the largest |X| (a run's X_i = h*i + Xb rounded twice to 64 bits,
+// written with 21 significant digits and read back rounded once more, at both
+// ends of a step and in the mean step), plus a few of the smallest subnormals.
+inline constexpr Extended kTableXRounding = 0x1p-60L + 2e-20L;
 
 // The box texts of a refused file.
 inline constexpr const char* kTableNoNumbersText = "В файле нет чисел";
 inline constexpr const char* kTableOnePointText = "В файле меньше двух точек";
 inline constexpr const char* kTableReadErrorText = "Не удалось прочитать файл ";  // + the file name
 
+// Bytes of memory the reader may still take (AvailableMemoryBytes); 0 when
+// nothing is known (no check then).
+using TMemoryRoom = std::function<std::uint64_t()>;
+
 // Reads the table of fileName. True with table filled; false with message set
-// to the text of the box that says why (table is then not touched). Memory that
-// runs out throws std::bad_alloc.
-bool ReadDataTable(const std::string& fileName, TDataTable& table, std::string& message);
+// to the text of the box that says why (table is then not touched).
+//
+// The file is opened and read once (a pipe or a device is read as it comes); a
+// regular file is counted first, by position, to size the values. Before the
+// values or a line grow, the bytes they will take are checked against room();
+// when they do not fit (or memory runs out) std::bad_alloc is thrown, which the
+// callers' top-level handlers show as kOutOfMemoryText.
+bool ReadDataTable(const std::string& fileName, TDataTable& table, std::string& message,
+                   const TMemoryRoom& room = AvailableMemoryBytes);
 
 // The same from the file's bytes (fileName only goes into table.FileName).
 bool ParseDataTable(std::string_view bytes, const std::string& fileName, TDataTable& table,
-                    std::string& message);
+                    std::string& message, const TMemoryRoom& room = AvailableMemoryBytes);
 
 // What the window shows for a table: "Таблица: data.txt (257 точек)".
 std::string DataTableCaption(const TDataTable& table);

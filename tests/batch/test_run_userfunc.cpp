@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "batch_tool.h"
+#include "common/fifo_writer.h"
+#include "common/separator_scope.h"
 #include "base/dialogs.h"
 #include "core/appstate.h"
 #include "core/tabulate.h"
@@ -153,6 +155,44 @@ TEST(BatchRunData, ARunsPointsWith21DigitsGiveItsJournal) {
   }
 }
 
+// Narrow grids away from 0 whose last X, h*(N-1) + Xb as the run computes
+// it, is Xe as typed: the file of the run's X and Y (21 significant digits)
+// has the run's interval and points, and gives its journal byte for byte.
+TEST(BatchRunData, ARunsOwnNarrowGridGivesItsJournal) {
+  ScratchDir tmp;
+  SeparatorScope comma(',');
+  ScriptedDialogs none;
+  ScopedDialogs scoped(none);
+  const struct {
+    const char* xb;
+    const char* xe;
+    std::int32_t n;
+  } grids[] = {
+      {"1", "1,000000000001", 10},
+      {"-7", "-6,99999999993", 33},
+      {"1234,5", "1234,5000000001", 100},
+      {"0,5", "0,500000000003", 12},
+  };
+  for (const auto& g : grids) {
+    SCOPED_TRACE(std::string(g.xb) + " .. " + g.xe);
+    Extended xb = 0, xe = 0;
+    ASSERT_TRUE(TextToFloat(g.xb, xb) && TextToFloat(g.xe, xe));
+    TAppState s;
+    SelectCatalogueEntry(s, 0);
+    TabulateGenFunc(s, 0, g.n, xb, xe, 1);
+    ASSERT_EQ(s.FuncTab.size(), static_cast<std::size_t>(g.n));
+    ASSERT_EQ(s.FuncTab[s.FuncTab.size() - 1].X, xe);
+    std::string xy;
+    for (const TGraphPoint& p : s.FuncTab) xy += Line("%.20Le\t%.20Le\n", p.X, p.Y);
+    PutBytes(tmp / "xy.txt", xy);
+    const std::string n = std::to_string(g.n);
+    const auto entry = RunTool({"run", "--function", "0", "--points", n, "--xb", g.xb, "--xe",
+                                g.xe, "--separator", ","});
+    ASSERT_EQ(entry.rc, 0) << entry.err;
+    ExpectSameResult(entry, RunTool({"run", "--data", tmp / "xy.txt", "--separator", ","}));
+  }
+}
+
 TEST(BatchRunData, RefusedFiles) {
   ScratchDir tmp;
   PutBytes(tmp / "word.txt", "0\n1\n2,5\n1,2,3\n");
@@ -165,7 +205,7 @@ TEST(BatchRunData, RefusedFiles) {
     std::string err;
   } cases[] = {
       {tmp / "word.txt", "[error] Строка 4: не число «1,2,3»\n"},
-      {tmp / "step.txt", "[error] Строка 2: шаг по X не постоянен\n"},
+      {tmp / "step.txt", "[error] Строка 4: шаг по X не постоянен\n"},
       {tmp / "empty.txt", "[error] В файле нет чисел\n"},
       {tmp / "down.txt", "[error] Строка 2: X не возрастает\n"},
       {tmp / "one.txt", "[error] В файле меньше двух точек\n"},
@@ -180,6 +220,36 @@ TEST(BatchRunData, RefusedFiles) {
     EXPECT_EQ(r.err, c.err);
     EXPECT_FALSE(std::filesystem::exists(tmp / "j.txt"));
   }
+}
+
+// A FIFO is opened once: its table gives the journal of the same file, and a
+// refusal names its line.
+TEST(BatchRunData, AFifoIsReadAsItsFile) {
+  ScratchDir tmp;
+  std::string text = "t;U\n";
+  for (int i = 0; i <= 40; ++i) text += Line("%.3Lf;%.4Lf\n", i * 0.025L, (i % 7) * 0.125L - 0.3L);
+  PutBytes(tmp / "xy.txt", text);
+  const auto file = RunTool({"run", "--data", tmp / "xy.txt"});
+  ASSERT_EQ(file.rc, 0) << file.err;
+  {
+    TFifoWriter writer(tmp / "xy.fifo", text);
+    ExpectSameResult(file, RunTool({"run", "--data", tmp / "xy.fifo"}, "timeout 30 env "));
+  }
+  TFifoWriter writer(tmp / "step.fifo", "0 1\n1 2\n2 3\n3 4\n4 5\n5.5 6\n6.5 7\n");
+  const auto r = RunTool({"run", "--data", tmp / "step.fifo"}, "timeout 30 env ");
+  EXPECT_EQ(r.rc, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "[error] Строка 6: шаг по X не постоянен\n");
+}
+
+// A stream without end is refused when its line outgrows the room under the
+// address-space limit, with one box.
+TEST(BatchRunData, DevZeroIsRefusedForMemory) {
+  const auto r =
+      RunTool({"run", "--data", "/dev/zero"}, "timeout 60 prlimit --as=1500000000 env ");
+  EXPECT_EQ(r.rc, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "[error] Недостаточно памяти для выполнения операции\n");
 }
 
 }  // namespace

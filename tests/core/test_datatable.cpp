@@ -1,15 +1,38 @@
 #include "core/datatable.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <future>
+#include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "base/dialogs.h"
+#include "common/fifo_writer.h"
 #include "common/separator_scope.h"
 #include "common/scratch_dir.h"
+#include "core/appstate.h"
+#include "core/tabulate.h"
 #include "numtext/numtext.h"
 
 namespace {
+
+using namespace std::string_literals;
+
+std::string Repeat(const std::string& s, std::size_t n) {
+  std::string out;
+  for (std::size_t i = 0; i < n; ++i) out += s;
+  return out;
+}
 
 TEST(DataTable, RefusalsNameTheLineAndItsText) {
   SeparatorScope sep(',');
@@ -36,6 +59,22 @@ TEST(DataTable, RefusalsNameTheLineAndItsText) {
       {"0 1\n1 2\n1 3\n", "Строка 3: X не возрастает"},
       {"0 1\n-1 2\n", "Строка 2: X не возрастает"},
       {"# steps\n0 1\n\n1 2\n2 3\n3 4\n4,001 5\n5 6\n", "Строка 7: шаг по X не постоянен"},
+      // The first line whose step departs from the first step, however late.
+      {"0 1\n1 2\n2 3\n3 4\n4 5\n5 6\n6 7\n7,5 8\n8,5 9\n", "Строка 8: шаг по X не постоянен"},
+      {"x y\n0 0\n2 0\n4 0\n6 0\n7 0\n8 0\n9 0\n", "Строка 6: шаг по X не постоянен"},
+      // Xe - Xb beyond the extended range is no step to blame.
+      {"-1e4932 1\n0 2\n1e4932 3\n", "Строка 3: X вне допустимого диапазона"},
+      {"-1e4932 1\n1e4932 3\n1,1e4932 4\n", "Строка 2: X вне допустимого диапазона"},
+      // Control characters are shown as escapes, a backslash as it is; the
+      // limit of 60 counts what is shown and never cuts an escape.
+      {"1\nz\0q\x01\x7F\\\n"s, "Строка 2: не число «z\\0q\\x01\\x7F\\»"},
+      {"1\n2\r3\n", "Строка 2: ожидается 1 число «2\\r3»"},
+      {"1\n" + std::string(40, '\0') + "\n", "Строка 2: не число «" + Repeat("\\0", 30) + "…»"},
+      {"1\n" + std::string(59, 'z') + "\x1b\n", "Строка 2: не число «" + std::string(59, 'z') + "…»"},
+      {"1\n" + std::string(56, 'z') + "\x1b\n", "Строка 2: не число «" + std::string(56, 'z') + "\\x1B»"},
+      {"1\n\xc1\t\xe5\x01\n", "Строка 2: ожидается 1 число «Б\\tе\\x01»"},  // Windows-1251
+      // A line of separators only is no row.
+      {"X\n;\n1\n2\n", "Строка 2: ожидается 1 или 2 числа «;»"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.bytes);
@@ -112,6 +151,179 @@ TEST(DataTable, CaptionCountsInRussian) {
     t.FileName = "dir/a.txt";
     t.Y.resize(c.n);
     EXPECT_EQ(DataTableCaption(t), c.caption);
+  }
+}
+
+// ReadDataTable(path) on a thread of its own while writer feeds the FIFO at
+// path. A reader still busy after 20 s is a failure; it is then released (the
+// writer stopped, the write end opened and closed until it returns) so that a
+// reader that waits for ever fails the test instead of hanging it.
+struct TReadOutcome {
+  bool ok = false;
+  bool outOfMemory = false;
+  std::string message;
+  TDataTable table;
+};
+
+TReadOutcome ReadBounded(const std::string& path, const TMemoryRoom& room, TFifoWriter& writer) {
+  TReadOutcome r;
+  std::promise<void> done;
+  std::future<void> finished = done.get_future();
+  std::thread reader([&] {
+    try {
+      r.ok = ReadDataTable(path, r.table, r.message, room);
+    } catch (const std::bad_alloc&) {
+      r.outOfMemory = true;
+    }
+    done.set_value();
+  });
+  if (finished.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+    ADD_FAILURE() << "the reader of " << path << " still waits after 20 s";
+    writer.Stop();
+    while (finished.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) {
+      const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      if (fd >= 0) ::close(fd);
+    }
+  }
+  reader.join();
+  return r;
+}
+
+std::uint64_t NoLimit() { return 0; }
+
+// Opened twice, a FIFO made the reader wait for a second writer for ever; and
+// a refusal found on a second pass named line 0.
+TEST(DataTable, AFifoIsReadInOnePass) {
+  SeparatorScope sep('.');
+  ScratchDir tmp;
+  const struct {
+    std::string content;
+    std::string message;
+  } cases[] = {
+      {"\xEF\xBB\xBFx y\n0 1\n1 2\n# c\n2 3\n3 4", ""},
+      {"x y\n0 1\n1 2\n2 3\n3 4\n4 5\n5.5 6\n6.5 7\n", "Строка 7: шаг по X не постоянен"},
+      {"1\n2\n3 4\n", "Строка 3: ожидается 1 число «3 4»"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.content);
+    const std::string path = tmp / "table.fifo";
+    std::filesystem::remove(path);
+    TFifoWriter writer(path, c.content, 1, 2);  // two bytes a write: pieces split lines and the BOM
+    ASSERT_TRUE(writer.Made());
+    const TReadOutcome r = ReadBounded(path, NoLimit, writer);
+    EXPECT_EQ(r.ok, c.message.empty());
+    EXPECT_EQ(r.message, c.message);
+    if (r.ok) {
+      EXPECT_EQ(r.table.Y, (TD1ArrExt{1, 2, 3, 4}));
+      EXPECT_EQ(r.table.Xb, 0);
+      EXPECT_EQ(r.table.Xe, 3);
+    }
+  }
+}
+
+TEST(DataTable, MemoryIsCheckedBeforeTheValuesOrALineGrow) {
+  ScratchDir tmp;
+  // A file counted first: its values are sized once, in advance, for every
+  // line (1000 and the one after the last line end).
+  const std::string rows = Repeat("1\n", 1000);
+  PutBytes(tmp / "rows.txt", rows);
+  const std::uint64_t need = 1001 * sizeof(Extended);
+  for (const std::uint64_t room : {need - 1, need}) {
+    SCOPED_TRACE(room);
+    const TMemoryRoom fixed = [room] { return room; };
+    TDataTable t;
+    std::string message;
+    if (room < need) {
+      EXPECT_THROW(ParseDataTable(rows, "rows.txt", t, message, fixed), std::bad_alloc);
+      EXPECT_THROW(ReadDataTable(tmp / "rows.txt", t, message, fixed), std::bad_alloc);
+    } else {
+      EXPECT_TRUE(ParseDataTable(rows, "rows.txt", t, message, fixed)) << message;
+      EXPECT_TRUE(ReadDataTable(tmp / "rows.txt", t, message, fixed)) << message;
+      EXPECT_EQ(t.Y.size(), 1000u);
+    }
+  }
+
+  // A stream is checked as it grows: rows without end, and one line without
+  // end (as /dev/zero gives); what fits is read.
+  const std::uint64_t room = std::uint64_t{1} << 20;
+  const struct {
+    const char* name;
+    std::string piece;
+    std::size_t times;  // 0: without end
+    bool refused;
+  } streams[] = {
+      {"rows", Repeat("1\n", 4096), 0, true},
+      {"zeros", std::string(65536, '\0'), 0, true},
+      {"fits", Repeat("1\n", 4096), 4, false},
+  };
+  for (const auto& c : streams) {
+    SCOPED_TRACE(c.name);
+    const std::string path = tmp / (std::string(c.name) + ".fifo");
+    TFifoWriter writer(path, c.piece, c.times);
+    ASSERT_TRUE(writer.Made());
+    const TReadOutcome r = ReadBounded(path, [room] { return room; }, writer);
+    EXPECT_EQ(r.outOfMemory, c.refused);
+    if (c.refused) {
+      // Refused at the first growth past the room, not when memory ran out.
+      EXPECT_LT(writer.Written(), 4 * room);
+    } else {
+      EXPECT_TRUE(r.ok) << r.message;
+      EXPECT_EQ(r.table.Y.size(), 4u * 4096u);
+    }
+  }
+}
+
+// Exactly 21 significant digits, with '.' (which the reader takes besides
+// the separator in use).
+std::string Digits21(Extended v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.20Le", v);
+  return buf;
+}
+
+// A two-column file of a run's own X and Y, written with 21 significant
+// digits or as the shortest texts that read back the same (which the interval
+// edits get), on narrow grids away from 0: the steps differ by the rounding
+// of X (about |X|*2^-63), far more than 10^-9 of such a step, and are even
+// all the same; a step off by a hundredth is not.
+TEST(DataTable, ARunsOwnNarrowGridsAwayFromZeroAreEven) {
+  SeparatorScope sep(',');
+  ScriptedDialogs none;
+  ScopedDialogs scoped(none);
+  for (const Extended xb : {1.0L, -1.0L, 3.7L, 1000.0L, -25000.0L, 1e6L}) {
+    for (const Extended width : {1e-12L, 7e-13L, 3e-11L}) {
+      for (const std::int32_t n : {10, 11, 37, 100}) {
+        const Extended xe = xb + std::fabs(xb) * width;
+        SCOPED_TRACE(Digits21(xb) + " .. " + Digits21(xe) + ", " + std::to_string(n) + " points");
+        TAppState s;
+        SelectCatalogueEntry(s, 0);
+        TabulateGenFunc(s, 0, n, xb, xe, 1);
+        ASSERT_EQ(s.FuncTab.size(), static_cast<std::size_t>(n));
+        for (std::string (*text)(Extended) : {Digits21, FloatToShortest}) {
+          auto file = [&](std::size_t moved, Extended by) {
+            std::string bytes = "X\tY\n";
+            for (std::size_t i = 0; i < s.FuncTab.size(); ++i) {
+              const Extended x = s.FuncTab[i].X + (i == moved ? by : 0);
+              bytes += text(x) + "\t" + text(s.FuncTab[i].Y) + "\n";
+            }
+            return bytes;
+          };
+          TDataTable t;
+          std::string message;
+          ASSERT_TRUE(ParseDataTable(file(s.FuncTab.size(), 0), "own.txt", t, message, NoLimit))
+              << message;
+          EXPECT_EQ(t.Xb, s.FuncTab[0].X);
+          EXPECT_EQ(t.Xe, s.FuncTab[s.FuncTab.size() - 1].X);
+          ASSERT_EQ(t.Y.size(), s.FuncTab.size());
+          for (std::size_t i = 0; i < t.Y.size(); ++i) EXPECT_EQ(t.Y[i], s.FuncTab[i].Y);
+
+          const std::size_t k = s.FuncTab.size() / 2;
+          const Extended step = s.FuncTab[k + 1].X - s.FuncTab[k].X;
+          EXPECT_FALSE(ParseDataTable(file(k, step / 100), "own.txt", t, message, NoLimit));
+          EXPECT_EQ(message, "Строка " + std::to_string(k + 2) + ": шаг по X не постоянен");
+        }
+      }
+    }
   }
 }
 

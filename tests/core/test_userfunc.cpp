@@ -123,12 +123,13 @@ TEST_F(UserFuncTest, ATwoColumnTableWritesItsIntervalIntoTheEdits) {
 
 TEST_F(UserFuncTest, ARefusedFileChangesNothing) {
   ASSERT_TRUE(ChooseFormula(s, "X"));
-  // The steps are measured against the mean step, 2.5 here.
+  // The mean step is 2.5; the line named is the first whose step (4) departs
+  // from the first step (1).
   PutBytes(tmp / "bad.txt", "0 1\n1 2\n5 3\n");
   EXPECT_FALSE(LoadTable(s, tmp / "bad.txt", xb, xe));
   EXPECT_FALSE(LoadTable(s, tmp / "none.txt", xb, xe));
   EXPECT_EQ(TakeBoxes(),
-            (std::vector<TShownBox>{Error("Строка 2: шаг по X не постоянен"),
+            (std::vector<TShownBox>{Error("Строка 3: шаг по X не постоянен"),
                                     Error("Не удалось прочитать файл " + tmp / "none.txt")}));
   EXPECT_EQ(s.FuncSource, TFuncSource::Formula);
   EXPECT_EQ(xb.Text(), "-3,14159265358979");

@@ -14,7 +14,8 @@ out=${OUT_DIR:-$root/build-fuzz}
 mkdir -p "$out"
 flags=(-std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined
        -I"$root/src")
-base=("$root/src/base/fp.cpp" "$root/src/base/dialogs.cpp" "$root/src/numtext/numtext.cpp")
+base=("$root/src/base/fp.cpp" "$root/src/base/dialogs.cpp" "$root/src/base/bigmem.cpp"
+      "$root/src/numtext/numtext.cpp")
 clang++-14 "${flags[@]}" "$here/fuzz_formula.cpp" "$root/src/genfunc/formula.cpp" \
   "$root/src/genfunc/genfunc.cpp" "${base[@]}" -o "$out/fuzz_formula"
 clang++-14 "${flags[@]}" "$here/fuzz_datatable.cpp" "$root/src/core/datatable.cpp" \
