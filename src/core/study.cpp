@@ -2,12 +2,15 @@
 
 #include <cmath>
 #include <exception>
+#include <new>
 
 #include "base/dialogs.h"
 #include "base/textfile.h"
 #include "core/approx.h"
 #include "core/export.h"
 #include "core/reports.h"
+#include "core/run.h"
+#include "base/parallel.h"
 #include "numtext/numtext.h"
 
 bool CoefficientsOfTable(const TAppState& s) {
@@ -67,6 +70,13 @@ bool ApplyHarmonicCount(TAppState& s, IEdit& edit, IJournal& journal) {
 
 std::vector<TConvergenceRow> StudyConvergence(TAppState& s) {
   if (!s.SeriesReady) return {};
+  // The study's arrays come on top of the run's, which are still held: a
+  // study that cannot fit is refused before it starts.
+  const std::uint64_t available = AvailableMemoryBytes();
+  const unsigned threads = WorkerCount(std::uint64_t{1} << 40);
+  if (available != 0 &&
+      ConvergenceMemoryEstimate(s.FuncTab.size(), s.Dtf->NHarm, threads) > available)
+    throw std::bad_alloc();
   return SeriesConvergence(*s.Dtf, s.FuncTab);
 }
 

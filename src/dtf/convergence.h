@@ -55,6 +55,14 @@ struct TConvergenceRow {
 // so that the study never shows an order whose statistics the run refuses.
 std::vector<TConvergenceRow> SeriesConvergence(TDTF03& dtf, const TD1ArrT& funcTab);
 
+// Bytes SeriesConvergence adds at its peak for a table of `points` values and
+// nharm harmonics on `threads` threads: each thread's series and errors and
+// the transform's working storage and FFTW's workspace, the terms of the
+// series; or, for orders summed point by point, the statistics of every block
+// and order. (About 1.05 times the measured peak of a 1,048,577-point study on
+// two threads.)
+std::uint64_t ConvergenceMemoryEstimate(std::size_t points, std::int32_t nharm, unsigned threads);
+
 // The largest and the root-mean-square of a stream of errors, taken batch by
 // batch. The sum of squares is kept as 4^Exp * Sum with Exp chosen from the
 // largest |e| (an exact power-of-two scaling), so errors whose squares leave

@@ -207,6 +207,25 @@ TEST(BatchRunStudy, StudyFailsWhereTheRunsStatisticsFail) {
   }
 }
 
+TEST(BatchRunStudy, StudyThatCannotFitIsRefusedBeforeItStarts) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "address-space limits do not hold under a sanitizer's runtime";
+#endif
+  // 600 MB of address space: room for the run of 1,048,577 points, not for
+  // its study on top of it (its arrays are counted before it starts).
+  ScratchDir tmp;
+  const std::string limit = "ulimit -v 614400; ";
+  const auto run = RunTool({"run", "--function", "10", "--points", "1048577", "--report", "none"}, limit);
+  EXPECT_EQ(run.rc, 0) << run.err;
+  const auto study = RunTool({"run", "--function", "10", "--points", "1048577", "--report", "none",
+                              "--convergence", tmp / "conv.txt"},
+                             limit);
+  EXPECT_EQ(study.rc, 1);
+  EXPECT_EQ(study.out, run.out);
+  EXPECT_EQ(study.err, "[error] Недостаточно памяти для выполнения операции\n");
+  EXPECT_FALSE(std::filesystem::exists(tmp / "conv.txt"));
+}
+
 TEST(BatchRunStudy, HelpNamesTheStudyOptions) {
   const auto help = RunTool({"run", "--help"});
   for (const char* opt : {"--harmonics TEXT", "--convergence FILE", "--graph-spectrum FILE",
