@@ -91,6 +91,16 @@ TEST(BatchRunFormula, AFailingPointAndRefusedFormulas) {
   }
 }
 
+// ArcSec gives +inf at 0 without a failure; SecH of it takes the exponential
+// of +inf, which overflows as every argument from about 11356.5 on does.
+TEST(BatchRunFormula, AnInfiniteInnerValueFailsTheExponential) {
+  const auto r = RunTool(
+      {"run", "--formula", "SecH(ArcSec(X-X))", "--xb", "-2", "--xe", "2", "--points", "9"});
+  EXPECT_EQ(r.rc, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, std::string("[info] Ошибка вычисления функции\\nпри X = -2\n") + kSingularLine);
+}
+
 TEST(BatchRunFormula, ExactlyOneFunctionSourceIsUsage) {
   ScratchDir tmp;
   PutBytes(tmp / "y.txt", "1\n2\n");

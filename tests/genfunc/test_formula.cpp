@@ -174,6 +174,56 @@ TEST(FormulaValue, FailuresFollowTheCatalogueRules) {
   EXPECT_EQ(ValueOf(MustCompile("X * X"), 1e-3000L, 0), 0);
 }
 
+// An argument that is already infinite (the value of an inner function, or X)
+// follows the catalogue's rule: the exponential overflows for every argument
+// from about 11356.5 on, +inf too, and quietly gives 0 for -inf.
+TEST(FormulaValue, InfiniteArgumentsFollowTheExponentialsRule) {
+  SeparatorScope sep('.');
+  const struct {
+    const char* text;
+    Extended x;
+    std::optional<Extended> value;  // nullopt: the evaluation fails
+  } cases[] = {
+      {"Exp(X)", kInf, std::nullopt},
+      {"Exp(X)", -kInf, 0},
+      {"SinH(X)", kInf, std::nullopt},
+      {"SinH(X)", -kInf, std::nullopt},
+      {"CosH(X)", kInf, std::nullopt},
+      {"CosH(X)", -kInf, std::nullopt},
+      {"TanH(X)", kInf, std::nullopt},
+      {"CoTanH(X)", -kInf, std::nullopt},
+      {"SecH(X)", kInf, std::nullopt},
+      {"SecH(X)", -kInf, std::nullopt},
+      // Power's branch e^(Parm*ln X); its integer branch only multiplies.
+      {"Power(X; 0.5)", kInf, std::nullopt},
+      {"Power(X; -0.5)", kInf, 0},
+      {"Power(2; X)", kInf, std::nullopt},
+      {"2 ^ X", -kInf, 0},
+      {"Power(X; 2)", kInf, kInf},
+      // The infinity made by an inner function.
+      {"SecH(ArcSec(X - X))", -2, std::nullopt},
+      {"Exp(ArcTanH(X))", 1, std::nullopt},
+      {"Exp(ArcTanH(X))", -1, 0},
+      {"CosH(ArcCoTanH(X))", -1, std::nullopt},
+      // Finite and huge, as before.
+      {"Exp(1E4000)", 0, std::nullopt},
+      {"Exp(-1E4000)", 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text + (" at " + std::to_string(static_cast<double>(c.x))));
+    const auto got = ValueOf(MustCompile(c.text), c.x, 0);
+    ASSERT_EQ(got.has_value(), c.value.has_value());
+    if (got) {
+      EXPECT_TRUE(SameBits(*got, *c.value)) << static_cast<double>(*got);
+    }
+  }
+  // The catalogue's own entries at an infinite X agree.
+  EXPECT_FALSE(EntryValue(3, kInf, 0));
+  EXPECT_FALSE(EntryValue(28, -kInf, 0));
+  EXPECT_FALSE(EntryValue(2, kInf, 0.5L));
+  EXPECT_EQ(EntryValue(3, -kInf, 0), 0);
+}
+
 // Every catalogue entry written as a formula gives the entry's bits, and fails
 // where the entry fails.
 TEST(FormulaValue, CatalogueEntriesBitForBit) {
