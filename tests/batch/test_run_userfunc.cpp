@@ -148,7 +148,7 @@ TEST(BatchRunData, ARunsPointsWith21DigitsGiveItsJournal) {
   PutBytes(tmp / "xy.txt", xy);
   PutBytes(tmp / "y.txt", y);
 
-  for (const char* sep : {".", ",", "#"}) {
+  for (const char* sep : {".", ",", ":"}) {
     SCOPED_TRACE(sep);
     const auto entry = RunTool({"run", "--function", "10", "--separator", sep});
     ASSERT_EQ(entry.rc, 0);
