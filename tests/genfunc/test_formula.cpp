@@ -46,6 +46,12 @@ std::optional<Extended> EntryValue(int k, Extended x, Extended parm) {
 
 bool SameBits(Extended a, Extended b) { return std::memcmp(&a, &b, 10) == 0; }
 
+std::string Repeat(const std::string& s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
 TEST(FormulaParse, ErrorsNamePositionInCharactersAndWhatWasExpected) {
   SeparatorScope sep('.');
   const std::string deep = std::string(300, '(') + "X" + std::string(300, ')');
@@ -57,8 +63,6 @@ TEST(FormulaParse, ErrorsNamePositionInCharactersAndWhatWasExpected) {
       {"Sign(X", 7, "ожидается ')'"},
       {"Sin(X 2)", 7, "ожидается ')'"},
       {"(X + 1", 7, "ожидается ')'"},
-      {"", 1, "ожидается число, имя или '('"},
-      {"   ", 4, "ожидается число, имя или '('"},
       {"X +", 4, "ожидается число, имя или '('"},
       {"2 * )", 5, "ожидается число, имя или '('"},
       {"X 2", 3, "ожидается знак действия или конец формулы"},
@@ -74,6 +78,11 @@ TEST(FormulaParse, ErrorsNamePositionInCharactersAndWhatWasExpected) {
       {"Квадрат(X", 10, "ожидается ')'"},
       {"Корень(X) $", 11, "ожидается знак действия или конец формулы"},
       {"1E5000 + X", 1, "число вне допустимого диапазона «1E5000»"},
+      // Names and numbers are quoted with at most 60 characters.
+      {std::string(60, 'q'), 1, "неизвестное имя «" + std::string(60, 'q') + "»"},
+      {Repeat("ы", 61) + "(X)", 1, "неизвестное имя «" + Repeat("ы", 60) + "…»"},
+      {"1" + std::string(5000, '0'), 1,
+       "число вне допустимого диапазона «1" + std::string(59, '0') + "…»"},
       {"\xff + X", 1, "ожидается число, имя или '('"},
       {"2E", 2, "ожидается знак действия или конец формулы"},
       {deep, 201, "слишком глубокая вложенность"},
@@ -88,6 +97,45 @@ TEST(FormulaParse, ErrorsNamePositionInCharactersAndWhatWasExpected) {
   TFormulaError err;
   TFormula::Compile("Sign(X", err);
   EXPECT_EQ(FormulaErrorText(err), "Ошибка в формуле, позиция 7: ожидается ')'");
+}
+
+// A text without a formula, and a number written with the decimal separator
+// that is not in use, are told so rather than what the parser expected.
+TEST(FormulaParse, NoFormulaAndTheOtherDecimalSeparatorAreNamed) {
+  for (const char* blank : {"", "   ", " \t\r\n"}) {
+    TFormulaError err;
+    EXPECT_FALSE(TFormula::Compile(blank, err));
+    EXPECT_EQ(err.Position, 0);
+    EXPECT_EQ(FormulaErrorText(err), "Формула не задана");
+  }
+  const struct {
+    char sep;
+    const char* text;
+    int pos;
+    const char* what;
+  } cases[] = {
+      {',', "1.5*X", 2, "десятичный разделитель — запятая"},
+      {',', "X * .5", 5, "десятичный разделитель — запятая"},
+      {',', "Sin(2.)", 6, "десятичный разделитель — запятая"},
+      {'.', "1,5 * X", 2, "десятичный разделитель — точка"},
+      {'.', "Sin(1,5)", 6, "десятичный разделитель — точка"},
+      {':', "1.5", 2, "десятичный разделитель — «:»"},
+      // Without a digit beside it the character is not taken for a separator.
+      {',', "Sin(X).", 7, "ожидается знак действия или конец формулы"},
+      {'.', "Sin(X,2)", 6, "ожидается ')'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    SeparatorScope sep(c.sep);
+    TFormulaError err;
+    EXPECT_FALSE(TFormula::Compile(c.text, err));
+    EXPECT_EQ(err.Position, c.pos);
+    EXPECT_EQ(err.What, c.what);
+  }
+  SeparatorScope sep(',');
+  TFormulaError err;
+  TFormula::Compile("1.5*X", err);
+  EXPECT_EQ(FormulaErrorText(err), "Ошибка в формуле, позиция 2: десятичный разделитель — запятая");
 }
 
 TEST(FormulaParse, ArgumentSeparatorDependsOnTheDecimalSeparator) {
