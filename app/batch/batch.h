@@ -21,9 +21,14 @@ class BatchDialogs : public IDialogs {
 };
 
 // Sets the decimal separator from a --separator value (one character); false
-// when the value is not a single character, or is one that numbers are made of
-// (a digit, a sign, E or e) or a blank.
+// when the value is not a single printable ASCII character (a blank, a control
+// character or a byte above 0x7F), or is one that numbers are made of (a
+// digit, a sign, E or e) or that has a meaning of its own in formulas or data
+// lines (* / ^ ( ) ; #).
 bool ApplySeparatorOption(const std::string& value);
+// What a --separator value may be, for the usage texts.
+inline constexpr const char* kSeparatorRule =
+    "one printable ASCII character other than a blank, a digit, E, e, + - * / ^ ( ) ; #";
 
 // A catalogue item number, "0" .. "29" (one or two digits); nullopt otherwise.
 std::optional<int> ParseFunctionIndex(const std::string& text);

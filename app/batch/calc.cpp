@@ -20,9 +20,11 @@ int CalcUsage(const char* why) {
       " [--separator C]\n"
       "  TEXT  a number with the decimal separator in use (defaults: op1 \"0\", op2 \"1\")\n"
       "  K     the function's item, 0..29 (see fourier-batch functions)\n"
-      "  C     the decimal separator, one character other than a digit, sign, E, e or blank\n"
-      "        (default: the regional settings)\n",
+      "  C     the decimal separator (default: the regional settings),\n"
+      "        ",
       stderr);
+  std::fputs(kSeparatorRule, stderr);
+  std::fputs("\n", stderr);
   return kExitUsage;
 }
 
@@ -71,7 +73,7 @@ int BatchCalc(int argc, char** argv) {
   }
   if (!cmd) return CalcUsage("no operation given");
   if (separator && !ApplySeparatorOption(*separator))
-    return CalcUsage("--separator takes one character, not a digit, sign, E, e or blank");
+    return CalcUsage(("--separator \"" + *separator + "\": must be " + kSeparatorRule).c_str());
 
   // The calculator's boxes with their shipped texts.
   TPlainEdit op1(op1Text.value_or("0"));

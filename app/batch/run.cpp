@@ -59,7 +59,8 @@ constexpr const char* kRunUsage =
     "  --harmonics TEXT  truncate the series after harmonic M = TEXT (0..NHarm; default:\n"
     "                    every harmonic, NHarm = (points - 1) div 4)\n"
     "  --separator C     decimal separator for reading and writing numbers\n"
-    "                    (one character, not a digit, sign, E, e or blank)\n"
+    "                    (one printable ASCII character other than a blank,\n"
+    "                    a digit, E, e, + - * / ^ ( ) ; #)\n"
     "  --harvex FILE     write the spectrum in the Harvex layout after the run\n"
     "  --lumivar FILE    write the spectrum in the Lumivar layout after the run\n"
     "  --journal FILE    save the journal (Windows-1251, CR LF)\n"
@@ -272,8 +273,7 @@ int BatchRun(int argc, char** argv) {
         return UsageError("unknown path: " + value);
     } else if (opt == "--separator") {
       if (!ApplySeparatorOption(value))
-        return UsageError("separator must be one character, not a digit, sign, E, e or blank: " +
-                          value);
+        return UsageError("--separator \"" + value + "\": must be " + kSeparatorRule);
     } else if (opt == "--harvex") {
       harvex = value;
     } else if (opt == "--lumivar") {

@@ -5,6 +5,10 @@
 #include <string_view>
 #include <vector>
 
+// The error box of a file that could not be written (spectral export,
+// convergence table, graph image), followed by its name.
+inline constexpr const char* kFileSaveErrorText = "Ошибка при сохранении файла: \r\n";
+
 // UTF-8 to Windows-1251; a character that 1251 lacks becomes '?'.
 std::string Utf8ToCp1251(std::string_view utf8);
 std::string Cp1251ToUtf8(std::string_view cp1251);

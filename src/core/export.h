@@ -4,10 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "base/textfile.h"  // kFileSaveErrorText, the box of a failed write
 #include "dtf/dtf03.h"
-
-// The error box of a file that could not be written, followed by its name.
-inline constexpr const char* kFileSaveErrorText = "Ошибка при сохранении файла: \r\n";
 
 // The file's lines for the engine as it stands, the given file name and date-time text.
 std::vector<std::string> SpectralLines(const TDTF03& dtf, int layout, const std::string& fileName,

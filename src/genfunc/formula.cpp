@@ -1,5 +1,6 @@
 #include "genfunc/formula.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <numbers>
@@ -20,6 +21,7 @@ const char* const kFormulaHelpText =
     "Числа пишутся так же, как в полях ввода. Пример: Sign(Sin(X))";
 
 std::string FormulaErrorText(const TFormulaError& e) {
+  if (e.Position == 0) return e.What;
   return "Ошибка в формуле, позиция " + std::to_string(e.Position) + ": " + e.What;
 }
 
@@ -34,6 +36,9 @@ constexpr int kMaxDepth = 400;
 
 const char* const kExpectOperand = "ожидается число, имя или '('";
 const char* const kExpectOperator = "ожидается знак действия или конец формулы";
+const char* const kNoFormula = "Формула не задана";
+// A name or number quoted in a message is cut after this many characters.
+constexpr std::size_t kQuoteChars = 60;
 
 // What a name stands for.
 struct TName {
@@ -155,6 +160,29 @@ bool IsLetter(char32_t c) {
 }
 bool IsBlank(char32_t c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == 0xA0; }
 
+// A name or number as typed (UTF-8) in «», its first kQuoteChars characters
+// and "…" when it is longer.
+std::string Quote(std::string text) {
+  std::size_t chars = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0u) == 0x80u) continue;
+    if (chars++ == kQuoteChars) {
+      text.resize(i);
+      text += "…";
+      break;
+    }
+  }
+  return "«" + text + "»";
+}
+
+// What a '.' or ',' that stands for the decimal separator in use is told.
+std::string SeparatorInUseText(char sep) {
+  std::string what = "десятичный разделитель — ";
+  if (sep == ',') return what + "запятая";
+  if (sep == '.') return what + "точка";
+  return what + "«" + std::string(1, sep) + "»";
+}
+
 // Lower case of the Latin and the Russian letters.
 char32_t Lower(char32_t c) {
   if (c >= 'A' && c <= 'Z') return c + 0x20;
@@ -187,6 +215,9 @@ struct TToken {
   std::string text;    // Name, BadNumber: the text as typed
   std::string lower;   // Name: in lower case
   Extended value = 0;  // Number
+  // A '.' or ',' next to digits that is not the decimal separator in use: a
+  // number was most likely written with the other separator.
+  bool foreignSeparator = false;
 };
 
 std::vector<TToken> Tokenize(const std::u32string& cs) {
@@ -248,6 +279,13 @@ std::vector<TToken> Tokenize(const std::u32string& cs) {
         case ',': t.kind = sep == ',' ? Tok::Other : Tok::ArgSep; break;
         default: t.kind = Tok::Other; break;
       }
+      // c is at i - 1. A '.' has no meaning of its own, so one digit beside it
+      // will do; a ',' between two arguments is common, so it needs digits on
+      // both sides ("Sin(1,5)").
+      const bool before = i >= 2 && IsDigit(cs[i - 2]);
+      const bool after = i < n && IsDigit(cs[i]);
+      if (c == '.' && sep != '.') t.foreignSeparator = before || after;
+      if (c == ',' && sep != ',') t.foreignSeparator = before && after;
     }
     out.push_back(std::move(t));
   }
@@ -273,7 +311,11 @@ class TFormulaParser {
   const TToken& Peek() const { return toks_[at_]; }
   const TToken& Next() { return toks_[at_ < toks_.size() - 1 ? at_++ : at_]; }
 
-  [[noreturn]] void Fail(const std::string& what) { Fail(Peek().pos, what); }
+  // Fails at the next token; one that looks like the other decimal separator
+  // is told which separator is in use instead.
+  [[noreturn]] void Fail(const std::string& what) {
+    Fail(Peek().pos, Peek().foreignSeparator ? SeparatorInUseText(DecimalSeparator()) : what);
+  }
   [[noreturn]] static void Fail(int pos, const std::string& what) {
     throw TParseFailure{{pos, what}};
   }
@@ -361,7 +403,7 @@ class TFormulaParser {
         Emit(Op::Const, 0, t.value);
         Next();
         return;
-      case Tok::BadNumber: Fail("число вне допустимого диапазона «" + t.text + "»");
+      case Tok::BadNumber: Fail("число вне допустимого диапазона " + Quote(t.text));
       case Tok::LParen:
         Next();
         Expr();
@@ -373,7 +415,7 @@ class TFormulaParser {
     const TName* name = nullptr;
     for (const TName& candidate : kNames)
       if (t.lower == candidate.lower) name = &candidate;
-    if (!name) Fail("неизвестное имя «" + t.text + "»");
+    if (!name) Fail("неизвестное имя " + Quote(t.text));
     Next();
     switch (name->kind) {
       case TName::Variable:
@@ -407,6 +449,10 @@ class TFormulaParser {
 std::optional<TFormula> TFormula::Compile(std::string_view text, TFormulaError& err) {
   const std::u32string cs = DecodeUtf8(text);
   TFormula f;
+  if (std::all_of(cs.begin(), cs.end(), IsBlank)) {
+    err = {0, kNoFormula};
+    return std::nullopt;
+  }
   try {
     TFormulaParser(Tokenize(cs), f).Parse();
   } catch (const TParseFailure& failure) {

@@ -26,13 +26,15 @@
 
 // Why a text is not a formula: the 1-based position of the character where
 // the parser stopped (characters, not bytes; one past the end when the text
-// ended too early) and what it found wrong there ("ожидается ')'").
+// ended too early) and what it found wrong there ("ожидается ')'"). A name or
+// number is quoted with at most 60 of its characters. Position 0: the text is
+// empty or blank, and What is the whole message ("Формула не задана").
 struct TFormulaError {
   int Position = 0;
   std::string What;
 };
 
-// "Ошибка в формуле, позиция 7: ожидается ')'".
+// "Ошибка в формуле, позиция 7: ожидается ')'"; What alone for position 0.
 std::string FormulaErrorText(const TFormulaError& e);
 
 // What a formula may use, for the formula dialog (lines joined by "\n").

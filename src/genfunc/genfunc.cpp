@@ -47,6 +47,19 @@ Extended Checked(Extended v) {
 
 [[noreturn]] void FailInvalid() { throw EFloatError(EFloatError::Kind::Invalid); }
 
+// e^x for every rule that takes an exponential. It overflows for every x from
+// 16384*ln 2 on, and +inf (the value of an inner function in a formula) is such
+// an x: std::exp returns +inf for it exactly, without raising the overflow flag,
+// so that failure is raised here (after any failure that made the +inf, which
+// came first). -inf quietly gives 0, as every very negative x does.
+Extended ExpValue(Extended x) {
+  if (x == kInf) {
+    Checked(x);
+    throw EFloatError(EFloatError::Kind::Overflow);
+  }
+  return std::exp(x);
+}
+
 // Power rule of entry 2.
 Extended PowerValue(Extended x, Extended parm) {
   if (parm == 0) return 1;
@@ -64,19 +77,19 @@ Extended PowerValue(Extended x, Extended parm) {
     if (n < 0) return 1 / Checked(result);
     return result;
   }
-  return std::exp(parm * std::log(x));
+  return ExpValue(parm * std::log(x));
 }
 
 Extended ArcCosValue(Extended x) { return std::atan2(std::sqrt(Checked(1 - Checked(x * x))), x); }
 
 Extended SinHValue(Extended x) {
   if (IsZero(x)) return 0;
-  return (Checked(std::exp(x)) - Checked(std::exp(-x))) / 2;
+  return (Checked(ExpValue(x)) - Checked(ExpValue(-x))) / 2;
 }
 
 Extended CosHValue(Extended x) {
   if (IsZero(x)) return 1;
-  return (Checked(std::exp(x)) + Checked(std::exp(-x))) / 2;
+  return (Checked(ExpValue(x)) + Checked(ExpValue(-x))) / 2;
 }
 
 Extended TanHValue(Extended x) {
@@ -93,7 +106,7 @@ Extended GenFuncRule(std::int32_t k, Extended x, Extended parm) {
     case 0: return x * x;
     case 1: return std::sqrt(x);
     case 2: return PowerValue(x, parm);
-    case 3: return std::exp(x);
+    case 3: return ExpValue(x);
     case 4: return std::log(x);
     case 5: return std::log2(x);
     case 6: return std::log10(x);

@@ -3,14 +3,13 @@
 #include <jpeglib.h>
 #include <jerror.h>
 
-#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <new>
+#include <stdexcept>
 #include <string_view>
 #include <vector>
-#include <stdexcept>
 
 #include "base/textfile.h"
 
@@ -36,13 +35,10 @@ namespace {
 struct TJpegError {
   jpeg_error_mgr pub;
   std::jmp_buf jump;
-  char text[JMSG_LENGTH_MAX];
 };
 
 extern "C" void JpegErrorExit(j_common_ptr c) {
-  auto* e = reinterpret_cast<TJpegError*>(c->err);
-  (*c->err->format_message)(c, e->text);
-  std::longjmp(e->jump, 1);
+  std::longjmp(reinterpret_cast<TJpegError*>(c->err)->jump, 1);
 }
 
 // A libjpeg destination that collects the file in a growing malloc'ed block
@@ -78,17 +74,16 @@ extern "C" boolean MemoryDestGrow(j_compress_ptr c) {
 extern "C" void MemoryDestTerm(j_compress_ptr) {}
 
 // Encodes w x h RGB rows into dest. Only plain data lives here, so leaving by
-// longjmp skips no destructor.
-bool EncodeJpeg(TMemoryDest& dest, const unsigned char* rgb, unsigned w, unsigned h, char* why,
-                std::size_t whySize) {
+// longjmp skips no destructor. On failure: false and the library's message
+// code in code.
+bool EncodeJpeg(TMemoryDest& dest, const unsigned char* rgb, unsigned w, unsigned h, int& code) {
   jpeg_compress_struct cinfo;
   TJpegError err;
   cinfo.err = jpeg_std_error(&err.pub);
   err.pub.error_exit = JpegErrorExit;
-  err.text[0] = '\0';
   if (setjmp(err.jump)) {
+    code = err.pub.msg_code;
     jpeg_destroy_compress(&cinfo);
-    std::snprintf(why, whySize, "%s", err.text);
     return false;
   }
   jpeg_create_compress(&cinfo);
@@ -135,14 +130,17 @@ std::vector<unsigned char> RgbRows(const QImage& img) {
   return rgb;
 }
 
+// A file that could not be made, in the words of the program's other file
+// errors: "Ошибка при сохранении файла: \r\n" + its name.
+std::runtime_error SaveError(const std::string& path) {
+  return std::runtime_error(kFileSaveErrorText + path);
+}
+
 // Writes the file's bytes through a temporary file that replaces it only when
 // complete, so a failed save leaves an existing image as it was.
 void WriteImageFile(const std::string& path, std::string_view bytes) {
   TFileReplacer file(path);
-  if (!file.Open())
-    throw std::runtime_error("Cannot create file \"" + path + "\". " + std::strerror(file.Error()));
-  if (!file.Write(bytes) || !file.Commit())
-    throw std::runtime_error("Cannot write file \"" + path + "\". " + std::strerror(file.Error()));
+  if (!file.Open() || !file.Write(bytes) || !file.Commit()) throw SaveError(path);
 }
 
 }  // namespace
@@ -151,8 +149,8 @@ void WriteJpeg(const QImage& img, const std::string& path) {
   const auto w = static_cast<unsigned>(img.width()), h = static_cast<unsigned>(img.height());
   const std::vector<unsigned char> rgb = RgbRows(img);
   TMemoryDest dest{};
-  char why[JMSG_LENGTH_MAX + 1] = {};
-  const bool ok = EncodeJpeg(dest, rgb.data(), w, h, why, sizeof why);
+  int code = 0;
+  const bool ok = EncodeJpeg(dest, rgb.data(), w, h, code);
   const std::size_t size = dest.capacity - dest.pub.free_in_buffer;
   std::string bytes;
   try {
@@ -162,7 +160,8 @@ void WriteJpeg(const QImage& img, const std::string& path) {
     throw;
   }
   std::free(dest.data);
-  if (!ok) throw std::runtime_error("Cannot write file \"" + path + "\". " + why);
+  if (!ok && code == JERR_OUT_OF_MEMORY) throw std::bad_alloc();
+  if (!ok) throw SaveError(path);
   WriteImageFile(path, bytes);
 }
 

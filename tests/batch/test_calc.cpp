@@ -48,7 +48,7 @@ TEST(BatchCalc, PrintsTheResultBoxText) {
       {"--op1 0 --function 19", "INF\n"},
       {"--add", "1\n"},                             // shipped operands 0 and 1
       {"--op1 1.5 --op2 -0.25 --mul", "-0.375\n"},  // the environment's separator
-      {"--separator ';' --op1 ' 2;5 ' --sub", "1;5\n"},
+      {"--separator ':' --op1 ' 2:5 ' --sub", "1:5\n"},
   };
   for (const Case& c : cases) {
     const TRun r = RunCalc(c.args);

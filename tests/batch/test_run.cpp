@@ -419,4 +419,28 @@ TEST(BatchRun, Usage) {
   }
 }
 
+// A separator that a number is made of, or that has a meaning of its own in
+// formulas or data lines, would change what a text says (with '/' the formula
+// 1/2 would read 1.5, with ';' a data line "1;5" one number): it is refused,
+// as is anything but a printable ASCII character.
+TEST(BatchRun, SeparatorsWithAMeaningOfTheirOwnAreUsage) {
+  for (const std::string sep : {"0", "7", "E", "e", "+", "-", "*", "/", "^", "(", ")", ";", "#",
+                                " ", "\t", "\n", "\x01", "\x7f", "\xe9"}) {
+    SCOPED_TRACE(static_cast<int>(static_cast<unsigned char>(sep[0])));
+    const auto r = RunTool({"run", "--formula", "1/2", "--separator", sep});
+    EXPECT_EQ(r.rc, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("usage: fourier-batch run"), std::string::npos);
+  }
+  // Characters without a meaning there serve; the comma then stops parting
+  // the arguments of a formula.
+  for (const std::string sep : {".", ",", ":", "_", "'", "\""}) {
+    SCOPED_TRACE(sep);
+    const auto r = RunTool({"run", "--formula", "Max(1/2; 1" + sep + "5)", "--separator", sep,
+                            "--points", "6", "--report", "none"});
+    EXPECT_EQ(r.rc, 0) << r.err;
+    EXPECT_NE(r.out.find("1" + sep + "5"), std::string::npos);
+  }
+}
+
 }  // namespace

@@ -192,8 +192,8 @@ TEST(BatchRunGraphs, UnwritableImageIsReported) {
   const auto r =
       RunTool({"run", "--function", "10", "--report", "none", "--graph-function", name}, kBareEnv);
   EXPECT_EQ(r.rc, 1);
-  EXPECT_EQ(r.err.rfind("[error] ", 0), 0u) << r.err;
-  EXPECT_NE(r.err.find(name), std::string::npos) << r.err;
+  // In the words of the spectral export for a file it could not write.
+  EXPECT_EQ(r.err, "[error] Ошибка при сохранении файла: \\n" + name + "\n");
 }
 
 TEST(BatchRunGraphs, EveryWriterKeepsASymbolicLinkAndWritesItsTarget) {

@@ -51,7 +51,7 @@ std::string LineStarting(const std::vector<std::string>& lines, const std::strin
 }
 
 TEST(BatchRunStudy, TruncationAtTheLastHarmonicGivesTheNormalJournal) {
-  for (const char* sep : {",", "#"}) {
+  for (const char* sep : {",", ":"}) {
     for (const char* method : {"trapezoid", "simpson"}) {
       SCOPED_TRACE(std::string(sep) + method);
       const auto whole =
@@ -140,7 +140,7 @@ TEST(BatchRunStudy, ConvergenceTableEndsWithTheRunsLargestError) {
   for (const Case c : {Case{"257", 65, "64"}, Case{"4097", 256, "1024"}}) {
     SCOPED_TRACE(c.points);
     ScratchDir tmp;
-    const auto r = RunTool({"run", "--function", "0", "--points", c.points, "--separator", "#",
+    const auto r = RunTool({"run", "--function", "0", "--points", c.points, "--separator", ":",
                             "--convergence", tmp / "conv.txt"});
     ASSERT_EQ(r.rc, 0) << r.err;
     const std::string bytes = ReadBytes(tmp / "conv.txt");
@@ -155,7 +155,7 @@ TEST(BatchRunStudy, ConvergenceTableEndsWithTheRunsLargestError) {
     const std::size_t tab1 = last.find('\t'), tab2 = last.rfind('\t');
     EXPECT_EQ(last.substr(0, tab1), c.lastM);
     const std::string emax = last.substr(tab1 + 1, tab2 - tab1 - 1);
-    EXPECT_NE(emax.find('#'), std::string::npos);  // the separator in use
+    EXPECT_NE(emax.find(':'), std::string::npos);  // the separator in use
     EXPECT_EQ(emax, LineStarting(SplitLines(r.out), "Макс.абс.ошибка       = "));
   }
 }

@@ -81,7 +81,8 @@ TEST(BatchRunFormula, AFailingPointAndRefusedFormulas) {
   } refused[] = {
       {"Sign(Sin(X)", "[plain] Ошибка в формуле, позиция 12: ожидается ')'\n"},
       {"Квадрат(X", "[plain] Ошибка в формуле, позиция 10: ожидается ')'\n"},
-      {"", "[plain] Ошибка в формуле, позиция 1: ожидается число, имя или '('\n"},
+      {"", "[plain] Формула не задана\n"},
+      {"1,5 * X", "[plain] Ошибка в формуле, позиция 2: десятичный разделитель — точка\n"},
       {"Sqrt(X)", "[plain] Ошибка в формуле, позиция 1: неизвестное имя «Sqrt»\n"},
   };
   for (const auto& c : refused) {
@@ -91,6 +92,16 @@ TEST(BatchRunFormula, AFailingPointAndRefusedFormulas) {
     EXPECT_EQ(f.out, "");
     EXPECT_EQ(f.err, c.err);
   }
+}
+
+// ArcSec gives +inf at 0 without a failure; SecH of it takes the exponential
+// of +inf, which overflows as every argument from about 11356.5 on does.
+TEST(BatchRunFormula, AnInfiniteInnerValueFailsTheExponential) {
+  const auto r = RunTool(
+      {"run", "--formula", "SecH(ArcSec(X-X))", "--xb", "-2", "--xe", "2", "--points", "9"});
+  EXPECT_EQ(r.rc, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, std::string("[info] Ошибка вычисления функции\\nпри X = -2\n") + kSingularLine);
 }
 
 TEST(BatchRunFormula, ExactlyOneFunctionSourceIsUsage) {
@@ -140,7 +151,7 @@ TEST(BatchRunData, ARunsPointsWith21DigitsGiveItsJournal) {
   PutBytes(tmp / "xy.txt", xy);
   PutBytes(tmp / "y.txt", y);
 
-  for (const char* sep : {".", ",", "#"}) {
+  for (const char* sep : {".", ",", ":"}) {
     SCOPED_TRACE(sep);
     const auto entry = RunTool({"run", "--function", "10", "--separator", sep});
     ASSERT_EQ(entry.rc, 0);

@@ -46,6 +46,12 @@ std::optional<Extended> EntryValue(int k, Extended x, Extended parm) {
 
 bool SameBits(Extended a, Extended b) { return std::memcmp(&a, &b, 10) == 0; }
 
+std::string Repeat(const std::string& s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
 TEST(FormulaParse, ErrorsNamePositionInCharactersAndWhatWasExpected) {
   SeparatorScope sep('.');
   const std::string deep = std::string(300, '(') + "X" + std::string(300, ')');
@@ -57,8 +63,6 @@ TEST(FormulaParse, ErrorsNamePositionInCharactersAndWhatWasExpected) {
       {"Sign(X", 7, "ожидается ')'"},
       {"Sin(X 2)", 7, "ожидается ')'"},
       {"(X + 1", 7, "ожидается ')'"},
-      {"", 1, "ожидается число, имя или '('"},
-      {"   ", 4, "ожидается число, имя или '('"},
       {"X +", 4, "ожидается число, имя или '('"},
       {"2 * )", 5, "ожидается число, имя или '('"},
       {"X 2", 3, "ожидается знак действия или конец формулы"},
@@ -74,6 +78,11 @@ TEST(FormulaParse, ErrorsNamePositionInCharactersAndWhatWasExpected) {
       {"Квадрат(X", 10, "ожидается ')'"},
       {"Корень(X) $", 11, "ожидается знак действия или конец формулы"},
       {"1E5000 + X", 1, "число вне допустимого диапазона «1E5000»"},
+      // Names and numbers are quoted with at most 60 characters.
+      {std::string(60, 'q'), 1, "неизвестное имя «" + std::string(60, 'q') + "»"},
+      {Repeat("ы", 61) + "(X)", 1, "неизвестное имя «" + Repeat("ы", 60) + "…»"},
+      {"1" + std::string(5000, '0'), 1,
+       "число вне допустимого диапазона «1" + std::string(59, '0') + "…»"},
       {"\xff + X", 1, "ожидается число, имя или '('"},
       {"2E", 2, "ожидается знак действия или конец формулы"},
       {deep, 201, "слишком глубокая вложенность"},
@@ -88,6 +97,45 @@ TEST(FormulaParse, ErrorsNamePositionInCharactersAndWhatWasExpected) {
   TFormulaError err;
   TFormula::Compile("Sign(X", err);
   EXPECT_EQ(FormulaErrorText(err), "Ошибка в формуле, позиция 7: ожидается ')'");
+}
+
+// A text without a formula, and a number written with the decimal separator
+// that is not in use, are told so rather than what the parser expected.
+TEST(FormulaParse, NoFormulaAndTheOtherDecimalSeparatorAreNamed) {
+  for (const char* blank : {"", "   ", " \t\r\n"}) {
+    TFormulaError err;
+    EXPECT_FALSE(TFormula::Compile(blank, err));
+    EXPECT_EQ(err.Position, 0);
+    EXPECT_EQ(FormulaErrorText(err), "Формула не задана");
+  }
+  const struct {
+    char sep;
+    const char* text;
+    int pos;
+    const char* what;
+  } cases[] = {
+      {',', "1.5*X", 2, "десятичный разделитель — запятая"},
+      {',', "X * .5", 5, "десятичный разделитель — запятая"},
+      {',', "Sin(2.)", 6, "десятичный разделитель — запятая"},
+      {'.', "1,5 * X", 2, "десятичный разделитель — точка"},
+      {'.', "Sin(1,5)", 6, "десятичный разделитель — точка"},
+      {':', "1.5", 2, "десятичный разделитель — «:»"},
+      // Without a digit beside it the character is not taken for a separator.
+      {',', "Sin(X).", 7, "ожидается знак действия или конец формулы"},
+      {'.', "Sin(X,2)", 6, "ожидается ')'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    SeparatorScope sep(c.sep);
+    TFormulaError err;
+    EXPECT_FALSE(TFormula::Compile(c.text, err));
+    EXPECT_EQ(err.Position, c.pos);
+    EXPECT_EQ(err.What, c.what);
+  }
+  SeparatorScope sep(',');
+  TFormulaError err;
+  TFormula::Compile("1.5*X", err);
+  EXPECT_EQ(FormulaErrorText(err), "Ошибка в формуле, позиция 2: десятичный разделитель — запятая");
 }
 
 TEST(FormulaParse, ArgumentSeparatorDependsOnTheDecimalSeparator) {
@@ -172,6 +220,56 @@ TEST(FormulaValue, FailuresFollowTheCatalogueRules) {
   }
   // Underflow is no failure.
   EXPECT_EQ(ValueOf(MustCompile("X * X"), 1e-3000L, 0), 0);
+}
+
+// An argument that is already infinite (the value of an inner function, or X)
+// follows the catalogue's rule: the exponential overflows for every argument
+// from about 11356.5 on, +inf too, and quietly gives 0 for -inf.
+TEST(FormulaValue, InfiniteArgumentsFollowTheExponentialsRule) {
+  SeparatorScope sep('.');
+  const struct {
+    const char* text;
+    Extended x;
+    std::optional<Extended> value;  // nullopt: the evaluation fails
+  } cases[] = {
+      {"Exp(X)", kInf, std::nullopt},
+      {"Exp(X)", -kInf, 0},
+      {"SinH(X)", kInf, std::nullopt},
+      {"SinH(X)", -kInf, std::nullopt},
+      {"CosH(X)", kInf, std::nullopt},
+      {"CosH(X)", -kInf, std::nullopt},
+      {"TanH(X)", kInf, std::nullopt},
+      {"CoTanH(X)", -kInf, std::nullopt},
+      {"SecH(X)", kInf, std::nullopt},
+      {"SecH(X)", -kInf, std::nullopt},
+      // Power's branch e^(Parm*ln X); its integer branch only multiplies.
+      {"Power(X; 0.5)", kInf, std::nullopt},
+      {"Power(X; -0.5)", kInf, 0},
+      {"Power(2; X)", kInf, std::nullopt},
+      {"2 ^ X", -kInf, 0},
+      {"Power(X; 2)", kInf, kInf},
+      // The infinity made by an inner function.
+      {"SecH(ArcSec(X - X))", -2, std::nullopt},
+      {"Exp(ArcTanH(X))", 1, std::nullopt},
+      {"Exp(ArcTanH(X))", -1, 0},
+      {"CosH(ArcCoTanH(X))", -1, std::nullopt},
+      // Finite and huge, as before.
+      {"Exp(1E4000)", 0, std::nullopt},
+      {"Exp(-1E4000)", 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text + (" at " + std::to_string(static_cast<double>(c.x))));
+    const auto got = ValueOf(MustCompile(c.text), c.x, 0);
+    ASSERT_EQ(got.has_value(), c.value.has_value());
+    if (got) {
+      EXPECT_TRUE(SameBits(*got, *c.value)) << static_cast<double>(*got);
+    }
+  }
+  // The catalogue's own entries at an infinite X agree.
+  EXPECT_FALSE(EntryValue(3, kInf, 0));
+  EXPECT_FALSE(EntryValue(28, -kInf, 0));
+  EXPECT_FALSE(EntryValue(2, kInf, 0.5L));
+  EXPECT_EQ(EntryValue(3, -kInf, 0), 0);
 }
 
 // Every catalogue entry written as a formula gives the entry's bits, and fails

@@ -167,9 +167,8 @@ TEST_F(GraphSaveTest, FilesThatCannotBeWrittenRaiseAndLeaveNothing) {
     graph->SaveToFile(dir / "missing" / "g", 'J');
     ADD_FAILURE() << "no exception";
   } catch (const std::runtime_error& e) {
-    EXPECT_EQ(std::string(e.what()), "Cannot create file \"" +
-                                         (dir / "missing" / "g.jpg").string() +
-                                         "\". No such file or directory");
+    EXPECT_EQ(std::string(e.what()),
+              "Ошибка при сохранении файла: \r\n" + (dir / "missing" / "g.jpg").string());
   }
   // A full device: the write fails, the half-written name does not stay.
   fs::create_symlink("/dev/full", dir / "full.jpg");
@@ -180,8 +179,7 @@ TEST_F(GraphSaveTest, FilesThatCannotBeWrittenRaiseAndLeaveNothing) {
       graph->SaveToFile(dir / "full", kind);
       ADD_FAILURE() << "no exception for " << kind;
     } catch (const std::runtime_error& e) {
-      EXPECT_EQ(std::string(e.what()).rfind("Cannot write file \"" + name + "\". ", 0), 0u)
-          << e.what();
+      EXPECT_EQ(std::string(e.what()), "Ошибка при сохранении файла: \r\n" + name);
     }
   }
   EXPECT_TRUE(Files().empty());
@@ -213,8 +211,8 @@ TEST_F(GraphSaveTest, FailedSaveLeavesTheOldImage) {
       }
     }
   }
-  EXPECT_EQ(what, "Cannot write file \"" + name + "\". File too large\n" + "Cannot write file \"" +
-                      (dir / "keep.bmp").string() + "\". File too large\n");
+  EXPECT_EQ(what, "Ошибка при сохранении файла: \r\n" + name + "\n" +
+                      "Ошибка при сохранении файла: \r\n" + (dir / "keep.bmp").string() + "\n");
   const auto bytes = ReadAll(name);
   EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "old image");
   EXPECT_EQ(Files(), std::vector<std::string>{"keep.jpg"});  // no temporary file left behind
