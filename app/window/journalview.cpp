@@ -91,6 +91,17 @@ void TJournalView::AppendLines(TJournalStore&& store) {
   viewport()->update();
 }
 
+void TJournalView::ShowLineAtTop(std::size_t i) {
+  if (lines_.Count() == 0) return;
+  i = std::min(i, lines_.Count() - 1);
+  cur_ = anchor_ = TPos{i, 0};
+  goalX_ = -1;
+  UpdateScrollBars();
+  verticalScrollBar()->setValue(static_cast<int>(std::min<std::size_t>(i, INT32_MAX)));
+  horizontalScrollBar()->setValue(0);
+  viewport()->update();
+}
+
 // --- geometry ---
 
 int TJournalView::LineHeight() const { return std::max(1, QFontMetrics(font()).lineSpacing()); }

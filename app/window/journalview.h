@@ -39,7 +39,13 @@ class TJournalView : public QAbstractScrollArea {
   }
 
   std::size_t LineCount() const { return lines_.Count(); }
+  // Puts the cursor at the start of line i (no selection) and scrolls so that
+  // the line is the top one in sight (as far as the end of the text allows).
+  void ShowLineAtTop(std::size_t i);
   // No text at all: one empty line (or none).
+  bool IsLastLineEmpty() const {
+    return lines_.Count() > 0 && lines_.Line(lines_.Count() - 1).empty();
+  }
   bool IsEmpty() const {
     return lines_.Count() == 0 || (lines_.Count() == 1 && lines_.Line(0).empty());
   }

@@ -434,6 +434,8 @@ void TForm1::Convergence1Click() {
               [this] { SpButSaveConvergenceClick(); });
       connect(convergenceForm_->ButApplyM, &QPushButton::clicked, this,
               [this] { ButApplyMClick(); });
+      connect(convergenceForm_->EditHarmM, &QLineEdit::returnPressed, this,
+              [this] { ButApplyMClick(); });
       // First shown in the middle of the main window's screen.
       if (QScreen* screen = this->screen()) {
         const QRect area = screen->availableGeometry();
@@ -470,11 +472,22 @@ void TForm1::SpButSaveConvergenceClick() {
 // approximation graphs and the journal follow (core: ApplyHarmonicCount).
 void TForm1::ButApplyMClick() {
   if (!convergenceForm_) return;
-  InBackground(convergenceForm_, [this](IJournal& journal) {
+  // The section starts after the journal's last line (a trailing empty line
+  // is the one the section's own empty first line takes the place of).
+  const std::size_t before = MemoReport->LineCount();
+  const bool trailingEmpty = MemoReport->IsLastLineEmpty();
+  bool applied = false;
+  InBackground(convergenceForm_, [this, &applied](IJournal& journal) {
     TQtEdit m(convergenceForm_->EditHarmM);
     TMarshalledEdit uiM(m);
-    ApplyHarmonicCount(App, uiM, journal);
+    applied = ApplyHarmonicCount(App, uiM, journal);
   });
+  if (!applied) return;
+  // The new section's heading at the top of the journal, and the truncated
+  // series on the main window's approximation graph.
+  const std::size_t first = before - (trailingEmpty ? 1 : 0);
+  MemoReport->ShowLineAtTop(first + 1);
+  PageControl1->setCurrentWidget(TabSheet3);
 }
 
 void TForm1::SpButFuncClick() {

@@ -8,7 +8,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
+#include <QTest>
 
 #include <filesystem>
 
@@ -19,6 +21,7 @@
 #include "core/run.h"
 #include "core/study.h"
 #include "graph/graphxy.h"
+#include "journalview.h"
 #include "qtedit.h"
 #include "window_fixture.h"
 
@@ -102,6 +105,44 @@ TEST_F(WindowStudy, FollowsTheRunsAndTruncatesTheSeriesAfterM) {
   Click("SpButCalcDTF");
   EXPECT_EQ(Text("EditHarmM"), "25");
   EXPECT_EQ(study->GraphS()->GetPoints().size(), 26u);
+}
+
+TEST_F(WindowStudy, ApplyShowsTheNewSectionAndTheApproximationAndEnterApplies) {
+  Open();
+  PickFunction(10);
+  Click("SpButCalcDTF");
+  auto* memo = Ctl<TJournalView>("MemoReport");
+  auto* pages = Ctl<QTabWidget>("PageControl1");
+  for (const bool byEnter : {false, true}) {
+    SCOPED_TRACE(byEnter ? "Enter" : "button");
+    pages->setCurrentIndex(0);
+    memo->verticalScrollBar()->setValue(0);
+    const std::size_t before = JournalLines().size();
+    if (byEnter) {
+      SetText("EditHarmM", "7");
+      QTest::keyClick(Ctl<QLineEdit>("EditHarmM"), Qt::Key_Return);
+    } else {
+      Apply("5");
+    }
+    EXPECT_EQ(TakeBoxes(), std::vector<TShownBox>{});
+    const std::vector<std::string> lines = JournalLines();
+    ASSERT_GT(lines.size(), before);
+    // The heading of the section just added is the journal's top line, and
+    // the main window shows the approximation graph.
+    const auto top = static_cast<std::size_t>(memo->verticalScrollBar()->value());
+    ASSERT_LT(top, lines.size());
+    EXPECT_EQ(lines[top], byEnter ? "=== РЯД ФУРЬЕ ДО ГАРМОНИКИ M = 7 ==="
+                                  : "=== РЯД ФУРЬЕ ДО ГАРМОНИКИ M = 5 ===");
+    EXPECT_EQ(memo->CursorLine(), top);
+    EXPECT_EQ(pages->currentWidget(), Ctl<QWidget>("TabSheet3"));
+  }
+  // A refused count moves nothing.
+  pages->setCurrentIndex(0);
+  memo->verticalScrollBar()->setValue(0);
+  Apply("65");
+  TakeBoxes();
+  EXPECT_EQ(pages->currentIndex(), 0);
+  EXPECT_EQ(memo->verticalScrollBar()->value(), 0);
 }
 
 TEST_F(WindowStudy, RefusedCountsAndARunThatEndsEarly) {
