@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
 # Checks that every folder includes only the layers below it. Each line of the
 # table: a folder of src/ or app/, then the project folders it may include.
+# Every spelling counts: "#include", "# include", quotes or angle brackets,
+# and paths with "..", which are resolved against the including file's folder.
+# A folder of src/ or app/ that the table does not know is an error too, so a
+# new layer has to be placed in it.
 set -euo pipefail
-root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
+root=$(cd "${1:-$(dirname "$0")/..}" && pwd)
 declare -A allowed=(
   [src/base]="base"
   [src/numtext]="base numtext"
@@ -14,25 +18,66 @@ declare -A allowed=(
   [app/batch]="base numtext genfunc dtf calc core graph"
   [app/window]="base numtext genfunc dtf calc core graph"
 )
+layers="base numtext genfunc dtf calc core graph"
 # Qt is for the graph panel and the programs only.
 qt_free="src/base src/numtext src/genfunc src/dtf src/calc src/core"
 status=0
-for dir in "${!allowed[@]}"; do
-  [ -d "$root/$dir" ] || continue
-  while IFS= read -r line; do
-    file=${line%%:*}
-    inc=$(sed -E 's/.*#include "([^"]+)".*/\1/' <<<"${line#*:}")
-    layer=${inc%%/*}
-    [ "$layer" = "$inc" ] && continue  # a file of the same folder
-    if ! grep -qw -- "$layer" <<<"${allowed[$dir]}"; then
-      echo "layering: $file includes \"$inc\" ($dir may use: ${allowed[$dir]})"
+
+for top in src app; do
+  [ -d "$root/$top" ] || continue
+  for d in "$root/$top"/*/; do
+    dir=$top/$(basename "$d")
+    if [ -z "${allowed[$dir]+x}" ]; then
+      echo "layering: $dir is not in the table of scripts/check_layers.sh"
       status=1
     fi
-  done < <(grep -rn --include='*.h' --include='*.cpp' '^#include "' "$root/$dir" | sed "s#^$root/##" || true)
+  done
 done
+
+include_re='^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]([^">]+)[">]'
+for dir in "${!allowed[@]}"; do
+  [ -d "$root/$dir" ] || continue
+  while IFS= read -r -d '' file; do
+    rel=${file#"$root"/}
+    lineno=0
+    while IFS= read -r line || [ -n "$line" ]; do
+      lineno=$((lineno + 1))
+      [[ $line =~ $include_re ]] || continue
+      inc=${BASH_REMATCH[1]}
+      if [[ $inc == *..* || $inc == ./* ]]; then
+        # A relative path: where does it lead from the file's folder?
+        target=$(realpath -m "$(dirname "$file")/$inc")
+        case $target in
+          "$root"/src/*) inc=${target#"$root"/src/} ;;
+          "$root"/app/*) inc=app/${target#"$root"/app/} ;;
+          "$root"/*) inc=${target#"$root"/} ;;
+          *) continue ;;
+        esac
+        if [ "$(dirname "$target")" = "$(dirname "$file")" ]; then continue; fi
+        layer=${inc%%/*}
+        if [ "$layer" = app ] || ! grep -qw -- "$layer" <<<"$layers"; then
+          echo "layering: $rel:$lineno includes \"${BASH_REMATCH[1]}\" (outside the libraries)"
+          status=1
+          continue
+        fi
+      else
+        layer=${inc%%/*}
+        [ "$layer" = "$inc" ] && continue  # a file of the same folder, or a system header
+        grep -qw -- "$layer" <<<"$layers" || continue  # not a project folder
+      fi
+      if ! grep -qw -- "$layer" <<<"${allowed[$dir]}"; then
+        echo "layering: $rel:$lineno includes \"${BASH_REMATCH[1]}\" ($dir may use: ${allowed[$dir]})"
+        status=1
+      fi
+    done <"$file"
+  done < <(find "$root/$dir" -type f \( -name '*.h' -o -name '*.cpp' \) -print0)
+done
+
+qt_re='^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]Q[A-Za-z]+'
 for dir in $qt_free; do
-  if grep -rln --include='*.h' --include='*.cpp' -E '^#include <Q[A-Za-z]+>' "$root/$dir" >/dev/null; then
-    grep -rn --include='*.h' --include='*.cpp' -E '^#include <Q[A-Za-z]+>' "$root/$dir" | sed "s#^$root/#layering: Qt in #"
+  [ -d "$root/$dir" ] || continue
+  if grep -rlnE --include='*.h' --include='*.cpp' "$qt_re" "$root/$dir" >/dev/null; then
+    grep -rnE --include='*.h' --include='*.cpp' "$qt_re" "$root/$dir" | sed "s#^$root/#layering: Qt in #"
     status=1
   fi
 done
