@@ -37,40 +37,39 @@ done
 include_re='^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]([^">]+)[">]'
 for dir in "${!allowed[@]}"; do
   [ -d "$root/$dir" ] || continue
-  while IFS= read -r -d '' file; do
+  while IFS= read -r hit; do
+    file=${hit%%:*}
+    rest=${hit#*:}
+    lineno=${rest%%:*}
+    line=${rest#*:}
     rel=${file#"$root"/}
-    lineno=0
-    while IFS= read -r line || [ -n "$line" ]; do
-      lineno=$((lineno + 1))
-      [[ $line =~ $include_re ]] || continue
-      inc=${BASH_REMATCH[1]}
-      if [[ $inc == *..* || $inc == ./* ]]; then
-        # A relative path: where does it lead from the file's folder?
-        target=$(realpath -m "$(dirname "$file")/$inc")
-        case $target in
-          "$root"/src/*) inc=${target#"$root"/src/} ;;
-          "$root"/app/*) inc=app/${target#"$root"/app/} ;;
-          "$root"/*) inc=${target#"$root"/} ;;
-          *) continue ;;
-        esac
-        if [ "$(dirname "$target")" = "$(dirname "$file")" ]; then continue; fi
-        layer=${inc%%/*}
-        if [ "$layer" = app ] || ! grep -qw -- "$layer" <<<"$layers"; then
-          echo "layering: $rel:$lineno includes \"${BASH_REMATCH[1]}\" (outside the libraries)"
-          status=1
-          continue
-        fi
-      else
-        layer=${inc%%/*}
-        [ "$layer" = "$inc" ] && continue  # a file of the same folder, or a system header
-        grep -qw -- "$layer" <<<"$layers" || continue  # not a project folder
-      fi
-      if ! grep -qw -- "$layer" <<<"${allowed[$dir]}"; then
-        echo "layering: $rel:$lineno includes \"${BASH_REMATCH[1]}\" ($dir may use: ${allowed[$dir]})"
+    [[ $line =~ $include_re ]] || continue
+    inc=${BASH_REMATCH[1]}
+    if [[ $inc == *..* || $inc == ./* ]]; then
+      # A relative path: where does it lead from the file's folder?
+      target=$(realpath -m "$(dirname "$file")/$inc")
+      [ "$(dirname "$target")" = "$(dirname "$file")" ] && continue
+      case $target in
+        "$root"/src/*) inc=${target#"$root"/src/} ;;
+        "$root"/*) inc=${target#"$root"/} ;;
+        *) continue ;;
+      esac
+      layer=${inc%%/*}
+      if [[ " $layers " != *" $layer "* ]]; then
+        echo "layering: $rel:$lineno includes \"${BASH_REMATCH[1]}\" (outside the libraries)"
         status=1
+        continue
       fi
-    done <"$file"
-  done < <(find "$root/$dir" -type f \( -name '*.h' -o -name '*.cpp' \) -print0)
+    else
+      layer=${inc%%/*}
+      [ "$layer" = "$inc" ] && continue               # a file of the same folder, or a system header
+      [[ " $layers " == *" $layer "* ]] || continue   # not a project folder
+    fi
+    if [[ " ${allowed[$dir]} " != *" $layer "* ]]; then
+      echo "layering: $rel:$lineno includes \"${BASH_REMATCH[1]}\" ($dir may use: ${allowed[$dir]})"
+      status=1
+    fi
+  done < <(grep -rnE --include='*.h' --include='*.cpp' "$include_re" "$root/$dir" || true)
 done
 
 qt_re='^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]Q[A-Za-z]+'
