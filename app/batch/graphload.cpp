@@ -65,8 +65,7 @@ std::unique_ptr<IBatchGraphs> TGraphModule::Open(IDialogs& dialogs, char separat
   // it 0700) unless the caller has one.
   if (const char* x = std::getenv("XDG_RUNTIME_DIR"); (!x || !*x) && runtimeDir_.empty()) {
     std::error_code ec;
-    std::string tmpl =
-        (std::filesystem::temp_directory_path(ec) / "fourier-batch-XXXXXX").string();
+    std::string tmpl = (std::filesystem::temp_directory_path(ec) / "fourier-batch-XXXXXX").string();
     if (!ec && mkdtemp(tmpl.data())) {
       runtimeDir_ = tmpl;
       runtimeSlot_ = RegisterTempPath(runtimeDir_, true);

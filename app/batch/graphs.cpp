@@ -54,7 +54,8 @@ void PrepareEnvironment() {
 // (a plugin not found, no display) are not the run's messages.
 void QuietPlatformMessages(QtMsgType type, const QMessageLogContext& context,
                            const QString& message) {
-  if (type != QtFatalMsg && context.category && std::string_view(context.category).starts_with("qt.qpa"))
+  if (type != QtFatalMsg && context.category &&
+      std::string_view(context.category).starts_with("qt.qpa"))
     return;
   std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
 }

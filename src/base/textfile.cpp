@@ -265,7 +265,8 @@ bool TFileReplacer::Open() {
   if (exists) {
     // The owner and group of the file replaced, where the process may set
     // them (the group alone when only that is allowed).
-    if (::fchown(fd_, st.st_uid, st.st_gid) != 0) (void)!::fchown(fd_, static_cast<uid_t>(-1), st.st_gid);
+    if (::fchown(fd_, st.st_uid, st.st_gid) != 0)
+      (void)!::fchown(fd_, static_cast<uid_t>(-1), st.st_gid);
   }
   return true;
 }

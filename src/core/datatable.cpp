@@ -252,8 +252,8 @@ class TFileSource {
   bool Read(Feed&& feed) {
     off_t pos = 0;
     while (true) {
-      const ssize_t got =
-          regular_ ? ::pread(fd_, buf_.get(), kReadChunk, pos) : ::read(fd_, buf_.get(), kReadChunk);
+      const ssize_t got = regular_ ? ::pread(fd_, buf_.get(), kReadChunk, pos)
+                                   : ::read(fd_, buf_.get(), kReadChunk);
       if (got < 0) {
         if (errno == EINTR) continue;
         return false;

@@ -263,12 +263,12 @@ std::uint64_t ConvergenceMemoryEstimate(std::size_t points, std::int32_t nharm, 
   const std::uint64_t n = points, a = n - 1;
   const std::uint64_t orders = ConvergenceOrders(nharm, points).size();
   const std::uint64_t t = std::max<std::uint64_t>(1, std::min<std::uint64_t>(threads, orders));
-  const std::uint64_t perThread = 2 * n * sizeof(Extended) +
-                                  SpectralSeriesScratch(static_cast<std::size_t>(a)) *
-                                      sizeof(long double) +
-                                  SpectralWorkspaceBytes(a);
-  const std::uint64_t terms = (static_cast<std::uint64_t>(std::max(nharm, 0)) + 1) *
-                              sizeof(TSpectralTerm);
+  const std::uint64_t perThread =
+      2 * n * sizeof(Extended) +
+      SpectralSeriesScratch(static_cast<std::size_t>(a)) * sizeof(long double) +
+      SpectralWorkspaceBytes(a);
+  const std::uint64_t terms =
+      (static_cast<std::uint64_t>(std::max(nharm, 0)) + 1) * sizeof(TSpectralTerm);
   const std::uint64_t spectral = t * perThread + terms;
   const std::uint64_t direct = ((n + kBlock - 1) / kBlock) * orders * sizeof(TErrorStats) +
                                t * orders * kBlock * sizeof(Extended);

@@ -354,7 +354,8 @@ TEST(TextFiles, StandardOutputAndOwnDescriptorsAreWrittenAsStreams) {
   for (const char* name : {"/dev/stdout", "/proc/self/fd/1", "/dev/fd/1"}) {
     SCOPED_TRACE(name);
     PutBytes(log, "earlier\n");
-    WithStdoutAppendingTo(log, [&] { return WriteFileBytes(name, "one\n") && WriteFileBytes(name, "two\n"); });
+    WithStdoutAppendingTo(
+        log, [&] { return WriteFileBytes(name, "one\n") && WriteFileBytes(name, "two\n"); });
     EXPECT_EQ(ReadBytes(log), "earlier\none\ntwo\n");
     EXPECT_EQ(dir.EntryCount(), 1u);
   }

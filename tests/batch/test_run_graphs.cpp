@@ -274,8 +274,7 @@ TEST(BatchRunGraphs, EveryPathFinishesWhenNoThreadCanBeStarted) {
     SCOPED_TRACE(trace);
     // Output files are named by bare names: each run writes its own copy.
     const auto isFile = [](const std::string& a) {
-      return a.find('/') == std::string::npos &&
-             (a.ends_with(".txt") || a.ends_with(".jpg"));
+      return a.find('/') == std::string::npos && (a.ends_with(".txt") || a.ends_with(".jpg"));
     };
     std::vector<std::string> free = {"run"}, bound = {"run"};
     for (const auto& a : args) {
@@ -314,9 +313,9 @@ TEST(BatchRunGraphs, PlatformThatCannotStartFallsBackToOffScreen) {
   ScratchDir tmp;
   for (const char* platform : {"xcb", "wayland", "ofscreen", "xcb:foo=1"}) {
     SCOPED_TRACE(platform);
-    const auto r = RunTool({"run", "--function", "10", "--graph-function", tmp / "f.jpg"},
-                           std::string("env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=") +
-                               platform + " ");
+    const auto r =
+        RunTool({"run", "--function", "10", "--graph-function", tmp / "f.jpg"},
+                std::string("env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=") + platform + " ");
     EXPECT_EQ(r.rc, 0);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(SplitLines(r.out).size(), 262u + 70u + 268u);

@@ -36,7 +36,8 @@ TEST(BatchSignals, StoppedRunRemovesWhatItMadeAndKeepsTheOldFiles) {
     int sig;
     const char* name;
   };
-  for (const TCase c : {TCase{SIGINT, "SIGINT"}, TCase{SIGTERM, "SIGTERM"}, TCase{SIGHUP, "SIGHUP"}}) {
+  for (const TCase c :
+       {TCase{SIGINT, "SIGINT"}, TCase{SIGTERM, "SIGTERM"}, TCase{SIGHUP, "SIGHUP"}}) {
     SCOPED_TRACE(c.name);
     ScratchDir tmp;
     const std::string journal = tmp / "j.txt", image = tmp / "g.jpg", err = tmp / "err";
@@ -48,7 +49,7 @@ TEST(BatchSignals, StoppedRunRemovesWhatItMadeAndKeepsTheOldFiles) {
       const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       const int n = open("/dev/null", O_WRONLY);
       if (e < 0 || n < 0 || dup2(n, 1) < 0 || dup2(e, 2) < 0) _exit(99);
-      std::vector<std::string> args = {FOURIER_BATCH_PATH, "run",      "--function", "10",
+      std::vector<std::string> args = {FOURIER_BATCH_PATH, "run",     "--function", "10",
                                        "--points",         "4194305", "--journal",  journal};
 #ifdef FA_BATCH_GRAPHS
       args.insert(args.end(), {"--graph-function", image});

@@ -215,7 +215,8 @@ TEST(BatchRunStudy, StudyThatCannotFitIsRefusedBeforeItStarts) {
   // its study on top of it (its arrays are counted before it starts).
   ScratchDir tmp;
   const std::string limit = "ulimit -v 614400; ";
-  const auto run = RunTool({"run", "--function", "10", "--points", "1048577", "--report", "none"}, limit);
+  const auto run =
+      RunTool({"run", "--function", "10", "--points", "1048577", "--report", "none"}, limit);
   EXPECT_EQ(run.rc, 0) << run.err;
   const auto study = RunTool({"run", "--function", "10", "--points", "1048577", "--report", "none",
                               "--convergence", tmp / "conv.txt"},

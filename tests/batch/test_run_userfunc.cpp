@@ -197,8 +197,8 @@ TEST(BatchRunData, ARunsOwnNarrowGridGivesItsJournal) {
     for (const TGraphPoint& p : s.FuncTab) xy += Line("%.20Le\t%.20Le\n", p.X, p.Y);
     PutBytes(tmp / "xy.txt", xy);
     const std::string n = std::to_string(g.n);
-    const auto entry = RunTool({"run", "--function", "0", "--points", n, "--xb", g.xb, "--xe",
-                                g.xe, "--separator", ","});
+    const auto entry = RunTool(
+        {"run", "--function", "0", "--points", n, "--xb", g.xb, "--xe", g.xe, "--separator", ","});
     ASSERT_EQ(entry.rc, 0) << entry.err;
     ExpectSameResult(entry, RunTool({"run", "--data", tmp / "xy.txt", "--separator", ","}));
   }
@@ -256,8 +256,7 @@ TEST(BatchRunData, AFifoIsReadAsItsFile) {
 // A stream without end is refused when its line outgrows the room under the
 // address-space limit, with one box.
 TEST(BatchRunData, DevZeroIsRefusedForMemory) {
-  const auto r =
-      RunTool({"run", "--data", "/dev/zero"}, "timeout 60 prlimit --as=1500000000 env ");
+  const auto r = RunTool({"run", "--data", "/dev/zero"}, "timeout 60 prlimit --as=1500000000 env ");
   EXPECT_EQ(r.rc, 1);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "[error] Недостаточно памяти для выполнения операции\n");

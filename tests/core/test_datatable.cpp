@@ -70,8 +70,10 @@ TEST(DataTable, RefusalsNameTheLineAndItsText) {
       {"1\nz\0q\x01\x7F\\\n"s, "Строка 2: не число «z\\0q\\x01\\x7F\\»"},
       {"1\n2\r3\n", "Строка 2: ожидается 1 число «2\\r3»"},
       {"1\n" + std::string(40, '\0') + "\n", "Строка 2: не число «" + Repeat("\\0", 30) + "…»"},
-      {"1\n" + std::string(59, 'z') + "\x1b\n", "Строка 2: не число «" + std::string(59, 'z') + "…»"},
-      {"1\n" + std::string(56, 'z') + "\x1b\n", "Строка 2: не число «" + std::string(56, 'z') + "\\x1B»"},
+      {"1\n" + std::string(59, 'z') + "\x1b\n",
+       "Строка 2: не число «" + std::string(59, 'z') + "…»"},
+      {"1\n" + std::string(56, 'z') + "\x1b\n",
+       "Строка 2: не число «" + std::string(56, 'z') + "\\x1B»"},
       {"1\n\xc1\t\xe5\x01\n", "Строка 2: ожидается 1 число «Б\\tе\\x01»"},  // Windows-1251
       // A line of separators only is no row.
       {"X\n;\n1\n2\n", "Строка 2: ожидается 1 или 2 числа «;»"},
@@ -261,7 +263,8 @@ TEST(DataTable, MemoryIsCheckedBeforeTheValuesOrALineGrow) {
     const std::string path = tmp / (std::string(c.name) + ".fifo");
     TFifoWriter writer(path, c.piece, c.times);
     ASSERT_TRUE(writer.Made());
-    const TReadOutcome r = ReadBounded(path, [room] { return room; }, writer);
+    const TReadOutcome r = ReadBounded(
+        path, [room] { return room; }, writer);
     EXPECT_EQ(r.outOfMemory, c.refused);
     if (c.refused) {
       // Refused at the first growth past the room, not when memory ran out.
