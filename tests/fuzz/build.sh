@@ -19,7 +19,7 @@ base=("$root/src/base/fp.cpp" "$root/src/base/dialogs.cpp" "$root/src/base/bigme
 clang++-14 "${flags[@]}" "$here/fuzz_formula.cpp" "$root/src/genfunc/formula.cpp" \
   "$root/src/genfunc/genfunc.cpp" "${base[@]}" -o "$out/fuzz_formula"
 clang++-14 "${flags[@]}" "$here/fuzz_datatable.cpp" "$root/src/core/datatable.cpp" \
-  "$root/src/base/textfile.cpp" "$root/src/base/bigmem.cpp" "${base[@]}" -o "$out/fuzz_datatable"
+  "$root/src/base/textfile.cpp" "$root/src/base/cleanup.cpp" "${base[@]}" -o "$out/fuzz_datatable"
 echo "built $out/fuzz_formula $out/fuzz_datatable"
 
 if [ "${1:-}" = "--run" ]; then
