@@ -39,7 +39,7 @@ for i in "${!sources[@]}"; do
      [ -n "$(find "$root/src" -name '*.h' -newer "${objects[$i]}" -print -quit)" ]; then
     printf '%s\0%s\0' "${sources[$i]}" "${objects[$i]}"
   fi
-done | xargs -0 -n2 -P"$(nproc)" bash -c \
+done | xargs -0 -r -n2 -P"$(nproc)" bash -c \
   'n=$#; clang++-14 "${@:1:n-2}" -c "${@:n-1:1}" -o "${@:n:1}"' compile \
   "${flags[@]/-fsanitize=fuzzer,/-fsanitize=fuzzer-no-link,}"
 clang++-14 "${flags[@]}" "${objects[@]}" -lfftw3l_threads -lfftw3l -pthread -o "$out/fuzz_run"
