@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-translations-l10n libjpeg-dev libfftw3-dev
-  libgtest-dev libbenchmark-dev clang-format
+  libgtest-dev libbenchmark-dev clang-format clang-tidy
   xvfb xauth xdotool imagemagick fonts-dejavu-core fonts-liberation fontconfig locales
 )
 sudo=""

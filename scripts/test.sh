@@ -19,6 +19,8 @@ chmod 700 "$XDG_RUNTIME_DIR"
 
 BUILD_DIR=build scripts/build.sh -DFA_WERROR=ON
 ctest --test-dir build --output-on-failure -j"$(nproc)"
+# clang-tidy with the checks of .clang-tidy: no finding may remain.
+BUILD_DIR=build scripts/tidy.sh
 
 if [ "$sanitize" = 1 ]; then
   BUILD_DIR=build-asan BUILD_TYPE=Debug scripts/build.sh -DFA_SANITIZE=ON -DFA_BUILD_BENCH=OFF -DFA_WERROR=ON

@@ -288,7 +288,8 @@ int BatchRun(int argc, char** argv) {
                opt == "--graph-spectrum" || opt == "--graph-convergence") {
 #ifdef FA_BATCH_GRAPHS
       std::string why;
-      if (!graphModule.Load(why)) return UsageError(opt + " needs the graph module: " + why);
+      if (!graphModule.Load(why))
+        return UsageError(std::string(opt).append(" needs the graph module: ").append(why));
       if (!graphModule.NameUsable(value))
         return UsageError("no file name to save the graph under: " + value);
       std::string& target = opt == "--graph-function"   ? graphFunction

@@ -94,7 +94,8 @@ QComboBox* MakeCombo(QWidget* parent, const char* name, int l, int t, int w, int
     // index to -1 empties the text: put the typed text and the cursor back.
     QLineEdit* le = cb->lineEdit();
     const int cursor = le->cursorPosition();
-    const QString typed = text;
+    // text may be the box's own, which the next line changes: a copy.
+    const QString typed = text;  // NOLINT(performance-unnecessary-copy-initialization)
     cb->setCurrentIndex(-1);
     le->setText(typed);
     le->setCursorPosition(cursor);

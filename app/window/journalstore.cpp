@@ -1,6 +1,7 @@
 #include "journalstore.h"
 
 #include <algorithm>
+#include <utility>
 #include <cstring>
 #include <stdexcept>
 
@@ -194,8 +195,7 @@ void TJournalStore::Erase(std::size_t first, std::size_t count) {
 
 void TJournalStore::Splice(TJournalStore&& other) {
   if (segments_.empty() && blocks_.empty()) {
-    *this = std::move(other);
-    other.Clear();
+    *this = std::exchange(other, TJournalStore());
     return;
   }
   for (TSegment& g : other.segments_) segments_.push_back(std::move(g));

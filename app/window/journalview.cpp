@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <algorithm>
+#include <utility>
 
 namespace {
 // Space between the frame and the text, in pixels.
@@ -69,8 +70,7 @@ void TJournalView::appendPlainText(const QString& text) {
 void TJournalView::clear() { setPlainText(QString()); }
 
 void TJournalView::SetLines(TJournalStore&& store) {
-  lines_ = std::move(store);
-  store.Clear();
+  lines_ = std::exchange(store, TJournalStore());
   lines_.Append("");  // the last line break
   cur_ = anchor_ = {};
   verticalScrollBar()->setValue(0);
@@ -139,7 +139,7 @@ void TJournalView::UpdateScrollBars() {
   const QFontMetrics fm(font());
   const int charW = std::max(1, fm.horizontalAdvance(QLatin1Char('0')));
   const long long width =
-      static_cast<long long>(lines_.LongestBytes()) * charW + 2 * kMargin - viewport()->width();
+      static_cast<long long>(lines_.LongestBytes()) * charW + 2LL * kMargin - viewport()->width();
   horizontalScrollBar()->setRange(0, static_cast<int>(std::clamp<long long>(width, 0, INT32_MAX)));
   horizontalScrollBar()->setPageStep(std::max(1, viewport()->width()));
   horizontalScrollBar()->setSingleStep(charW);

@@ -177,7 +177,7 @@ int FollowLinks(const std::string& name, std::string& target, int& ownFd) {
     link.resize(static_cast<std::size_t>(len));
     if (link[0] != '/') {
       const std::size_t slash = target.rfind('/');
-      if (slash != std::string::npos) link = target.substr(0, slash + 1) + link;
+      if (slash != std::string::npos) link.insert(0, target, 0, slash + 1);
     }
     target = std::move(link);
   }

@@ -137,13 +137,13 @@ std::uint64_t CgroupMemoryRoom(const std::string& cgroupRoot, const std::string&
     // so every ancestor of the path is tried too.
     if (memory) {
       for (const auto& dir : SelfAndAncestors(path))
-        GroupRoom(cgroupRoot + "/memory" + dir, "memory.limit_in_bytes", "memory.usage_in_bytes",
-                  "total_inactive_file", room);
+        GroupRoom(std::string(cgroupRoot).append("/memory").append(dir), "memory.limit_in_bytes",
+                  "memory.usage_in_bytes", "total_inactive_file", room);
     } else if (controllers.empty() && line.compare(0, c1, "0") == 0) {  // the unified hierarchy
       for (const auto& dir : SelfAndAncestors(path)) {
         GroupRoom(cgroupRoot + dir, "memory.max", "memory.current", "inactive_file", room);
-        GroupRoom(cgroupRoot + "/unified" + dir, "memory.max", "memory.current", "inactive_file",
-                  room);
+        GroupRoom(std::string(cgroupRoot).append("/unified").append(dir), "memory.max",
+                  "memory.current", "inactive_file", room);
       }
     }
   }

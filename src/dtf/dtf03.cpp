@@ -172,7 +172,7 @@ void TDTF03::SetXE(Extended x) {
 bool TDTF03::SizeHarmonics(std::int32_t n) {
   const std::int32_t last = (n - 1) / 4;
   if (last < -1) return false;
-  const std::size_t records = static_cast<std::size_t>(last + 1);
+  const std::size_t records = static_cast<std::size_t>(last) + 1;
   // A fresh engine has NHarm = 0 but no record at all: size the table then too.
   if (last != NHarm || Harm.size() != records) {
     try {

@@ -198,9 +198,10 @@ void WriteBmp(const QImage& img, const std::string& path) {
     const unsigned char* src = rgb.data() + static_cast<std::size_t>(h - 1 - y) * w * 3;
     char* dst = buf.data() + offset + static_cast<std::size_t>(y) * rowSize;
     for (std::uint32_t x = 0; x < w; ++x) {
-      dst[3 * x] = static_cast<char>(src[3 * x + 2]);
-      dst[3 * x + 1] = static_cast<char>(src[3 * x + 1]);
-      dst[3 * x + 2] = static_cast<char>(src[3 * x]);
+      const std::size_t i = 3 * std::size_t{x};
+      dst[i] = static_cast<char>(src[i + 2]);
+      dst[i + 1] = static_cast<char>(src[i + 1]);
+      dst[i + 2] = static_cast<char>(src[i]);
     }
   }
   WriteImageFile(path, buf);

@@ -161,8 +161,8 @@ bool ScaleExact(std::uint64_t m, int e, int p, std::uint64_t& floorOut, bool& up
 constexpr std::array<char, 200> MakeDigitPairs() {
   std::array<char, 200> t{};
   for (int i = 0; i < 100; ++i) {
-    t[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
-    t[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+    t[2 * static_cast<std::size_t>(i)] = static_cast<char>('0' + i / 10);
+    t[2 * static_cast<std::size_t>(i) + 1] = static_cast<char>('0' + i % 10);
   }
   return t;
 }
@@ -175,7 +175,7 @@ void PutNineDigits(char* d, std::uint32_t u) {
   for (int i = 3; i >= 0; --i) {
     const std::uint32_t pair = u % 100u;
     u /= 100u;
-    std::memcpy(d + 1 + 2 * i, &kDigitPairs[2 * pair], 2);
+    std::memcpy(d + 1 + 2 * std::ptrdiff_t{i}, &kDigitPairs[2 * std::size_t{pair}], 2);
   }
 }
 
