@@ -25,10 +25,6 @@
 
 namespace {
 
-// The window's graph panel size.
-constexpr int kPanelW = 577;
-constexpr int kPanelH = 545;
-
 // Qt keeps references to argc and argv for the application's lifetime.
 int gArgc = 1;
 char gArg0[] = "fourier-batch";
@@ -62,7 +58,7 @@ void QuietPlatformMessages(QtMsgType type, const QMessageLogContext& context,
 
 QWidget* MakeHost() {
   auto* w = new QWidget;
-  w->resize(kPanelW, kPanelH);
+  w->resize(kGraphPanelWidth, kGraphPanelHeight);
   return w;
 }
 

@@ -49,7 +49,7 @@ TConvergenceForm::TConvergenceForm(QWidget* parent) : QWidget(parent, Qt::Window
       "поле графика.");
   SpButSaveSpectrum = MakeSpeedButton(TabSheetS1, "SpButSaveSpectrum", 513, 16, 24, 22,
                                       TGlyph::Floppy, "Сохранить график спектра в файл как *.jpg");
-  PanelS = MakePanel(TabSheetS1, "PanelS", 0, 56, 577, 545);
+  PanelS = MakePanel(TabSheetS1, "PanelS", 0, 56, kGraphPanelWidth, kGraphPanelHeight);
 
   LabelS2 = MakeWrapLabel(
       TabSheetS2, "LabelS2", 7, 3, 498, 45,
@@ -58,7 +58,7 @@ TConvergenceForm::TConvergenceForm(QWidget* parent) : QWidget(parent, Qt::Window
   SpButSaveConvergence =
       MakeSpeedButton(TabSheetS2, "SpButSaveConvergence", 513, 16, 24, 22, TGlyph::Floppy,
                       "Сохранить график сходимости в файл как *.jpg");
-  PanelC = MakePanel(TabSheetS2, "PanelC", 0, 56, 577, 545);
+  PanelC = MakePanel(TabSheetS2, "PanelC", 0, 56, kGraphPanelWidth, kGraphPanelHeight);
   LabelM = MakeLabel(TabSheetS2, "LabelM", 8, 614, "Число гармоник M");
   EditHarmM = MakeEdit(TabSheetS2, "EditHarmM", 112, 610, 80, 21, QString());
   ButApplyM = Make<QPushButton>(TabSheetS2, "ButApplyM");

@@ -20,6 +20,7 @@
 #include "controls.h"
 #include "core/run.h"
 #include "genfunc/genfunc.h"
+#include "graph/graphxy.h"
 #include "journalview.h"
 #include "glyphs.h"
 #include "unit1.h"
@@ -87,7 +88,7 @@ void TForm1::CreateControls() {
   SpButSavePolinomGraphic =
       MakeSpeedButton(TabSheet2, "SpButSavePolinomGraphic", 513, 16, 24, 22, TGlyph::Floppy,
                       "Сохранить график P(X) в файл как *.jpg");
-  PanelP = MakePanel(TabSheet2, "PanelP", 0, 56, 577, 545);
+  PanelP = MakePanel(TabSheet2, "PanelP", 0, 56, kGraphPanelWidth, kGraphPanelHeight);
 
   Label18 = MakeWrapLabel(
       TabSheet3, "Label18", 8, 4, 481, 43,
@@ -96,7 +97,7 @@ void TForm1::CreateControls() {
       "графику аппроксимации.");
   SpButSaveGraphIntegtal = MakeSpeedButton(TabSheet3, "SpButSaveGraphIntegtal", 528, 16, 24, 22,
                                            TGlyph::Floppy, "Сохранить график в файл как *.jpg");
-  PanelI = MakePanel(TabSheet3, "PanelI", 0, 56, 577, 545);
+  PanelI = MakePanel(TabSheet3, "PanelI", 0, 56, kGraphPanelWidth, kGraphPanelHeight);
 
   Label19 = Make<QLabel>(TabSheet4, "Label19");
   Label19->setTextFormat(Qt::PlainText);
@@ -111,7 +112,7 @@ void TForm1::CreateControls() {
   SpButSaveAbsErrorGraphic =
       MakeSpeedButton(TabSheet4, "SpButSaveAbsErrorGraphic", 508, 16, 24, 22, TGlyph::Floppy,
                       "Сохранить график AbsError в файл как *.jpg");
-  PanelD = MakePanel(TabSheet4, "PanelD", 0, 56, 577, 545);
+  PanelD = MakePanel(TabSheet4, "PanelD", 0, 56, kGraphPanelWidth, kGraphPanelHeight);
 
   // Choice of the generating function.
   Panel3 = MakePanel(client, "Panel3", 0, 8, 297, 158);

@@ -9,6 +9,13 @@
 // convergence table, graph image), followed by its name.
 inline constexpr const char* kFileSaveErrorText = "Ошибка при сохранении файла: \r\n";
 
+// Length of the UTF-8 sequence that starts at s[0] (avail bytes from there)
+// when it is well formed (no overlong forms, no surrogates, nothing above
+// U+10FFFF), else 0.
+std::size_t Utf8SequenceLength(const unsigned char* s, std::size_t avail);
+// Every byte of s belongs to a well-formed UTF-8 sequence.
+bool IsValidUtf8(std::string_view s);
+
 // UTF-8 to Windows-1251; a character that 1251 lacks becomes '?'.
 std::string Utf8ToCp1251(std::string_view utf8);
 std::string Cp1251ToUtf8(std::string_view cp1251);

@@ -66,23 +66,6 @@ class TFpFlagsKept {
 // The length of the UTF-8 character that starts with byte b (valid text).
 std::size_t Utf8Length(unsigned char b) { return b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4; }
 
-bool IsValidUtf8(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    std::size_t len = b < 0x80                   ? 1
-                      : (b >= 0xC2 && b <= 0xDF) ? 2
-                      : (b >= 0xE0 && b <= 0xEF) ? 3
-                      : (b >= 0xF0 && b <= 0xF4) ? 4
-                                                 : 0;
-    if (len == 0 || i + len > s.size()) return false;
-    for (std::size_t j = 1; j < len; ++j)
-      if ((static_cast<unsigned char>(s[i + j]) & 0xC0u) != 0x80u) return false;
-    i += len;
-  }
-  return true;
-}
-
 // How a control character is shown: \r, \n, \t, \0, or \xHH for the other C0
 // controls and DEL. A backslash of the line is shown as it is, not doubled: a
 // message only quotes, nobody reads the escapes back, and a path such as

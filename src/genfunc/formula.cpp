@@ -7,6 +7,7 @@
 
 #include "base/dialogs.h"
 #include "base/fp.h"
+#include "base/textfile.h"
 #include "genfunc/genfunc.h"
 #include "numtext/numtext.h"
 
@@ -101,37 +102,18 @@ std::u32string DecodeUtf8(std::string_view s) {
   out.reserve(s.size());
   std::size_t i = 0;
   while (i < s.size()) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    int len = 0;
-    char32_t c = 0;
-    if (b < 0x80) {
-      len = 1;
-      c = b;
-    } else if (b >= 0xC2 && b <= 0xDF) {
-      len = 2;
-      c = b & 0x1Fu;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      len = 3;
-      c = b & 0x0Fu;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      len = 4;
-      c = b & 0x07u;
-    }
-    bool ok = len > 0 && i + static_cast<std::size_t>(len) <= s.size();
-    for (int j = 1; ok && j < len; ++j) {
-      const auto t = static_cast<unsigned char>(s[i + static_cast<std::size_t>(j)]);
-      if ((t & 0xC0u) != 0x80u) ok = false;
-      c = (c << 6) | (t & 0x3Fu);
-    }
-    if (ok && len == 3 && (c < 0x800 || (c >= 0xD800 && c <= 0xDFFF))) ok = false;
-    if (ok && len == 4 && (c < 0x10000 || c > 0x10FFFF)) ok = false;
-    if (!ok) {
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data()) + i;
+    const std::size_t len = Utf8SequenceLength(p, s.size() - i);
+    if (len == 0) {
       out.push_back(0xFFFD);
       ++i;
       continue;
     }
+    constexpr unsigned char kLeadBits[] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+    char32_t c = p[0] & kLeadBits[len];
+    for (std::size_t j = 1; j < len; ++j) c = (c << 6) | (p[j] & 0x3Fu);
     out.push_back(c);
-    i += static_cast<std::size_t>(len);
+    i += len;
   }
   return out;
 }

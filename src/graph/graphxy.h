@@ -19,6 +19,10 @@
 #include "base/graphpanel.h"
 #include "base/types.h"
 
+// The panel a graph is made in: 577 x 545 pixels (its field is 557 x 501).
+inline constexpr int kGraphPanelWidth = 577;
+inline constexpr int kGraphPanelHeight = 545;
+
 // Maps the window's font faces ("MS Sans Serif", "Courier New") to faces a
 // Linux desktop has, so texts keep their size. Safe to call more than once.
 void InstallFontSubstitutes();
