@@ -164,7 +164,7 @@ int main() {
       TDTF03::SetEvaluation(evaluation);
       TDTF03 e;
       e.Method = c.method;
-      SetEngineInterval(e, c.xb, c.xe);
+      e.SetInterval(c.xb, c.xe);
       e.CalcCoefficients(y);
       distance[path++] = Distance(e, Exact(y, c.xb, c.xe, c.method, e.NHarm));
     }

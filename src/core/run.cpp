@@ -181,7 +181,7 @@ std::uint64_t AddressSpaceRoom() {
 std::uint64_t RunMemoryEstimate(std::int32_t n, const TRunMemoryShape& shape) {
   if (n < 2) return 0;
   const std::uint64_t points = static_cast<std::uint64_t>(n);
-  const std::uint64_t harmonics = (points - 1) / 4 + 1;
+  const auto harmonics = static_cast<std::uint64_t>(TDTF03::LastHarmonicOf(n)) + 1;
   constexpr std::uint64_t e = sizeof(Extended), p = sizeof(TGraphPoint);
   const std::uint64_t table = points * (e + p);               // FuncY, FuncTab
   const std::uint64_t graph = shape.Panels ? points * p : 0;  // FuncGraph's copy
@@ -223,16 +223,6 @@ std::uint64_t AvailableMemoryBytes() {
 void EnsureRunMemory(std::int32_t n, std::uint64_t available, const TRunMemoryShape& shape) {
   if (available == 0) return;
   if (RunMemoryEstimate(n, shape) > available) throw std::bad_alloc();
-}
-
-void SetEngineInterval(TDTF03& dtf, Extended xb, Extended xe) {
-  if (xb < dtf.XE) {
-    dtf.SetXB(xb);
-    dtf.SetXE(xe);
-  } else {
-    dtf.SetXE(xe);
-    dtf.SetXB(xb);
-  }
 }
 
 bool RunApproximation(TAppState& s, const TRunInputs& in, IJournal& journal) {
@@ -314,7 +304,7 @@ bool RunApproximation(TAppState& s, const TRunInputs& in, IJournal& journal) {
   dtf.Method = static_cast<std::uint8_t>(in.MethodIndex);
 
   // 10. The interval.
-  SetEngineInterval(dtf, xb, xe);
+  dtf.SetInterval(xb, xe);
 
   // 11. Coefficients, and the harmonic to truncate the series after.
   dtf.CalcCoefficients(s.FuncY);

@@ -42,11 +42,6 @@ inline constexpr const char* kTooManyPointsText =
 // What the top-level handlers (window and batch tool) show for std::bad_alloc.
 inline constexpr const char* kOutOfMemoryText = "Недостаточно памяти для выполнения операции";
 
-// Hands the engine [xb, xe] with SetXB and SetXE in the order in which neither
-// refuses a start below the end: SetXB first when xb lies below the engine's
-// current end, else SetXE first.
-void SetEngineInterval(TDTF03& dtf, Extended xb, Extended xe);
-
 // Runs steps 1..16; s.SeriesReady tells afterwards whether the run went
 // through with coefficients computed from its table. With in.Harmonics the
 // series of steps 12 to 16 is truncated after the harmonic read there, and a

@@ -20,7 +20,7 @@ bool CoefficientsOfTable(const TAppState& s) {
   if (n < 6 || s.FuncTab.size() != n) return false;
   // CalcCoefficients sized the table for these n values and filled it.
   if (static_cast<std::size_t>(dtf.NPoints) != n) return false;
-  if (dtf.NHarm != static_cast<std::int32_t>((n - 1) / 4)) return false;
+  if (dtf.NHarm != TDTF03::LastHarmonicOf(static_cast<std::int64_t>(n))) return false;
   if (dtf.Harm.size() != static_cast<std::size_t>(dtf.NHarm) + 1) return false;
   return s.ApproxTab.size() == n && s.ErrorTab.size() == n;
 }

@@ -34,7 +34,7 @@ bool SafeForTransforms(std::span<const Extended> y) {
   return true;
 }
 
-bool FlagsRaised() { return std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW) != 0; }
+bool FlagsRaised() { return FpRaisedFlags() != 0; }
 
 // acc := (acc + a*sa) + b*sb, with a checkpoint after every operation.
 template <class Chk>
@@ -169,8 +169,18 @@ void TDTF03::SetXE(Extended x) {
   }
 }
 
+void TDTF03::SetInterval(Extended xb, Extended xe) {
+  if (xb < XE) {
+    SetXB(xb);
+    SetXE(xe);
+  } else {
+    SetXE(xe);
+    SetXB(xb);
+  }
+}
+
 bool TDTF03::SizeHarmonics(std::int32_t n) {
-  const std::int32_t last = (n - 1) / 4;
+  const auto last = static_cast<std::int32_t>(LastHarmonicOf(n));
   if (last < -1) return false;
   const std::size_t records = static_cast<std::size_t>(last) + 1;
   // A fresh engine has NHarm = 0 but no record at all: size the table then too.

@@ -71,6 +71,12 @@ class TDTF03 {
 
   void SetXB(Extended x);
   void SetXE(Extended x);
+  // Hands the engine [xb, xe] through SetXB and SetXE in the order in which
+  // neither refuses a start below the end: SetXB first when xb lies below the
+  // current end, else SetXE first.
+  void SetInterval(Extended xb, Extended xe);
+  // The last harmonic of a table of n points: (n - 1) div 4.
+  static constexpr std::int64_t LastHarmonicOf(std::int64_t n) { return (n - 1) / 4; }
   bool SizeHarmonics(std::int32_t n);
   void ClearHarmonics();
   void CalcCoefficients(std::span<const Extended> y);

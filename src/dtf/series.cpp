@@ -17,7 +17,7 @@ namespace {
 // True when invalid, division by zero or overflow was raised; the flags are
 // cleared then.
 bool FlagsRaisedThenCleared() {
-  if (std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW) == 0) return false;
+  if (FpRaisedFlags() == 0) return false;
   FpClear();
   return true;
 }
@@ -218,8 +218,7 @@ void SeriesAndError(TDTF03& dtf, const TD1ArrT& funcTab, TGraphArr& approxTab, T
     FpClear();
     Extended again = engine.SeriesAt(funcTab[failed].X, count);
     FpBarrier(again);
-    if (std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW) == 0)
-      approxTab[failed] = {funcTab[failed].X, again};
+    if (FpRaisedFlags() == 0) approxTab[failed] = {funcTab[failed].X, again};
     FpClear();
     throw EFloatError(failure.Kind);
   }

@@ -153,7 +153,7 @@ bool InBlocks(std::size_t count, std::uint64_t costPerItem, const Body& body) {
   return !failure.Failed(blocks);
 }
 
-bool FlagsRaised() { return std::fetestexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW) != 0; }
+bool FlagsRaised() { return FpRaisedFlags() != 0; }
 
 }  // namespace
 

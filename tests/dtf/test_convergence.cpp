@@ -33,7 +33,7 @@ class Convergence : public EngineTest {
   TGrid Compute(Extended xb, Extended xe, int n, Extended (*f)(Extended), Path path) {
     TDTF03::SetEvaluation(path);
     grid = Tabulate(xb, xe, n, f);
-    SetEngineInterval(dtf, xb, xe);
+    dtf.SetInterval(xb, xe);
     dtf.CalcCoefficients(grid.y);
     return grid;
   }

@@ -69,7 +69,7 @@ class Paths : public EngineTest {
     TDTF03::SetEvaluation(path);
     TDTF03 e;
     e.Method = method;
-    SetEngineInterval(e, xb, xe);
+    e.SetInterval(xb, xe);
     Outcome o;
     try {
       e.CalcCoefficients(t.y);

@@ -25,7 +25,7 @@ class Quadratures : public EngineTest {
  protected:
   void Run(Extended xb, Extended xe, const std::vector<Extended>& y, std::uint8_t method) {
     dtf.Method = method;
-    SetEngineInterval(dtf, xb, xe);
+    dtf.SetInterval(xb, xe);
     dtf.CalcCoefficients(y);
   }
   // Plain weighted sums over the grid: sum of w_j*y_j*sin/cos(theta(n, j)).

@@ -30,7 +30,7 @@ class Series : public EngineTest {
   // Sets the interval the way the run does and computes.
   void Run(Extended xb, Extended xe, const TD1ArrT& t, std::uint8_t method = 0) {
     dtf.Method = method;
-    SetEngineInterval(dtf, xb, xe);
+    dtf.SetInterval(xb, xe);
     dtf.CalcCoefficients(Values(t));
   }
 };
