@@ -33,7 +33,11 @@ void TErrorStats::Add(std::span<const Extended> errors) {
   std::fesetexceptflag(&overflow, FE_OVERFLOW);
   for (const Extended e : errors) batch.SumAbs += fabsl(e);
   batch.SumAbsOverflow = std::isinf(batch.SumAbs) && std::isfinite(batch.Max);
-  if (batch.Max > 0) {
+  if (std::isinf(batch.Max)) {
+    // An infinite error (of an infinite function value): so is the sum of
+    // squares; there is no exponent to scale by.
+    batch.Sum = std::numeric_limits<Extended>::infinity();
+  } else if (batch.Max > 0) {
     // Scaled by 2^-Exp every |e| lies below 1; the largest is at least 1/2.
     batch.Exp = ilogbl(batch.Max) + 1;
     constexpr int kSafe = std::numeric_limits<Extended>::max_exponent / 4;

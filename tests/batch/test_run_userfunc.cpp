@@ -256,6 +256,9 @@ TEST(BatchRunData, AFifoIsReadAsItsFile) {
 // A stream without end is refused when its line outgrows the room under the
 // address-space limit, with one box.
 TEST(BatchRunData, DevZeroIsRefusedForMemory) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "address-space limits do not hold under a sanitizer's runtime";
+#endif
   const auto r = RunTool({"run", "--data", "/dev/zero"}, "timeout 60 prlimit --as=1500000000 env ");
   EXPECT_EQ(r.rc, 1);
   EXPECT_EQ(r.out, "");

@@ -238,4 +238,26 @@ TEST(ErrorStats, SquaresBeyondTheExtendedRangeStayFinite) {
   EXPECT_NEAR(double(mixed.Rms() / 1e4000L), std::sqrt(0.5), 1e-15);
 }
 
+TEST(ErrorStats, InfiniteErrorsAreInfiniteAndFailTheStatistics) {
+  // An infinite function value gives an infinite error: its statistics are
+  // infinite (no exponent to scale by) and refused as the journal's are.
+  const Extended inf = std::numeric_limits<Extended>::infinity();
+  TErrorStats s;
+  s.Add(std::vector<Extended>{1, -inf, 2});
+  EXPECT_EQ(s.Max, inf);
+  EXPECT_EQ(s.Rms(), inf);
+  TErrorStats merged;
+  merged.Add(std::vector<Extended>{0.5L});
+  merged.Merge(s);
+  EXPECT_EQ(merged.Rms(), inf);
+  EXPECT_THROW(CheckStatistics(s, inf), EFloatError);
+  TErrorStats finite;
+  finite.Add(std::vector<Extended>{1, 2});
+  EXPECT_NO_THROW(CheckStatistics(finite, 2));
+  TErrorStats huge;
+  huge.Add(std::vector<Extended>{std::numeric_limits<Extended>::max() / 10});
+  EXPECT_THROW(CheckStatistics(huge, 1), EFloatError);  // Emax * 100 overflows
+  FpClear();
+}
+
 }  // namespace
