@@ -359,24 +359,19 @@ int BatchRun(int argc, char** argv) {
   // The sums report empties the journal after the other tables were added, so
   // in that mode the lines are held and written at the end.
   TBatchJournal journal(report == 0, journalFile);
-  bool completed = false;
+  bool completed = false, filesOk = false;
   try {
-    completed = RunApproximation(state, in, journal);
-  } catch (const EStdoutFailed&) {
-    CloseAppState(state);
-    return kExitFailed;  // the caller reports standard output
-  } catch (const EFloatError& e) {
-    dialogs.Message(MsgKind::Error, e.what());
-  } catch (const std::bad_alloc&) {
-    dialogs.Message(MsgKind::Error, kOutOfMemoryText);
-  }
-
-  bool filesOk = false;
-  try {
+    try {
+      completed = RunApproximation(state, in, journal);
+    } catch (const EFloatError& e) {
+      dialogs.Message(MsgKind::Error, e.what());
+    } catch (const std::bad_alloc&) {
+      dialogs.Message(MsgKind::Error, kOutOfMemoryText);
+    }
     filesOk = journal.Finish();
   } catch (const EStdoutFailed&) {
     CloseAppState(state);
-    return kExitFailed;
+    return kExitFailed;  // the caller reports standard output
   }
   // The spectral export works from the engine; only a run that went through
   // leaves harmonics worth writing.

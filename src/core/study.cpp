@@ -73,7 +73,7 @@ std::vector<TConvergenceRow> StudyConvergence(TAppState& s) {
   // The study's arrays come on top of the run's, which are still held: a
   // study that cannot fit is refused before it starts.
   const std::uint64_t available = AvailableMemoryBytes();
-  const unsigned threads = WorkerCount(std::uint64_t{1} << 40);
+  const unsigned threads = WorkerCount(std::uint64_t{1} << 40);  // as many as a large job gets
   if (available != 0 &&
       ConvergenceMemoryEstimate(s.FuncTab.size(), s.Dtf->NHarm, threads) > available)
     throw std::bad_alloc();

@@ -27,11 +27,12 @@ void TErrorStats::Add(std::span<const Extended> errors) {
   Extended raw = 0;
   for (const Extended e : errors) {
     batch.Max = std::max(batch.Max, fabsl(e));
+    batch.SumAbs += fabsl(e);  // its overflow is read from its value below
     raw += e * e;
   }
   FpBarrier(raw);
+  FpBarrier(batch.SumAbs);
   std::fesetexceptflag(&overflow, FE_OVERFLOW);
-  for (const Extended e : errors) batch.SumAbs += fabsl(e);
   batch.SumAbsOverflow = std::isinf(batch.SumAbs) && std::isfinite(batch.Max);
   if (std::isinf(batch.Max)) {
     // An infinite error (of an infinite function value): so is the sum of
