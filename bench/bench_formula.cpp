@@ -44,7 +44,7 @@ void BM_TabulateEntry10(benchmark::State& state) {
   TAppState s;
   SelectCatalogueEntry(s, 10);
   for (auto _ : state) {
-    TabulateGenFunc(s, 10, kPoints, kXb, kXe, 1);
+    TabulateGenFunc(s, 10, kPoints, kXb, kXe, 1, none);
     benchmark::DoNotOptimize(s.FuncY.data());
   }
   Finish(state);
@@ -57,7 +57,7 @@ void BM_TabulateFormula(benchmark::State& state, const char* text) {
   TAppState s;
   const TFormula f = Compile(text);
   for (auto _ : state) {
-    TabulateFormula(s, f, kPoints, kXb, kXe, 1);
+    TabulateFormula(s, f, kPoints, kXb, kXe, 1, none);
     benchmark::DoNotOptimize(s.FuncY.data());
   }
   Finish(state);

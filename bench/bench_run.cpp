@@ -106,13 +106,14 @@ void BM_RunStep(benchmark::State& state) {
   const auto n = static_cast<std::int32_t>(state.range(0));
   const auto step = static_cast<TStep>(state.range(1));
   TAppState s;
+  ScriptedDialogs none;
   s.SelFuncIndex = 10;
   s.Dtf = std::make_unique<TDTF03>();
   s.Dtf->SetXB(kXb);
   s.Dtf->SetXE(kXe);
   TCountingJournal journal;
   auto runUpTo = [&](TStep last) {
-    if (last >= kTabulate) TabulateGenFunc(s, 10, n, kXb, kXe, 1);
+    if (last >= kTabulate) TabulateGenFunc(s, 10, n, kXb, kXe, 1, none);
     if (last >= kFuncTable) ReportFuncTable(s.FuncTab, journal, kXb, kXe);
     if (last >= kCoefficients) s.Dtf->CalcCoefficients(s.FuncY);
     if (last >= kSeries) BuildApproximation(s.FuncTab, s.Dtf.get(), s.ApproxTab, s.ErrorTab);
@@ -122,7 +123,7 @@ void BM_RunStep(benchmark::State& state) {
   if (step > kTabulate) runUpTo(static_cast<TStep>(step - 1));
   for (auto _ : state) {
     switch (step) {
-      case kTabulate: TabulateGenFunc(s, 10, n, kXb, kXe, 1); break;
+      case kTabulate: TabulateGenFunc(s, 10, n, kXb, kXe, 1, none); break;
       case kFuncTable: ReportFuncTable(s.FuncTab, journal, kXb, kXe); break;
       case kCoefficients: s.Dtf->CalcCoefficients(s.FuncY); break;
       case kSeries: BuildApproximation(s.FuncTab, s.Dtf.get(), s.ApproxTab, s.ErrorTab); break;
@@ -141,7 +142,8 @@ void RunOn(TAppState& s, std::int32_t n, IJournal& journal) {
   TPlainEdit points(std::to_string(n)), xb("-3.14159265358979"), xe("3.14159265358979"), parm("1");
   TRunInputs in{points, xb, xe, parm};
   s.SelFuncIndex = 10;
-  RunApproximation(s, in, journal);
+  ScriptedDialogs none;
+  RunApproximation(s, in, journal, none);
 }
 
 void BM_WholeRun(benchmark::State& state) {

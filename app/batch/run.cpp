@@ -362,7 +362,7 @@ int BatchRun(int argc, char** argv) {
   bool completed = false, filesOk = false;
   try {
     try {
-      completed = RunApproximation(state, in, journal);
+      completed = RunApproximation(state, in, journal, dialogs);
     } catch (const EFloatError& e) {
       dialogs.Message(MsgKind::Error, e.what());
     } catch (const std::bad_alloc&) {
@@ -408,7 +408,7 @@ int BatchRun(int argc, char** argv) {
       std::vector<TConvergenceRow> rows;
       if (!convergenceFile.empty() || !graphConvergence.empty()) rows = StudyConvergence(state);
       if (!convergenceFile.empty() && state.SeriesReady &&
-          !WriteConvergenceTable(convergenceFile, rows))
+          !WriteConvergenceTable(convergenceFile, rows, dialogs))
         filesOk = false;
       // A run that went through without coefficients (fewer than 6 points)
       // has no series to study: the caller who asked for the table is told.

@@ -18,10 +18,10 @@ namespace {
 constexpr const char* kYFormat = "%-0.2f";
 }  // namespace
 
-TStudyView MakeStudyView(TAppState& s) {
+TStudyView MakeStudyView(const TRunTables& s, bool seriesReady) {
   TStudyView view;
-  if (!s.SeriesReady) return view;
-  const TConvergenceCurves curves = ConvergenceCurves(StudyConvergence(s));
+  if (!seriesReady) return view;
+  const TConvergenceCurves curves = ConvergenceCurves(StudyConvergence(s, seriesReady));
   view.Ready = true;
   view.NHarm = s.Dtf->NHarm;
   view.Spectrum = SpectrumCurve(*s.Dtf);

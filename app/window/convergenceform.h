@@ -31,10 +31,10 @@ struct TStudyView {
   TGraphArr ERms;
 };
 
-struct TAppState;
-// The view of the last run's study (computes the convergence table; may run
-// off the user-interface thread). Not Ready without s.SeriesReady.
-TStudyView MakeStudyView(TAppState& s);
+struct TRunTables;
+// The view of a run's study (computes the convergence table; may run off the
+// user-interface thread). Not Ready unless the run's series is ready.
+TStudyView MakeStudyView(const TRunTables& s, bool seriesReady);
 
 class TConvergenceForm : public QWidget {
  public:

@@ -161,24 +161,17 @@ void TForm1::FormCreate() {
     panelP_ = std::make_unique<TGraphXYPanel>(graphP_);
     panelI_ = std::make_unique<TGraphXYPanel>(graphI_);
     panelD_ = std::make_unique<TGraphXYPanel>(graphD_);
-    uiPanelP_ = std::make_unique<TMarshalledGraphPanel>(panelP_.get());
-    uiPanelI_ = std::make_unique<TMarshalledGraphPanel>(panelI_.get());
-    uiPanelD_ = std::make_unique<TMarshalledGraphPanel>(panelD_.get());
-    OpenAppState(App, uiPanelP_.get(), uiPanelI_.get(), uiPanelD_.get());
+    OpenAppState(app_, panelP_.get(), panelI_.get(), panelD_.get());
   });
 }
 
 void TForm1::FormDestroy() {
   RunHandler([this] {
-    CloseAppState(App);
-    App.GraphP = App.GraphI = App.GraphD = nullptr;
+    CloseAppState(app_);
     for (TGraphXY** g : {&graphP_, &graphI_, &graphD_}) {
       if (*g) (*g)->Release();
       *g = nullptr;
     }
-    uiPanelP_.reset();
-    uiPanelI_.reset();
-    uiPanelD_.reset();
     panelP_.reset();
     panelI_.reset();
     panelD_.reset();
@@ -187,41 +180,53 @@ void TForm1::FormDestroy() {
 
 // --- the run ---
 
-// The run computes on a worker thread behind a modal busy dialog, so the
-// window keeps painting; the edits, the graph panels, the journal and every box
-// it shows are handled on this thread, in the order the run asks for them. A
-// failure of the run reaches the error box here, after the journal has been
-// filled with what the run wrote.
+// The run's controls are read here, its boxes for refused input shown here;
+// then it computes on a worker thread behind a modal busy dialog, so the
+// window keeps painting, and its outcome is shown here: the graphs, the boxes
+// the computation raised, in order, and the journal. A failure of the run
+// reaches the error box last, after the journal has been filled with what
+// the run wrote.
 void TForm1::SpButCalcDTFClick() {
   if (runInProgress_) return;
   runInProgress_ = true;
   RunHandler([this] {
-    TQtEdit numP(EditNumP), xb(EditXB), xe(EditXE), parm(EditParm);
-    TMarshalledEdit uiNumP(numP), uiXb(xb), uiXe(xe), uiParm(parm);
-    TRunInputs in{uiNumP,
-                  uiXb,
-                  uiXe,
-                  uiParm,
-                  CheckBoxOutDeg->isChecked(),
-                  CmbBoxDTFMhet->currentIndex(),
-                  ComboBoxDTFCoeffStyle->currentIndex(),
-                  ComboBoxReportStyle->currentIndex()};
     TMemoJournal journal(*this);
+    BeginRun(app_, journal);
+    TQtEdit numP(EditNumP), xb(EditXB), xe(EditXE), parm(EditParm);
+    const TRunInputs in{numP,
+                        xb,
+                        xe,
+                        parm,
+                        CheckBoxOutDeg->isChecked(),
+                        CmbBoxDTFMhet->currentIndex(),
+                        ComboBoxDTFCoeffStyle->currentIndex(),
+                        ComboBoxReportStyle->currentIndex()};
+    const std::optional<TRunRequest> request = ReadRunRequest(app_, in, journal, Dialogs());
     // The convergence window follows the run while it is shown; closed, it
     // costs nothing and catches up when opened.
     const bool study = convergenceForm_ && convergenceForm_->isVisible();
     TStudyView view;
     std::exception_ptr failure;
-    {
-      TMarshalledDialogs uiDialogs(Dialogs());
-      ScopedDialogs scoped(uiDialogs);
+    if (request) {
+      std::optional<TRunOutcome> outcome;
+      TRunTables tables = std::move(static_cast<TRunTables&>(app_));
       try {
         RunInBackground(this, QString::fromUtf8(kRunBusyText), [&] {
-          RunApproximation(App, in, journal);
-          if (study) view = MakeStudyView(App);
+          outcome = ComputeRun(*request, std::move(tables));
+          KeepJournal(*outcome);
+          if (study) view = MakeStudyView(outcome->Tables, outcome->SeriesReady);
         });
       } catch (...) {
         failure = std::current_exception();
+      }
+      if (outcome) {
+        try {
+          PresentRun(app_, std::move(*outcome), journal, Dialogs());
+        } catch (...) {
+          if (!failure) failure = std::current_exception();
+        }
+      } else {
+        static_cast<TRunTables&>(app_) = std::move(tables);  // the computation never started
       }
     }
     ++runCount_;
@@ -270,7 +275,7 @@ void TForm1::LBoxSelFuncClick() {
   Guarded([this] {
     const int row = LBoxSelFunc->currentRow();
     if (row < 0 || row >= LBoxSelFunc->count() || !LBoxSelFunc->item(row)->isSelected()) return;
-    SelectCatalogueEntry(App, row);
+    SelectCatalogueEntry(app_, row);
     EditSelectFunc->setText(LBoxSelFunc->item(row)->text());
   });
 }
@@ -280,7 +285,7 @@ void TForm1::LBoxSelFuncClick() {
 void TForm1::ShowChosenFunction() {
   LBoxSelFunc->setCurrentRow(-1);
   LBoxSelFunc->clearSelection();
-  EditSelectFunc->setText(QString::fromStdString(FunctionCaption(App)));
+  EditSelectFunc->setText(QString::fromStdString(FunctionCaption(app_)));
 }
 
 // The dialog stays open while its text is refused (ChooseFormula has shown why).
@@ -289,7 +294,7 @@ void TForm1::N5Click() {
     TFormulaDialog dialog(this, QString::fromStdString(formulaText_),
                           [this](const std::string& text) {
                             bool chosen = false;
-                            RunHandler([&] { chosen = ChooseFormula(App, text); });
+                            RunHandler([&] { chosen = ChooseFormula(app_, text); });
                             if (chosen) formulaText_ = text;
                             return chosen;
                           });
@@ -317,7 +322,7 @@ void TForm1::N6Click() {
       TMarshalledDialogs uiDialogs(Dialogs());
       ScopedDialogs scoped(uiDialogs);
       RunInBackground(this, QString::fromUtf8(kTableBusyText),
-                      [&] { loaded = LoadTable(App, fileName, uiXb, uiXe); });
+                      [&] { loaded = LoadTable(app_, fileName, uiXb, uiXe); });
     }
     if (loaded) ShowChosenFunction();
   });
@@ -336,7 +341,7 @@ void TForm1::PlaceScaled(Extended (*times)(Extended scale)) {
   Guarded([this, times] {
     TQtEdit scaleEdit(EditScale);
     Extended scale = 0;
-    if (!ReadEditFloat(scaleEdit, scale)) return;
+    if (!ReadEditFloat(scaleEdit, scale, Dialogs())) return;
     PlaceValue(FpGuarded([scale, times] {
       volatile Extended s = scale;  // computed after the flags are cleared
       return times(s);
@@ -371,16 +376,16 @@ void TForm1::SpButRunReportFuncClick() {
 }
 
 void TForm1::Harvex1Click() {
-  Guarded([] {
+  Guarded([this] {
     std::string name;
-    ExportSpectral(App.Dtf.get(), 0, name);
+    ExportSpectral(app_.Dtf.get(), 0, name);
   });
 }
 
 void TForm1::Lumivar1Click() {
-  Guarded([] {
+  Guarded([this] {
     std::string name;
-    ExportSpectral(App.Dtf.get(), 1, name);
+    ExportSpectral(app_.Dtf.get(), 1, name);
   });
 }
 
@@ -454,8 +459,9 @@ void TForm1::Convergence1Click() {
 
 void TForm1::RefreshStudy() {
   TStudyView view;
-  if (App.SeriesReady)
-    InBackground(convergenceForm_, [&view](IJournal&) { view = MakeStudyView(App); });
+  if (app_.SeriesReady)
+    InBackground(convergenceForm_,
+                 [this, &view](IJournal&) { view = MakeStudyView(app_, app_.SeriesReady); });
   convergenceForm_->Show(view);
   studyRun_ = runCount_;
 }
@@ -469,20 +475,30 @@ void TForm1::SpButSaveConvergenceClick() {
 }
 
 // Truncates the series after the M typed under the convergence graph: the two
-// approximation graphs and the journal follow (core: ApplyHarmonicCount).
+// approximation graphs and the journal follow. M is read here; the series and
+// its table are made on a worker thread behind the busy dialog.
 void TForm1::ButApplyMClick() {
-  if (!convergenceForm_) return;
+  if (!convergenceForm_ || runInProgress_) return;
   // The section starts after the journal's last line (a trailing empty line
   // is the one the section's own empty first line takes the place of).
   const std::size_t before = MemoReport->LineCount();
   const bool trailingEmpty = MemoReport->IsLastLineEmpty();
+  std::int32_t m = 0;
+  bool read = false;
+  RunHandler([&] {
+    TQtEdit edit(convergenceForm_->EditHarmM);
+    read = ReadTruncation(app_, edit, m, Dialogs());
+  });
+  if (!read) return;
+  // The graphs are cleared first, as a run clears them before drawing.
+  ClearApproximationPlots(app_);
   bool applied = false;
-  InBackground(convergenceForm_, [this, &applied](IJournal& journal) {
-    TQtEdit m(convergenceForm_->EditHarmM);
-    TMarshalledEdit uiM(m);
-    applied = ApplyHarmonicCount(App, uiM, journal);
+  InBackground(convergenceForm_, [this, m, &applied](IJournal& journal) {
+    ComputeTruncation(app_, m, journal);
+    applied = true;
   });
   if (!applied) return;
+  PlotApproximation(app_);
   // The new section's heading at the top of the journal, and the truncated
   // series on the main window's approximation graph.
   const std::size_t first = before - (trailingEmpty ? 1 : 0);

@@ -13,6 +13,7 @@
 #include "base/dialogs.h"
 #include "base/graphpanel.h"
 #include "base/journal.h"
+#include "core/appstate.h"
 
 class QAction;
 class QCheckBox;
@@ -154,6 +155,10 @@ class TForm1 : public QMainWindow {
   // The window "Сходимость ряда", made when first opened (null before).
   TConvergenceForm* FormConvergence() const { return convergenceForm_; }
 
+  // The application's state: the chosen function, the last run's tables and
+  // engine, the graph panels.
+  TAppState& State() { return app_; }
+
   // True while a run computes; no command starts meanwhile.
   bool RunInProgress() const { return runInProgress_; }
 
@@ -213,6 +218,7 @@ class TForm1 : public QMainWindow {
   // when there is something to compute).
   void RefreshStudy();
 
+  TAppState app_;
   TConvergenceForm* convergenceForm_ = nullptr;
   // Runs so far, and the run the convergence window shows.
   std::uint64_t runCount_ = 0;
@@ -222,8 +228,6 @@ class TForm1 : public QMainWindow {
   TGraphXY* graphI_ = nullptr;
   TGraphXY* graphD_ = nullptr;
   std::unique_ptr<TGraphXYPanel> panelP_, panelI_, panelD_;
-  // What the computation sees of the panels: calls carried to this thread.
-  std::unique_ptr<IGraphPanel> uiPanelP_, uiPanelI_, uiPanelD_;
   bool runInProgress_ = false;
   // The text last accepted in the formula dialog (its starting text).
   std::string formulaText_;

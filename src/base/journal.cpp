@@ -48,3 +48,41 @@ void AddJournalRows(IJournal& journal, std::size_t count,
       },
       [&](std::size_t slot, std::size_t) { journal.AddLines(texts[slot]); });
 }
+
+std::string& TRecordedJournal::Lines() {
+  if (entries_.empty() || entries_.back().kind != TEntry::Kind::Lines)
+    entries_.push_back({TEntry::Kind::Lines, {}, nullptr});
+  return entries_.back().lines;
+}
+
+void TRecordedJournal::Clear() { entries_.push_back({TEntry::Kind::Clear, {}, nullptr}); }
+
+void TRecordedJournal::Add(std::string line) {
+  std::string& lines = Lines();
+  lines += line;
+  lines += '\n';
+}
+
+void TRecordedJournal::AddLines(std::string_view text) {
+  if (!text.empty()) Lines() += text;
+}
+
+void TRecordedJournal::AddRows(const IJournalRows& rows) {
+  entries_.push_back({TEntry::Kind::Rows, {}, rows.Share()});
+}
+
+void TRecordedJournal::KeepRows() {
+  for (TEntry& e : entries_)
+    if (e.kind == TEntry::Kind::Rows) e.rows = e.rows->Keep();
+}
+
+void TRecordedJournal::Replay(IJournal& journal, std::size_t from, std::size_t to) const {
+  for (std::size_t i = from; i < to && i < entries_.size(); ++i) {
+    const TEntry& e = entries_[i];
+    switch (e.kind) {
+      case TEntry::Kind::Clear: journal.Clear(); break;
+      case TEntry::Kind::Lines: journal.AddLines(e.lines); break;
+      case TEntry::Kind::Rows: journal.AddRows(*e.rows); break;
+    }
+  }
+}

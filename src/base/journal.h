@@ -22,6 +22,10 @@ class IJournalRows {
   // (these rows may read arrays that change after the report), for a journal
   // that keeps rows rather than their text.
   virtual std::shared_ptr<const IJournalRows> Keep() const = 0;
+  // Rows that give the same text from the same values, read where they are now
+  // when the rows can (cheap), else kept (Keep): valid for as long as the
+  // values they read neither change nor go.
+  virtual std::shared_ptr<const IJournalRows> Share() const { return Keep(); }
   // An upper bound on the bytes of any row's text.
   virtual std::size_t LongestBytes() const = 0;
 };
@@ -58,6 +62,43 @@ class TJournal : public IJournal {
   void Clear() override { Lines.clear(); }
   void Add(std::string line) override { Lines.push_back(std::move(line)); }
   std::vector<std::string> Lines;
+};
+
+// A journal written now and handed to another later: it records every Clear,
+// line and table in order (tables as IJournalRows::Share gives them, so a
+// table's text is made only when it is replayed, from values that must then
+// still be in place).
+class TRecordedJournal : public IJournal {
+ public:
+  // heldLineBytes: what the journal it is replayed into keeps per line.
+  explicit TRecordedJournal(std::uint64_t heldLineBytes = kHeldLineBytes)
+      : heldLineBytes_(heldLineBytes) {}
+  void Clear() override;
+  void Add(std::string line) override;
+  void AddLines(std::string_view text) override;
+  void AddRows(const IJournalRows& rows) override;
+  std::uint64_t HeldLineBytes() const override { return heldLineBytes_; }
+
+  // Entries recorded so far (a mark for Replay).
+  std::size_t Size() const { return entries_.size(); }
+  // Hands entries [from, to) to journal, in the order they were recorded.
+  void Replay(IJournal& journal, std::size_t from, std::size_t to) const;
+  void Replay(IJournal& journal) const { Replay(journal, 0, entries_.size()); }
+  // The tables' values kept by the journal itself (IJournalRows::Keep): it
+  // no longer reads them where they were.
+  void KeepRows();
+
+ private:
+  struct TEntry {
+    enum class Kind : std::uint8_t { Clear, Lines, Rows } kind;
+    std::string lines;  // Lines: whole lines, each ended by '\n'
+    std::shared_ptr<const IJournalRows> rows;
+  };
+  // The last entry when it holds lines, else a new one.
+  std::string& Lines();
+
+  std::vector<TEntry> entries_;
+  std::uint64_t heldLineBytes_;
 };
 
 // Appends one line per row 0..count-1 to the journal, in order: row(i, text)

@@ -22,7 +22,7 @@ enum class TOp { Add, Subtract, Multiply, Divide };
 // Op1 and then Op2; false (after ReadEditFloat's message) at the first that
 // cannot be read.
 bool ReadOperands(IEdit& op1, IEdit& op2, Extended& a, Extended& b) {
-  return ReadEditFloat(op1, a) && ReadEditFloat(op2, b);
+  return ReadEditFloat(op1, a, Dialogs()) && ReadEditFloat(op2, b, Dialogs());
 }
 
 // a op b in extended precision; throws EFloatError on invalid, division by zero

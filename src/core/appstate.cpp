@@ -3,14 +3,12 @@
 #include "core/datatable.h"
 #include "genfunc/formula.h"
 
-TAppState App;
-
 // Panels that still share FuncGraph's borrowed points get a copy of their own
 // before FuncTab goes: should that copy fail, ending the program is better
 // than panels left drawing freed memory.
 TAppState::~TAppState() { UnshareFuncGraph(*this); }  // NOLINT(bugprone-exception-escape)
 
-void UnshareFuncGraph(TAppState& s) {
+void UnshareFuncGraph(TRunTables& s) {
   if (s.FuncGraph.borrows() && s.FuncGraph.useCount() > 1) s.FuncGraph.Detach();
   s.FuncGraph.clear();
 }

@@ -7,6 +7,7 @@
 
 #include "base/graphpanel.h"
 #include "base/types.h"
+#include "core/reports.h"
 #include "dtf/dtf03.h"
 
 class TFormula;
@@ -16,23 +17,18 @@ struct TDataTable;
 // or a table read from a file.
 enum class TFuncSource : std::uint8_t { Catalogue, Formula, Table };
 
-struct TAppState {
-  TAppState() = default;
-  // Moving keeps FuncTab's storage, so FuncGraph may go on borrowing it.
-  TAppState(TAppState&&) = default;
-  TAppState& operator=(TAppState&&) = delete;
-  ~TAppState();
+// What a run computes and leaves for the next: the tabulated function, the
+// engine with its harmonic table, and the series with its error. A run takes
+// them from the state, works on them on its own, and the state gets them back
+// with the run's outcome.
+struct TRunTables {
+  TRunTables() = default;
+  // Moving keeps the arrays' storage, so FuncGraph may go on borrowing FuncTab's.
+  TRunTables(TRunTables&&) = default;
+  TRunTables& operator=(TRunTables&&) = default;
+  ~TRunTables() = default;
 
-  std::int32_t SelFuncIndex = -1;
-  TFuncSource FuncSource = TFuncSource::Catalogue;
-  std::shared_ptr<const TFormula> Formula;  // FuncSource == Formula
-  std::shared_ptr<const TDataTable> Table;  // FuncSource == Table
   std::unique_ptr<TDTF03> Dtf;
-  // Owned by whoever created them (the window's graph panels); may be null in
-  // the batch tool and in tests, where plotting is then skipped.
-  IGraphPanel* GraphP = nullptr;
-  IGraphPanel* GraphI = nullptr;
-  IGraphPanel* GraphD = nullptr;
   TD1ArrExt FuncY;
   TD1ArrT FuncTab;
   // After a tabulation: the points of FuncTab, borrowed from it without a
@@ -41,6 +37,26 @@ struct TAppState {
   TGraphArr FuncGraph;
   TGraphArr ApproxTab;
   TGraphArr ErrorTab;
+  // FuncTab's points as the journal keeps them, packed once for the function
+  // table and every approximation table made from the same points.
+  TKeptFuncPoints KeptPoints;
+};
+
+struct TAppState : TRunTables {
+  TAppState() = default;
+  TAppState(TAppState&&) = default;
+  TAppState& operator=(TAppState&&) = delete;
+  ~TAppState();
+
+  std::int32_t SelFuncIndex = -1;
+  TFuncSource FuncSource = TFuncSource::Catalogue;
+  std::shared_ptr<const TFormula> Formula;  // FuncSource == Formula
+  std::shared_ptr<const TDataTable> Table;  // FuncSource == Table
+  // Owned by whoever created them (the window's graph panels); may be null in
+  // the batch tool and in tests, where plotting is then skipped.
+  IGraphPanel* GraphP = nullptr;
+  IGraphPanel* GraphI = nullptr;
+  IGraphPanel* GraphD = nullptr;
   // The last run went through and computed the coefficients of the tabulated
   // values: the convergence study and the truncation of the series work on
   // the engine and the arrays as that run left them. Cleared when a run starts.
@@ -49,10 +65,7 @@ struct TAppState {
 
 // Empties FuncGraph; a panel that still holds its points gets a copy of them
 // first when they are FuncTab's. Called before FuncTab changes or is freed.
-void UnshareFuncGraph(TAppState& s);
-
-// The program's one state.
-extern TAppState App;
+void UnshareFuncGraph(TRunTables& s);
 
 inline constexpr const char* kGraphPTitle = "График полинома Y = P(X)";
 inline constexpr const char* kGraphITitle = "График DTF";

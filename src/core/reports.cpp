@@ -15,8 +15,6 @@
 #include "base/fp.h"
 #include "numtext/numtext.h"
 
-namespace {
-
 // Extended reals kept in the 10 bytes of their format (the value without the
 // padding of its 16-byte object), several to a row.
 class TPackedValues {
@@ -42,6 +40,8 @@ class TPackedValues {
   std::vector<unsigned char, TBigAllocator<unsigned char>> bytes_;
 };
 static_assert(sizeof(Extended) >= TPackedValues::kBytes);
+
+namespace {
 
 // Digits of the integer part of |v| as a fixed text shows it (one more in
 // case rounding carries), for an upper bound on a row's length.
@@ -73,29 +73,21 @@ std::size_t IndexBound(int width, std::size_t count) {
   return std::max<std::size_t>(static_cast<std::size_t>(width), std::to_string(count).size() + 1);
 }
 
-// The points (Xi, Yi) of a function table, kept once for the function table
-// and the approximation table of a run: the points kept last are taken again
-// when they still hold the same values bit for bit.
-std::mutex g_keptMutex;
-std::weak_ptr<const TPackedValues> g_keptPoints;
-std::size_t g_keptCount = 0;
-
-std::shared_ptr<const TPackedValues> KeptPoints(const TD1ArrT& tab, std::size_t count) {
-  std::lock_guard<std::mutex> lock(g_keptMutex);
-  if (auto kept = g_keptPoints.lock(); kept && g_keptCount >= count) {
-    bool same = true;
-    for (std::size_t i = 0; i < count && same; ++i)
-      same = kept->Holds(i, 0, tab[i].X) && kept->Holds(i, 1, tab[i].Y);
-    if (same) return kept;
-  }
-  auto fresh = std::make_shared<TPackedValues>(count, 2);
+// The points (Xi, Yi) packed.
+std::shared_ptr<const TPackedValues> PackPoints(const TGraphPoint* points, std::size_t count) {
+  auto packed = std::make_shared<TPackedValues>(count, 2);
   for (std::size_t i = 0; i < count; ++i) {
-    fresh->Set(i, 0, tab[i].X);
-    fresh->Set(i, 1, tab[i].Y);
+    packed->Set(i, 0, points[i].X);
+    packed->Set(i, 1, points[i].Y);
   }
-  g_keptPoints = fresh;
-  g_keptCount = count;
-  return fresh;
+  return packed;
+}
+
+// The packed points of the first count points: those kept, when they hold the
+// same values bit for bit; else packed afresh (and kept, with a keeper).
+std::shared_ptr<const TPackedValues> KeptPoints(const TKeptFuncPoints* keeper,
+                                                const TGraphPoint* points, std::size_t count) {
+  return keeper ? keeper->Get(points, count) : PackPoints(points, count);
 }
 
 // The function table: i, Xi, Yi.
@@ -112,8 +104,9 @@ struct TFuncRowFormat {
 
 class TFuncRowsKept : public IJournalRows, public std::enable_shared_from_this<TFuncRowsKept> {
  public:
-  TFuncRowsKept(const TFuncRowFormat& format, const TD1ArrT& tab)
-      : format_(format), points_(KeptPoints(tab, tab.size())), count_(tab.size()) {
+  TFuncRowsKept(const TFuncRowFormat& format, const TGraphPoint* tab, std::size_t count,
+                const TKeptFuncPoints* keeper)
+      : format_(format), points_(KeptPoints(keeper, tab, count)), count_(count) {
     TColumnBound bx, by;
     for (std::size_t i = 0; i < count_; ++i) {
       bx.Add(tab[i].X);
@@ -135,21 +128,33 @@ class TFuncRowsKept : public IJournalRows, public std::enable_shared_from_this<T
   std::size_t longest_ = 0;
 };
 
+// The rows read the points in place: they are valid while those neither
+// change nor go.
 class TFuncRows : public IJournalRows {
  public:
-  explicit TFuncRows(const TD1ArrT& tab) : tab_(tab) {}
-  std::size_t Count() const override { return tab_.size(); }
+  TFuncRows(const TD1ArrT& tab, const TKeptFuncPoints* keeper)
+      : tab_(tab.data()),
+        count_(tab.size()),
+        keeper_(keeper ? *keeper : TKeptFuncPoints()),
+        kept_(keeper != nullptr) {}
+  std::size_t Count() const override { return count_; }
   void Row(std::size_t i, std::string& line) const override {
     format_.Row(line, i, tab_[i].X, tab_[i].Y);
   }
   std::shared_ptr<const IJournalRows> Keep() const override {
-    return std::make_shared<const TFuncRowsKept>(format_, tab_);
+    return std::make_shared<const TFuncRowsKept>(format_, tab_, count_, kept_ ? &keeper_ : nullptr);
+  }
+  std::shared_ptr<const IJournalRows> Share() const override {
+    return std::make_shared<const TFuncRows>(*this);
   }
   std::size_t LongestBytes() const override { return Keep()->LongestBytes(); }
 
  private:
   TFuncRowFormat format_;
-  const TD1ArrT& tab_;
+  const TGraphPoint* tab_;
+  std::size_t count_;
+  TKeptFuncPoints keeper_;
+  bool kept_;
 };
 
 // The approximation table: i, Xi, Yi, DTF-Yi, AbsError (the series minus the
@@ -171,9 +176,12 @@ struct TApproxRowFormat {
 
 class TApproxRowsKept : public IJournalRows, public std::enable_shared_from_this<TApproxRowsKept> {
  public:
-  TApproxRowsKept(const TApproxRowFormat& format, const TD1ArrT& funcTab,
-                  const TGraphArr& approxTab, std::size_t count)
-      : format_(format), points_(KeptPoints(funcTab, count)), series_(count, 1), count_(count) {
+  TApproxRowsKept(const TApproxRowFormat& format, const TGraphPoint* funcTab,
+                  const TGraphPoint* approxTab, std::size_t count, const TKeptFuncPoints* keeper)
+      : format_(format),
+        points_(KeptPoints(keeper, funcTab, count)),
+        series_(count, 1),
+        count_(count) {
     TColumnBound bx, by, bs, be;
     for (std::size_t i = 0; i < count; ++i) {
       const Extended x = funcTab[i].X, y = funcTab[i].Y, s = approxTab[i].Y;
@@ -203,22 +211,33 @@ class TApproxRowsKept : public IJournalRows, public std::enable_shared_from_this
 
 class TApproxRows : public IJournalRows {
  public:
-  TApproxRows(const TD1ArrT& funcTab, const TGraphArr& approxTab, std::size_t count)
-      : funcTab_(funcTab), approxTab_(approxTab), count_(count) {}
+  TApproxRows(const TD1ArrT& funcTab, const TGraphArr& approxTab, std::size_t count,
+              const TKeptFuncPoints* keeper)
+      : funcTab_(funcTab.data()),
+        approxTab_(approxTab.data()),
+        count_(count),
+        keeper_(keeper ? *keeper : TKeptFuncPoints()),
+        kept_(keeper != nullptr) {}
   std::size_t Count() const override { return count_; }
   void Row(std::size_t i, std::string& line) const override {
     format_.Row(line, i, funcTab_[i].X, funcTab_[i].Y, approxTab_[i].Y);
   }
   std::shared_ptr<const IJournalRows> Keep() const override {
-    return std::make_shared<const TApproxRowsKept>(format_, funcTab_, approxTab_, count_);
+    return std::make_shared<const TApproxRowsKept>(format_, funcTab_, approxTab_, count_,
+                                                   kept_ ? &keeper_ : nullptr);
+  }
+  std::shared_ptr<const IJournalRows> Share() const override {
+    return std::make_shared<const TApproxRows>(*this);
   }
   std::size_t LongestBytes() const override { return Keep()->LongestBytes(); }
 
  private:
   TApproxRowFormat format_;
-  const TD1ArrT& funcTab_;
-  const TGraphArr& approxTab_;
+  const TGraphPoint* funcTab_;
+  const TGraphPoint* approxTab_;
   std::size_t count_;
+  TKeptFuncPoints keeper_;
+  bool kept_;
 };
 
 // The coefficient table: n, Cn, Pn (style 0) or n, An, Bn (style 1); any
@@ -280,6 +299,9 @@ class TCoeffRows : public IJournalRows {
   std::shared_ptr<const IJournalRows> Keep() const override {
     return std::make_shared<const TCoeffRowsKept>(format_, dtf_, count_);
   }
+  std::shared_ptr<const IJournalRows> Share() const override {
+    return std::make_shared<const TCoeffRows>(*this);
+  }
   std::size_t LongestBytes() const override { return Keep()->LongestBytes(); }
 
  private:
@@ -290,7 +312,8 @@ class TCoeffRows : public IJournalRows {
 
 }  // namespace
 
-void ReportFuncTable(const TD1ArrT& funcTab, IJournal& journal, Extended xb, Extended xe) {
+void ReportFuncTable(const TD1ArrT& funcTab, IJournal& journal, Extended xb, Extended xe,
+                     const TKeptFuncPoints* keeper) {
   if (funcTab.empty()) {
     journal.Add("Полином не задан");
     return;
@@ -303,7 +326,7 @@ void ReportFuncTable(const TD1ArrT& funcTab, IJournal& journal, Extended xb, Ext
   journal.Add("    i - номер точки  функции");
   journal.Add("    Столбцы: i, Xi, Yi");
   journal.Add("");
-  journal.AddRows(TFuncRows(funcTab));
+  journal.AddRows(TFuncRows(funcTab, keeper));
 }
 
 void ReportCoeffTable(const TDTF03* dtf, int style, IJournal& journal) {
@@ -335,7 +358,8 @@ void ReportCoeffTable(const TDTF03* dtf, int style, IJournal& journal) {
 // overflow of the sum of |e_i| (at the point where it happens) or of Emax * 100,
 // and an invalid operation for an error that is not a number or for Emax / Ymax
 // of two infinities (an infinite function value). So no line shows NaN.
-void ReportApproxTable(const TD1ArrT& funcTab, const TGraphArr& approxTab, IJournal& journal) {
+void ReportApproxTable(const TD1ArrT& funcTab, const TGraphArr& approxTab, IJournal& journal,
+                       const TKeptFuncPoints* keeper) {
   if (funcTab.empty() || approxTab.empty()) return;
   const std::size_t n = funcTab.size() < approxTab.size() ? funcTab.size() : approxTab.size();
   journal.Add("");
@@ -391,7 +415,7 @@ void ReportApproxTable(const TD1ArrT& funcTab, const TGraphArr& approxTab, IJour
       break;
     }
   }
-  journal.AddRows(TApproxRows(funcTab, approxTab, rows));
+  journal.AddRows(TApproxRows(funcTab, approxTab, rows, keeper));
   if (failure) std::rethrow_exception(failure);
 
   FpClear();
@@ -421,4 +445,28 @@ void ReportApproxTable(const TD1ArrT& funcTab, const TGraphArr& approxTab, IJour
   journal.Add("Средняя абс.ошибка    = " + FloatToGeneral(eMean));
   journal.Add("Дисперсия абс.ошибки  = " + FloatToGeneral(spread));
   journal.Add("Прив.относит.ошибка   = " + FloatToGeneral(eRel) + "(%)");
+}
+
+// The keeper's state, shared by its copies (the rows that hold one).
+struct TKeptFuncPoints::TShared {
+  std::mutex mutex;
+  std::weak_ptr<const TPackedValues> points;
+  std::size_t count = 0;
+};
+
+TKeptFuncPoints::TKeptFuncPoints() : shared_(std::make_shared<TShared>()) {}
+
+std::shared_ptr<const TPackedValues> TKeptFuncPoints::Get(const TGraphPoint* points,
+                                                          std::size_t count) const {
+  std::lock_guard<std::mutex> lock(shared_->mutex);
+  if (auto kept = shared_->points.lock(); kept && shared_->count >= count) {
+    bool same = true;
+    for (std::size_t i = 0; i < count && same; ++i)
+      same = kept->Holds(i, 0, points[i].X) && kept->Holds(i, 1, points[i].Y);
+    if (same) return kept;
+  }
+  auto fresh = PackPoints(points, count);
+  shared_->points = fresh;
+  shared_->count = count;
+  return fresh;
 }

@@ -1,11 +1,36 @@
 // The journal tables of a run.
 #pragma once
 
+#include <cstddef>
+#include <memory>
+
 #include "base/journal.h"
 #include "base/types.h"
 #include "dtf/dtf03.h"
 
-void ReportFuncTable(const TD1ArrT& funcTab, IJournal& journal, Extended xb, Extended xe);
+class TPackedValues;
+
+// The points of a function table as the journal keeps them (the values packed),
+// shared by the tables made from the same points: the function table and the
+// approximation tables of a run and its truncations. Copies share what is kept;
+// the points are kept for as long as a journal keeps a table that reads them.
+class TKeptFuncPoints {
+ public:
+  TKeptFuncPoints();
+  // The first count points packed: those kept before when they hold the same
+  // values bit for bit, else packed afresh and kept.
+  std::shared_ptr<const TPackedValues> Get(const TGraphPoint* points, std::size_t count) const;
+
+ private:
+  struct TShared;
+  std::shared_ptr<TShared> shared_;
+};
+
+// With a keeper, a journal that keeps the table's rows keeps the points once
+// for every table made with the same keeper; without, once per table.
+void ReportFuncTable(const TD1ArrT& funcTab, IJournal& journal, Extended xb, Extended xe,
+                     const TKeptFuncPoints* keeper = nullptr);
 // style: 0 "Cn, Pn", 1 "An, Bn", anything else (-1) empty lines.
 void ReportCoeffTable(const TDTF03* dtf, int style, IJournal& journal);
-void ReportApproxTable(const TD1ArrT& funcTab, const TGraphArr& approxTab, IJournal& journal);
+void ReportApproxTable(const TD1ArrT& funcTab, const TGraphArr& approxTab, IJournal& journal,
+                       const TKeptFuncPoints* keeper = nullptr);

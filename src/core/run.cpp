@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "core/approx.h"
 #include "core/datatable.h"
 #include "base/dialogs.h"
+#include "base/fp.h"
 #include "core/reports.h"
 #include "core/study.h"
 #include "core/tabulate.h"
@@ -225,28 +227,35 @@ void EnsureRunMemory(std::int32_t n, std::uint64_t available, const TRunMemorySh
   if (RunMemoryEstimate(n, shape) > available) throw std::bad_alloc();
 }
 
-bool RunApproximation(TAppState& s, const TRunInputs& in, IJournal& journal) {
-  // 1-2. Empty the journal, clear the graphs.
+void BeginRun(TAppState& s, IJournal& journal) {
   s.SeriesReady = false;
   journal.Clear();
   ClearPanel(s.GraphP);
   ClearPanel(s.GraphI);
   ClearPanel(s.GraphD);
+}
 
+std::optional<TRunRequest> ReadRunRequest(const TAppState& s, const TRunInputs& in,
+                                          const IJournal& journal, IDialogs& dialogs) {
   // 3. A function must be selected.
   if (!HasFunction(s)) {
-    Dialogs().Message(MsgKind::Information, kNoFunctionText);
-    return false;
+    dialogs.Message(MsgKind::Information, kNoFunctionText);
+    return std::nullopt;
   }
 
   // 4. The four numbers, stopping at the first that cannot be read. A table
   //    brings its own values and point count: only the interval is read.
-  const TDataTable* table = s.FuncSource == TFuncSource::Table ? s.Table.get() : nullptr;
-  Extended count = 0, xb = 0, xe = 0, parm = 0;
-  if (!table && !ReadEditFloat(in.EditNumP, count)) return false;
-  if (!ReadEditFloat(in.EditXB, xb)) return false;
-  if (!ReadEditFloat(in.EditXE, xe)) return false;
-  if (!table && !ReadEditFloat(in.EditParm, parm)) return false;
+  TRunRequest r;
+  r.Source = s.FuncSource;
+  r.FuncIndex = s.SelFuncIndex;
+  r.Formula = s.Formula;
+  r.Table = s.FuncSource == TFuncSource::Table ? s.Table : nullptr;
+  const TDataTable* table = r.Table.get();
+  Extended count = 0;
+  if (!table && !ReadEditFloat(in.EditNumP, count, dialogs)) return std::nullopt;
+  if (!ReadEditFloat(in.EditXB, r.XB, dialogs)) return std::nullopt;
+  if (!ReadEditFloat(in.EditXE, r.XE, dialogs)) return std::nullopt;
+  if (!table && !ReadEditFloat(in.EditParm, r.Parm, dialogs)) return std::nullopt;
 
   // 5. The point count, rounded half to even (the default rounding mode).
   //    Counts above the 32-bit range are refused here, before anything is
@@ -257,70 +266,177 @@ bool RunApproximation(TAppState& s, const TRunInputs& in, IJournal& journal) {
   constexpr Extended kMaxCount = std::numeric_limits<std::int32_t>::max();
   constexpr Extended kMinCount = std::numeric_limits<std::int32_t>::min();
   if (!(rounded <= kMaxCount)) {
-    Dialogs().Message(MsgKind::Information, kTooManyPointsText);
-    return false;
+    dialogs.Message(MsgKind::Information, kTooManyPointsText);
+    return std::nullopt;
   }
-  const std::int32_t n = rounded < kMinCount ? std::numeric_limits<std::int32_t>::min()
-                                             : static_cast<std::int32_t>(rounded);
+  r.Points = rounded < kMinCount ? std::numeric_limits<std::int32_t>::min()
+                                 : static_cast<std::int32_t>(rounded);
+
+  r.OutDeg = in.OutDeg;
+  r.MethodIndex = in.MethodIndex;
+  r.CoeffStyleIndex = in.CoeffStyleIndex;
+  r.ReportStyleIndex = in.ReportStyleIndex;
+  if (in.Harmonics) r.Harmonics = in.Harmonics->Text();
+  r.JournalLineBytes = journal.HeldLineBytes();
+  r.Panels = s.GraphP != nullptr || s.GraphI != nullptr;
+  return r;
+}
+
+namespace {
+
+// The boxes of a computation, recorded with where in its journal they came.
+// A computation never asks anything: a question or a file dialog is a fault.
+class TMessageRecorder final : public IDialogs {
+ public:
+  explicit TMessageRecorder(TRunOutcome& outcome) : outcome_(outcome) {}
+  void Message(MsgKind kind, const std::string& text) override {
+    outcome_.Messages.push_back({kind, text, outcome_.Journal.Size()});
+  }
+  bool AskYesNo(const std::string&) override { throw std::logic_error("a run asks nothing"); }
+  bool ExecuteSave(TSaveDialog&) override { throw std::logic_error("a run asks nothing"); }
+  bool ExecuteOpen(TOpenDialog&) override { throw std::logic_error("a run asks nothing"); }
+
+ private:
+  TRunOutcome& outcome_;
+};
+
+// Steps 6 to 16 on outcome.Tables; false when the run ended early.
+void Compute(const TRunRequest& r, TRunOutcome& out) {
+  TMessageRecorder messages(out);
+  TRunTables& t = out.Tables;
+  IJournal& journal = out.Journal;
+  const std::int32_t n = r.Points;
 
   // A run that cannot fit in memory fails now rather than part-way through.
   if (n >= 2) {
     TRunMemoryShape shape;
-    shape.JournalLineBytes = journal.HeldLineBytes();
-    shape.Panels = s.GraphP != nullptr || s.GraphI != nullptr;
-    shape.Simpson = in.MethodIndex == 1;
-    shape.HeldOutputBytes = (s.ApproxTab.size() + s.ErrorTab.size()) * sizeof(TGraphPoint);
+    shape.JournalLineBytes = r.JournalLineBytes;
+    shape.Panels = r.Panels;
+    shape.Simpson = r.MethodIndex == 1;
+    shape.HeldOutputBytes = (t.ApproxTab.size() + t.ErrorTab.size()) * sizeof(TGraphPoint);
     EnsureRunMemory(n, AvailableMemoryBytes(), shape);
   }
 
   // 6-7. Tabulation.
-  switch (s.FuncSource) {
-    case TFuncSource::Catalogue: TabulateGenFunc(s, s.SelFuncIndex, n, xb, xe, parm); break;
-    case TFuncSource::Formula: TabulateFormula(s, *s.Formula, n, xb, xe, parm); break;
-    case TFuncSource::Table: TabulateTable(s, *table, xb, xe); break;
+  switch (r.Source) {
+    case TFuncSource::Catalogue:
+      TabulateGenFunc(t, r.FuncIndex, n, r.XB, r.XE, r.Parm, messages);
+      break;
+    case TFuncSource::Formula:
+      TabulateFormula(t, *r.Formula, n, r.XB, r.XE, r.Parm, messages);
+      break;
+    case TFuncSource::Table: TabulateTable(t, *r.Table, r.XB, r.XE); break;
   }
-  if (s.FuncTab.empty()) {
-    Dialogs().Message(MsgKind::Information, kSingularPointText);
-    return false;
+  if (t.FuncTab.empty()) {
+    messages.Message(MsgKind::Information, kSingularPointText);
+    out.End = TRunEnd::NotTabulated;
+    return;
   }
+  out.Tabulated = true;
 
   // 8. The function table.
-  ReportFuncTable(s.FuncTab, journal, xb, xe);
+  ReportFuncTable(t.FuncTab, journal, r.XB, r.XE, &t.KeptPoints);
 
   // The engine computes nothing for fewer than six values and keeps the
   // table of its previous run, and the approximation is not rebuilt for
   // fewer than five points: so small a run starts from a fresh engine and no
   // approximation, and shows what it would show as the first run, never an
   // earlier run's coefficients or series as its own.
-  if (s.FuncY.size() < 6) {
-    s.Dtf = std::make_unique<TDTF03>();
-    s.ApproxTab = TGraphArr();
-    s.ErrorTab = TGraphArr();
+  if (!t.Dtf || t.FuncY.size() < 6) {
+    t.Dtf = std::make_unique<TDTF03>();
+    t.ApproxTab = TGraphArr();
+    t.ErrorTab = TGraphArr();
   }
 
   // 9. Engine settings; an unselected method (-1) arrives as 255.
-  TDTF03& dtf = *s.Dtf;
-  dtf.OutDeg = in.OutDeg;
-  dtf.Method = static_cast<std::uint8_t>(in.MethodIndex);
+  TDTF03& dtf = *t.Dtf;
+  dtf.OutDeg = r.OutDeg;
+  dtf.Method = static_cast<std::uint8_t>(r.MethodIndex);
 
   // 10. The interval.
-  dtf.SetInterval(xb, xe);
+  for (const char* refusal : dtf.SetInterval(r.XB, r.XE)) messages.Message(MsgKind::Error, refusal);
 
   // 11. Coefficients, and the harmonic to truncate the series after.
-  dtf.CalcCoefficients(s.FuncY);
+  if (const char* refusal = dtf.CalcCoefficients(t.FuncY))
+    messages.Message(MsgKind::Error, refusal);
   std::int32_t lastHarmonic = kAllHarmonics;
-  if (in.Harmonics && !ReadHarmonicCount(*in.Harmonics, dtf.NHarm, lastHarmonic)) return false;
+  if (r.Harmonics) {
+    Extended value = 0;
+    if (!TextToFloat(*r.Harmonics, value)) {
+      out.HarmonicsColor = TEditColor::Cream;
+      messages.Message(MsgKind::Plain, kNotANumberText);
+      out.End = TRunEnd::HarmonicsRefused;
+      return;
+    }
+    out.HarmonicsColor = TEditColor::Window;
+    const std::optional<std::int32_t> m = HarmonicCountOf(value, dtf.NHarm);
+    if (!m) {
+      messages.Message(MsgKind::Plain, HarmonicCountRangeText(dtf.NHarm));
+      out.End = TRunEnd::HarmonicsRefused;
+      return;
+    }
+    lastHarmonic = *m;
+  }
 
-  // 12-14. The approximation and the graphs.
-  BuildAndPlotApproximation(s, lastHarmonic);
+  // 12-14. The approximation.
+  BuildApproximation(t.FuncTab, t.Dtf.get(), t.ApproxTab, t.ErrorTab, lastHarmonic);
+  out.Approximated = true;
 
   // 15-16. Coefficient table, then the chosen report.
-  ReportCoeffTable(s.Dtf.get(), in.CoeffStyleIndex, journal);
-  switch (in.ReportStyleIndex) {
-    case 0: ReportDtfSums(s.Dtf.get(), journal); break;
-    case 1: ReportApproxTable(s.FuncTab, s.ApproxTab, journal); break;
+  ReportCoeffTable(t.Dtf.get(), r.CoeffStyleIndex, journal);
+  switch (r.ReportStyleIndex) {
+    case 0: ReportDtfSums(t.Dtf.get(), journal); break;
+    case 1: ReportApproxTable(t.FuncTab, t.ApproxTab, journal, &t.KeptPoints); break;
     default: break;
   }
-  s.SeriesReady = CoefficientsOfTable(s);
-  return true;
+  out.SeriesReady = CoefficientsOfTable(t);
+}
+
+}  // namespace
+
+TRunOutcome ComputeRun(const TRunRequest& request, TRunTables tables) {
+  TRunOutcome out;
+  out.Tables = std::move(tables);
+  out.Journal = TRecordedJournal(request.JournalLineBytes);
+  try {
+    Compute(request, out);
+  } catch (const EFloatError&) {
+    out.End = TRunEnd::Failed;
+    out.Failure = std::current_exception();
+  } catch (const std::bad_alloc&) {
+    out.End = TRunEnd::Failed;
+    out.Failure = std::current_exception();
+  }
+  return out;
+}
+
+void KeepJournal(TRunOutcome& outcome) { outcome.Journal.KeepRows(); }
+
+bool PresentRun(TAppState& s, TRunOutcome outcome, IJournal& journal, IDialogs& dialogs,
+                IEdit* harmonics) {
+  // The journal first, each box where the run raised it, while the tables it
+  // reads are still the outcome's.
+  if (harmonics && outcome.HarmonicsColor) harmonics->SetColor(*outcome.HarmonicsColor);
+  std::size_t mark = 0;
+  for (const TRunMessage& m : outcome.Messages) {
+    outcome.Journal.Replay(journal, mark, m.JournalMark);
+    mark = std::max(mark, m.JournalMark);
+    dialogs.Message(m.Kind, m.Text);
+  }
+  outcome.Journal.Replay(journal, mark, outcome.Journal.Size());
+
+  static_cast<TRunTables&>(s) = std::move(outcome.Tables);
+  s.SeriesReady = outcome.SeriesReady;
+  if (outcome.Tabulated) PlotFunction(s);
+  if (outcome.Approximated) PlotApproximation(s);
+  if (outcome.Failure) std::rethrow_exception(outcome.Failure);
+  return outcome.End == TRunEnd::Completed;
+}
+
+bool RunApproximation(TAppState& s, const TRunInputs& in, IJournal& journal, IDialogs& dialogs) {
+  BeginRun(s, journal);
+  const std::optional<TRunRequest> request = ReadRunRequest(s, in, journal, dialogs);
+  if (!request) return false;
+  return PresentRun(s, ComputeRun(*request, std::move(static_cast<TRunTables&>(s))), journal,
+                    dialogs, in.Harmonics);
 }

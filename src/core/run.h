@@ -1,17 +1,24 @@
 // The approximation run of the window's run button.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <exception>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "base/dialogs.h"
 #include "base/edit.h"
-#include "core/appstate.h"
 #include "base/journal.h"
+#include "core/appstate.h"
 
 inline constexpr int kShippedMethodIndex = 0;       // "Метод трапеций"
 inline constexpr int kShippedCoeffStyleIndex = 0;   // "Cn, Pn"
 inline constexpr int kShippedReportStyleIndex = 1;  // "Абс. ошибки"
 
+// The run's controls as the caller reads them: the four edits, each read
+// (and coloured) on the caller's thread before the run starts.
 struct TRunInputs {
   IEdit& EditNumP;
   IEdit& EditXB;
@@ -21,9 +28,71 @@ struct TRunInputs {
   int MethodIndex = kShippedMethodIndex;            // CmbBoxDTFMhet, -1 for typed text
   int CoeffStyleIndex = kShippedCoeffStyleIndex;    // ComboBoxDTFCoeffStyle
   int ReportStyleIndex = kShippedReportStyleIndex;  // ComboBoxReportStyle
-  // The harmonic count M to truncate the series after (read once the
-  // coefficients are known, see ReadHarmonicCount); null: every harmonic.
+  // The harmonic count M to truncate the series after, read once the
+  // coefficients are known (ReadHarmonicCount's boxes and colours); null:
+  // every harmonic.
   IEdit* Harmonics = nullptr;
+};
+
+// A run's values, read and checked before it starts: everything the
+// computation needs, and nothing it would have to ask the controls for.
+struct TRunRequest {
+  TFuncSource Source = TFuncSource::Catalogue;
+  std::int32_t FuncIndex = -1;              // Source == Catalogue
+  std::shared_ptr<const TFormula> Formula;  // Source == Formula
+  std::shared_ptr<const TDataTable> Table;  // Source == Table
+  // The point count rounded half to even; below 2 the tabulation refuses.
+  std::int32_t Points = 0;
+  Extended XB = 0, XE = 0, Parm = 0;
+  bool OutDeg = false;
+  int MethodIndex = kShippedMethodIndex;
+  int CoeffStyleIndex = kShippedCoeffStyleIndex;
+  int ReportStyleIndex = kShippedReportStyleIndex;
+  // The text typed for M, checked once the coefficients (and so NHarm) are
+  // known; none: every harmonic.
+  std::optional<std::string> Harmonics;
+  // Bytes the journal the run is shown in keeps per line, and whether graph
+  // panels draw the function: for the memory check.
+  std::uint64_t JournalLineBytes = IJournal::kHeldLineBytes;
+  bool Panels = true;
+};
+
+// A box the run raised, and where: after the first JournalMark entries of
+// the outcome's journal.
+struct TRunMessage {
+  MsgKind Kind = MsgKind::Information;
+  std::string Text;
+  std::size_t JournalMark = 0;
+  friend bool operator==(const TRunMessage&, const TRunMessage&) = default;
+};
+
+// Where a run ended.
+enum class TRunEnd : std::uint8_t {
+  Completed,         // through to the last report
+  NotTabulated,      // the tabulation refused (the singular point box)
+  HarmonicsRefused,  // the typed M was no number or outside 0..NHarm
+  Failed,            // a floating-point failure or exhausted memory (Failure)
+};
+
+// What a run computed: its tables (the engine and its harmonic table among
+// them), its journal, the boxes it raised in order, and where it ended. The
+// journal's tables read the outcome's arrays in place until KeepJournal.
+struct TRunOutcome {
+  TRunEnd End = TRunEnd::Completed;
+  TRunTables Tables;
+  TRecordedJournal Journal;
+  std::vector<TRunMessage> Messages;
+  // Failed: the failure (EFloatError or std::bad_alloc), rethrown when the
+  // outcome is shown.
+  std::exception_ptr Failure;
+  // The function was tabulated (the function graph is drawn), the series was
+  // built (the approximation and error graphs are drawn).
+  bool Tabulated = false;
+  bool Approximated = false;
+  // Read or not, when M was typed: the colour of its edit.
+  std::optional<TEditColor> HarmonicsColor;
+  // The run computed the coefficients of its table and the series on it.
+  bool SeriesReady = false;
 };
 
 // The run controls as the window ships them (the batch tool's defaults too).
@@ -42,14 +111,35 @@ inline constexpr const char* kTooManyPointsText =
 // What the top-level handlers (window and batch tool) show for std::bad_alloc.
 inline constexpr const char* kOutOfMemoryText = "Недостаточно памяти для выполнения операции";
 
-// Runs steps 1..16; s.SeriesReady tells afterwards whether the run went
-// through with coefficients computed from its table. With in.Harmonics the
-// series of steps 12 to 16 is truncated after the harmonic read there, and a
-// refused count ends the run after step 11. Floating-point failures outside the catalogue and
-// exhausted memory propagate (EFloatError, std::bad_alloc) to the caller's top-level handler; what
-// was written before stays. True when the run went through to its last step; false when it ended
-// early with a message box.
-bool RunApproximation(TAppState& s, const TRunInputs& in, IJournal& journal);
+// A run in four steps; the first two and the last on the caller's (user
+// interface) thread, the computation on any thread.
+//
+// Steps 1-2: the journal emptied and the graphs cleared.
+void BeginRun(TAppState& s, IJournal& journal);
+// Steps 3-5: the function chosen, the edits read in order (a table brings its
+// point count and value, so only the interval is read), the point count
+// rounded and checked. The first refusal shows its box (and colours its edit)
+// and gives none.
+std::optional<TRunRequest> ReadRunRequest(const TAppState& s, const TRunInputs& in,
+                                          const IJournal& journal, IDialogs& dialogs);
+// Steps 6-16 on the tables of the last run (the engine keeps its interval
+// between runs): the memory check, tabulation, coefficients, series and the
+// journal's tables, with no control, box or panel. Floating-point failures
+// and exhausted memory end the computation with End = Failed; what was
+// written before stays.
+TRunOutcome ComputeRun(const TRunRequest& request, TRunTables tables);
+// Makes the outcome's journal hold its tables' values itself (the text is
+// still made when it is replayed), so that it no longer reads the arrays.
+void KeepJournal(TRunOutcome& outcome);
+// Shows an outcome: the tables back into s, the graphs drawn, the journal
+// replayed into journal with each box shown where the run raised it, the M
+// edit coloured; then a failure is rethrown (for the caller's top-level
+// handler). True when the run went through to its last step.
+bool PresentRun(TAppState& s, TRunOutcome outcome, IJournal& journal, IDialogs& dialogs,
+                IEdit* harmonics = nullptr);
+// The four steps on this thread: what the batch tool and the tests run. True
+// when the run went through; false when it ended early with a box.
+bool RunApproximation(TAppState& s, const TRunInputs& in, IJournal& journal, IDialogs& dialogs);
 
 // What the memory of a run depends on besides its point count.
 struct TRunMemoryShape {

@@ -13,7 +13,7 @@
 #include "base/parallel.h"
 #include "numtext/numtext.h"
 
-bool CoefficientsOfTable(const TAppState& s) {
+bool CoefficientsOfTable(const TRunTables& s) {
   if (!s.Dtf) return false;
   const TDTF03& dtf = *s.Dtf;
   const std::size_t n = s.FuncY.size();
@@ -25,21 +25,35 @@ bool CoefficientsOfTable(const TAppState& s) {
   return s.ApproxTab.size() == n && s.ErrorTab.size() == n;
 }
 
-bool ReadHarmonicCount(IEdit& edit, std::int32_t nharm, std::int32_t& m) {
-  Extended value = 0;
-  if (!ReadEditFloat(edit, value)) return false;
+std::optional<std::int32_t> HarmonicCountOf(Extended value, std::int32_t nharm) {
   const Extended rounded = std::nearbyint(value);  // half to even: the default rounding
-  if (!(rounded >= 0 && rounded <= static_cast<Extended>(nharm))) {
-    Dialogs().Message(MsgKind::Plain,
-                      kHarmonicCountRangeText + FormatInt("%d", static_cast<long long>(nharm)));
+  if (!(rounded >= 0 && rounded <= static_cast<Extended>(nharm))) return std::nullopt;
+  return static_cast<std::int32_t>(rounded);
+}
+
+std::string HarmonicCountRangeText(std::int32_t nharm) {
+  return kHarmonicCountRangeText + FormatInt("%d", static_cast<long long>(nharm));
+}
+
+bool ReadHarmonicCount(IEdit& edit, std::int32_t nharm, std::int32_t& m, IDialogs& dialogs) {
+  Extended value = 0;
+  if (!ReadEditFloat(edit, value, dialogs)) return false;
+  const std::optional<std::int32_t> count = HarmonicCountOf(value, nharm);
+  if (!count) {
+    dialogs.Message(MsgKind::Plain, HarmonicCountRangeText(nharm));
     return false;
   }
-  m = static_cast<std::int32_t>(rounded);
+  m = *count;
   return true;
 }
 
-void BuildAndPlotApproximation(TAppState& s, std::int32_t lastHarmonic) {
-  BuildApproximation(s.FuncTab, s.Dtf.get(), s.ApproxTab, s.ErrorTab, lastHarmonic);
+void PlotFunction(TAppState& s) {
+  if (!s.GraphP) return;
+  s.GraphP->Clear();
+  if (s.FuncGraph.size() >= 2) s.GraphP->Plot(s.FuncGraph, DarkGreen);
+}
+
+void PlotApproximation(TAppState& s) {
   if (s.GraphI) {
     s.GraphI->Plot(s.FuncGraph, DarkGreen);
     s.GraphI->AddPlot(s.ApproxTab, DarkBlue);
@@ -47,29 +61,47 @@ void BuildAndPlotApproximation(TAppState& s, std::int32_t lastHarmonic) {
   if (s.GraphD) s.GraphD->Plot(s.ErrorTab, DarkGreen);
 }
 
+void BuildAndPlotApproximation(TAppState& s, std::int32_t lastHarmonic) {
+  BuildApproximation(s.FuncTab, s.Dtf.get(), s.ApproxTab, s.ErrorTab, lastHarmonic);
+  PlotApproximation(s);
+}
+
 std::string TruncationLine(std::int32_t m) {
   return "=== РЯД ФУРЬЕ ДО ГАРМОНИКИ M = " + FormatInt("%d", m) + " ===";
 }
 
-bool ApplyHarmonicCount(TAppState& s, IEdit& edit, IJournal& journal) {
+bool ReadTruncation(const TAppState& s, IEdit& edit, std::int32_t& m, IDialogs& dialogs) {
   if (!s.SeriesReady) {
-    Dialogs().Message(MsgKind::Information, kNoSeriesText);
+    dialogs.Message(MsgKind::Information, kNoSeriesText);
     return false;
   }
-  std::int32_t m = 0;
-  if (!ReadHarmonicCount(edit, s.Dtf->NHarm, m)) return false;
-  // The graphs are cleared first, as a run clears them before drawing.
+  return ReadHarmonicCount(edit, s.Dtf->NHarm, m, dialogs);
+}
+
+void ClearApproximationPlots(TAppState& s) {
   if (s.GraphI) s.GraphI->Clear();
   if (s.GraphD) s.GraphD->Clear();
-  BuildAndPlotApproximation(s, m);
+}
+
+void ComputeTruncation(TRunTables& t, std::int32_t m, IJournal& journal) {
+  BuildApproximation(t.FuncTab, t.Dtf.get(), t.ApproxTab, t.ErrorTab, m);
   journal.Add("");
   journal.Add(TruncationLine(m));
-  ReportApproxTable(s.FuncTab, s.ApproxTab, journal);
+  ReportApproxTable(t.FuncTab, t.ApproxTab, journal, &t.KeptPoints);
+}
+
+bool ApplyHarmonicCount(TAppState& s, IEdit& edit, IJournal& journal, IDialogs& dialogs) {
+  std::int32_t m = 0;
+  if (!ReadTruncation(s, edit, m, dialogs)) return false;
+  // The graphs are cleared first, as a run clears them before drawing.
+  ClearApproximationPlots(s);
+  ComputeTruncation(s, m, journal);
+  PlotApproximation(s);
   return true;
 }
 
-std::vector<TConvergenceRow> StudyConvergence(TAppState& s) {
-  if (!s.SeriesReady) return {};
+std::vector<TConvergenceRow> StudyConvergence(const TRunTables& s, bool seriesReady) {
+  if (!seriesReady) return {};
   // The study's arrays come on top of the run's, which are still held: a
   // study that cannot fit is refused before it starts.
   const std::uint64_t available = AvailableMemoryBytes();
@@ -128,13 +160,14 @@ std::vector<std::string> ConvergenceTableLines(const std::vector<TConvergenceRow
   return lines;
 }
 
-bool WriteConvergenceTable(const std::string& fileName, const std::vector<TConvergenceRow>& rows) {
+bool WriteConvergenceTable(const std::string& fileName, const std::vector<TConvergenceRow>& rows,
+                           IDialogs& dialogs) {
   bool ok = false;
   try {
     ok = WriteTextLines(fileName, ConvergenceTableLines(rows));
   } catch (const std::exception&) {
     ok = false;  // building or writing the file failed (no memory, say)
   }
-  if (!ok) Dialogs().Message(MsgKind::Error, kFileSaveErrorText + fileName);
+  if (!ok) dialogs.Message(MsgKind::Error, kFileSaveErrorText + fileName);
   return ok;
 }

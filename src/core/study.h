@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "base/dialogs.h"
 #include "base/edit.h"
 #include "base/journal.h"
 #include "base/types.h"
@@ -28,7 +30,7 @@ inline constexpr TColor kERmsColor = DarkBlue;
 // Whether s holds what a run that went through left: coefficients computed from
 // the tabulated values in FuncY (at least 6 of them), with ApproxTab and
 // ErrorTab built on FuncTab.
-bool CoefficientsOfTable(const TAppState& s);
+bool CoefficientsOfTable(const TRunTables& s);
 
 // Reads the harmonic count M from edit as number entry reads numbers (the
 // plain box "НЕ МОГУ ПРЕОБРАЗОВАТЬ В ЦИФРУ" and a cream edit when it is no
@@ -36,7 +38,15 @@ bool CoefficientsOfTable(const TAppState& s);
 // integer, an exact half to the even neighbour). A count outside 0..nharm is
 // refused with the plain box kHarmonicCountRangeText followed by nharm. False
 // after a box.
-bool ReadHarmonicCount(IEdit& edit, std::int32_t nharm, std::int32_t& m);
+bool ReadHarmonicCount(IEdit& edit, std::int32_t nharm, std::int32_t& m, IDialogs& dialogs);
+// The count M for a number read: rounded half to even, none outside 0..nharm.
+std::optional<std::int32_t> HarmonicCountOf(Extended value, std::int32_t nharm);
+// The box for a count outside 0..nharm.
+std::string HarmonicCountRangeText(std::int32_t nharm);
+// The function on GraphP (cleared first; drawn from two points on).
+void PlotFunction(TAppState& s);
+// The function and the approximation on GraphI, the error on GraphD.
+void PlotApproximation(TAppState& s);
 
 // Steps 12 to 14 of the run with the series truncated after harmonic
 // lastHarmonic (kAllHarmonics: every harmonic): ApproxTab and ErrorTab rebuilt,
@@ -49,12 +59,22 @@ void BuildAndPlotApproximation(TAppState& s, std::int32_t lastHarmonic);
 // appends to the journal an empty line, the line "=== РЯД ФУРЬЕ ДО ГАРМОНИКИ
 // M = <M> ===" and the approximation table with its statistics. Without
 // s.SeriesReady: the information box kNoSeriesText. False after a box.
-bool ApplyHarmonicCount(TAppState& s, IEdit& edit, IJournal& journal);
+bool ApplyHarmonicCount(TAppState& s, IEdit& edit, IJournal& journal, IDialogs& dialogs);
+// Its three steps, for a caller that computes off the user-interface thread:
+// M read (false after a box), the approximation graphs cleared, then the
+// series and the journal section computed, and the graphs drawn
+// (PlotApproximation).
+bool ReadTruncation(const TAppState& s, IEdit& edit, std::int32_t& m, IDialogs& dialogs);
+void ClearApproximationPlots(TAppState& s);
+void ComputeTruncation(TRunTables& t, std::int32_t m, IJournal& journal);
 std::string TruncationLine(std::int32_t m);
 
 // The convergence table of the last run (SeriesConvergence on its engine and
 // table); empty without s.SeriesReady.
-std::vector<TConvergenceRow> StudyConvergence(TAppState& s);
+std::vector<TConvergenceRow> StudyConvergence(const TRunTables& s, bool seriesReady);
+inline std::vector<TConvergenceRow> StudyConvergence(const TAppState& s) {
+  return StudyConvergence(s, s.SeriesReady);
+}
 
 // The curves of the two graphs. Values whose logarithm is undefined (0) are
 // left out; a curve with one point left is drawn as a dash one unit wide
@@ -73,4 +93,5 @@ TConvergenceCurves ConvergenceCurves(const std::vector<TConvergenceRow>& rows);
 std::vector<std::string> ConvergenceTableLines(const std::vector<TConvergenceRow>& rows);
 // Writes those lines (Windows-1251, CR LF, replacing the file); a failure shows
 // the error box "Ошибка при сохранении файла: \r\n" + fileName. False then.
-bool WriteConvergenceTable(const std::string& fileName, const std::vector<TConvergenceRow>& rows);
+bool WriteConvergenceTable(const std::string& fileName, const std::vector<TConvergenceRow>& rows,
+                           IDialogs& dialogs);

@@ -16,7 +16,7 @@ namespace {
 // Points evaluated between one clearing and one test of the flags.
 constexpr std::size_t kBlock = 2048;
 
-void EmptyTabulation(TAppState& s) {
+void EmptyTabulation(TRunTables& s) {
   // Give the memory back: "empty" means no data.
   UnshareFuncGraph(s);  // a panel that still holds the points keeps them
   TD1ArrExt().swap(s.FuncY);
@@ -32,14 +32,14 @@ void SizeFresh(V& v, std::size_t n) {
   v.resize(n);
 }
 
-void Store(TAppState& s, std::size_t i, Extended x, Extended y) {
+void Store(TRunTables& s, std::size_t i, Extended x, Extended y) {
   s.FuncY[i] = y;
   s.FuncTab[i] = TGraphPoint{x, y};
 }
 
 // The grid X_i = h*i + xb, h = (xe - xb)/(n - 1), and y(i, x, Y_i) for every
 // point in ascending order; stops and empties the arrays at the first point
-// for which y returns false. Then plots the function on GraphP.
+// for which y returns false.
 //
 // With a rule (rule(i, x): the same value without the flag handling; it may
 // throw EFloatError or leave a failure flag raised) the points are evaluated
@@ -50,7 +50,7 @@ void Store(TAppState& s, std::size_t i, Extended x, Extended y) {
 // point); so the first failing X, its message and the emptied arrays are those
 // of a point-by-point tabulation.
 template <class F, class R>
-void Tabulate(TAppState& s, std::int32_t n, Extended xb, Extended xe, F&& y, const R* rule) {
+void Tabulate(TRunTables& s, std::int32_t n, Extended xb, Extended xe, F&& y, const R* rule) {
   try {
     const auto count = static_cast<std::size_t>(n);
     // FuncGraph is let go first: a panel that still holds its points keeps
@@ -107,18 +107,13 @@ void Tabulate(TAppState& s, std::int32_t n, Extended xb, Extended xe, F&& y, con
   // The points for the panels: the same as FuncTab's, shown without a copy
   // until a panel limits them in place.
   s.FuncGraph.Borrow(s.FuncTab.data(), s.FuncTab.size());
-
-  if (s.GraphP) {
-    s.GraphP->Clear();
-    if (s.FuncGraph.size() >= 2) s.GraphP->Plot(s.FuncGraph, DarkGreen);
-  }
 }
 
 }  // namespace
 
-void TabulateGenFunc(TAppState& s, std::int32_t k, std::int32_t n, Extended xb, Extended xe,
-                     Extended parm) {
-  if (s.SelFuncIndex < 0 || !(xe > xb) || n < 2) {
+void TabulateGenFunc(TRunTables& s, std::int32_t k, std::int32_t n, Extended xb, Extended xe,
+                     Extended parm, IDialogs& dialogs) {
+  if (k < 0 || !(xe > xb) || n < 2) {
     EmptyTabulation(s);
     return;
   }
@@ -127,12 +122,12 @@ void TabulateGenFunc(TAppState& s, std::int32_t k, std::int32_t n, Extended xb, 
   const bool known = k >= 0 && k < kGenFuncCount;
   Tabulate(
       s, n, xb, xe,
-      [&](std::size_t, Extended x, Extended& y) { return EvalGenFunc(k, y, x, parm); },
+      [&](std::size_t, Extended x, Extended& y) { return EvalGenFunc(k, y, x, parm, dialogs); },
       known ? &rule : nullptr);
 }
 
-void TabulateFormula(TAppState& s, const TFormula& f, std::int32_t n, Extended xb, Extended xe,
-                     Extended parm) {
+void TabulateFormula(TRunTables& s, const TFormula& f, std::int32_t n, Extended xb, Extended xe,
+                     Extended parm, IDialogs& dialogs) {
   if (!(xe > xb) || n < 2) {
     EmptyTabulation(s);
     return;
@@ -140,10 +135,11 @@ void TabulateFormula(TAppState& s, const TFormula& f, std::int32_t n, Extended x
   const auto rule = [&](std::size_t, Extended x) { return f.ValueUnchecked(x, parm); };
   Tabulate(
       s, n, xb, xe,
-      [&](std::size_t, Extended x, Extended& y) { return EvalFormula(f, y, x, parm); }, &rule);
+      [&](std::size_t, Extended x, Extended& y) { return EvalFormula(f, y, x, parm, dialogs); },
+      &rule);
 }
 
-void TabulateTable(TAppState& s, const TDataTable& t, Extended xb, Extended xe) {
+void TabulateTable(TRunTables& s, const TDataTable& t, Extended xb, Extended xe) {
   const std::size_t size = t.Y.size();
   if (!(xe > xb) || size < 2 ||
       size > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {

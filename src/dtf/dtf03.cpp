@@ -11,7 +11,6 @@
 
 #include "numtext/numtext.h"
 #include "base/constants.h"
-#include "base/dialogs.h"
 #include "base/fp.h"
 #include "base/parallel.h"
 #include "dtf/spectral.h"
@@ -151,32 +150,28 @@ bool TDTF03::SpectralPays(std::uint64_t points, std::uint64_t harmonics) {
 
 void TDTF03::Release() { Harm.clear(); }
 
-void TDTF03::SetXB(Extended x) {
-  if (x == XB) return;
-  if (x < XE) {
-    XB = x;
-  } else {
-    Dialogs().Message(MsgKind::Error, kStartNotBelowEndText);
-  }
+const char* TDTF03::SetXB(Extended x) {
+  if (x == XB) return nullptr;
+  if (!(x < XE)) return kStartNotBelowEndText;
+  XB = x;
+  return nullptr;
 }
 
-void TDTF03::SetXE(Extended x) {
-  if (x == XE) return;
-  if (x > XB) {
-    XE = x;
-  } else {
-    Dialogs().Message(MsgKind::Error, kEndNotAboveStartText);
-  }
+const char* TDTF03::SetXE(Extended x) {
+  if (x == XE) return nullptr;
+  if (!(x > XB)) return kEndNotAboveStartText;
+  XE = x;
+  return nullptr;
 }
 
-void TDTF03::SetInterval(Extended xb, Extended xe) {
-  if (xb < XE) {
-    SetXB(xb);
-    SetXE(xe);
-  } else {
-    SetXE(xe);
-    SetXB(xb);
+std::vector<const char*> TDTF03::SetInterval(Extended xb, Extended xe) {
+  std::vector<const char*> refusals;
+  const bool startFirst = xb < XE;
+  for (int step = 0; step < 2; ++step) {
+    const bool start = (step == 0) == startFirst;
+    if (const char* refusal = start ? SetXB(xb) : SetXE(xe)) refusals.push_back(refusal);
   }
+  return refusals;
 }
 
 bool TDTF03::SizeHarmonics(std::int32_t n) {
@@ -203,18 +198,15 @@ void TDTF03::ClearHarmonics() {
   for (auto& h : Harm) h = THarmonic{};
 }
 
-void TDTF03::CalcCoefficients(std::span<const Extended> y) {
+const char* TDTF03::CalcCoefficients(std::span<const Extended> y) {
   FpClear();
-  if (y.size() < 6) return;
+  if (y.size() < 6) return nullptr;
   if (y.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
     throw std::length_error("too many points");
   NPoints = static_cast<std::int32_t>(y.size());
-  if (XE <= XB) {
-    Dialogs().Message(MsgKind::Error, kEndNotAboveStartText);
-    return;
-  }
-  if (!SizeHarmonics(NPoints)) return;
-  RunMethod(y);
+  if (XE <= XB) return kEndNotAboveStartText;
+  if (SizeHarmonics(NPoints)) RunMethod(y);
+  return nullptr;
 }
 
 // ---------------------------------------------------------------------------

@@ -69,17 +69,24 @@ class TDTF03 {
 
   void Release();  // empties the table (the owner then frees the object)
 
-  void SetXB(Extended x);
-  void SetXE(Extended x);
+  // The bounds of the interval. A start not below the end, or an end not
+  // above the start, is refused: the bound stays, and the text of the box the
+  // caller shows for it is returned (kStartNotBelowEndText,
+  // kEndNotAboveStartText); nullptr when the bound was taken.
+  const char* SetXB(Extended x);
+  const char* SetXE(Extended x);
   // Hands the engine [xb, xe] through SetXB and SetXE in the order in which
   // neither refuses a start below the end: SetXB first when xb lies below the
-  // current end, else SetXE first.
-  void SetInterval(Extended xb, Extended xe);
+  // current end, else SetXE first. The refusals, in order (none when xb < xe).
+  std::vector<const char*> SetInterval(Extended xb, Extended xe);
   // The last harmonic of a table of n points: (n - 1) div 4.
   static constexpr std::int64_t LastHarmonicOf(std::int64_t n) { return (n - 1) / 4; }
   bool SizeHarmonics(std::int32_t n);
   void ClearHarmonics();
-  void CalcCoefficients(std::span<const Extended> y);
+  // Sizes the table for y and computes the coefficients with Method. Fewer
+  // than six values: nothing. An interval whose end is not above its start is
+  // refused with the text of its box (kEndNotAboveStartText); else nullptr.
+  const char* CalcCoefficients(std::span<const Extended> y);
 
   // Quadratures.
   void RunMethod(std::span<const Extended> y);

@@ -518,12 +518,12 @@ Extended TFormula::Value(Extended x, Extended parm) const {
   return y;
 }
 
-bool EvalFormula(const TFormula& f, Extended& y, Extended x, Extended parm) {
+bool EvalFormula(const TFormula& f, Extended& y, Extended x, Extended parm, IDialogs& dialogs) {
   try {
     y = f.Value(x, parm);
     return true;
   } catch (const EFloatError&) {
-    Dialogs().Message(MsgKind::Information, EvalFailureText(x));
+    dialogs.Message(MsgKind::Information, EvalFailureText(x));
     return false;
   }
 }

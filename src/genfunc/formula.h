@@ -22,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/dialogs.h"
 #include "base/types.h"
 
 // Why a text is not a formula: the 1-based position of the character where
@@ -98,4 +99,4 @@ class TFormula {
 // Evaluates the formula at x. On failure shows the catalogue's information box
 // "Ошибка вычисления функции\r\nпри X = " + general text of x and returns
 // false (y is then not written), exactly as EvalGenFunc does for an entry.
-bool EvalFormula(const TFormula& f, Extended& y, Extended x, Extended parm);
+bool EvalFormula(const TFormula& f, Extended& y, Extended x, Extended parm, IDialogs& dialogs);

@@ -175,13 +175,13 @@ std::string EvalFailureText(Extended x) {
   return "Ошибка вычисления функции\r\nпри X = " + FloatToGeneral(x);
 }
 
-bool EvalGenFunc(std::int32_t k, Extended& y, Extended x, Extended parm) {
+bool EvalGenFunc(std::int32_t k, Extended& y, Extended x, Extended parm, IDialogs& dialogs) {
   if (k < 0 || k >= kGenFuncCount) return false;
   try {
     y = GenFuncValue(k, x, parm);
     return true;
   } catch (const EFloatError&) {
-    Dialogs().Message(MsgKind::Information, EvalFailureText(x));
+    dialogs.Message(MsgKind::Information, EvalFailureText(x));
     return false;
   }
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/dialogs.h"
 #include "base/types.h"
 
 inline constexpr int kGenFuncCount = 30;
@@ -29,4 +30,4 @@ std::string EvalFailureText(Extended x);
 // Evaluates entry k at x. k < 0: false, no message. On failure shows the
 // information box "Ошибка вычисления функции\r\nпри X = " + general text of x and
 // returns false (y is then not written). Nothing propagates to the caller.
-bool EvalGenFunc(std::int32_t k, Extended& y, Extended x, Extended parm);
+bool EvalGenFunc(std::int32_t k, Extended& y, Extended x, Extended parm, IDialogs& dialogs);

@@ -129,7 +129,7 @@ TAppState TabulatedSin() {
   ScriptedDialogs none;
   ScopedDialogs scoped(none);
   SelectCatalogueEntry(s, 10);
-  TabulateGenFunc(s, 10, 257, -3.14159265358979L, 3.14159265358979L, 1);
+  TabulateGenFunc(s, 10, 257, -3.14159265358979L, 3.14159265358979L, 1, none);
   EXPECT_EQ(s.FuncTab.size(), 257u);
   return s;
 }
@@ -190,7 +190,7 @@ TEST(BatchRunData, ARunsOwnNarrowGridGivesItsJournal) {
     ASSERT_TRUE(TextToFloat(g.xb, xb) && TextToFloat(g.xe, xe));
     TAppState s;
     SelectCatalogueEntry(s, 0);
-    TabulateGenFunc(s, 0, g.n, xb, xe, 1);
+    TabulateGenFunc(s, 0, g.n, xb, xe, 1, none);
     ASSERT_EQ(s.FuncTab.size(), static_cast<std::size_t>(g.n));
     ASSERT_EQ(s.FuncTab[s.FuncTab.size() - 1].X, xe);
     std::string xy;

@@ -300,7 +300,7 @@ TEST(DataTable, ARunsOwnNarrowGridsAwayFromZeroAreEven) {
         SCOPED_TRACE(Digits21(xb) + " .. " + Digits21(xe) + ", " + std::to_string(n) + " points");
         TAppState s;
         SelectCatalogueEntry(s, 0);
-        TabulateGenFunc(s, 0, n, xb, xe, 1);
+        TabulateGenFunc(s, 0, n, xb, xe, 1, none);
         ASSERT_EQ(s.FuncTab.size(), static_cast<std::size_t>(n));
         for (std::string (*text)(Extended) : {Digits21, FloatToShortest}) {
           auto file = [&](std::size_t moved, Extended by) {

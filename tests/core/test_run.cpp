@@ -40,7 +40,7 @@ class RunTest : public DialogTest {
   bool Run(int k = kSin) {
     s.SelFuncIndex = k;
     log.clear();
-    return RunApproximation(s, in, journal);
+    return RunApproximation(s, in, journal, dialogs);
   }
   void SetInputs(const char* n, const char* b, const char* e, const char* p = "1") {
     numP.SetText(n);
@@ -84,7 +84,7 @@ TEST_F(RunTest, FormCreateAndDestroy) {
   OpenAppState(bare, nullptr, nullptr, nullptr);
   bare.SelFuncIndex = kSin;
   TJournal j;
-  EXPECT_TRUE(RunApproximation(bare, in, j));
+  EXPECT_TRUE(RunApproximation(bare, in, j, dialogs));
   EXPECT_EQ(bare.FuncTab.size(), 257u);
   EXPECT_EQ(bare.ApproxTab.size(), 257u);
   CloseAppState(bare);
@@ -268,7 +268,7 @@ TEST_F(RunTest, FloatErrorInEnginePropagatesAndKeepsJournal) {
   s.SelFuncIndex = kArcSec;
   log.clear();
   try {
-    RunApproximation(s, in, journal);
+    RunApproximation(s, in, journal, dialogs);
     ADD_FAILURE() << "no EFloatError";
   } catch (const EFloatError& e) {
     EXPECT_EQ(e.kind(), EFloatError::Kind::Invalid);
@@ -409,7 +409,7 @@ TEST_F(RunTest, FewPointsRunReportsWhatAFreshRunReports) {
     fresh.SelFuncIndex = kSin;
     numP.SetText(few);
     TJournal freshJournal;
-    ASSERT_TRUE(RunApproximation(fresh, in, freshJournal));
+    ASSERT_TRUE(RunApproximation(fresh, in, freshJournal, dialogs));
 
     numP.SetText("257");
     ASSERT_TRUE(Run());

@@ -33,13 +33,13 @@ class StudyTest : public DialogTest {
   }
   bool Run(int k = kSin) {
     s.SelFuncIndex = k;
-    const bool ok = RunApproximation(s, in, journal);
+    const bool ok = RunApproximation(s, in, journal, dialogs);
     log.clear();
     return ok;
   }
   bool Apply(const char* m) {
     editM.SetText(m);
-    return ApplyHarmonicCount(s, editM, journal);
+    return ApplyHarmonicCount(s, editM, journal, dialogs);
   }
   // S_M(X_i) summed here from the engine's amplitudes and phases (those at or
   // below 1e-12 are 0, Pn's form of the series).
@@ -73,14 +73,14 @@ TEST_F(StudyTest, HarmonicCountIsReadRoundedAndRangeChecked) {
     SCOPED_TRACE(c.text);
     TPlainEdit e(c.text);
     std::int32_t m = -1;
-    EXPECT_TRUE(ReadHarmonicCount(e, 64, m));
+    EXPECT_TRUE(ReadHarmonicCount(e, 64, m, dialogs));
     EXPECT_EQ(m, c.m);
   }
   for (const char* out : {"65", "64,6", "-1", "1E10", "-0,6"}) {
     SCOPED_TRACE(out);
     TPlainEdit e(out);
     std::int32_t m = -1;
-    EXPECT_FALSE(ReadHarmonicCount(e, 64, m));
+    EXPECT_FALSE(ReadHarmonicCount(e, 64, m, dialogs));
     EXPECT_EQ(m, -1);
     EXPECT_EQ(TakeBoxes(), (std::vector<TShownBox>{
                                Plain("Недопустимое число гармоник ... \r\nДопустимо от 0 до 64")}));
@@ -88,7 +88,7 @@ TEST_F(StudyTest, HarmonicCountIsReadRoundedAndRangeChecked) {
   }
   TPlainEdit bad("пять");
   std::int32_t m = -1;
-  EXPECT_FALSE(ReadHarmonicCount(bad, 64, m));
+  EXPECT_FALSE(ReadHarmonicCount(bad, 64, m, dialogs));
   EXPECT_EQ(TakeBoxes(), (std::vector<TShownBox>{Plain(kNotANumberText)}));
   EXPECT_EQ(bad.Color(), TEditColor::Cream);
 }
@@ -229,11 +229,11 @@ TEST_F(StudyTest, ConvergenceTableFile) {
             (std::vector<std::string>{"M\tEmax\tErms", "0\t1\t0#5", "12\t0#25\t1E-20"}));
   ScratchDir dir;
   const std::string name = dir / "conv.txt";
-  EXPECT_TRUE(WriteConvergenceTable(name, rows));
+  EXPECT_TRUE(WriteConvergenceTable(name, rows, dialogs));
   EXPECT_EQ(ReadBytes(name), "M\tEmax\tErms\r\n0\t1\t0#5\r\n12\t0#25\t1E-20\r\n");
 
   const std::string missing = dir / "no-such-folder/conv.txt";
-  EXPECT_FALSE(WriteConvergenceTable(missing, rows));
+  EXPECT_FALSE(WriteConvergenceTable(missing, rows, dialogs));
   EXPECT_EQ(TakeBoxes(),
             (std::vector<TShownBox>{Error("Ошибка при сохранении файла: \r\n" + missing)}));
 }

@@ -1,3 +1,4 @@
+#include "core/study.h"
 #include "core/tabulate.h"
 
 #include <gtest/gtest.h>
@@ -52,9 +53,11 @@ class TabulateTest : public DialogTest {
     DialogTest::SetUp();
     s.GraphP = &panel;
   }
+  // As a run does: the tabulation, then the function drawn when it went through.
   void Tabulate(int k, int n, Extended xb, Extended xe, Extended parm = 0) {
     s.SelFuncIndex = k;
-    TabulateGenFunc(s, k, n, xb, xe, parm);
+    TabulateGenFunc(s, k, n, xb, xe, parm, dialogs);
+    if (!s.FuncTab.empty()) PlotFunction(s);
   }
   void ExpectEmpty() {
     EXPECT_TRUE(s.FuncY.empty());
@@ -124,7 +127,7 @@ TEST_F(TabulateTest, DefaultIntervalOddCount) {
   EXPECT_EQ(s.FuncTab[0].X, -kDefaultXe);
   EXPECT_EQ(s.FuncTab[128].X, 0);
   Extended y = 0;
-  EXPECT_TRUE(EvalGenFunc(kArcSec, y, s.FuncTab[128].X, 0));  // +INF, silently
+  EXPECT_TRUE(EvalGenFunc(kArcSec, y, s.FuncTab[128].X, 0, dialogs));  // +INF, silently
   EXPECT_EQ(y, std::numeric_limits<Extended>::infinity());
 
   // Ln fails already at the first point, CoTan only at 0.
@@ -166,7 +169,8 @@ TEST_F(TabulateTest, RefusalAfterSuccessEmptiesEverythingQuietly) {
     panel.calls.clear();
 
     s.SelFuncIndex = c.sel;
-    TabulateGenFunc(s, kSquare, c.n, c.xb, c.xe, 0);
+    TabulateGenFunc(s, c.sel < 0 ? c.sel : kSquare, c.n, c.xb, c.xe, 0, dialogs);
+    if (!s.FuncTab.empty()) PlotFunction(s);
     ExpectEmpty();
     EXPECT_TRUE(panel.calls.empty());
     EXPECT_EQ(PointsOf(shown), shownPoints);
@@ -234,7 +238,8 @@ TEST_F(TabulateTest, FailureDeepInALargeTable) {
     const auto f = TFormula::Compile("ArcSin(X) + 1", err);
     ASSERT_TRUE(f.has_value()) << err.What;
     Tabulate(kSquare, 5, 0, 4);
-    TabulateFormula(s, *f, 30001, 0, 1.5L, 0);
+    TabulateFormula(s, *f, 30001, 0, 1.5L, 0, dialogs);
+    if (!s.FuncTab.empty()) PlotFunction(s);
     const Extended h = 1.5L / 30000;
     volatile Extended hi = h * 20001;
     EXPECT_EQ(TakeBoxes(), std::vector{Info(FailText(FloatToGeneral(hi + 0)))});
@@ -279,7 +284,7 @@ TEST_F(TabulateTest, FuncGraphSharesTheTableUntilWrittenAndOutlivesIt) {
   {
     TAppState other;
     other.SelFuncIndex = kSquare;
-    TabulateGenFunc(other, kSquare, 4, 0, 3, 0);
+    TabulateGenFunc(other, kSquare, 4, 0, 3, 0, dialogs);
     held = other.FuncGraph;
   }  // the state that owned the table is gone
   EXPECT_EQ(PointsOf(held), (std::vector<TGraphPoint>{{0, 0}, {1, 1}, {2, 4}, {3, 9}}));
@@ -304,7 +309,7 @@ TEST_F(TabulateTest, OverflowOfTheIntervalPropagatesAndLeavesNoTable) {
   panel.calls.clear();
   s.SelFuncIndex = kSin;
   try {
-    TabulateGenFunc(s, kSin, 3, -kMax, kMax, 0);
+    TabulateGenFunc(s, kSin, 3, -kMax, kMax, 0, dialogs);
     ADD_FAILURE() << "no failure";
   } catch (const EFloatError& e) {
     EXPECT_EQ(e.kind(), EFloatError::Kind::Overflow);

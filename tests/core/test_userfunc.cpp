@@ -29,7 +29,7 @@ class UserFuncTest : public DialogTest {
     CloseAppState(s);
     DialogTest::TearDown();
   }
-  bool Run() { return RunApproximation(s, in, journal); }
+  bool Run() { return RunApproximation(s, in, journal, dialogs); }
 
   TAppState s;
   TPlainEdit numP{"257"}, xb{"-3,14159265358979"}, xe{"3,14159265358979"}, parm{"1"};

@@ -3,6 +3,7 @@
 
 #include <climits>
 #include <fstream>
+#include <utility>
 #include <vector>
 
 #include "common/dialog_fixture.h"
@@ -44,11 +45,10 @@ TEST_F(EngineSettings, DefaultIntervalOnFreshEngineIsSilent) {
 }
 
 TEST_F(EngineSettings, StartNotBelowEndIsRefusedUntilTheEndMoves) {
-  dtf.SetXB(1);  // 1 is not below the stored XE = 0
-  EXPECT_EQ(TakeBoxes(), std::vector{Error(kStartNotBelowEndText)});
+  EXPECT_STREQ(dtf.SetXB(1), kStartNotBelowEndText);  // 1 is not below the stored XE = 0
   ExpectInterval(0, 0);
-  dtf.SetXE(5);
-  dtf.SetXB(1);
+  EXPECT_EQ(dtf.SetXE(5), nullptr);
+  EXPECT_EQ(dtf.SetXB(1), nullptr);
   ExpectInterval(1, 5);
 }
 
@@ -56,8 +56,7 @@ TEST_F(EngineSettings, OrderOfTheSettersDecides) {
   const Extended pi = 3.14159265358979L;
   dtf.SetXB(-pi);
   dtf.SetXE(pi);
-  dtf.SetXB(4);  // 4 >= pi: refused
-  EXPECT_EQ(TakeBoxes(), std::vector{Error(kStartNotBelowEndText)});
+  EXPECT_STREQ(dtf.SetXB(4), kStartNotBelowEndText);  // 4 >= pi: refused
   dtf.SetXE(10);
   ExpectInterval(-pi, 10);
 
@@ -77,14 +76,31 @@ TEST_F(EngineSettings, OrderOfTheSettersDecides) {
   third.SetXE(-4);
   EXPECT_EQ(third.XB, -10);
   EXPECT_EQ(third.XE, -4);
+
+  // SetInterval takes the order in which neither bound is refused.
+  for (const auto& [xb, xe] : {std::pair{4.0L, 10.0L}, {-10.0L, -4.0L}, {-pi, pi}}) {
+    TDTF03 e;
+    EXPECT_TRUE(e.SetInterval(-pi, pi).empty());
+    EXPECT_TRUE(e.SetInterval(xb, xe).empty());
+    EXPECT_EQ(e.XB, xb);
+    EXPECT_EQ(e.XE, xe);
+  }
+  // An inverted interval: the refusals in the order the bounds were tried.
+  TDTF03 e;
+  EXPECT_TRUE(e.SetInterval(-pi, pi).empty());
+  EXPECT_EQ(e.SetInterval(2, 1), std::vector<const char*>{kEndNotAboveStartText});
+  EXPECT_EQ(e.XB, 2);
+  EXPECT_EQ(e.SetInterval(5, -5),
+            (std::vector<const char*>{kEndNotAboveStartText, kStartNotBelowEndText}));
+  EXPECT_EQ(e.XB, 2);
+  EXPECT_EQ(e.XE, pi);
 }
 
 TEST_F(EngineSettings, EndNotAboveStartIsRefused) {
   dtf.SetXE(5);
   dtf.SetXB(1);
-  dtf.SetXE(1);  // equal to XB
-  dtf.SetXE(-3);
-  EXPECT_EQ(TakeBoxes(), (std::vector{Error(kEndNotAboveStartText), Error(kEndNotAboveStartText)}));
+  EXPECT_STREQ(dtf.SetXE(1), kEndNotAboveStartText);  // equal to XB
+  EXPECT_STREQ(dtf.SetXE(-3), kEndNotAboveStartText);
   ExpectInterval(1, 5);
 }
 
@@ -169,18 +185,16 @@ TEST_F(EngineSettings, CalcCoefficientsGuards) {
   // Inverted interval held in the fields: the count is taken, nothing computed.
   dtf.XB = 3;
   dtf.XE = 3;
-  dtf.CalcCoefficients(std::vector<Extended>(9, 1.0L));
-  EXPECT_EQ(TakeBoxes(), std::vector{Error(kEndNotAboveStartText)});
+  EXPECT_STREQ(dtf.CalcCoefficients(std::vector<Extended>(9, 1.0L)), kEndNotAboveStartText);
   EXPECT_EQ(dtf.NPoints, 9);
   EXPECT_EQ(dtf.NHarm, 64);
   EXPECT_EQ(dtf.Harm[0].Bn, 2);
 }
 
 TEST_F(EngineSettings, ZeroIntervalOnFreshEngine) {
-  dtf.SetXB(0);
-  dtf.SetXE(0);
-  dtf.CalcCoefficients(std::vector<Extended>(10, 1.0L));
-  EXPECT_EQ(TakeBoxes(), std::vector{Error(kEndNotAboveStartText)});
+  EXPECT_EQ(dtf.SetXB(0), nullptr);  // the stored values: nothing to refuse
+  EXPECT_EQ(dtf.SetXE(0), nullptr);
+  EXPECT_STREQ(dtf.CalcCoefficients(std::vector<Extended>(10, 1.0L)), kEndNotAboveStartText);
   EXPECT_TRUE(dtf.Harm.empty());
   EXPECT_EQ(dtf.NHarm, 0);
   EXPECT_EQ(dtf.NPoints, 10);

@@ -179,7 +179,7 @@ void RunOnce(TAppState& s, const TFuzzInput& in, int points, IEdit& editXB, IEdi
   const int before = dialogs.shown;
   bool completed = false, failed = false;
   try {
-    completed = RunApproximation(s, run, journal);
+    completed = RunApproximation(s, run, journal, dialogs);
   } catch (const EFloatError&) {
     failed = true;
   } catch (const std::bad_alloc&) {

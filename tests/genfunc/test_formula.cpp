@@ -340,10 +340,10 @@ using FormulaBox = DialogTest;
 TEST_F(FormulaBox, AFailingPointShowsTheCataloguesMessage) {
   const TFormula f = MustCompile("1 / X");
   Extended y = 42;
-  EXPECT_FALSE(EvalFormula(f, y, 0, 0));
+  EXPECT_FALSE(EvalFormula(f, y, 0, 0, dialogs));
   EXPECT_EQ(y, 42);
   Extended x = -2.5L;
-  EXPECT_TRUE(EvalFormula(f, y, x, 0));
+  EXPECT_TRUE(EvalFormula(f, y, x, 0, dialogs));
   EXPECT_EQ(y, -0.4L);
   EXPECT_EQ(TakeBoxes(), std::vector<TShownBox>{Info("Ошибка вычисления функции\r\nпри X = 0")});
 }

@@ -322,9 +322,9 @@ class EvalGenFuncTest : public DialogTest {};
 
 TEST_F(EvalGenFuncTest, SuccessWritesTheValueSilently) {
   Extended y = -7;
-  EXPECT_TRUE(EvalGenFunc(3, y, 0, 0));
+  EXPECT_TRUE(EvalGenFunc(3, y, 0, 0, dialogs));
   EXPECT_EQ(y, 1);
-  EXPECT_TRUE(EvalGenFunc(19, y, 0, 0));  // +INF is a plain result
+  EXPECT_TRUE(EvalGenFunc(19, y, 0, 0, dialogs));  // +INF is a plain result
   EXPECT_EQ(y, kInf);
 }
 
@@ -343,7 +343,7 @@ TEST_F(EvalGenFuncTest, FailureShowsTheMessageWithX) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.xText);
     Extended y = 42;
-    EXPECT_FALSE(EvalGenFunc(c.k, y, c.x, c.parm));
+    EXPECT_FALSE(EvalGenFunc(c.k, y, c.x, c.parm, dialogs));
     EXPECT_EQ(y, 42);
     EXPECT_EQ(TakeBoxes(),
               std::vector{Info(std::string("Ошибка вычисления функции\r\nпри X = ") + c.xText)});
@@ -353,7 +353,7 @@ TEST_F(EvalGenFuncTest, FailureShowsTheMessageWithX) {
 TEST_F(EvalGenFuncTest, IndexOutsideTheCatalogueIsRefusedSilently) {
   for (int k : {-1, -100, kGenFuncCount, 1000}) {
     Extended y = 42;
-    EXPECT_FALSE(EvalGenFunc(k, y, 0, 0)) << k;  // X = 0 would fail for Ln
+    EXPECT_FALSE(EvalGenFunc(k, y, 0, 0, dialogs)) << k;  // X = 0 would fail for Ln
     EXPECT_EQ(y, 42);
   }
 }

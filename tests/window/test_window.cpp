@@ -185,7 +185,7 @@ TEST_F(WindowControls, WindowListsMenuAndJournalAsShipped) {
   EXPECT_EQ(list->item(29)->text().toStdString(), " 29 : ArcSecH(X)");
   EXPECT_EQ(list->currentRow(), -1);
   EXPECT_TRUE(list->selectedItems().isEmpty());
-  EXPECT_EQ(App.SelFuncIndex, -1);
+  EXPECT_EQ(form->State().SelFuncIndex, -1);
 
   EXPECT_EQ(Items(Ctl<QComboBox>("CBoxReportCmd")),
             (std::vector<std::string>{"Очистить журнал", "Сохранить журнал в файл"}));
@@ -291,10 +291,10 @@ TEST_F(WindowRun, RunBeforePickingAFunctionEmptiesTheJournalAndSaysSo) {
 TEST_F(WindowRun, PickingAFunctionShowsItsTextAndSelectsIt) {
   PickFunction(10);
   EXPECT_EQ(Text("EditSelectFunc"), " 10 : Sin(X)");
-  EXPECT_EQ(App.SelFuncIndex, 10);
+  EXPECT_EQ(form->State().SelFuncIndex, 10);
   PickFunction(2);
   EXPECT_EQ(Text("EditSelectFunc"), "  2 : Power(X, Parm)");
-  EXPECT_EQ(App.SelFuncIndex, 2);
+  EXPECT_EQ(form->State().SelFuncIndex, 2);
   EXPECT_TRUE(form->MemoReport->toPlainText().isEmpty());  // no run started
 }
 

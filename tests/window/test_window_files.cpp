@@ -122,7 +122,7 @@ TEST_F(WindowFiles, JournalOfALargeRunIsSavedAsTheRunWritesIt) {
   in.MethodIndex = 1;
   in.CoeffStyleIndex = 1;
   TJournal journal;
-  ASSERT_TRUE(RunApproximation(state, in, journal));
+  ASSERT_TRUE(RunApproximation(state, in, journal, dialogs));
   CloseAppState(state);
   ASSERT_GT(journal.Lines.size(), edited);
   journal.Lines[edited] += " <- правка";

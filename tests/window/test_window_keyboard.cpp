@@ -95,7 +95,7 @@ TEST_F(WindowKeyboard, MovingIntoTheFunctionListChoosesNothing) {
   // Shift+Tab from the page control lands in the list by way of the edit.
   form->PageControl1->setFocus(Qt::TabFocusReason);
   EXPECT_EQ(Walk(2, true), (std::vector<std::string>{"EditSelectFunc", "LBoxSelFunc"}));
-  EXPECT_EQ(App.SelFuncIndex, -1);
+  EXPECT_EQ(form->State().SelFuncIndex, -1);
   EXPECT_EQ(Text("EditSelectFunc"), "");
   EXPECT_TRUE(form->LBoxSelFunc->selectedItems().isEmpty());
   Click("SpButCalcDTF");
@@ -104,10 +104,10 @@ TEST_F(WindowKeyboard, MovingIntoTheFunctionListChoosesNothing) {
   // The arrow keys choose, as in any list box: Down from nothing chooses the
   // first entry, then the next.
   Key(Qt::Key_Down);
-  EXPECT_EQ(App.SelFuncIndex, 0);
+  EXPECT_EQ(form->State().SelFuncIndex, 0);
   EXPECT_EQ(Text("EditSelectFunc"), "  0 : Квадрат(X)");
   Key(Qt::Key_Down);
-  EXPECT_EQ(App.SelFuncIndex, 1);
+  EXPECT_EQ(form->State().SelFuncIndex, 1);
   EXPECT_EQ(Text("EditSelectFunc"), "  1 : Корень(X)");
 
   // Ctrl+click takes the mark off the chosen entry without choosing another;
@@ -117,10 +117,10 @@ TEST_F(WindowKeyboard, MovingIntoTheFunctionListChoosesNothing) {
   const QRect row2 = list->visualItemRect(list->item(2));
   QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, row2.center());
   EXPECT_TRUE(list->selectedItems().isEmpty());
-  EXPECT_EQ(App.SelFuncIndex, 2);
+  EXPECT_EQ(form->State().SelFuncIndex, 2);
   SetText("EditSelectFunc", "");
   Key(Qt::Key_Return);
-  EXPECT_EQ(App.SelFuncIndex, 2);
+  EXPECT_EQ(form->State().SelFuncIndex, 2);
   EXPECT_EQ(Text("EditSelectFunc"), "  2 : Power(X, Parm)");
   EXPECT_EQ(list->selectedItems().size(), 1);
 
@@ -128,7 +128,7 @@ TEST_F(WindowKeyboard, MovingIntoTheFunctionListChoosesNothing) {
   Walk(1);
   Walk(1, true);
   EXPECT_EQ(FocusName(), "LBoxSelFunc");
-  EXPECT_EQ(App.SelFuncIndex, 2);
+  EXPECT_EQ(form->State().SelFuncIndex, 2);
 }
 
 TEST_F(WindowKeyboard, F10AndAltAloneOpenTheMenu) {

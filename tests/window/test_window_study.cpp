@@ -80,7 +80,7 @@ TEST_F(WindowStudy, FollowsTheRunsAndTruncatesTheSeriesAfterM) {
   EXPECT_EQ(study->GraphS()->GetPoints().size(), 65u);
   EXPECT_EQ(study->GraphC()->GetPoints().size(), 65u);  // Erms, the curve drawn last
   EXPECT_EQ(Text("EditHarmM"), "64");
-  const std::vector<TConvergenceRow> rows = StudyConvergence(App);
+  const std::vector<TConvergenceRow> rows = StudyConvergence(form->State());
   ASSERT_EQ(rows.size(), 65u);
 
   const std::vector<std::string> before = JournalLines();
@@ -88,7 +88,7 @@ TEST_F(WindowStudy, FollowsTheRunsAndTruncatesTheSeriesAfterM) {
   EXPECT_EQ(TakeBoxes(), std::vector<TShownBox>{});
   const std::vector<std::string> after = JournalLines();
   TJournal table;
-  ReportApproxTable(App.FuncTab, App.ApproxTab, table);
+  ReportApproxTable(form->State().FuncTab, form->State().ApproxTab, table);
   ASSERT_EQ(after.size(), before.size() + 2 + table.Lines.size());
   EXPECT_EQ(after[before.size()], "");
   EXPECT_EQ(after[before.size() + 1], "=== РЯД ФУРЬЕ ДО ГАРМОНИКИ M = 3 ===");
@@ -97,8 +97,8 @@ TEST_F(WindowStudy, FollowsTheRunsAndTruncatesTheSeriesAfterM) {
       table.Lines);
   // Its largest error is the convergence table's for M = 3; the graph shows it.
   EXPECT_EQ(after[after.size() - 4], "Макс.абс.ошибка       = " + FloatToGeneral(rows[3].EMax));
-  EXPECT_TRUE(form->GraphI()->GetPoints().sharesWith(App.ApproxTab));
-  EXPECT_TRUE(form->GraphD()->GetPoints().sharesWith(App.ErrorTab));
+  EXPECT_TRUE(form->GraphI()->GetPoints().sharesWith(form->State().ApproxTab));
+  EXPECT_TRUE(form->GraphD()->GetPoints().sharesWith(form->State().ErrorTab));
 
   // The next run resets M and the approximation to every harmonic.
   SetText("EditNumP", "101");

@@ -165,9 +165,11 @@ TEST_F(WindowThreadedRun, BoxesOfAFailingRunComeInOrderOnTheWindowThreadAndBlock
             (std::vector<TShownBox>{Info("Ошибка вычисления функции\r\nпри X = -3,14159265358979"),
                                     Info(kSingularPointText)}));
   ASSERT_EQ(seen.size(), 2u);
+  // The computation raises them; they are shown once it is over and the busy
+  // dialog has gone, while the run still holds the window.
   for (const auto& s : seen) {
     EXPECT_TRUE(s.onUi);
-    EXPECT_TRUE(s.inRunLoop);
+    EXPECT_FALSE(s.inRunLoop);
     EXPECT_TRUE(s.running);
   }
   EXPECT_EQ(Text("EditRes"), "");
@@ -196,9 +198,10 @@ TEST_F(WindowThreadedRun, EngineFailureShowsTheErrorBoxAfterTheRunWithTheJournal
   ASSERT_EQ(boxes.size(), 2u);
   EXPECT_EQ(boxes[0].kind, TShownBox::Kind::Information);  // the function graph's range limit
   EXPECT_EQ(boxes[1], Error("Floating point overflow"));
-  // The limit box shows during the run, the error box after it, over the
-  // journal the run had written.
-  EXPECT_EQ(inRunLoop, (std::vector<bool>{true, false}));
+  // Both show after the computation: the limit box as the function is drawn,
+  // before the journal is filled; the error box last, over the journal the
+  // run had written.
+  EXPECT_EQ(inRunLoop, (std::vector<bool>{false, false}));
   EXPECT_EQ(journalSize[0], 0u);
   EXPECT_EQ(journalSize[1], 262u);
   EXPECT_EQ(JournalLines()[0], "=== ТАБЛИЦА ЗНАЧЕНИЙ ПОРОЖДАЮЩЕЙ ФУНКЦИИ ===");

@@ -72,7 +72,7 @@ TEST_F(WindowUserFunc, ARefusedFormulaKeepsTheDialogOpenAndAGoodOneIsRun) {
     EXPECT_EQ(TakeBoxes(),
               std::vector<TShownBox>{Plain("Ошибка в формуле, позиция 12: ожидается ')'")});
     EXPECT_TRUE(dlg.isVisible());
-    EXPECT_EQ(App.SelFuncIndex, 10);  // nothing chosen yet
+    EXPECT_EQ(form->State().SelFuncIndex, 10);  // nothing chosen yet
     dlg.EditFormula->setText(QStringLiteral("Sign(Sin(X))"));
     dlg.ButtonOK->click();
     EXPECT_FALSE(dlg.isVisible());
@@ -97,8 +97,8 @@ TEST_F(WindowUserFunc, ARefusedFormulaKeepsTheDialogOpenAndAGoodOneIsRun) {
   // A list entry brings the catalogue back.
   PickFunction(12);
   EXPECT_EQ(Text("EditSelectFunc"), " 12 : Cos(X)");
-  EXPECT_EQ(App.FuncSource, TFuncSource::Catalogue);
-  EXPECT_EQ(App.Formula, nullptr);
+  EXPECT_EQ(form->State().FuncSource, TFuncSource::Catalogue);
+  EXPECT_EQ(form->State().Formula, nullptr);
 }
 
 TEST_F(WindowUserFunc, ATableFromAFileSetsTheIntervalAndRunsWithoutPointsAndParm) {
@@ -128,7 +128,7 @@ TEST_F(WindowUserFunc, ATableFromAFileSetsTheIntervalAndRunsWithoutPointsAndParm
   EXPECT_EQ(TakeBoxes(),
             (std::vector<TShownBox>{OpenBox(), Error("Строка 2: не число «x»"), OpenBox()}));
   EXPECT_EQ(Text("EditSelectFunc"), "Таблица: xy.txt (7 точек)");
-  EXPECT_EQ(App.Table->Y.size(), 7u);
+  EXPECT_EQ(form->State().Table->Y.size(), 7u);
   // The dialog opens at the file chosen last.
   EXPECT_EQ(form->OpenDialog1.FileName, dir.filePath(QStringLiteral("bad.txt")).toStdString());
 }
