@@ -430,4 +430,61 @@ TEST_F(RunTest, FewPointsRunReportsWhatAFreshRunReports) {
   EXPECT_TRUE(s.ApproxTab.empty());
 }
 
+// The computation works on the request alone: edits changed after it was
+// read change nothing; boxes are recorded, not shown, each with where in the
+// journal it came; the caller shows them there when it presents the outcome.
+TEST_F(RunTest, ComputationTakesTheRequestAndRecordsItsBoxesWhereTheyCame) {
+  s.SelFuncIndex = kSin;
+  TPlainEdit harmonics("99");
+  TRunInputs withM = in;
+  withM.Harmonics = &harmonics;
+  BeginRun(s, journal);
+  const std::optional<TRunRequest> request = ReadRunRequest(s, withM, journal, dialogs);
+  ASSERT_TRUE(request);
+  EXPECT_EQ(request->Points, 257);
+  EXPECT_EQ(request->Harmonics, "99");
+  for (TPlainEdit* e : {&numP, &xb, &xe, &parm, &harmonics}) e->SetText("abc");
+
+  TRunOutcome out = ComputeRun(*request, std::move(static_cast<TRunTables&>(s)));
+  EXPECT_TRUE(TakeBoxes().empty());
+  EXPECT_EQ(out.End, TRunEnd::HarmonicsRefused);
+  EXPECT_TRUE(out.Tabulated);
+  EXPECT_FALSE(out.Approximated);
+  EXPECT_EQ(out.Tables.FuncTab.size(), 257u);
+  ASSERT_EQ(out.Messages.size(), 1u);
+  EXPECT_EQ(out.Messages[0].Kind, MsgKind::Plain);
+  EXPECT_EQ(out.Messages[0].Text, "Недопустимое число гармоник ... \r\nДопустимо от 0 до 64");
+  EXPECT_EQ(out.Messages[0].JournalMark, out.Journal.Size());  // after the function table
+
+  std::vector<std::size_t> linesAtBox;
+  dialogs.onShow = [&](const TShownBox&) { linesAtBox.push_back(journal.Lines.size()); };
+  EXPECT_FALSE(PresentRun(s, std::move(out), journal, dialogs, &harmonics));
+  EXPECT_EQ(
+      TakeBoxes(),
+      (std::vector<TShownBox>{Plain("Недопустимое число гармоник ... \r\nДопустимо от 0 до 64")}));
+  EXPECT_EQ(linesAtBox, std::vector<std::size_t>{5u + 257u});
+  EXPECT_EQ(journal.Lines.size(), 5u + 257u);
+  EXPECT_EQ(harmonics.Color(), TEditColor::Window);  // read; refused by its range
+  EXPECT_EQ(s.FuncTab.size(), 257u);
+  EXPECT_FALSE(s.SeriesReady);
+}
+
+// A failure ends the computation with the failure held, not thrown; showing
+// the outcome fills the journal and then throws it.
+TEST_F(RunTest, FailureIsHeldByTheOutcomeAndThrownWhenShown) {
+  SetInputs("7", "-3", "3");
+  s.SelFuncIndex = kArcSec;
+  BeginRun(s, journal);
+  const std::optional<TRunRequest> request = ReadRunRequest(s, in, journal, dialogs);
+  ASSERT_TRUE(request);
+  TRunOutcome out = ComputeRun(*request, std::move(static_cast<TRunTables&>(s)));
+  EXPECT_EQ(out.End, TRunEnd::Failed);
+  ASSERT_TRUE(out.Failure);
+  KeepJournal(out);  // the journal no longer reads the outcome's arrays
+  out.Tables.FuncTab.assign(7, TGraphPoint{1, 1});
+  EXPECT_THROW(PresentRun(s, std::move(out), journal, dialogs), EFloatError);
+  ASSERT_EQ(journal.Lines.size(), 5u + 7u);
+  EXPECT_NE(journal.Lines[8].find("INF"), std::string::npos) << journal.Lines[8];
+}
+
 }  // namespace
