@@ -14,6 +14,7 @@
 
 #include "batch.h"
 #include "base/edit.h"
+#include "core/journalsave.h"
 #include "numtext/numtext.h"
 #include "core/appstate.h"
 #include "core/export.h"
@@ -84,10 +85,6 @@ constexpr const char* kRunUsage =
     "Exit status: 0 the run went through, 1 it ended early or a file could not be\n"
     "written, 2 bad usage.\n";
 
-const char* kJournalWriteErrorHead = "ОШИБКА СОХРАНЕНИЯ ЖУРНАЛА В ФАЙЛ:\r\n";
-const char* kJournalWriteErrorTail =
-    "\r\nВозможно диск переполнен или защищен.\r\nПроверьте также права доступа ...";
-
 int UsageError(const std::string& why) {
   std::fprintf(stderr, "fourier-batch run: %s\n", why.c_str());
   std::fputs(kRunUsage, stderr);
@@ -107,8 +104,8 @@ std::optional<int> PickIndex(const std::string& value, std::initializer_list<con
 // The journal of the batch run. Streaming: every line goes to standard output
 // (and to the journal file) as it is added, so no second copy is held. Held:
 // the text is kept and written at the end, for reports that empty the journal
-// after writing to it. The journal file is written as every file of the system
-// is, through a temporary file that replaces it only when complete.
+// after writing to it. The journal file is the journal save's file, written
+// as it comes and put in place only when complete.
 class TBatchJournal : public IJournal {
  public:
   TBatchJournal(bool hold, std::string fileName) : hold_(hold), fileName_(std::move(fileName)) {}
@@ -145,15 +142,14 @@ class TBatchJournal : public IJournal {
   // Writes what is held (held mode); puts the journal file in place. False
   // when the journal file could not be written (the error box has been shown;
   // an older file of that name is then as it was).
-  bool Finish() {
+  bool Finish(IDialogs& dialogs) {
     if (hold_) {
       for (const auto& text : held_) Emit(text);
     }
     if (file_ && !file_->Commit()) fileFailed_ = true;
     file_.reset();
     if (fileFailed_) {
-      Dialogs().Message(MsgKind::Error,
-                        kJournalWriteErrorHead + fileName_ + kJournalWriteErrorTail);
+      dialogs.Message(MsgKind::Error, JournalSaveErrorText(fileName_));
       return false;
     }
     return true;
@@ -167,29 +163,283 @@ class TBatchJournal : public IJournal {
     if (!file_) {
       // Opened with the first line: an empty journal writes no file, as the
       // journal save does.
-      file_ = std::make_unique<TFileReplacer>(fileName_);
+      file_ = std::make_unique<TJournalFileWriter>(fileName_);
       if (!file_->Open()) {
         fileFailed_ = true;
         return;
       }
     }
-    // Windows-1251 with CR LF line ends.
-    const std::string converted = Utf8ToCp1251(text);
-    std::string bytes;
-    bytes.reserve(converted.size() + converted.size() / 16);
-    for (const char c : converted) {
-      if (c == '\n') bytes += '\r';
-      bytes += c;
-    }
-    if (!file_->Write(bytes)) fileFailed_ = true;
+    file_->Write(text);
   }
 
   bool hold_;
   std::string fileName_;
   std::vector<std::string> held_;
-  std::unique_ptr<TFileReplacer> file_;
+  std::unique_ptr<TJournalFileWriter> file_;
   bool fileFailed_ = false;
 };
+
+// What the command line asks for.
+struct TRunOptions {
+  std::optional<int> function;
+  std::optional<std::string> formula, dataFile;
+  std::optional<std::string> points, xb, xe, parm, harmonics;
+  int method = kShippedMethodIndex, coeff = kShippedCoeffStyleIndex,
+      report = kShippedReportStyleIndex;
+  bool degrees = false;
+  TDTF03::TEvaluation path = TDTF03::TEvaluation::Auto;
+  std::string harvex, lumivar, journalFile, convergenceFile;
+  std::string graphFunction, graphApprox, graphError, graphSpectrum, graphConvergence;
+
+  TBatchGraphFiles GraphFiles() const {
+    return {graphFunction, graphApprox, graphError, graphSpectrum, graphConvergence};
+  }
+  bool Study() const {
+    return !convergenceFile.empty() || !graphSpectrum.empty() || !graphConvergence.empty();
+  }
+};
+
+// Step 1: the options. The exit status when the tool stops here (--help, bad
+// usage); none when the run goes on. The separator is set here, once.
+std::optional<int> ParseRunOptions(int argc, char** argv, TRunOptions& o,
+                                   TGraphModule& graphModule) {
+  std::set<std::string> seen;  // each option once
+  for (int i = 1; i < argc; ++i) {
+    const std::string opt = argv[i];
+    if (opt == "--help") {
+      std::fputs(kRunUsage, stdout);
+      return kExitOk;
+    }
+    if (!seen.insert(opt).second) return UsageError(opt + " given more than once");
+    if (opt == "--degrees") {
+      o.degrees = true;
+      continue;
+    }
+    if (i + 1 >= argc) return UsageError("missing value after " + opt);
+    const std::string value = argv[++i];
+    if (opt == "--function") {
+      o.function = ParseFunctionIndex(value);
+      if (!o.function) return UsageError("function index must be 0..29: " + value);
+    } else if (opt == "--formula") {
+      o.formula = value;
+    } else if (opt == "--data") {
+      o.dataFile = value;
+    } else if (opt == "--points") {
+      o.points = value;
+    } else if (opt == "--xb") {
+      o.xb = value;
+    } else if (opt == "--xe") {
+      o.xe = value;
+    } else if (opt == "--parm") {
+      o.parm = value;
+    } else if (opt == "--method") {
+      const auto m = PickIndex(value, {"trapezoid", "simpson", "none"});
+      if (!m) return UsageError("unknown method: " + value);
+      o.method = *m;
+    } else if (opt == "--coeff") {
+      const auto c = PickIndex(value, {"cn-pn", "an-bn", "none"});
+      if (!c) return UsageError("unknown coefficient form: " + value);
+      o.coeff = *c;
+    } else if (opt == "--report") {
+      const auto r = PickIndex(value, {"sums", "errors", "none"});
+      if (!r) return UsageError("unknown report: " + value);
+      o.report = *r;
+    } else if (opt == "--path") {
+      if (value == "auto")
+        o.path = TDTF03::TEvaluation::Auto;
+      else if (value == "direct")
+        o.path = TDTF03::TEvaluation::Direct;
+      else if (value == "spectral")
+        o.path = TDTF03::TEvaluation::Spectral;
+      else
+        return UsageError("unknown path: " + value);
+    } else if (opt == "--separator") {
+      if (!ApplySeparatorOption(value))
+        return UsageError("--separator \"" + value + "\": must be " + kSeparatorRule);
+    } else if (opt == "--harvex") {
+      o.harvex = value;
+    } else if (opt == "--lumivar") {
+      o.lumivar = value;
+    } else if (opt == "--journal") {
+      o.journalFile = value;
+    } else if (opt == "--harmonics") {
+      o.harmonics = value;
+    } else if (opt == "--convergence") {
+      o.convergenceFile = value;
+    } else if (opt == "--graph-function" || opt == "--graph-approx" || opt == "--graph-error" ||
+               opt == "--graph-spectrum" || opt == "--graph-convergence") {
+#ifdef FA_BATCH_GRAPHS
+      std::string why;
+      if (!graphModule.Load(why))
+        return UsageError(std::string(opt).append(" needs the graph module: ").append(why));
+      if (!graphModule.NameUsable(value))
+        return UsageError("no file name to save the graph under: " + value);
+      std::string& target = opt == "--graph-function"   ? o.graphFunction
+                            : opt == "--graph-approx"   ? o.graphApprox
+                            : opt == "--graph-error"    ? o.graphError
+                            : opt == "--graph-spectrum" ? o.graphSpectrum
+                                                        : o.graphConvergence;
+      target = value;
+#else
+      (void)graphModule;
+      return UsageError(opt + " needs a build with the window toolkit");
+#endif
+    } else {
+      return UsageError("unknown option: " + opt);
+    }
+  }
+  const int sources = (o.function ? 1 : 0) + (o.formula ? 1 : 0) + (o.dataFile ? 1 : 0);
+  if (sources != 1)
+    return UsageError("exactly one of --function K, --formula TEXT, --data FILE is required");
+  return std::nullopt;
+}
+
+// The state of a run and what it draws on.
+struct TRunSetup {
+  TAppState state;
+  std::unique_ptr<IBatchGraphs> graphs;
+  // The run's number texts: the options, else the window's shipped texts
+  // (written with the separator in use); a table of two columns brings its
+  // interval.
+  TRunTexts texts;
+
+  TRunSetup() = default;
+  TRunSetup(const TRunSetup&) = delete;
+  TRunSetup& operator=(const TRunSetup&) = delete;
+  ~TRunSetup() { CloseAppState(state); }
+};
+
+// Step 2: the graphs, the state and the function, as the list, the formula
+// dialog or the table command choose it. False when the formula or the file
+// was refused (its box has been shown).
+bool SetUpRun(const TRunOptions& o, TGraphModule& graphModule, BatchDialogs& dialogs,
+              TRunSetup& setup) {
+  const TShippedRunTexts shipped = ShippedRunTexts();
+  TRunTexts& t = setup.texts;
+  t.Points = o.points.value_or(shipped.Points);
+  t.XB = o.xb.value_or(shipped.XB);
+  t.XE = o.xe.value_or(shipped.XE);
+  t.Parm = o.parm.value_or(shipped.Parm);
+  t.Harmonics = o.harmonics;
+  t.OutDeg = o.degrees;
+  t.MethodIndex = o.method;
+  t.CoeffStyleIndex = o.coeff;
+  t.ReportStyleIndex = o.report;
+  TDTF03::SetEvaluation(o.path);
+
+  // The toolkit is loaded and started only when a graph is asked for: without
+  // these options the tool needs no display and no toolkit.
+  if (o.GraphFiles().Any()) setup.graphs = graphModule.Open(dialogs, DecimalSeparator());
+  if (setup.graphs)
+    OpenAppState(setup.state, setup.graphs->PanelP(), setup.graphs->PanelI(),
+                 setup.graphs->PanelD());
+  else
+    OpenAppState(setup.state, nullptr, nullptr, nullptr);
+
+  if (o.function) SelectCatalogueEntry(setup.state, *o.function);
+  if (o.formula) return ChooseFormula(setup.state, *o.formula);
+  if (o.dataFile) {
+    try {
+      TPlainEdit editXB(t.XB), editXE(t.XE);
+      if (!LoadTable(setup.state, *o.dataFile, editXB, editXE)) return false;
+      t.XB = editXB.Text();
+      t.XE = editXE.Text();
+    } catch (const std::bad_alloc&) {
+      dialogs.Message(MsgKind::Error, kOutOfMemoryText);
+      return false;
+    }
+  }
+  return true;
+}
+
+// Step 3: the run, its journal on standard output (and in the journal file).
+// completed: the run went through; the result: the journal file was written.
+bool Run(const TRunOptions& o, TRunSetup& setup, BatchDialogs& dialogs, bool& completed) {
+  // The sums report empties the journal after the other tables were added, so
+  // in that mode the lines are held and written at the end.
+  TBatchJournal journal(o.report == 0, o.journalFile);
+  completed = false;
+  try {
+    BeginRun(setup.state, journal);
+    if (const auto request = ReadRunRequest(setup.state, setup.texts, journal, dialogs))
+      completed = PresentRun(setup.state,
+                             ComputeRun(*request, std::move(static_cast<TRunTables&>(setup.state))),
+                             journal, dialogs);
+  } catch (const EFloatError& e) {
+    dialogs.Message(MsgKind::Error, e.what());
+  } catch (const std::bad_alloc&) {
+    dialogs.Message(MsgKind::Error, kOutOfMemoryText);
+  }
+  return journal.Finish(dialogs);
+}
+
+// Step 4: the files asked for after the run. False when one could not be
+// written or there was nothing to write (said on standard error).
+bool WriteRunFiles(const TRunOptions& o, TRunSetup& setup, BatchDialogs& dialogs, bool completed) {
+  bool filesOk = true;
+  TAppState& state = setup.state;
+  // The spectral export works from the engine; only a run that went through
+  // leaves harmonics worth writing.
+  if (completed) {
+    const int before = dialogs.shown;
+    // Line 2 of the file holds the full name, as the window's dialog gives it.
+    auto fullName = [](const std::string& name) {
+      std::error_code ec;
+      const auto p = std::filesystem::absolute(name, ec);
+      return ec ? name : p.string();
+    };
+    // The window says nothing when there is no spectrum to export; a caller
+    // who asked for the file is told why there is none.
+    const bool noSpectrum = !state.Dtf || state.Dtf->NHarm <= 0;
+    for (const std::string* name : {&o.harvex, &o.lumivar}) {
+      if (name->empty()) continue;
+      if (noSpectrum) {
+        std::fprintf(
+            stderr,
+            "fourier-batch run: no spectrum to write to %s: the run computed no coefficients"
+            " (fewer than 6 points)\n",
+            name->c_str());
+        filesOk = false;
+        continue;
+      }
+      WriteSpectralFile(state.Dtf.get(), fullName(*name), name == &o.harvex ? 0 : 1);
+    }
+    if (dialogs.shown != before) filesOk = false;
+  }
+  // The convergence study, computed only when asked for; after a run that
+  // ended early its graphs stay blank and no table is written.
+  if (o.Study()) {
+    try {
+      std::vector<TConvergenceRow> rows;
+      if (!o.convergenceFile.empty() || !o.graphConvergence.empty()) rows = StudyConvergence(state);
+      if (!o.convergenceFile.empty() && state.SeriesReady &&
+          !WriteConvergenceTable(o.convergenceFile, rows, dialogs))
+        filesOk = false;
+      // A run that went through without coefficients (fewer than 6 points)
+      // has no series to study: the caller who asked for the table is told.
+      if (!o.convergenceFile.empty() && completed && !state.SeriesReady) {
+        std::fprintf(stderr,
+                     "fourier-batch run: no convergence table to write to %s: the run computed no"
+                     " coefficients (fewer than 6 points)\n",
+                     o.convergenceFile.c_str());
+        filesOk = false;
+      }
+      if (setup.graphs && state.SeriesReady) {
+        const TConvergenceCurves curves = ConvergenceCurves(rows);
+        setup.graphs->ShowStudy(SpectrumCurve(*state.Dtf), curves.EMax, curves.ERms);
+      }
+    } catch (const EFloatError& e) {
+      dialogs.Message(MsgKind::Error, e.what());
+      filesOk = false;
+    } catch (const std::bad_alloc&) {
+      dialogs.Message(MsgKind::Error, kOutOfMemoryText);
+      filesOk = false;
+    }
+  }
+  // The graphs as the run left them, also after a run that ended early.
+  if (setup.graphs && !setup.graphs->Save(o.GraphFiles())) filesOk = false;
+  return filesOk;
+}
 
 }  // namespace
 
@@ -209,232 +459,25 @@ void WriteStdout(std::string_view text) {
 }
 
 int BatchRun(int argc, char** argv) {
-  std::optional<int> function;
-  std::optional<std::string> formula, dataFile;
-  std::optional<std::string> points, xb, xe, parm;
-  int method = kShippedMethodIndex, coeff = kShippedCoeffStyleIndex,
-      report = kShippedReportStyleIndex;
-  bool degrees = false;
-  TDTF03::TEvaluation path = TDTF03::TEvaluation::Auto;
-  std::optional<std::string> harmonics;
-  std::string harvex, lumivar, journalFile, convergenceFile;
-  std::string graphFunction, graphApprox, graphError, graphSpectrum, graphConvergence;
-  std::set<std::string> seen;  // each option once
+  TRunOptions options;
   TGraphModule graphModule;
-
-  for (int i = 1; i < argc; ++i) {
-    const std::string opt = argv[i];
-    if (opt == "--help") {
-      std::fputs(kRunUsage, stdout);
-      return kExitOk;
-    }
-    if (!seen.insert(opt).second) return UsageError(opt + " given more than once");
-    if (opt == "--degrees") {
-      degrees = true;
-      continue;
-    }
-    if (i + 1 >= argc) return UsageError("missing value after " + opt);
-    const std::string value = argv[++i];
-    if (opt == "--function") {
-      function = ParseFunctionIndex(value);
-      if (!function) return UsageError("function index must be 0..29: " + value);
-    } else if (opt == "--formula") {
-      formula = value;
-    } else if (opt == "--data") {
-      dataFile = value;
-    } else if (opt == "--points") {
-      points = value;
-    } else if (opt == "--xb") {
-      xb = value;
-    } else if (opt == "--xe") {
-      xe = value;
-    } else if (opt == "--parm") {
-      parm = value;
-    } else if (opt == "--method") {
-      const auto m = PickIndex(value, {"trapezoid", "simpson", "none"});
-      if (!m) return UsageError("unknown method: " + value);
-      method = *m;
-    } else if (opt == "--coeff") {
-      const auto c = PickIndex(value, {"cn-pn", "an-bn", "none"});
-      if (!c) return UsageError("unknown coefficient form: " + value);
-      coeff = *c;
-    } else if (opt == "--report") {
-      const auto r = PickIndex(value, {"sums", "errors", "none"});
-      if (!r) return UsageError("unknown report: " + value);
-      report = *r;
-    } else if (opt == "--path") {
-      if (value == "auto")
-        path = TDTF03::TEvaluation::Auto;
-      else if (value == "direct")
-        path = TDTF03::TEvaluation::Direct;
-      else if (value == "spectral")
-        path = TDTF03::TEvaluation::Spectral;
-      else
-        return UsageError("unknown path: " + value);
-    } else if (opt == "--separator") {
-      if (!ApplySeparatorOption(value))
-        return UsageError("--separator \"" + value + "\": must be " + kSeparatorRule);
-    } else if (opt == "--harvex") {
-      harvex = value;
-    } else if (opt == "--lumivar") {
-      lumivar = value;
-    } else if (opt == "--journal") {
-      journalFile = value;
-    } else if (opt == "--harmonics") {
-      harmonics = value;
-    } else if (opt == "--convergence") {
-      convergenceFile = value;
-    } else if (opt == "--graph-function" || opt == "--graph-approx" || opt == "--graph-error" ||
-               opt == "--graph-spectrum" || opt == "--graph-convergence") {
-#ifdef FA_BATCH_GRAPHS
-      std::string why;
-      if (!graphModule.Load(why))
-        return UsageError(std::string(opt).append(" needs the graph module: ").append(why));
-      if (!graphModule.NameUsable(value))
-        return UsageError("no file name to save the graph under: " + value);
-      std::string& target = opt == "--graph-function"   ? graphFunction
-                            : opt == "--graph-approx"   ? graphApprox
-                            : opt == "--graph-error"    ? graphError
-                            : opt == "--graph-spectrum" ? graphSpectrum
-                                                        : graphConvergence;
-      target = value;
-#else
-      return UsageError(opt + " needs a build with the window toolkit");
-#endif
-    } else {
-      return UsageError("unknown option: " + opt);
-    }
-  }
-  const int sources = (function ? 1 : 0) + (formula ? 1 : 0) + (dataFile ? 1 : 0);
-  if (sources != 1)
-    return UsageError("exactly one of --function K, --formula TEXT, --data FILE is required");
-
-  // The window's shipped texts, written with the separator in use.
-  const TShippedRunTexts shipped = ShippedRunTexts();
-  TPlainEdit editNumP(points.value_or(shipped.Points));
-  TPlainEdit editXB(xb.value_or(shipped.XB));
-  TPlainEdit editXE(xe.value_or(shipped.XE));
-  TPlainEdit editParm(parm.value_or(shipped.Parm));
-  TPlainEdit editHarmonics(harmonics.value_or(""));
-  TRunInputs in{editNumP, editXB, editXE, editParm, degrees, method, coeff, report};
-  if (harmonics) in.Harmonics = &editHarmonics;
-  TDTF03::SetEvaluation(path);
+  if (const std::optional<int> status = ParseRunOptions(argc, argv, options, graphModule))
+    return *status;
 
   BatchDialogs dialogs;
   ScopedDialogs scoped(dialogs);
-
   static char outBuffer[1 << 20];
   std::setvbuf(stdout, outBuffer, _IOFBF, sizeof outBuffer);
 
-  // The toolkit is loaded and started only when a graph is asked for: without
-  // these options the tool needs no display and no toolkit.
-  const TBatchGraphFiles graphFiles{graphFunction, graphApprox, graphError, graphSpectrum,
-                                    graphConvergence};
-  std::unique_ptr<IBatchGraphs> graphs;
-  if (graphFiles.Any()) graphs = graphModule.Open(dialogs, DecimalSeparator());
-
-  TAppState state;
-  if (graphs)
-    OpenAppState(state, graphs->PanelP(), graphs->PanelI(), graphs->PanelD());
-  else
-    OpenAppState(state, nullptr, nullptr, nullptr);
-  // The function, as the list, the formula dialog or the table command
-  // choose it; a refused formula or file has shown its box.
-  bool chosen = true;
-  if (function) SelectCatalogueEntry(state, *function);
-  if (formula) chosen = ChooseFormula(state, *formula);
-  if (dataFile) {
-    try {
-      chosen = LoadTable(state, *dataFile, editXB, editXE);
-    } catch (const std::bad_alloc&) {
-      dialogs.Message(MsgKind::Error, kOutOfMemoryText);
-      chosen = false;
-    }
-  }
-  if (!chosen) {
-    CloseAppState(state);
-    return kExitFailed;
-  }
-
-  // The sums report empties the journal after the other tables were added, so
-  // in that mode the lines are held and written at the end.
-  TBatchJournal journal(report == 0, journalFile);
+  TRunSetup setup;
+  if (!SetUpRun(options, graphModule, dialogs, setup)) return kExitFailed;
   bool completed = false, filesOk = false;
   try {
-    try {
-      completed = RunApproximation(state, in, journal, dialogs);
-    } catch (const EFloatError& e) {
-      dialogs.Message(MsgKind::Error, e.what());
-    } catch (const std::bad_alloc&) {
-      dialogs.Message(MsgKind::Error, kOutOfMemoryText);
-    }
-    filesOk = journal.Finish();
+    filesOk = Run(options, setup, dialogs, completed);
   } catch (const EStdoutFailed&) {
-    CloseAppState(state);
     return kExitFailed;  // the caller reports standard output
   }
-  // The spectral export works from the engine; only a run that went through
-  // leaves harmonics worth writing.
-  if (completed) {
-    const int before = dialogs.shown;
-    // Line 2 of the file holds the full name, as the window's dialog gives it.
-    auto fullName = [](const std::string& name) {
-      std::error_code ec;
-      const auto p = std::filesystem::absolute(name, ec);
-      return ec ? name : p.string();
-    };
-    // The window says nothing when there is no spectrum to export; a caller
-    // who asked for the file is told why there is none.
-    const bool noSpectrum = !state.Dtf || state.Dtf->NHarm <= 0;
-    for (const std::string* name : {&harvex, &lumivar}) {
-      if (name->empty()) continue;
-      if (noSpectrum) {
-        std::fprintf(
-            stderr,
-            "fourier-batch run: no spectrum to write to %s: the run computed no coefficients"
-            " (fewer than 6 points)\n",
-            name->c_str());
-        filesOk = false;
-        continue;
-      }
-      WriteSpectralFile(state.Dtf.get(), fullName(*name), name == &harvex ? 0 : 1);
-    }
-    if (dialogs.shown != before) filesOk = false;
-  }
-  // The convergence study, computed only when asked for; after a run that
-  // ended early its graphs stay blank and no table is written.
-  if (!convergenceFile.empty() || !graphSpectrum.empty() || !graphConvergence.empty()) {
-    try {
-      std::vector<TConvergenceRow> rows;
-      if (!convergenceFile.empty() || !graphConvergence.empty()) rows = StudyConvergence(state);
-      if (!convergenceFile.empty() && state.SeriesReady &&
-          !WriteConvergenceTable(convergenceFile, rows, dialogs))
-        filesOk = false;
-      // A run that went through without coefficients (fewer than 6 points)
-      // has no series to study: the caller who asked for the table is told.
-      if (!convergenceFile.empty() && completed && !state.SeriesReady) {
-        std::fprintf(stderr,
-                     "fourier-batch run: no convergence table to write to %s: the run computed no"
-                     " coefficients (fewer than 6 points)\n",
-                     convergenceFile.c_str());
-        filesOk = false;
-      }
-      if (graphs && state.SeriesReady) {
-        const TConvergenceCurves curves = ConvergenceCurves(rows);
-        graphs->ShowStudy(SpectrumCurve(*state.Dtf), curves.EMax, curves.ERms);
-      }
-    } catch (const EFloatError& e) {
-      dialogs.Message(MsgKind::Error, e.what());
-      filesOk = false;
-    } catch (const std::bad_alloc&) {
-      dialogs.Message(MsgKind::Error, kOutOfMemoryText);
-      filesOk = false;
-    }
-  }
-  // The graphs as the run left them, also after a run that ended early.
-  if (graphs && !graphs->Save(graphFiles)) filesOk = false;
-  CloseAppState(state);
-
+  if (!WriteRunFiles(options, setup, dialogs, completed)) filesOk = false;
   // Standard output is flushed and checked by the caller.
   return completed && filesOk ? kExitOk : kExitFailed;
 }

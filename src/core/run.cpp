@@ -235,8 +235,12 @@ void BeginRun(TAppState& s, IJournal& journal) {
   ClearPanel(s.GraphD);
 }
 
-std::optional<TRunRequest> ReadRunRequest(const TAppState& s, const TRunInputs& in,
-                                          const IJournal& journal, IDialogs& dialogs) {
+namespace {
+
+// Steps 3-5 with read(i, value) reading number i (0: the point count, 1 and
+// 2: the interval, 3: the parameter) as number entry does, box included.
+template <class Read>
+std::optional<TRunRequest> ReadRequest(const TAppState& s, Read&& read, IDialogs& dialogs) {
   // 3. A function must be selected.
   if (!HasFunction(s)) {
     dialogs.Message(MsgKind::Information, kNoFunctionText);
@@ -252,10 +256,10 @@ std::optional<TRunRequest> ReadRunRequest(const TAppState& s, const TRunInputs& 
   r.Table = s.FuncSource == TFuncSource::Table ? s.Table : nullptr;
   const TDataTable* table = r.Table.get();
   Extended count = 0;
-  if (!table && !ReadEditFloat(in.EditNumP, count, dialogs)) return std::nullopt;
-  if (!ReadEditFloat(in.EditXB, r.XB, dialogs)) return std::nullopt;
-  if (!ReadEditFloat(in.EditXE, r.XE, dialogs)) return std::nullopt;
-  if (!table && !ReadEditFloat(in.EditParm, r.Parm, dialogs)) return std::nullopt;
+  if (!table && !read(0, count)) return std::nullopt;
+  if (!read(1, r.XB)) return std::nullopt;
+  if (!read(2, r.XE)) return std::nullopt;
+  if (!table && !read(3, r.Parm)) return std::nullopt;
 
   // 5. The point count, rounded half to even (the default rounding mode).
   //    Counts above the 32-bit range are refused here, before anything is
@@ -271,14 +275,40 @@ std::optional<TRunRequest> ReadRunRequest(const TAppState& s, const TRunInputs& 
   }
   r.Points = rounded < kMinCount ? std::numeric_limits<std::int32_t>::min()
                                  : static_cast<std::int32_t>(rounded);
+  r.Panels = s.GraphP != nullptr || s.GraphI != nullptr;
+  return r;
+}
 
+template <class In>
+void CopySettings(const In& in, const IJournal& journal, TRunRequest& r) {
   r.OutDeg = in.OutDeg;
   r.MethodIndex = in.MethodIndex;
   r.CoeffStyleIndex = in.CoeffStyleIndex;
   r.ReportStyleIndex = in.ReportStyleIndex;
-  if (in.Harmonics) r.Harmonics = in.Harmonics->Text();
   r.JournalLineBytes = journal.HeldLineBytes();
-  r.Panels = s.GraphP != nullptr || s.GraphI != nullptr;
+}
+
+}  // namespace
+
+std::optional<TRunRequest> ReadRunRequest(const TAppState& s, const TRunInputs& in,
+                                          const IJournal& journal, IDialogs& dialogs) {
+  IEdit* const edits[] = {&in.EditNumP, &in.EditXB, &in.EditXE, &in.EditParm};
+  auto r = ReadRequest(
+      s, [&](int i, Extended& v) { return ReadEditFloat(*edits[i], v, dialogs); }, dialogs);
+  if (!r) return r;
+  CopySettings(in, journal, *r);
+  if (in.Harmonics) r->Harmonics = in.Harmonics->Text();
+  return r;
+}
+
+std::optional<TRunRequest> ReadRunRequest(const TAppState& s, const TRunTexts& in,
+                                          const IJournal& journal, IDialogs& dialogs) {
+  const std::string* const texts[] = {&in.Points, &in.XB, &in.XE, &in.Parm};
+  auto r = ReadRequest(
+      s, [&](int i, Extended& v) { return ReadTextFloat(*texts[i], v, dialogs); }, dialogs);
+  if (!r) return r;
+  CopySettings(in, journal, *r);
+  r->Harmonics = in.Harmonics;
   return r;
 }
 

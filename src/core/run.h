@@ -34,6 +34,17 @@ struct TRunInputs {
   IEdit* Harmonics = nullptr;
 };
 
+// The same controls as texts (the batch tool's options): read as the edits
+// are, with the same boxes, and no colour to set.
+struct TRunTexts {
+  std::string Points, XB, XE, Parm;
+  bool OutDeg = false;
+  int MethodIndex = kShippedMethodIndex;
+  int CoeffStyleIndex = kShippedCoeffStyleIndex;
+  int ReportStyleIndex = kShippedReportStyleIndex;
+  std::optional<std::string> Harmonics;  // none: every harmonic
+};
+
 // A run's values, read and checked before it starts: everything the
 // computation needs, and nothing it would have to ask the controls for.
 struct TRunRequest {
@@ -121,6 +132,8 @@ void BeginRun(TAppState& s, IJournal& journal);
 // rounded and checked. The first refusal shows its box (and colours its edit)
 // and gives none.
 std::optional<TRunRequest> ReadRunRequest(const TAppState& s, const TRunInputs& in,
+                                          const IJournal& journal, IDialogs& dialogs);
+std::optional<TRunRequest> ReadRunRequest(const TAppState& s, const TRunTexts& in,
                                           const IJournal& journal, IDialogs& dialogs);
 // Steps 6-16 on the tables of the last run (the engine keeps its interval
 // between runs): the memory check, tabulation, coefficients, series and the

@@ -693,3 +693,13 @@ bool ReadEditFloat(IEdit& edit, Extended& value, IDialogs& dialogs) {
   dialogs.Message(MsgKind::Plain, kNotANumberText);
   return false;
 }
+
+bool ReadTextFloat(std::string_view text, Extended& value, IDialogs& dialogs) {
+  Extended v = 0;
+  if (TextToFloat(text, v)) {
+    value = v;
+    return true;
+  }
+  dialogs.Message(MsgKind::Plain, kNotANumberText);
+  return false;
+}
