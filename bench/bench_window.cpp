@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
   long batchPeakKb = 0;
   for (int r = 0; r < repeats; ++r) {
     {
-      TForm1 form;
+      TForm1 form(dialogs);
       form.show();
       QApplication::processEvents();
       form.LBoxSelFunc->setCurrentRow(10);

@@ -342,10 +342,10 @@ int BatchRun(int argc, char** argv) {
   // choose it; a refused formula or file has shown its box.
   bool chosen = true;
   if (function) SelectCatalogueEntry(state, *function);
-  if (formula) chosen = ChooseFormula(state, *formula);
+  if (formula) chosen = ChooseFormula(state, *formula, dialogs);
   if (dataFile) {
     try {
-      chosen = LoadTable(state, *dataFile, editXB, editXE);
+      chosen = LoadTable(state, *dataFile, editXB, editXE, dialogs);
     } catch (const std::bad_alloc&) {
       dialogs.Message(MsgKind::Error, kOutOfMemoryText);
       chosen = false;
@@ -397,7 +397,7 @@ int BatchRun(int argc, char** argv) {
         filesOk = false;
         continue;
       }
-      WriteSpectralFile(state.Dtf.get(), fullName(*name), name == &harvex ? 0 : 1);
+      WriteSpectralFile(state.Dtf.get(), fullName(*name), name == &harvex ? 0 : 1, dialogs);
     }
     if (dialogs.shown != before) filesOk = false;
   }

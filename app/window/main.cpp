@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
 
   int rc = 0;
   {
-    TForm1 form;
+    TForm1 form(dialogs);
     gForm = &form;
     form.CenterOnScreen();
     form.show();

@@ -48,12 +48,14 @@ const char* const kForm1Caption =
     "  Аппроксимация рядами Фурье табличных функций, созданных с помощью unit MATH. Ver.3.3."
     " (c) 2026 fourier-approx";
 
+void TForm1::RunHandler(const std::function<void()>& body) { ::RunHandler(dialogs_, body); }
+
 void TForm1::Guarded(const std::function<void()>& body) {
   if (runInProgress_) return;
   RunHandler(body);
 }
 
-TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
+TForm1::TForm1(IDialogs& dialogs, QWidget* parent) : QMainWindow(parent), dialogs_(dialogs) {
   InstallFontSubstitutes();
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QString::fromUtf8(kForm1Caption));
@@ -155,9 +157,9 @@ void TForm1::ConnectHandlers() {
 
 void TForm1::FormCreate() {
   RunHandler([this] {
-    graphP_ = TGraphXY::Create(PanelP);
-    graphI_ = TGraphXY::Create(PanelI);
-    graphD_ = TGraphXY::Create(PanelD);
+    graphP_ = TGraphXY::Create(PanelP, dialogs_);
+    graphI_ = TGraphXY::Create(PanelI, dialogs_);
+    graphD_ = TGraphXY::Create(PanelD, dialogs_);
     panelP_ = std::make_unique<TGraphXYPanel>(graphP_);
     panelI_ = std::make_unique<TGraphXYPanel>(graphI_);
     panelD_ = std::make_unique<TGraphXYPanel>(graphD_);
@@ -289,7 +291,7 @@ void TForm1::N5Click() {
     TFormulaDialog dialog(this, QString::fromStdString(formulaText_),
                           [this](const std::string& text) {
                             bool chosen = false;
-                            RunHandler([&] { chosen = ChooseFormula(App, text); });
+                            RunHandler([&] { chosen = ChooseFormula(App, text, dialogs_); });
                             if (chosen) formulaText_ = text;
                             return chosen;
                           });
@@ -304,7 +306,7 @@ void TForm1::N6Click() {
   bool picked = false;
   RunHandler([&] {
     OpenDialog1.Filter = kTableFileFilter;
-    picked = Dialogs().ExecuteOpen(OpenDialog1);
+    picked = dialogs_.ExecuteOpen(OpenDialog1);
   });
   if (!picked) return;
   const std::string fileName = OpenDialog1.FileName;
@@ -312,13 +314,10 @@ void TForm1::N6Click() {
   RunHandler([&] {
     TQtEdit xb(EditXB), xe(EditXE);
     TMarshalledEdit uiXb(xb), uiXe(xe);
+    TMarshalledDialogs uiDialogs(dialogs_);
     bool loaded = false;
-    {
-      TMarshalledDialogs uiDialogs(Dialogs());
-      ScopedDialogs scoped(uiDialogs);
-      RunInBackground(this, QString::fromUtf8(kTableBusyText),
-                      [&] { loaded = LoadTable(App, fileName, uiXb, uiXe); });
-    }
+    RunInBackground(this, QString::fromUtf8(kTableBusyText),
+                    [&] { loaded = LoadTable(App, fileName, uiXb, uiXe, uiDialogs); });
     if (loaded) ShowChosenFunction();
   });
   runInProgress_ = false;
@@ -336,7 +335,7 @@ void TForm1::PlaceScaled(Extended (*times)(Extended scale)) {
   Guarded([this, times] {
     TQtEdit scaleEdit(EditScale);
     Extended scale = 0;
-    if (!ReadEditFloat(scaleEdit, scale)) return;
+    if (!ReadEditFloat(scaleEdit, scale, dialogs_)) return;
     PlaceValue(FpGuarded([scale, times] {
       volatile Extended s = scale;  // computed after the flags are cleared
       return times(s);
@@ -361,9 +360,10 @@ void TForm1::SpButRunReportFuncClick() {
     switch (CBoxReportCmd->currentIndex()) {
       case 0: MemoReport->clear(); break;
       case 1:
-        SaveJournal(SaveDialog1, MemoReport->IsEmpty(), [this](const TJournalWriter& write) {
-          MemoReport->ForEachPiece("\r\n", write);
-        });
+        SaveJournal(
+            SaveDialog1, MemoReport->IsEmpty(),
+            [this](const TJournalWriter& write) { MemoReport->ForEachPiece("\r\n", write); },
+            dialogs_);
         break;
       default: break;  // typed text: no command
     }
@@ -371,16 +371,16 @@ void TForm1::SpButRunReportFuncClick() {
 }
 
 void TForm1::Harvex1Click() {
-  Guarded([] {
+  Guarded([this] {
     std::string name;
-    ExportSpectral(App.Dtf.get(), 0, name);
+    ExportSpectral(App.Dtf.get(), 0, name, dialogs_);
   });
 }
 
 void TForm1::Lumivar1Click() {
-  Guarded([] {
+  Guarded([this] {
     std::string name;
-    ExportSpectral(App.Dtf.get(), 1, name);
+    ExportSpectral(App.Dtf.get(), 1, name, dialogs_);
   });
 }
 
@@ -389,7 +389,7 @@ void TForm1::Lumivar1Click() {
 void TForm1::SaveGraphImage(TGraphXY* graph) {
   if (!graph) return;
   SaveDialog1.Filter = "Graphics files (*.jpg)|*.JPG";
-  if (Dialogs().ExecuteSave(SaveDialog1)) graph->SaveToFile(SaveDialog1.FileName, 'J');
+  if (dialogs_.ExecuteSave(SaveDialog1)) graph->SaveToFile(SaveDialog1.FileName, 'J');
 }
 
 void TForm1::SpButSavePolinomGraphicClick() {
@@ -406,10 +406,10 @@ void TForm1::SpButSaveAbsErrorGraphicClick() {
 
 // --- calculator ---
 
-void TForm1::RunCalculator(void (*op)(IEdit&, IEdit&, IEdit&)) {
+void TForm1::RunCalculator(void (*op)(IEdit&, IEdit&, IEdit&, IDialogs&)) {
   Guarded([this, op] {
     TQtEdit a(EditOp1), b(EditOp2), r(EditRes);
-    op(a, b, r);
+    op(a, b, r, dialogs_);
   });
 }
 
@@ -427,7 +427,7 @@ void TForm1::Convergence1Click() {
   if (runInProgress_) return;
   RunHandler([this] {
     if (!convergenceForm_) {
-      convergenceForm_ = new TConvergenceForm(this);
+      convergenceForm_ = new TConvergenceForm(this, dialogs_);
       connect(convergenceForm_->SpButSaveSpectrum, &QToolButton::clicked, this,
               [this] { SpButSaveSpectrumClick(); });
       connect(convergenceForm_->SpButSaveConvergence, &QToolButton::clicked, this,
@@ -493,6 +493,6 @@ void TForm1::ButApplyMClick() {
 void TForm1::SpButFuncClick() {
   Guarded([this] {
     TQtEdit a(EditOp1), b(EditOp2), r(EditRes);
-    CalcFunction(CbBoxSelFunc->currentIndex(), a, b, r);
+    CalcFunction(CbBoxSelFunc->currentIndex(), a, b, r, dialogs_);
   });
 }

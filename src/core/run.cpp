@@ -243,10 +243,10 @@ bool RunApproximation(TAppState& s, const TRunInputs& in, IJournal& journal) {
   //    brings its own values and point count: only the interval is read.
   const TDataTable* table = s.FuncSource == TFuncSource::Table ? s.Table.get() : nullptr;
   Extended count = 0, xb = 0, xe = 0, parm = 0;
-  if (!table && !ReadEditFloat(in.EditNumP, count)) return false;
-  if (!ReadEditFloat(in.EditXB, xb)) return false;
-  if (!ReadEditFloat(in.EditXE, xe)) return false;
-  if (!table && !ReadEditFloat(in.EditParm, parm)) return false;
+  if (!table && !ReadEditFloat(in.EditNumP, count, Dialogs())) return false;
+  if (!ReadEditFloat(in.EditXB, xb, Dialogs())) return false;
+  if (!ReadEditFloat(in.EditXE, xe, Dialogs())) return false;
+  if (!table && !ReadEditFloat(in.EditParm, parm, Dialogs())) return false;
 
   // 5. The point count, rounded half to even (the default rounding mode).
   //    Counts above the 32-bit range are refused here, before anything is

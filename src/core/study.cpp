@@ -27,7 +27,7 @@ bool CoefficientsOfTable(const TAppState& s) {
 
 bool ReadHarmonicCount(IEdit& edit, std::int32_t nharm, std::int32_t& m) {
   Extended value = 0;
-  if (!ReadEditFloat(edit, value)) return false;
+  if (!ReadEditFloat(edit, value, Dialogs())) return false;
   const Extended rounded = std::nearbyint(value);  // half to even: the default rounding
   if (!(rounded >= 0 && rounded <= static_cast<Extended>(nharm))) {
     Dialogs().Message(MsgKind::Plain,

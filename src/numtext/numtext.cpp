@@ -682,7 +682,7 @@ std::string FormatInt(std::string_view fmt, long long value) {
   return out;
 }
 
-bool ReadEditFloat(IEdit& edit, Extended& value) {
+bool ReadEditFloat(IEdit& edit, Extended& value, IDialogs& dialogs) {
   Extended v = 0;
   if (TextToFloat(edit.Text(), v)) {
     value = v;
@@ -690,6 +690,6 @@ bool ReadEditFloat(IEdit& edit, Extended& value) {
     return true;
   }
   edit.SetColor(TEditColor::Cream);
-  Dialogs().Message(MsgKind::Plain, kNotANumberText);
+  dialogs.Message(MsgKind::Plain, kNotANumberText);
   return false;
 }

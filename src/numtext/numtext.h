@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/dialogs.h"
 #include "base/edit.h"
 #include "base/types.h"
 
@@ -63,6 +64,7 @@ class TNumberFormat {
 };
 
 // Reads the edit's text as a number. On failure: the edit turns cream, the plain
-// box "НЕ МОГУ ПРЕОБРАЗОВАТЬ В ЦИФРУ" is shown, value is untouched, false.
-bool ReadEditFloat(IEdit& edit, Extended& value);
+// box "НЕ МОГУ ПРЕОБРАЗОВАТЬ В ЦИФРУ" is shown through dialogs, value is
+// untouched, false.
+bool ReadEditFloat(IEdit& edit, Extended& value, IDialogs& dialogs);
 inline constexpr const char* kNotANumberText = "НЕ МОГУ ПРЕОБРАЗОВАТЬ В ЦИФРУ";

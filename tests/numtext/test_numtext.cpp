@@ -416,7 +416,7 @@ TEST_F(ReadEdit, RefusedTextMarksTheBoxUntilTheNextGoodRead) {
   TEditColor colorWhileShown = TEditColor::Window;
   d->onShow = [&](const TShownBox&) { colorWhileShown = edit.Color(); };
 
-  EXPECT_FALSE(ReadEditFloat(edit, v));
+  EXPECT_FALSE(ReadEditFloat(edit, v, dialogs));
   EXPECT_EQ(v, 7);
   EXPECT_EQ(edit.Color(), TEditColor::Cream);
   EXPECT_EQ(colorWhileShown, TEditColor::Cream);  // cream before the box shows
@@ -425,7 +425,7 @@ TEST_F(ReadEdit, RefusedTextMarksTheBoxUntilTheNextGoodRead) {
   // Editing alone does not change the colour; the next good read does.
   edit.SetText(" 3,5 ");
   EXPECT_EQ(edit.Color(), TEditColor::Cream);
-  EXPECT_TRUE(ReadEditFloat(edit, v));
+  EXPECT_TRUE(ReadEditFloat(edit, v, dialogs));
   EXPECT_EQ(v, 3.5L);
   EXPECT_EQ(edit.Color(), TEditColor::Window);
   EXPECT_TRUE(TakeBoxes().empty());
@@ -434,11 +434,11 @@ TEST_F(ReadEdit, RefusedTextMarksTheBoxUntilTheNextGoodRead) {
 TEST_F(ReadEdit, OverflowIsRefusedWithoutFloatingPointFailure) {
   TPlainEdit edit("1E4999");
   Extended v = 1;
-  EXPECT_NO_THROW(EXPECT_FALSE(ReadEditFloat(edit, v)));
+  EXPECT_NO_THROW(EXPECT_FALSE(ReadEditFloat(edit, v, dialogs)));
   EXPECT_EQ(v, 1);
   EXPECT_EQ(TakeBoxes(), std::vector<TShownBox>{Plain(kNotANumberText)});
   edit.SetText("1E-4999");
-  EXPECT_TRUE(ReadEditFloat(edit, v));
+  EXPECT_TRUE(ReadEditFloat(edit, v, dialogs));
   EXPECT_EQ(v, 0);
 }
 
