@@ -40,7 +40,6 @@ void Finish(benchmark::State& state) {
 
 void BM_TabulateEntry10(benchmark::State& state) {
   ScriptedDialogs none;
-  ScopedDialogs scoped(none);
   TAppState s;
   SelectCatalogueEntry(s, 10);
   for (auto _ : state) {
@@ -52,7 +51,6 @@ void BM_TabulateEntry10(benchmark::State& state) {
 
 void BM_TabulateFormula(benchmark::State& state, const char* text) {
   ScriptedDialogs none;
-  ScopedDialogs scoped(none);
   SetDecimalSeparator('.');
   TAppState s;
   const TFormula f = Compile(text);

@@ -50,13 +50,12 @@ int main(int argc, char** argv) {
   std::setlocale(LC_NUMERIC, "C");
   SetDecimalSeparator(',');
   ScriptedDialogs dialogs;
-  ScopedDialogs scoped(dialogs);
 
   std::vector<double> window, batch;
   long batchPeakKb = 0;
   for (int r = 0; r < repeats; ++r) {
     {
-      TForm1 form;
+      TForm1 form(dialogs);
       form.show();
       QApplication::processEvents();
       form.LBoxSelFunc->setCurrentRow(10);

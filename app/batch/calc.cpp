@@ -81,13 +81,12 @@ int BatchCalc(int argc, char** argv) {
   TPlainEdit res;
 
   BatchDialogs dialogs;
-  ScopedDialogs scope(dialogs);
   switch (*cmd) {
-    case TCalcCmd::Add: CalcAdd(op1, op2, res); break;
-    case TCalcCmd::Sub: CalcSubtract(op1, op2, res); break;
-    case TCalcCmd::Mul: CalcMultiply(op1, op2, res); break;
-    case TCalcCmd::Div: CalcDivide(op1, op2, res); break;
-    case TCalcCmd::Function: CalcFunction(funcIndex, op1, op2, res); break;
+    case TCalcCmd::Add: CalcAdd(op1, op2, res, dialogs); break;
+    case TCalcCmd::Sub: CalcSubtract(op1, op2, res, dialogs); break;
+    case TCalcCmd::Mul: CalcMultiply(op1, op2, res, dialogs); break;
+    case TCalcCmd::Div: CalcDivide(op1, op2, res, dialogs); break;
+    case TCalcCmd::Function: CalcFunction(funcIndex, op1, op2, res, dialogs); break;
   }
   if (dialogs.shown > 0) return kExitFailed;
   std::printf("%s\n", res.Text().c_str());

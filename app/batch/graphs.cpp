@@ -64,7 +64,8 @@ QWidget* MakeHost() {
 
 class TBatchGraphs final : public IBatchGraphs {
  public:
-  TBatchGraphs();
+  // The graphs and the failed saves show their boxes through dialogs.
+  explicit TBatchGraphs(IDialogs& dialogs);
   ~TBatchGraphs() override;
   TBatchGraphs(const TBatchGraphs&) = delete;
   TBatchGraphs& operator=(const TBatchGraphs&) = delete;
@@ -81,6 +82,8 @@ class TBatchGraphs final : public IBatchGraphs {
 };
 
 struct TBatchGraphs::Impl {
+  explicit Impl(IDialogs& d) : dialogs(d) {}
+  IDialogs& dialogs;
   std::unique_ptr<QApplication> app;
   std::unique_ptr<QWidget> hostP, hostI, hostD;
   std::unique_ptr<QWidget> hostS, hostC;
@@ -105,7 +108,7 @@ struct TBatchGraphs::Impl {
   }
 };
 
-TBatchGraphs::TBatchGraphs() : impl_(std::make_unique<Impl>()) {
+TBatchGraphs::TBatchGraphs(IDialogs& dialogs) : impl_(std::make_unique<Impl>(dialogs)) {
   PrepareEnvironment();
   const QtMessageHandler before = qInstallMessageHandler(QuietPlatformMessages);
   impl_->app = std::make_unique<QApplication>(gArgc, gArgv);
@@ -117,13 +120,13 @@ TBatchGraphs::TBatchGraphs() : impl_(std::make_unique<Impl>()) {
   impl_->hostP.reset(MakeHost());
   impl_->hostI.reset(MakeHost());
   impl_->hostD.reset(MakeHost());
-  impl_->graphP = TGraphXY::Create(impl_->hostP.get());
-  impl_->graphI = TGraphXY::Create(impl_->hostI.get());
-  impl_->graphD = TGraphXY::Create(impl_->hostD.get());
+  impl_->graphP = TGraphXY::Create(impl_->hostP.get(), dialogs);
+  impl_->graphI = TGraphXY::Create(impl_->hostI.get(), dialogs);
+  impl_->graphD = TGraphXY::Create(impl_->hostD.get(), dialogs);
   impl_->hostS.reset(MakeHost());
   impl_->hostC.reset(MakeHost());
-  impl_->graphS = TGraphXY::Create(impl_->hostS.get());
-  impl_->graphC = TGraphXY::Create(impl_->hostC.get());
+  impl_->graphS = TGraphXY::Create(impl_->hostS.get(), dialogs);
+  impl_->graphC = TGraphXY::Create(impl_->hostC.get(), dialogs);
   impl_->graphS->SetTitle(kSpectrumTitle);
   impl_->graphC->SetTitle(kConvergenceTitle);
   impl_->panelP = std::make_unique<TGraphXYPanel>(impl_->graphP);
@@ -157,10 +160,10 @@ bool TBatchGraphs::Save(const TBatchGraphFiles& files) {
     try {
       graph->SaveToFile(*name, 'J');
     } catch (const std::bad_alloc&) {
-      Dialogs().Message(MsgKind::Error, kOutOfMemoryText);
+      impl_->dialogs.Message(MsgKind::Error, kOutOfMemoryText);
       ok = false;
     } catch (const std::exception& e) {
-      Dialogs().Message(MsgKind::Error, e.what());
+      impl_->dialogs.Message(MsgKind::Error, e.what());
       ok = false;
     }
   }
@@ -175,8 +178,7 @@ extern "C" __attribute__((visibility("default"))) bool FaGraphNameUsable(const c
 
 extern "C" __attribute__((visibility("default"))) IBatchGraphs* FaGraphsOpen(IDialogs* dialogs,
                                                                              char separator) {
-  // This module's own copies of the program-wide settings the graphs use.
-  SetDialogs(dialogs);
+  // This module's own copy of the program-wide setting the graphs use.
   SetDecimalSeparator(separator);
-  return new TBatchGraphs();
+  return new TBatchGraphs(*dialogs);
 }

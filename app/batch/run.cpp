@@ -337,11 +337,11 @@ bool SetUpRun(const TRunOptions& o, TGraphModule& graphModule, BatchDialogs& dia
     OpenAppState(setup.state, nullptr, nullptr, nullptr);
 
   if (o.function) SelectCatalogueEntry(setup.state, *o.function);
-  if (o.formula) return ChooseFormula(setup.state, *o.formula);
+  if (o.formula) return ChooseFormula(setup.state, *o.formula, dialogs);
   if (o.dataFile) {
     try {
       TPlainEdit editXB(t.XB), editXE(t.XE);
-      if (!LoadTable(setup.state, *o.dataFile, editXB, editXE)) return false;
+      if (!LoadTable(setup.state, *o.dataFile, editXB, editXE, dialogs)) return false;
       t.XB = editXB.Text();
       t.XE = editXE.Text();
     } catch (const std::bad_alloc&) {
@@ -402,7 +402,7 @@ bool WriteRunFiles(const TRunOptions& o, TRunSetup& setup, BatchDialogs& dialogs
         filesOk = false;
         continue;
       }
-      WriteSpectralFile(state.Dtf.get(), fullName(*name), name == &o.harvex ? 0 : 1);
+      WriteSpectralFile(state.Dtf.get(), fullName(*name), name == &o.harvex ? 0 : 1, dialogs);
     }
     if (dialogs.shown != before) filesOk = false;
   }
@@ -465,7 +465,6 @@ int BatchRun(int argc, char** argv) {
     return *status;
 
   BatchDialogs dialogs;
-  ScopedDialogs scoped(dialogs);
   static char outBuffer[1 << 20];
   std::setvbuf(stdout, outBuffer, _IOFBF, sizeof outBuffer);
 

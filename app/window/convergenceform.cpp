@@ -30,7 +30,8 @@ TStudyView MakeStudyView(const TRunTables& s, bool seriesReady) {
   return view;
 }
 
-TConvergenceForm::TConvergenceForm(QWidget* parent) : QWidget(parent, Qt::Window) {
+TConvergenceForm::TConvergenceForm(QWidget* parent, IDialogs& dialogs)
+    : QWidget(parent, Qt::Window) {
   setObjectName(QStringLiteral("FormConvergence"));
   setWindowTitle(QString::fromUtf8(kConvergenceFormCaption));
   setFont(WindowFont(8));
@@ -65,8 +66,8 @@ TConvergenceForm::TConvergenceForm(QWidget* parent) : QWidget(parent, Qt::Window
   ButApplyM->setGeometry(204, 608, 90, 25);
   ButApplyM->setText(QStringLiteral("Применить"));
 
-  graphS_ = TGraphXY::Create(PanelS);
-  graphC_ = TGraphXY::Create(PanelC);
+  graphS_ = TGraphXY::Create(PanelS, dialogs);
+  graphC_ = TGraphXY::Create(PanelC, dialogs);
   graphS_->SetTitle(kSpectrumTitle);
   graphC_->SetTitle(kConvergenceTitle);
 

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "base/dialogs.h"
 #include "base/types.h"
 
 class QLabel;
@@ -38,8 +39,9 @@ TStudyView MakeStudyView(const TRunTables& s, bool seriesReady);
 
 class TConvergenceForm : public QWidget {
  public:
-  // A window of its own (not modal) that belongs to parent.
-  explicit TConvergenceForm(QWidget* parent);
+  // A window of its own (not modal) that belongs to parent; its graphs show
+  // their boxes through dialogs.
+  TConvergenceForm(QWidget* parent, IDialogs& dialogs);
   ~TConvergenceForm() override;
 
   // Draws the view: both graphs redrawn and M set to NHarm, or both cleared

@@ -6,7 +6,7 @@
 #include "base/dialogs.h"
 #include "core/run.h"
 
-void RunHandler(const std::function<void()>& body) {
+void RunHandler(IDialogs& dialogs, const std::function<void()>& body) {
   std::string failure;
   try {
     body();
@@ -19,7 +19,7 @@ void RunHandler(const std::function<void()>& body) {
     failure = "Неизвестная ошибка";
   }
   try {
-    Dialogs().Message(MsgKind::Error, failure);
+    dialogs.Message(MsgKind::Error, failure);
   } catch (...) {
     // No box can be shown: the failure ends the handler quietly.
   }

@@ -4,5 +4,8 @@
 
 #include <functional>
 
-// Runs body; a failure escaping it is shown as the error box and ends there.
-void RunHandler(const std::function<void()>& body);
+#include "base/dialogs.h"
+
+// Runs body; a failure escaping it is shown as the error box (through dialogs)
+// and ends there.
+void RunHandler(IDialogs& dialogs, const std::function<void()>& body);

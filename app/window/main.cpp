@@ -32,11 +32,10 @@ int main(int argc, char** argv) {
   InstallCleanupOnSignals(false);
 
   TQtDialogs dialogs(&DialogParent);
-  SetDialogs(&dialogs);
 
   int rc = 0;
   {
-    TForm1 form;
+    TForm1 form(dialogs);
     gForm = &form;
     form.CenterOnScreen();
     form.show();
@@ -44,6 +43,5 @@ int main(int argc, char** argv) {
     rc = app.exec();
     gForm = nullptr;
   }
-  SetDialogs(nullptr);
   return rc;
 }

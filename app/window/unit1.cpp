@@ -36,7 +36,7 @@
 #include "graph/graphxy.h"
 #include "journaldoc.h"
 #include "journalview.h"
-#include "marshalled.h"
+#include "core/datatable.h"
 #include "numtext/numtext.h"
 #include "qtedit.h"
 
@@ -48,12 +48,14 @@ const char* const kForm1Caption =
     "  Аппроксимация рядами Фурье табличных функций, созданных с помощью unit MATH. Ver.3.3."
     " (c) 2026 fourier-approx";
 
+void TForm1::RunHandler(const std::function<void()>& body) { ::RunHandler(dialogs_, body); }
+
 void TForm1::Guarded(const std::function<void()>& body) {
   if (runInProgress_) return;
   RunHandler(body);
 }
 
-TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
+TForm1::TForm1(IDialogs& dialogs, QWidget* parent) : QMainWindow(parent), dialogs_(dialogs) {
   InstallFontSubstitutes();
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QString::fromUtf8(kForm1Caption));
@@ -155,9 +157,9 @@ void TForm1::ConnectHandlers() {
 
 void TForm1::FormCreate() {
   RunHandler([this] {
-    graphP_ = TGraphXY::Create(PanelP);
-    graphI_ = TGraphXY::Create(PanelI);
-    graphD_ = TGraphXY::Create(PanelD);
+    graphP_ = TGraphXY::Create(PanelP, dialogs_);
+    graphI_ = TGraphXY::Create(PanelI, dialogs_);
+    graphD_ = TGraphXY::Create(PanelD, dialogs_);
     panelP_ = std::make_unique<TGraphXYPanel>(graphP_);
     panelI_ = std::make_unique<TGraphXYPanel>(graphI_);
     panelD_ = std::make_unique<TGraphXYPanel>(graphD_);
@@ -201,7 +203,7 @@ void TForm1::SpButCalcDTFClick() {
                         CmbBoxDTFMhet->currentIndex(),
                         ComboBoxDTFCoeffStyle->currentIndex(),
                         ComboBoxReportStyle->currentIndex()};
-    const std::optional<TRunRequest> request = ReadRunRequest(app_, in, journal, Dialogs());
+    const std::optional<TRunRequest> request = ReadRunRequest(app_, in, journal, dialogs_);
     // The convergence window follows the run while it is shown; closed, it
     // costs nothing and catches up when opened.
     const bool study = convergenceForm_ && convergenceForm_->isVisible();
@@ -221,7 +223,7 @@ void TForm1::SpButCalcDTFClick() {
       }
       if (outcome) {
         try {
-          PresentRun(app_, std::move(*outcome), journal, Dialogs());
+          PresentRun(app_, std::move(*outcome), journal, dialogs_);
         } catch (...) {
           if (!failure) failure = std::current_exception();
         }
@@ -246,14 +248,10 @@ void TForm1::InBackground(QWidget* parent, const std::function<void(IJournal& jo
   RunHandler([this, parent, &body] {
     TMemoJournal journal(*this);
     std::exception_ptr failure;
-    {
-      TMarshalledDialogs uiDialogs(Dialogs());
-      ScopedDialogs scoped(uiDialogs);
-      try {
-        RunInBackground(parent, QString::fromUtf8(kRunBusyText), [&] { body(journal); });
-      } catch (...) {
-        failure = std::current_exception();
-      }
+    try {
+      RunInBackground(parent, QString::fromUtf8(kRunBusyText), [&] { body(journal); });
+    } catch (...) {
+      failure = std::current_exception();
     }
     journal.Flush();
     if (failure) std::rethrow_exception(failure);
@@ -294,7 +292,7 @@ void TForm1::N5Click() {
     TFormulaDialog dialog(this, QString::fromStdString(formulaText_),
                           [this](const std::string& text) {
                             bool chosen = false;
-                            RunHandler([&] { chosen = ChooseFormula(app_, text); });
+                            RunHandler([&] { chosen = ChooseFormula(app_, text, dialogs_); });
                             if (chosen) formulaText_ = text;
                             return chosen;
                           });
@@ -309,22 +307,24 @@ void TForm1::N6Click() {
   bool picked = false;
   RunHandler([&] {
     OpenDialog1.Filter = kTableFileFilter;
-    picked = Dialogs().ExecuteOpen(OpenDialog1);
+    picked = dialogs_.ExecuteOpen(OpenDialog1);
   });
   if (!picked) return;
   const std::string fileName = OpenDialog1.FileName;
   runInProgress_ = true;
   RunHandler([&] {
-    TQtEdit xb(EditXB), xe(EditXE);
-    TMarshalledEdit uiXb(xb), uiXe(xe);
-    bool loaded = false;
-    {
-      TMarshalledDialogs uiDialogs(Dialogs());
-      ScopedDialogs scoped(uiDialogs);
-      RunInBackground(this, QString::fromUtf8(kTableBusyText),
-                      [&] { loaded = LoadTable(app_, fileName, uiXb, uiXe); });
+    auto table = std::make_shared<TDataTable>();
+    std::string message;
+    bool read = false;
+    RunInBackground(this, QString::fromUtf8(kTableBusyText),
+                    [&] { read = ReadDataTable(fileName, *table, message); });
+    if (!read) {
+      dialogs_.Message(MsgKind::Error, message);  // the file changes nothing
+      return;
     }
-    if (loaded) ShowChosenFunction();
+    TQtEdit xb(EditXB), xe(EditXE);
+    ChooseTable(app_, std::move(table), xb, xe);
+    ShowChosenFunction();
   });
   runInProgress_ = false;
 }
@@ -341,7 +341,7 @@ void TForm1::PlaceScaled(Extended (*times)(Extended scale)) {
   Guarded([this, times] {
     TQtEdit scaleEdit(EditScale);
     Extended scale = 0;
-    if (!ReadEditFloat(scaleEdit, scale, Dialogs())) return;
+    if (!ReadEditFloat(scaleEdit, scale, dialogs_)) return;
     PlaceValue(FpGuarded([scale, times] {
       volatile Extended s = scale;  // computed after the flags are cleared
       return times(s);
@@ -366,9 +366,10 @@ void TForm1::SpButRunReportFuncClick() {
     switch (CBoxReportCmd->currentIndex()) {
       case 0: MemoReport->clear(); break;
       case 1:
-        SaveJournal(SaveDialog1, MemoReport->IsEmpty(), [this](const TJournalWriter& write) {
-          MemoReport->ForEachPiece("\r\n", write);
-        });
+        SaveJournal(
+            SaveDialog1, MemoReport->IsEmpty(),
+            [this](const TJournalWriter& write) { MemoReport->ForEachPiece("\r\n", write); },
+            dialogs_);
         break;
       default: break;  // typed text: no command
     }
@@ -378,14 +379,14 @@ void TForm1::SpButRunReportFuncClick() {
 void TForm1::Harvex1Click() {
   Guarded([this] {
     std::string name;
-    ExportSpectral(app_.Dtf.get(), 0, name);
+    ExportSpectral(app_.Dtf.get(), 0, name, dialogs_);
   });
 }
 
 void TForm1::Lumivar1Click() {
   Guarded([this] {
     std::string name;
-    ExportSpectral(app_.Dtf.get(), 1, name);
+    ExportSpectral(app_.Dtf.get(), 1, name, dialogs_);
   });
 }
 
@@ -394,7 +395,7 @@ void TForm1::Lumivar1Click() {
 void TForm1::SaveGraphImage(TGraphXY* graph) {
   if (!graph) return;
   SaveDialog1.Filter = "Graphics files (*.jpg)|*.JPG";
-  if (Dialogs().ExecuteSave(SaveDialog1)) graph->SaveToFile(SaveDialog1.FileName, 'J');
+  if (dialogs_.ExecuteSave(SaveDialog1)) graph->SaveToFile(SaveDialog1.FileName, 'J');
 }
 
 void TForm1::SpButSavePolinomGraphicClick() {
@@ -411,10 +412,10 @@ void TForm1::SpButSaveAbsErrorGraphicClick() {
 
 // --- calculator ---
 
-void TForm1::RunCalculator(void (*op)(IEdit&, IEdit&, IEdit&)) {
+void TForm1::RunCalculator(void (*op)(IEdit&, IEdit&, IEdit&, IDialogs&)) {
   Guarded([this, op] {
     TQtEdit a(EditOp1), b(EditOp2), r(EditRes);
-    op(a, b, r);
+    op(a, b, r, dialogs_);
   });
 }
 
@@ -432,7 +433,7 @@ void TForm1::Convergence1Click() {
   if (runInProgress_) return;
   RunHandler([this] {
     if (!convergenceForm_) {
-      convergenceForm_ = new TConvergenceForm(this);
+      convergenceForm_ = new TConvergenceForm(this, dialogs_);
       connect(convergenceForm_->SpButSaveSpectrum, &QToolButton::clicked, this,
               [this] { SpButSaveSpectrumClick(); });
       connect(convergenceForm_->SpButSaveConvergence, &QToolButton::clicked, this,
@@ -487,7 +488,7 @@ void TForm1::ButApplyMClick() {
   bool read = false;
   RunHandler([&] {
     TQtEdit edit(convergenceForm_->EditHarmM);
-    read = ReadTruncation(app_, edit, m, Dialogs());
+    read = ReadTruncation(app_, edit, m, dialogs_);
   });
   if (!read) return;
   // The graphs are cleared first, as a run clears them before drawing.
@@ -509,6 +510,6 @@ void TForm1::ButApplyMClick() {
 void TForm1::SpButFuncClick() {
   Guarded([this] {
     TQtEdit a(EditOp1), b(EditOp2), r(EditRes);
-    CalcFunction(CbBoxSelFunc->currentIndex(), a, b, r);
+    CalcFunction(CbBoxSelFunc->currentIndex(), a, b, r, dialogs_);
   });
 }

@@ -47,7 +47,9 @@ class TForm1 : public QMainWindow {
   Q_OBJECT
 
  public:
-  explicit TForm1(QWidget* parent = nullptr);
+  // Every box and file dialog of the window goes through dialogs, which must
+  // outlive it.
+  explicit TForm1(IDialogs& dialogs, QWidget* parent = nullptr);
   ~TForm1() override;
 
   // Places the window, frame included, in the middle of its screen.
@@ -205,7 +207,7 @@ class TForm1 : public QMainWindow {
   // Reads EditScale and places times(scale) by CbBoxXbXeX (the π and e buttons).
   void PlaceScaled(long double (*times)(long double scale));
   // One of the four calculator operations on EditOp1, EditOp2 and EditRes.
-  void RunCalculator(void (*op)(IEdit&, IEdit&, IEdit&));
+  void RunCalculator(void (*op)(IEdit&, IEdit&, IEdit&, IDialogs&));
   // After a formula or a table was chosen: the list loses its selection and
   // EditSelectFunc shows what was chosen.
   void ShowChosenFunction();
@@ -218,6 +220,8 @@ class TForm1 : public QMainWindow {
   // when there is something to compute).
   void RefreshStudy();
 
+  // The boxes and file dialogs of the window (not owned).
+  IDialogs& dialogs_;
   TAppState app_;
   TConvergenceForm* convergenceForm_ = nullptr;
   // Runs so far, and the run the convergence window shows.
@@ -236,7 +240,9 @@ class TForm1 : public QMainWindow {
   // Alt is down and no other key or button has been pressed since.
   bool altAlone_ = false;
   void OpenMenu();
-  // Runs a handler's body under the window's error policy (RunHandler); does
-  // nothing while a run is in progress.
+  // Runs body under the window's error policy (errorpolicy.h), the error box
+  // shown through the window's dialogs.
+  void RunHandler(const std::function<void()>& body);
+  // RunHandler for a handler's body; does nothing while a run is in progress.
   void Guarded(const std::function<void()>& body);
 };

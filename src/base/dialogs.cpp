@@ -3,24 +3,6 @@
 #include <stdexcept>
 
 namespace {
-class ThrowingDialogs : public IDialogs {
- public:
-  void Message(MsgKind, const std::string& text) override {
-    throw std::logic_error("message box without dialogs installed: " + text);
-  }
-  bool AskYesNo(const std::string& text) override {
-    throw std::logic_error("question without dialogs installed: " + text);
-  }
-  bool ExecuteSave(TSaveDialog& dlg) override {
-    throw std::logic_error("save dialog without dialogs installed: " + dlg.Filter);
-  }
-  bool ExecuteOpen(TOpenDialog& dlg) override {
-    throw std::logic_error("open dialog without dialogs installed: " + dlg.Filter);
-  }
-};
-ThrowingDialogs g_fallback;
-IDialogs* g_current = &g_fallback;
-
 TShownBox::Kind KindOf(MsgKind k) {
   switch (k) {
     case MsgKind::Information: return TShownBox::Kind::Information;
@@ -30,14 +12,6 @@ TShownBox::Kind KindOf(MsgKind k) {
   return TShownBox::Kind::Plain;
 }
 }  // namespace
-
-IDialogs& Dialogs() { return *g_current; }
-
-IDialogs* SetDialogs(IDialogs* d) {
-  IDialogs* prev = g_current;
-  g_current = d ? d : &g_fallback;
-  return prev == &g_fallback ? nullptr : prev;
-}
 
 const char* KindName(TShownBox::Kind k) {
   switch (k) {

@@ -1,6 +1,7 @@
 // The one seam through which the system talks to the user: message boxes of four
 // kinds, the yes/no question before replacing a file, and the file dialogs.
 // The window implements it with Qt; tests and the batch tool use ScriptedDialogs.
+// It is handed to whatever shows a box: there is no process-wide one.
 #pragma once
 
 #include <deque>
@@ -46,12 +47,6 @@ class IDialogs {
   virtual bool ExecuteOpen(TOpenDialog& dlg) = 0;
 };
 
-// The dialogs in use. Set once by the window, the batch tool or a test fixture.
-IDialogs& Dialogs();
-// Installs d (not owned) and returns the previous one; nullptr installs a
-// fallback that throws std::logic_error on every box.
-IDialogs* SetDialogs(IDialogs* d);
-
 // Every box shown, as recorded by ScriptedDialogs.
 struct TShownBox {
   enum class Kind { Information, Error, Plain, Question, SaveDialog, OpenDialog };
@@ -78,16 +73,4 @@ class ScriptedDialogs : public IDialogs {
   // look at the state of the caller while the box is "on screen").
   std::function<void(const TShownBox&)> onShow;
   std::function<void(const std::string&)> onFault;
-};
-
-// Installs a ScriptedDialogs for the lifetime of the object.
-class ScopedDialogs {
- public:
-  explicit ScopedDialogs(IDialogs& d) : prev_(SetDialogs(&d)) {}
-  ~ScopedDialogs() { SetDialogs(prev_); }
-  ScopedDialogs(const ScopedDialogs&) = delete;
-  ScopedDialogs& operator=(const ScopedDialogs&) = delete;
-
- private:
-  IDialogs* prev_;
 };

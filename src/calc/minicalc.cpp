@@ -21,8 +21,8 @@ enum class TOp { Add, Subtract, Multiply, Divide };
 
 // Op1 and then Op2; false (after ReadEditFloat's message) at the first that
 // cannot be read.
-bool ReadOperands(IEdit& op1, IEdit& op2, Extended& a, Extended& b) {
-  return ReadEditFloat(op1, a, Dialogs()) && ReadEditFloat(op2, b, Dialogs());
+bool ReadOperands(IEdit& op1, IEdit& op2, Extended& a, Extended& b, IDialogs& dialogs) {
+  return ReadEditFloat(op1, a, dialogs) && ReadEditFloat(op2, b, dialogs);
 }
 
 // a op b in extended precision; throws EFloatError on invalid, division by zero
@@ -45,45 +45,46 @@ Extended Compute(TOp op, Extended a, Extended b) {
   return r;
 }
 
-void Calc(TOp op, IEdit& op1, IEdit& op2, IEdit& res, const char* failText, bool emptyFirst) {
+void Calc(TOp op, IEdit& op1, IEdit& op2, IEdit& res, IDialogs& dialogs, const char* failText,
+          bool emptyFirst) {
   Extended a = 0, b = 0;
-  if (!ReadOperands(op1, op2, a, b)) return;
+  if (!ReadOperands(op1, op2, a, b, dialogs)) return;
   try {
     res.SetText(FloatToGeneral(Compute(op, a, b)));
   } catch (const EFloatError&) {
     if (emptyFirst) res.SetText("");
-    Dialogs().Message(MsgKind::Information, failText);
+    dialogs.Message(MsgKind::Information, failText);
     if (!emptyFirst) res.SetText("");
   }
 }
 
 }  // namespace
 
-void CalcAdd(IEdit& op1, IEdit& op2, IEdit& res) {
-  Calc(TOp::Add, op1, op2, res, "Ошибка вычисления при суммировании", true);
+void CalcAdd(IEdit& op1, IEdit& op2, IEdit& res, IDialogs& dialogs) {
+  Calc(TOp::Add, op1, op2, res, dialogs, "Ошибка вычисления при суммировании", true);
 }
 
-void CalcSubtract(IEdit& op1, IEdit& op2, IEdit& res) {
-  Calc(TOp::Subtract, op1, op2, res, "Ошибка вычисления при вычитании", false);
+void CalcSubtract(IEdit& op1, IEdit& op2, IEdit& res, IDialogs& dialogs) {
+  Calc(TOp::Subtract, op1, op2, res, dialogs, "Ошибка вычисления при вычитании", false);
 }
 
-void CalcMultiply(IEdit& op1, IEdit& op2, IEdit& res) {
-  Calc(TOp::Multiply, op1, op2, res, "Ошибка вычисления при умножении", false);
+void CalcMultiply(IEdit& op1, IEdit& op2, IEdit& res, IDialogs& dialogs) {
+  Calc(TOp::Multiply, op1, op2, res, dialogs, "Ошибка вычисления при умножении", false);
 }
 
-void CalcDivide(IEdit& op1, IEdit& op2, IEdit& res) {
-  Calc(TOp::Divide, op1, op2, res, "Ошибка вычисления при делении", false);
+void CalcDivide(IEdit& op1, IEdit& op2, IEdit& res, IDialogs& dialogs) {
+  Calc(TOp::Divide, op1, op2, res, dialogs, "Ошибка вычисления при делении", false);
 }
 
-void CalcFunction(int index, IEdit& op1, IEdit& op2, IEdit& res) {
+void CalcFunction(int index, IEdit& op1, IEdit& op2, IEdit& res, IDialogs& dialogs) {
   if (index < 0) return;  // no item selected: nothing is read
   Extended x = 0, parm = 0;
-  if (!ReadOperands(op1, op2, x, parm)) return;
+  if (!ReadOperands(op1, op2, x, parm, dialogs)) return;
   if (index >= kGenFuncCount) return;  // not an item of the list
   try {
     res.SetText(FloatToGeneral(GenFuncValue(index, x, parm)));
   } catch (const EFloatError&) {
-    Dialogs().Message(MsgKind::Information, "Ошибка вычисления функции");
+    dialogs.Message(MsgKind::Information, "Ошибка вычисления функции");
     res.SetText("");
   }
 }

@@ -90,10 +90,11 @@ std::string NowDateTimeText() {
   return text;
 }
 
-void WriteSpectralFile(const TDTF03* dtf, const std::string& fileName, int layout) {
+void WriteSpectralFile(const TDTF03* dtf, const std::string& fileName, int layout,
+                       IDialogs& dialogs) {
   if (!dtf || dtf->NHarm <= 0) return;
-  if (FileExists(fileName) && !Dialogs().AskYesNo("Уже существует файл с именем:\r\n" + fileName +
-                                                  "\r\n" + "Заменить его на новый?"))
+  if (FileExists(fileName) && !dialogs.AskYesNo("Уже существует файл с именем:\r\n" + fileName +
+                                                "\r\n" + "Заменить его на новый?"))
     return;
   bool ok = false;
   try {
@@ -101,14 +102,14 @@ void WriteSpectralFile(const TDTF03* dtf, const std::string& fileName, int layou
   } catch (const std::exception&) {
     ok = false;  // building or writing the file failed (no memory, say)
   }
-  if (!ok) Dialogs().Message(MsgKind::Error, kFileSaveErrorText + fileName);
+  if (!ok) dialogs.Message(MsgKind::Error, kFileSaveErrorText + fileName);
 }
 
-void ExportSpectral(const TDTF03* dtf, int layout, std::string& fileName) {
+void ExportSpectral(const TDTF03* dtf, int layout, std::string& fileName, IDialogs& dialogs) {
   fileName.clear();
   TSaveDialog dialog;
   dialog.Filter = kSpectrFilter;
-  if (!Dialogs().ExecuteSave(dialog)) return;
+  if (!dialogs.ExecuteSave(dialog)) return;
   fileName = WithTxtExtension(dialog.FileName);
-  WriteSpectralFile(dtf, fileName, layout);
+  WriteSpectralFile(dtf, fileName, layout, dialogs);
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "base/dialogs.h"
 #include "base/textfile.h"  // kFileSaveErrorText, the box of a failed write
 #include "dtf/dtf03.h"
 
@@ -13,8 +14,10 @@ std::vector<std::string> SpectralLines(const TDTF03& dtf, int layout, const std:
 // The date-time text of now: short date, then the long time unless it is 00:00:00.
 std::string NowDateTimeText();
 // Asks (replace question) and writes; reports a write failure. Nothing when the
-// engine is absent or holds no coefficients.
-void WriteSpectralFile(const TDTF03* dtf, const std::string& fileName, int layout);
+// engine is absent or holds no coefficients. The question and the box go
+// through dialogs.
+void WriteSpectralFile(const TDTF03* dtf, const std::string& fileName, int layout,
+                       IDialogs& dialogs);
 // Its own save dialog, the ".txt" rule, then WriteSpectralFile. fileName gets
 // the chosen name, empty when cancelled.
-void ExportSpectral(const TDTF03* dtf, int layout, std::string& fileName);
+void ExportSpectral(const TDTF03* dtf, int layout, std::string& fileName, IDialogs& dialogs);

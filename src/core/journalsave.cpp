@@ -60,24 +60,25 @@ void TJournalFileWriter::Flush() {
   pending_.clear();
 }
 
-void SaveJournal(TSaveDialog& dialog, const std::string& journalText) {
-  SaveJournal(dialog, journalText.empty(), WholeText(journalText));
+void SaveJournal(TSaveDialog& dialog, const std::string& journalText, IDialogs& dialogs) {
+  SaveJournal(dialog, journalText.empty(), WholeText(journalText), dialogs);
 }
 
-void SaveJournal(TSaveDialog& dialog, bool empty, const TJournalPieces& pieces) {
+void SaveJournal(TSaveDialog& dialog, bool empty, const TJournalPieces& pieces, IDialogs& dialogs) {
   if (empty) return;  // no line at all
   dialog.Filter = kJournalFilter;
-  if (!Dialogs().ExecuteSave(dialog)) return;
+  if (!dialogs.ExecuteSave(dialog)) return;
   const std::string name = WithTxtExtension(dialog.FileName);
-  if (FileExists(name) && !Dialogs().AskYesNo(kReplaceQuestion)) return;
-  SaveJournalFile(name, pieces);
+  if (FileExists(name) && !dialogs.AskYesNo(kReplaceQuestion)) return;
+  SaveJournalFile(name, pieces, dialogs);
 }
 
-bool SaveJournalFile(const std::string& fileName, const std::string& journalText) {
-  return SaveJournalFile(fileName, WholeText(journalText));
+bool SaveJournalFile(const std::string& fileName, const std::string& journalText,
+                     IDialogs& dialogs) {
+  return SaveJournalFile(fileName, WholeText(journalText), dialogs);
 }
 
-bool SaveJournalFile(const std::string& fileName, const TJournalPieces& pieces) {
+bool SaveJournalFile(const std::string& fileName, const TJournalPieces& pieces, IDialogs& dialogs) {
   bool ok = false;
   try {
     ok = WriteJournal(fileName, pieces);
@@ -85,6 +86,6 @@ bool SaveJournalFile(const std::string& fileName, const TJournalPieces& pieces) 
     ok = false;  // no memory for the file's buffer: the same failure to write
   }
   if (ok) return true;
-  Dialogs().Message(MsgKind::Error, JournalSaveErrorText(fileName));
+  dialogs.Message(MsgKind::Error, JournalSaveErrorText(fileName));
   return false;
 }

@@ -43,10 +43,11 @@ std::string JournalSaveErrorText(const std::string& fileName);
 // Saves the journal text (lines separated by CR LF, as the memo holds it):
 // nothing for an empty journal; otherwise the dialog (filter
 // "Memo string files (*.txt)|*.TXT"), the ".txt" rule, the replace question and
-// the error box when writing fails.
-void SaveJournal(TSaveDialog& dialog, const std::string& journalText);
+// the error box when writing fails, all shown through dialogs.
+void SaveJournal(TSaveDialog& dialog, const std::string& journalText, IDialogs& dialogs);
 // The same for a journal given in pieces; empty says that it has no text.
-void SaveJournal(TSaveDialog& dialog, bool empty, const TJournalPieces& pieces);
+void SaveJournal(TSaveDialog& dialog, bool empty, const TJournalPieces& pieces, IDialogs& dialogs);
 // The writing half: true on success, the error box otherwise.
-bool SaveJournalFile(const std::string& fileName, const std::string& journalText);
-bool SaveJournalFile(const std::string& fileName, const TJournalPieces& pieces);
+bool SaveJournalFile(const std::string& fileName, const std::string& journalText,
+                     IDialogs& dialogs);
+bool SaveJournalFile(const std::string& fileName, const TJournalPieces& pieces, IDialogs& dialogs);

@@ -5,11 +5,11 @@
 #include "genfunc/formula.h"
 #include "genfunc/genfunc.h"
 
-bool ChooseFormula(TAppState& s, std::string_view text) {
+bool ChooseFormula(TAppState& s, std::string_view text, IDialogs& dialogs) {
   TFormulaError err;
   std::optional<TFormula> f = TFormula::Compile(text, err);
   if (!f) {
-    Dialogs().Message(MsgKind::Plain, FormulaErrorText(err));
+    dialogs.Message(MsgKind::Plain, FormulaErrorText(err));
     return false;
   }
   SelectFormula(s, std::make_shared<const TFormula>(std::move(*f)));
@@ -25,11 +25,12 @@ void ChooseTable(TAppState& s, std::shared_ptr<const TDataTable> table, IEdit& e
   SelectTable(s, std::move(table));
 }
 
-bool LoadTable(TAppState& s, const std::string& fileName, IEdit& editXB, IEdit& editXE) {
+bool LoadTable(TAppState& s, const std::string& fileName, IEdit& editXB, IEdit& editXE,
+               IDialogs& dialogs) {
   auto table = std::make_shared<TDataTable>();
   std::string message;
   if (!ReadDataTable(fileName, *table, message)) {
-    Dialogs().Message(MsgKind::Error, message);
+    dialogs.Message(MsgKind::Error, message);
     return false;
   }
   ChooseTable(s, std::move(table), editXB, editXE);

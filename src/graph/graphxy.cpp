@@ -85,7 +85,7 @@ void TGraphField::mouseReleaseEvent(QMouseEvent* e) {
 // ---------------------------------------------------------------------------
 // Construction and look.
 
-TGraphXY::TGraphXY(QWidget* host) {
+TGraphXY::TGraphXY(QWidget* host, IDialogs& dialogs) : Boxes(dialogs) {
   Host = host;
   CreateControls(host);
   InspectEnabled = true;
@@ -249,7 +249,7 @@ void TGraphXY::CalcXScale() {
     XScale = static_cast<Extended>(FieldW() - 1) / XRange;
   } else {
     XScale = 0;
-    Dialogs().Message(MsgKind::Error, kBadXRange);
+    Boxes.Message(MsgKind::Error, kBadXRange);
   }
 }
 
@@ -286,7 +286,7 @@ void TGraphXY::CalcYScale() {
     YScale = static_cast<Extended>(FieldH() - 1) / YRange;
   } else {
     YScale = 0;
-    Dialogs().Message(MsgKind::Plain, kNoYScale);
+    Boxes.Message(MsgKind::Plain, kNoYScale);
   }
 }
 
@@ -302,7 +302,7 @@ void TGraphXY::DrawGrid() {
 
 void TGraphXY::DrawXGrid() {
   if (XRange <= 0) {
-    Dialogs().Message(MsgKind::Plain, kZeroXRange);
+    Boxes.Message(MsgKind::Plain, kZeroXRange);
     return;
   }
   for (Extended x : graph::GridPositions(XAxis, XRange, XDivisions, XLow, XHigh))
@@ -312,7 +312,7 @@ void TGraphXY::DrawXGrid() {
 
 void TGraphXY::DrawYGrid() {
   if (YRange <= 0) {
-    Dialogs().Message(MsgKind::Plain, kZeroYRange);
+    Boxes.Message(MsgKind::Plain, kZeroYRange);
     return;
   }
   for (Extended y : graph::GridPositions(YAxis, YRange, YDivisions, YLow, YHigh))
@@ -403,14 +403,14 @@ void TGraphXY::DrawLabel(std::int64_t left, std::int64_t top, const std::string&
 void TGraphXY::Plot(TGraphArr points, TColor color) {
   if (!Image) return;
   if (points.empty()) {
-    Dialogs().Message(MsgKind::Plain, kNoArray);
+    Boxes.Message(MsgKind::Plain, kNoArray);
     return;
   }
   if (XScale <= 0 || YScale <= 0) AutoScale(points);
   if (XScale > 0 && YScale > 0)
     AddPlot(points, color);
   else
-    Dialogs().Message(MsgKind::Plain, kZeroScale);
+    Boxes.Message(MsgKind::Plain, kZeroScale);
 }
 
 void TGraphXY::PlotCurves(const std::vector<std::pair<TGraphArr, TColor>>& curves) {
@@ -433,7 +433,7 @@ void TGraphXY::PlotCurves(const std::vector<std::pair<TGraphArr, TColor>>& curve
   std::swap(all[total - 1], all[highest]);
   AutoScale(all);
   if (XScale <= 0 || YScale <= 0) {
-    Dialogs().Message(MsgKind::Plain, kZeroScale);
+    Boxes.Message(MsgKind::Plain, kZeroScale);
     return;
   }
   for (const auto& [points, color] : curves)
@@ -445,11 +445,11 @@ void TGraphXY::AutoScale(TGraphArr& points) {
   YScale = 0;
   if (!Image) return;
   if (points.empty()) {
-    Dialogs().Message(MsgKind::Error, Title + ":\r\nМассив точек графика не задан" + kCancelled);
+    Boxes.Message(MsgKind::Error, Title + ":\r\nМассив точек графика не задан" + kCancelled);
     return;
   }
   if (points.size() < 2) {
-    Dialogs().Message(MsgKind::Error, Title + ":\r\nЧило точек графика меньше двух" + kCancelled);
+    Boxes.Message(MsgKind::Error, Title + ":\r\nЧило точек графика меньше двух" + kCancelled);
     return;
   }
   bool xLimited = false, yLimited = false;
@@ -482,39 +482,38 @@ void TGraphXY::AutoScale(TGraphArr& points) {
     }
   }
   if (points[points.size() - 1].X <= points[0].X) {
-    Dialogs().Message(MsgKind::Error,
-                      Title + ":\r\nГрафик с инверсным диапазоном по X" + kCancelled);
+    Boxes.Message(MsgKind::Error, Title + ":\r\nГрафик с инверсным диапазоном по X" + kCancelled);
     return;
   }
   CalcScales();
   Redraw();
   if (xLimited)
-    Dialogs().Message(MsgKind::Information, Title +
-                                                ":\r\nВыполено ограничение диапозона по Х"
-                                                "\r\nВсе значения вне диапозона показаны"
-                                                "\r\nв граничных точках.");
+    Boxes.Message(MsgKind::Information, Title +
+                                            ":\r\nВыполено ограничение диапозона по Х"
+                                            "\r\nВсе значения вне диапозона показаны"
+                                            "\r\nв граничных точках.");
   if (yLimited)
-    Dialogs().Message(MsgKind::Information, Title +
-                                                ":\r\nВыполено ограничение диапозона по Y"
-                                                "\r\nВсе значения вне диапозона показаны"
-                                                "\r\nограничены до " +
-                                                FloatToGeneral(kLimit));
+    Boxes.Message(MsgKind::Information, Title +
+                                            ":\r\nВыполено ограничение диапозона по Y"
+                                            "\r\nВсе значения вне диапозона показаны"
+                                            "\r\nограничены до " +
+                                            FloatToGeneral(kLimit));
 }
 
 void TGraphXY::AddPlot(TGraphArr points, TColor color) {
   if (!Image) return;  // no field: the graph is inert
   HideMarker();
   if (points.empty()) {
-    Dialogs().Message(MsgKind::Plain, kNoArray);
+    Boxes.Message(MsgKind::Plain, kNoArray);
     return;
   }
   Points = points;
   if (XScale <= 0 || YScale <= 0) {
-    Dialogs().Message(MsgKind::Plain, kBadScales);
+    Boxes.Message(MsgKind::Plain, kBadScales);
     return;
   }
   if (points.size() < 2) {
-    Dialogs().Message(MsgKind::Plain, kFewPoints);
+    Boxes.Message(MsgKind::Plain, kFewPoints);
     return;
   }
   PenColor = color;
@@ -534,7 +533,7 @@ void TGraphXY::AddPlot(TGraphArr points, TColor color) {
   }
   Changed();
   if (!ok) {
-    Dialogs().Message(MsgKind::Plain, kCannotDraw);
+    Boxes.Message(MsgKind::Plain, kCannotDraw);
     return;
   }
   if (Swatch) {

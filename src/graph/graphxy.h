@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/dialogs.h"
 #include "base/graphpanel.h"
 #include "base/types.h"
 
@@ -54,9 +55,10 @@ class TGraphField : public QWidget {
 
 class TGraphXY {
  public:
-  // Creates the children on host (none when the host is below 63 x 67).
-  explicit TGraphXY(QWidget* host);
-  static TGraphXY* Create(QWidget* host) { return new TGraphXY(host); }
+  // Creates the children on host (none when the host is below 63 x 67). The
+  // graph's message boxes go to dialogs, which must outlive the graph.
+  TGraphXY(QWidget* host, IDialogs& dialogs);
+  static TGraphXY* Create(QWidget* host, IDialogs& dialogs) { return new TGraphXY(host, dialogs); }
   // Frees the children (when they still exist), then the object itself.
   void Release();
   ~TGraphXY();
@@ -150,6 +152,8 @@ class TGraphXY {
   int FieldW() const;
   int FieldH() const;
 
+  // Where the message boxes go (not owned).
+  IDialogs& Boxes;
   // Fields, in declaration order.
   QPointer<QWidget> Host;
   QPointer<TGraphField> Image;

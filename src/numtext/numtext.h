@@ -64,7 +64,8 @@ class TNumberFormat {
 };
 
 // Reads the edit's text as a number. On failure: the edit turns cream, the plain
-// box "НЕ МОГУ ПРЕОБРАЗОВАТЬ В ЦИФРУ" is shown, value is untouched, false.
+// box "НЕ МОГУ ПРЕОБРАЗОВАТЬ В ЦИФРУ" is shown through dialogs, value is
+// untouched, false.
 bool ReadEditFloat(IEdit& edit, Extended& value, IDialogs& dialogs);
 // The same for a text that no edit shows: the box, no colour.
 bool ReadTextFloat(std::string_view text, Extended& value, IDialogs& dialogs);

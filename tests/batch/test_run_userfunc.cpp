@@ -127,7 +127,6 @@ TEST(BatchRunFormula, ExactlyOneFunctionSourceIsUsage) {
 TAppState TabulatedSin() {
   TAppState s;
   ScriptedDialogs none;
-  ScopedDialogs scoped(none);
   SelectCatalogueEntry(s, 10);
   TabulateGenFunc(s, 10, 257, -3.14159265358979L, 3.14159265358979L, 1, none);
   EXPECT_EQ(s.FuncTab.size(), 257u);
@@ -173,7 +172,6 @@ TEST(BatchRunData, ARunsOwnNarrowGridGivesItsJournal) {
   ScratchDir tmp;
   SeparatorScope comma(',');
   ScriptedDialogs none;
-  ScopedDialogs scoped(none);
   const struct {
     const char* xb;
     const char* xe;

@@ -20,7 +20,7 @@ class CountingEdit : public TPlainEdit {
   mutable int reads = 0;
 };
 
-using TCalcOp = std::function<void(IEdit&, IEdit&, IEdit&)>;
+using TCalcOp = std::function<void(IEdit&, IEdit&, IEdit&, IDialogs&)>;
 
 class Calculator : public DialogTest {
  protected:
@@ -53,7 +53,7 @@ TEST_F(Calculator, ShippedOperandsAndSimpleResults) {
   };
   for (const Case& c : cases) {
     Set(c.a, c.b);
-    c.op(op1, op2, res);
+    c.op(op1, op2, res, dialogs);
     EXPECT_EQ(res.Text(), c.result) << c.a << " , " << c.b;
   }
 }
@@ -80,7 +80,7 @@ TEST_F(Calculator, FailingOperationReportsAndEmptiesTheResult) {
     SCOPED_TRACE(c.message);
     Set(c.a, c.b);
     res.SetText("old");
-    c.op(op1, op2, res);
+    c.op(op1, op2, res, dialogs);
     EXPECT_EQ(TakeBoxes(), std::vector<TShownBox>{Info(c.message)});
     EXPECT_EQ(resultWhileShown, c.emptiedBeforeMessage ? "" : "old");
     EXPECT_EQ(res.Text(), "");
@@ -97,7 +97,7 @@ TEST_F(Calculator, UnreadableOperandStopsBeforeTheNext) {
     // Op1 cannot be read: Op2 is never looked at.
     Set("1.5", "2");
     op1.reads = op2.reads = 0;
-    op(op1, op2, res);
+    op(op1, op2, res, dialogs);
     EXPECT_EQ(TakeBoxes(), std::vector<TShownBox>{Plain(kNotANumberText)});
     EXPECT_EQ(op1.Color(), TEditColor::Cream);
     EXPECT_EQ(op2.reads, 0);
@@ -105,7 +105,7 @@ TEST_F(Calculator, UnreadableOperandStopsBeforeTheNext) {
 
     // Op1 fine, Op2 not: Op1 gets the window colour back, Op2 turns cream.
     Set("1", "x");
-    op(op1, op2, res);
+    op(op1, op2, res, dialogs);
     EXPECT_EQ(TakeBoxes(), std::vector<TShownBox>{Plain(kNotANumberText)});
     EXPECT_EQ(op1.Color(), TEditColor::Window);
     EXPECT_EQ(op2.Color(), TEditColor::Cream);
@@ -130,7 +130,7 @@ TEST_F(Calculator, FunctionResults) {
   };
   for (const Case& c : cases) {
     Set(c.a, c.b);
-    CalcFunction(c.k, op1, op2, res);
+    CalcFunction(c.k, op1, op2, res, dialogs);
     EXPECT_EQ(res.Text(), c.result) << "item " << c.k;
   }
 }
@@ -141,7 +141,7 @@ TEST_F(Calculator, FailingFunctionReportsAfterwardsEmpties) {
   for (auto [k, a] : {std::pair{1, "-1"}, std::pair{4, "0"}, std::pair{4, "-1"}}) {
     Set(a, "1");
     res.SetText("old");
-    CalcFunction(k, op1, op2, res);
+    CalcFunction(k, op1, op2, res, dialogs);
     EXPECT_EQ(TakeBoxes(), std::vector<TShownBox>{Info("Ошибка вычисления функции")}) << k;
     EXPECT_EQ(resultWhileShown, "old");
     EXPECT_EQ(res.Text(), "");
@@ -150,7 +150,7 @@ TEST_F(Calculator, FailingFunctionReportsAfterwardsEmpties) {
 
 TEST_F(Calculator, FunctionReadsBothOperandsAlways) {
   Set("3", "abc");
-  CalcFunction(0, op1, op2, res);  // Квадрат needs only Op1, Op2 is still read
+  CalcFunction(0, op1, op2, res, dialogs);  // Квадрат needs only Op1, Op2 is still read
   EXPECT_EQ(TakeBoxes(), std::vector<TShownBox>{Plain(kNotANumberText)});
   EXPECT_EQ(op2.Color(), TEditColor::Cream);
   EXPECT_EQ(res.Text(), "old");
@@ -159,20 +159,20 @@ TEST_F(Calculator, FunctionReadsBothOperandsAlways) {
 TEST_F(Calculator, FunctionIndexOutsideTheList) {
   // No item selected: nothing at all, not even reading the operands.
   Set("bad", "bad");
-  CalcFunction(-1, op1, op2, res);
+  CalcFunction(-1, op1, op2, res, dialogs);
   EXPECT_EQ(op1.reads + op2.reads, 0);
   EXPECT_EQ(op1.Color(), TEditColor::Window);
   EXPECT_EQ(res.Text(), "old");
 
   // Above the list: both operands are read, nothing is computed.
   Set("2", "3");
-  CalcFunction(30, op1, op2, res);
+  CalcFunction(30, op1, op2, res, dialogs);
   EXPECT_GT(op1.reads, 0);
   EXPECT_GT(op2.reads, 0);
   EXPECT_EQ(res.Text(), "old");
 
   Set("2", "bad");
-  CalcFunction(30, op1, op2, res);
+  CalcFunction(30, op1, op2, res, dialogs);
   EXPECT_EQ(TakeBoxes(), std::vector<TShownBox>{Plain(kNotANumberText)});
   EXPECT_EQ(res.Text(), "old");
 }

@@ -1,4 +1,4 @@
-// A fixture that installs scripted dialogs: every box a test does not take and
+// A fixture with scripted dialogs, handed to what a test calls: every box a test does not take and
 // check with TakeBoxes() fails the test, as does a question or file dialog that
 // has no scripted answer.
 #pragma once
@@ -16,10 +16,8 @@ class DialogTest : public ::testing::Test {
     prevSep_ = DecimalSeparator();
     SetDecimalSeparator(',');
     dialogs.onFault = [](const std::string& why) { ADD_FAILURE() << why; };
-    prev_ = SetDialogs(&dialogs);
   }
   void TearDown() override {
-    SetDialogs(prev_);
     SetDecimalSeparator(prevSep_);
     for (const auto& b : dialogs.log)
       ADD_FAILURE() << "unexpected " << KindName(b.kind) << " box: " << b.text;
@@ -41,7 +39,6 @@ class DialogTest : public ::testing::Test {
   ScriptedDialogs dialogs;
 
  private:
-  IDialogs* prev_ = nullptr;
   char prevSep_ = '.';
 };
 

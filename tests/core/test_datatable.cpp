@@ -292,7 +292,6 @@ std::string Digits21(Extended v) {
 TEST(DataTable, ARunsOwnNarrowGridsAwayFromZeroAreEven) {
   SeparatorScope sep(',');
   ScriptedDialogs none;
-  ScopedDialogs scoped(none);
   for (const Extended xb : {1.0L, -1.0L, 3.7L, 1000.0L, -25000.0L, 1e6L}) {
     for (const Extended width : {1e-12L, 7e-13L, 3e-11L}) {
       for (const std::int32_t n : {10, 11, 37, 100}) {

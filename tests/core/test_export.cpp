@@ -109,7 +109,7 @@ TEST_F(ExportTest, ExportWritesThe1251FileUnderTheTxtName) {
     const std::string expectedName = chosen + ".txt";
     dialogs.saveAnswers.push_back(chosen);
     std::string name = "stale";
-    ExportSpectral(&d, layout, name);
+    ExportSpectral(&d, layout, name, dialogs);
     EXPECT_EQ(TakeBoxes(), (std::vector<TShownBox>{{TShownBox::Kind::SaveDialog, kFilter}}));
     EXPECT_EQ(name, expectedName);
 
@@ -131,18 +131,18 @@ TEST_F(ExportTest, ExportWritesThe1251FileUnderTheTxtName) {
 
 TEST_F(ExportTest, ReplaceQuestionNoKeepsTheFileByteForByte) {
   const std::string name = dir / "twice.txt";
-  WriteSpectralFile(&small, name, 0);
+  WriteSpectralFile(&small, name, 0, dialogs);
   EXPECT_TRUE(TakeBoxes().empty());
   const std::string first = ReadBytes(name);
 
   small.Harm[2].Cn = 1;
   dialogs.yesNoAnswers.push_back(false);
-  WriteSpectralFile(&small, name, 1);
+  WriteSpectralFile(&small, name, 1, dialogs);
   EXPECT_EQ(TakeBoxes(), std::vector<TShownBox>{Question(ReplaceText(name))});
   EXPECT_EQ(ReadBytes(name), first);
 
   dialogs.yesNoAnswers.push_back(true);
-  WriteSpectralFile(&small, name, 1);
+  WriteSpectralFile(&small, name, 1, dialogs);
   EXPECT_EQ(TakeBoxes(), std::vector<TShownBox>{Question(ReplaceText(name))});
   EXPECT_EQ(FileLines(name).at(10), "2\t1\t0");
 }
@@ -153,13 +153,13 @@ TEST_F(ExportTest, NothingWithoutCoefficientsOrAfterCancel) {
   for (const TDTF03* e : engines) {
     dialogs.saveAnswers.push_back(dir / "none");
     std::string name;
-    ExportSpectral(e, 0, name);
+    ExportSpectral(e, 0, name, dialogs);
     EXPECT_EQ(TakeBoxes(), (std::vector<TShownBox>{{TShownBox::Kind::SaveDialog, kFilter}}));
     EXPECT_EQ(name, dir / "none.txt");
   }
   dialogs.saveAnswers.push_back(std::nullopt);
   std::string name = "stale";
-  ExportSpectral(&small, 1, name);
+  ExportSpectral(&small, 1, name, dialogs);
   EXPECT_EQ(TakeBoxes(), (std::vector<TShownBox>{{TShownBox::Kind::SaveDialog, kFilter}}));
   EXPECT_EQ(name, "");
   EXPECT_EQ(dir.EntryCount(), 0u);
@@ -169,7 +169,7 @@ TEST_F(ExportTest, WriteFailureShowsTheErrorBox) {
   std::filesystem::create_directory(dir / "folder.txt");
   const std::vector<std::string> bad = {dir / "missing/s.txt", dir / "folder.txt"};
   for (const auto& name : bad) {
-    WriteSpectralFile(&small, name, 0);
+    WriteSpectralFile(&small, name, 0, dialogs);
     EXPECT_EQ(TakeBoxes(),
               std::vector<TShownBox>{Error("Ошибка при сохранении файла: \r\n" + name)});
   }

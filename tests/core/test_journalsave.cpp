@@ -22,7 +22,7 @@ class JournalSaveTest : public DialogTest {
   // Saves the text choosing the given name in the dialog.
   void SaveAs(const std::string& chosen, const std::string& text) {
     dialogs.saveAnswers.push_back(chosen);
-    SaveJournal(dialog, text);
+    SaveJournal(dialog, text, dialogs);
   }
   ScratchDir dir;
   TSaveDialog dialog;
@@ -30,14 +30,14 @@ class JournalSaveTest : public DialogTest {
 
 TEST_F(JournalSaveTest, EmptyJournalOpensNoDialog) {
   dialog.Filter = "Bitmap (*.bmp)|*.BMP";
-  SaveJournal(dialog, "");
+  SaveJournal(dialog, "", dialogs);
   EXPECT_TRUE(TakeBoxes().empty());
   EXPECT_EQ(dialog.Filter, "Bitmap (*.bmp)|*.BMP");
 }
 
 TEST_F(JournalSaveTest, CancelWritesNothing) {
   dialogs.saveAnswers.push_back(std::nullopt);
-  SaveJournal(dialog, "line\r\n");
+  SaveJournal(dialog, "line\r\n", dialogs);
   EXPECT_EQ(TakeBoxes(), std::vector<TShownBox>{SaveBox()});
   EXPECT_EQ(dialog.Filter, kFilter);
   EXPECT_EQ(dir.EntryCount(), 0u);
@@ -91,10 +91,10 @@ TEST_F(JournalSaveTest, WriteFailureShowsTheErrorBoxNamingTheFile) {
 }
 
 TEST_F(JournalSaveTest, SaveJournalFileReportsSuccess) {
-  EXPECT_TRUE(SaveJournalFile(dir / "direct.txt", "a\nb"));
+  EXPECT_TRUE(SaveJournalFile(dir / "direct.txt", "a\nb", dialogs));
   EXPECT_EQ(ReadBytes(dir / "direct.txt"), "a\r\nb");
   const std::string bad = dir / "no/such.txt";
-  EXPECT_FALSE(SaveJournalFile(bad, "a"));
+  EXPECT_FALSE(SaveJournalFile(bad, "a", dialogs));
   EXPECT_EQ(TakeBoxes(), std::vector<TShownBox>{Error(SaveErrorText(bad))});
 }
 
@@ -115,10 +115,13 @@ TEST_F(JournalSaveTest, JournalInPiecesIsWrittenAsTheWholeTextWouldBe) {
   for (const auto& p : pieces) whole += p;
   ASSERT_GT(whole.size(), 3u << 20);
 
-  ASSERT_TRUE(SaveJournalFile(dir / "whole.txt", whole));
-  ASSERT_TRUE(SaveJournalFile(dir / "pieces.txt", [&pieces](const TJournalWriter& write) {
-    for (const auto& p : pieces) write(p);
-  }));
+  ASSERT_TRUE(SaveJournalFile(dir / "whole.txt", whole, dialogs));
+  ASSERT_TRUE(SaveJournalFile(
+      dir / "pieces.txt",
+      [&pieces](const TJournalWriter& write) {
+        for (const auto& p : pieces) write(p);
+      },
+      dialogs));
   const std::string bytes = ReadBytes(dir / "pieces.txt");
   EXPECT_EQ(bytes, ReadBytes(dir / "whole.txt"));
   EXPECT_EQ(bytes.substr(bytes.size() - 12), "\xEA\xEE\xED\xE5\xF6\r\n\xEF\xEE\xF1\xEB\xE5");
@@ -127,13 +130,17 @@ TEST_F(JournalSaveTest, JournalInPiecesIsWrittenAsTheWholeTextWouldBe) {
 
   // The dialog path takes the same pieces; an empty journal asks nothing.
   dialogs.saveAnswers.push_back(dir / "dialog");
-  SaveJournal(dialog, false, [&pieces](const TJournalWriter& write) {
-    for (const auto& p : pieces) write(p);
-  });
+  SaveJournal(
+      dialog, false,
+      [&pieces](const TJournalWriter& write) {
+        for (const auto& p : pieces) write(p);
+      },
+      dialogs);
   EXPECT_EQ(TakeBoxes(), std::vector<TShownBox>{SaveBox()});
   EXPECT_EQ(ReadBytes(dir / "dialog.txt"), bytes);
-  SaveJournal(dialog, true,
-              [](const TJournalWriter&) { FAIL() << "an empty journal is not read"; });
+  SaveJournal(
+      dialog, true, [](const TJournalWriter&) { FAIL() << "an empty journal is not read"; },
+      dialogs);
   EXPECT_TRUE(TakeBoxes().empty());
 }
 

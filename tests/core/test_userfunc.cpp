@@ -40,14 +40,14 @@ class UserFuncTest : public DialogTest {
 
 TEST_F(UserFuncTest, ARefusedFormulaChangesNothing) {
   SelectCatalogueEntry(s, 10);
-  EXPECT_FALSE(ChooseFormula(s, "Sign(X"));
+  EXPECT_FALSE(ChooseFormula(s, "Sign(X", dialogs));
   EXPECT_EQ(TakeBoxes(),
             std::vector<TShownBox>{Plain("Ошибка в формуле, позиция 7: ожидается ')'")});
   EXPECT_EQ(s.FuncSource, TFuncSource::Catalogue);
   EXPECT_EQ(s.SelFuncIndex, 10);
   EXPECT_EQ(FunctionCaption(s), " 10 : Sin(X)");
 
-  ASSERT_TRUE(ChooseFormula(s, " Sign(Sin(X)) "));
+  ASSERT_TRUE(ChooseFormula(s, " Sign(Sin(X)) ", dialogs));
   EXPECT_EQ(s.SelFuncIndex, -1);
   EXPECT_EQ(FunctionCaption(s), "f(X) = Sign(Sin(X))");
   SelectCatalogueEntry(s, 3);
@@ -60,14 +60,14 @@ TEST_F(UserFuncTest, AFormulaRunsLikeTheCatalogueEntry) {
   ASSERT_TRUE(Run());
   const std::vector<std::string> entryJournal = journal.Lines;
   const TD1ArrT entryTab = s.FuncTab;
-  ASSERT_TRUE(ChooseFormula(s, "cos(x)"));
+  ASSERT_TRUE(ChooseFormula(s, "cos(x)", dialogs));
   ASSERT_TRUE(Run());
   EXPECT_EQ(s.FuncTab, entryTab);
   EXPECT_EQ(journal.Lines, entryJournal);
 }
 
 TEST_F(UserFuncTest, AFailingPointOfAFormulaStopsTheRunWithTheCataloguesMessage) {
-  ASSERT_TRUE(ChooseFormula(s, "1 / X"));
+  ASSERT_TRUE(ChooseFormula(s, "1 / X", dialogs));
   EXPECT_FALSE(Run());
   EXPECT_EQ(TakeBoxes(), (std::vector<TShownBox>{Info("Ошибка вычисления функции\r\nпри X = 0"),
                                                  Info(kSingular)}));
@@ -76,7 +76,7 @@ TEST_F(UserFuncTest, AFailingPointOfAFormulaStopsTheRunWithTheCataloguesMessage)
   EXPECT_TRUE(journal.Lines.empty());
 
   // Parm is read and used.
-  ASSERT_TRUE(ChooseFormula(s, "Parm * X"));
+  ASSERT_TRUE(ChooseFormula(s, "Parm * X", dialogs));
   parm.SetText("2,5");
   numP.SetText("3");
   ASSERT_TRUE(Run());
@@ -85,7 +85,7 @@ TEST_F(UserFuncTest, AFailingPointOfAFormulaStopsTheRunWithTheCataloguesMessage)
 
 TEST_F(UserFuncTest, AOneColumnTableTakesTheIntervalFromTheEditsAndIgnoresPointsAndParm) {
   PutBytes(tmp / "y.txt", "Y\n1\n4\n9\n16\n25\n36\n");
-  ASSERT_TRUE(LoadTable(s, tmp / "y.txt", xb, xe));
+  ASSERT_TRUE(LoadTable(s, tmp / "y.txt", xb, xe, dialogs));
   EXPECT_EQ(xb.Text(), "-3,14159265358979");  // a single column leaves the edits
   EXPECT_EQ(FunctionCaption(s), "Таблица: y.txt (6 точек)");
   xb.SetText("0");
@@ -112,7 +112,7 @@ TEST_F(UserFuncTest, AOneColumnTableTakesTheIntervalFromTheEditsAndIgnoresPoints
 
 TEST_F(UserFuncTest, ATwoColumnTableWritesItsIntervalIntoTheEdits) {
   PutBytes(tmp / "xy.txt", "0,5 1\n0,75 2\n1 3\n1,25 4\n1,5 5\n1,75 6\n2 7\n");
-  ASSERT_TRUE(LoadTable(s, tmp / "xy.txt", xb, xe));
+  ASSERT_TRUE(LoadTable(s, tmp / "xy.txt", xb, xe, dialogs));
   EXPECT_EQ(xb.Text(), "0,5");
   EXPECT_EQ(xe.Text(), "2");
   ASSERT_TRUE(Run());
@@ -122,12 +122,12 @@ TEST_F(UserFuncTest, ATwoColumnTableWritesItsIntervalIntoTheEdits) {
 }
 
 TEST_F(UserFuncTest, ARefusedFileChangesNothing) {
-  ASSERT_TRUE(ChooseFormula(s, "X"));
+  ASSERT_TRUE(ChooseFormula(s, "X", dialogs));
   // The mean step is 2.5; the line named is the first whose step (4) departs
   // from the first step (1).
   PutBytes(tmp / "bad.txt", "0 1\n1 2\n5 3\n");
-  EXPECT_FALSE(LoadTable(s, tmp / "bad.txt", xb, xe));
-  EXPECT_FALSE(LoadTable(s, tmp / "none.txt", xb, xe));
+  EXPECT_FALSE(LoadTable(s, tmp / "bad.txt", xb, xe, dialogs));
+  EXPECT_FALSE(LoadTable(s, tmp / "none.txt", xb, xe, dialogs));
   EXPECT_EQ(TakeBoxes(),
             (std::vector<TShownBox>{Error("Строка 3: шаг по X не постоянен"),
                                     Error("Не удалось прочитать файл " + tmp / "none.txt")}));

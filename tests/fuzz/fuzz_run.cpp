@@ -233,7 +233,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   TDTF03::SetEvaluation(in.path);
 
   TRecordingDialogs dialogs;
-  ScopedDialogs scoped(dialogs);
   const TShippedRunTexts shipped = ShippedRunTexts();
   TPlainEdit editXB(in.texts.size() > 0 ? in.texts[0] : shipped.XB);
   TPlainEdit editXE(in.texts.size() > 1 ? in.texts[1] : shipped.XE);
@@ -243,7 +242,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   bool chosen = true;
   switch (in.source) {
     case 0: SelectCatalogueEntry(state, in.entry); break;
-    case 1: chosen = ChooseFormula(state, in.body); break;
+    case 1: chosen = ChooseFormula(state, in.body, dialogs); break;
     default: {
       // The table as LoadTable reads it, from the bytes rather than a file;
       // long tables are left out to keep the direct path quick.

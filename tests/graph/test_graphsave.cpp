@@ -81,7 +81,7 @@ class GraphSaveTest : public DialogTest {
     dir = tmp.path().toStdString();
     host = std::make_unique<QWidget>();
     host->resize(577, 545);
-    graph = TGraphXY::Create(host.get());
+    graph = TGraphXY::Create(host.get(), dialogs);
     graph->SetTitle("График полинома Y = P(X)");
     graph->Plot(Arr({{0, 8}, {1, -2}, {10, 3}}), DarkGreen);
     graph->ImageMouseDown(300);  // the marker is part of the image

@@ -52,7 +52,7 @@ class GraphTest : public DialogTest {
     DialogTest::SetUp();
     host = std::make_unique<QWidget>();
     host->resize(577, 545);
-    graph = TGraphXY::Create(host.get());
+    graph = TGraphXY::Create(host.get(), dialogs);
     graph->SetTitle(kTitle);
   }
   void TearDown() override {
@@ -60,11 +60,13 @@ class GraphTest : public DialogTest {
     host.reset();
     DialogTest::TearDown();
   }
-  // A second graph on a host of its own.
-  std::pair<std::unique_ptr<QWidget>, TGraphXY*> Another(int w = 577, int h = 545) {
+  // A second graph on a host of its own (its boxes to the fixture's dialogs
+  // unless others are given).
+  std::pair<std::unique_ptr<QWidget>, TGraphXY*> Another(int w = 577, int h = 545,
+                                                         IDialogs* boxes = nullptr) {
     auto h2 = std::make_unique<QWidget>();
     h2->resize(w, h);
-    TGraphXY* g = TGraphXY::Create(h2.get());
+    TGraphXY* g = TGraphXY::Create(h2.get(), boxes ? *boxes : dialogs);
     return {std::move(h2), g};
   }
   QImage Field() const { return graph->FieldImage(); }
@@ -335,6 +337,26 @@ TEST_F(GraphTest, RefusedPlotsReportInOrderAndLeaveTheFieldBlank) {
   graph->AddPlot(Arr({{0, 0}}), DarkBlue);
   EXPECT_EQ(TakeBoxes(),
             (std::vector<TShownBox>{Plain("TGraphXY : Чило точек функции меньше двух")}));
+}
+
+// Two graphs at once, as the window has them: each shows its boxes through the
+// dialogs it was made with, whichever step of the drawing refuses.
+TEST_F(GraphTest, EachGraphReportsThroughItsOwnDialogs) {
+  ScriptedDialogs own;
+  auto [h2, g2] = Another(577, 545, &own);
+  g2->SetTitle("Сходимость");
+  g2->Plot(Arr({{1, 1}}), DarkGreen);
+  g2->AddPlot(TGraphArr(), DarkBlue);
+  EXPECT_EQ(own.log, (std::vector<TShownBox>{Error("Сходимость:\r\nЧило точек графика меньше двух"
+                                                   "\r\nПостроение графика отменено..."),
+                                             Plain("TGraphXY : По одной из осей нулевой масштаб"),
+                                             Plain("TGraphXY : Массив функции не задан")}));
+  EXPECT_TRUE(TakeBoxes().empty());
+  own.log.clear();
+  graph->Plot(TGraphArr(), DarkGreen);
+  EXPECT_EQ(TakeBoxes(), (std::vector<TShownBox>{Plain("TGraphXY : Массив функции не задан")}));
+  EXPECT_TRUE(own.log.empty());
+  g2->Release();
 }
 
 TEST_F(GraphTest, AddPlotStopsAtAPointItCannotPlace) {

@@ -135,14 +135,13 @@ TEST(QtEdit, ColourFollowsTheLastReadAndSurvivesTyping) {
 
 TEST(QtHandlers, FailuresReachingAHandlerAreShownAsErrorBoxes) {
   ScriptedDialogs dialogs;
-  ScopedDialogs scope(dialogs);
-  RunHandler([] { throw std::bad_alloc(); });
-  RunHandler([] { throw std::runtime_error("Запись не удалась"); });
-  RunHandler([] {});
+  RunHandler(dialogs, [] { throw std::bad_alloc(); });
+  RunHandler(dialogs, [] { throw std::runtime_error("Запись не удалась"); });
+  RunHandler(dialogs, [] {});
   EXPECT_EQ(dialogs.log, (std::vector<TShownBox>{{TShownBox::Kind::Error, kOutOfMemoryText},
                                                  {TShownBox::Kind::Error, "Запись не удалась"}}));
   // Even without a way to show a box the handler returns.
-  SetDialogs(nullptr);
-  RunHandler([] { throw std::runtime_error("x"); });
-  SetDialogs(&dialogs);
+  ScriptedDialogs unshowable;
+  unshowable.onShow = [](const TShownBox&) { throw std::runtime_error("no display"); };
+  EXPECT_NO_THROW(RunHandler(unshowable, [] { throw std::runtime_error("x"); }));
 }

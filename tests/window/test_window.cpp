@@ -269,12 +269,42 @@ TEST_F(WindowControls, ShippedIntervalUsesTheSeparatorInUse) {
   // A user whose settings use a point runs the shipped values at once.
   form.reset();
   SetDecimalSeparator('.');
-  form = std::make_unique<TForm1>();
+  form = std::make_unique<TForm1>(dialogs);
   EXPECT_EQ(Text("EditXB"), "-3.14159265358979");
   EXPECT_EQ(Text("EditXE"), "3.14159265358979");
   PickFunction(10);
   Click("SpButCalcDTF");
   EXPECT_EQ(JournalLines().size(), 600u);
+}
+
+// A window built on dialogs of its own shows there every box and file dialog
+// of its handlers: the number entry, the error policy, the calculator, a
+// graph save and the table command, whose box comes from its worker thread.
+TEST_F(WindowControls, HandlersShowTheirBoxesThroughTheWindowsDialogs) {
+  form.reset();
+  ScriptedDialogs own;
+  own.saveAnswers.push_back(std::nullopt);
+  own.openAnswers.push_back("/nonexistent-dir/t.txt");
+  form = std::make_unique<TForm1>(own);
+  SetText("EditScale", "abc");
+  Click("SpButPi");
+  SetText("EditScale", "1E4932");
+  Click("SpButE");
+  SetText("EditOp1", "1");
+  SetText("EditOp2", "0");
+  Click("SpButDiv");
+  Click("SpButSavePolinomGraphic");
+  form->N6->trigger();
+  form.reset();
+  EXPECT_EQ(own.log,
+            (std::vector<TShownBox>{Plain("НЕ МОГУ ПРЕОБРАЗОВАТЬ В ЦИФРУ"),
+                                    Error("Floating point overflow"),
+                                    Info("Ошибка вычисления при делении"),
+                                    {TShownBox::Kind::SaveDialog, "Graphics files (*.jpg)|*.JPG"},
+                                    {TShownBox::Kind::OpenDialog, kTableFileFilter},
+                                    Error("Не удалось прочитать файл /nonexistent-dir/t.txt")}));
+  EXPECT_TRUE(own.saveAnswers.empty() && own.openAnswers.empty());
+  EXPECT_TRUE(TakeBoxes().empty());
 }
 
 // --- function choice and the run ---

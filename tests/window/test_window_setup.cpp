@@ -49,7 +49,7 @@ TEST_F(WindowSetup, WindowSystemGetsTheCaptionAsItStands) {
   // ("caption — name"): none is set, so the display name is the plain name.
   EXPECT_EQ(QGuiApplication::applicationName().toStdString(), "fourier-approx");
   EXPECT_EQ(QGuiApplication::applicationDisplayName(), QGuiApplication::applicationName());
-  TForm1 form;
+  TForm1 form(dialogs);
   EXPECT_EQ(
       form.windowTitle().toStdString(),
       "  Аппроксимация рядами Фурье табличных функций, созданных с помощью unit MATH. Ver.3.3."

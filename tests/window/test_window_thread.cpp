@@ -24,7 +24,6 @@
 #include "core/run.h"
 #include "graph/graphxy.h"
 #include "busydialog.h"
-#include "marshalled.h"
 #include "uithread.h"
 #include "window_fixture.h"
 

@@ -1,5 +1,5 @@
-// A main window built afresh for each test, with scripted dialogs and a comma
-// as the decimal separator.
+// A main window built afresh for each test on the fixture's scripted dialogs,
+// with a comma as the decimal separator.
 #pragma once
 
 #include <QComboBox>
@@ -18,7 +18,7 @@ class WindowTest : public DialogTest {
  protected:
   void SetUp() override {
     DialogTest::SetUp();
-    form = std::make_unique<TForm1>();
+    form = std::make_unique<TForm1>(dialogs);
   }
   void TearDown() override {
     form.reset();
