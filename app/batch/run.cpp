@@ -325,7 +325,7 @@ bool SetUpRun(const TRunOptions& o, TGraphModule& graphModule, BatchDialogs& dia
   t.MethodIndex = o.method;
   t.CoeffStyleIndex = o.coeff;
   t.ReportStyleIndex = o.report;
-  TDTF03::SetEvaluation(o.path);
+  t.Evaluation = o.path;
 
   // The toolkit is loaded and started only when a graph is asked for: without
   // these options the tool needs no display and no toolkit.

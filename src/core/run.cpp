@@ -285,6 +285,7 @@ void CopySettings(const In& in, const IJournal& journal, TRunRequest& r) {
   r.MethodIndex = in.MethodIndex;
   r.CoeffStyleIndex = in.CoeffStyleIndex;
   r.ReportStyleIndex = in.ReportStyleIndex;
+  r.Evaluation = in.Evaluation;
   r.JournalLineBytes = journal.HeldLineBytes();
 }
 
@@ -382,6 +383,7 @@ void Compute(const TRunRequest& r, TRunOutcome& out) {
   TDTF03& dtf = *t.Dtf;
   dtf.OutDeg = r.OutDeg;
   dtf.Method = static_cast<std::uint8_t>(r.MethodIndex);
+  dtf.Evaluation = r.Evaluation;
 
   // 10. The interval.
   for (const char* refusal : dtf.SetInterval(r.XB, r.XE)) messages.Message(MsgKind::Error, refusal);

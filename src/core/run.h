@@ -32,6 +32,7 @@ struct TRunInputs {
   // coefficients are known (ReadHarmonicCount's boxes and colours); null:
   // every harmonic.
   IEdit* Harmonics = nullptr;
+  TDTF03::TEvaluation Evaluation = TDTF03::TEvaluation::Auto;
 };
 
 // The same controls as texts (the batch tool's options): read as the edits
@@ -43,6 +44,7 @@ struct TRunTexts {
   int CoeffStyleIndex = kShippedCoeffStyleIndex;
   int ReportStyleIndex = kShippedReportStyleIndex;
   std::optional<std::string> Harmonics;  // none: every harmonic
+  TDTF03::TEvaluation Evaluation = TDTF03::TEvaluation::Auto;
 };
 
 // A run's values, read and checked before it starts: everything the
@@ -62,6 +64,8 @@ struct TRunRequest {
   // The text typed for M, checked once the coefficients (and so NHarm) are
   // known; none: every harmonic.
   std::optional<std::string> Harmonics;
+  // How the engine computes its sums and series (TDTF03::Evaluation).
+  TDTF03::TEvaluation Evaluation = TDTF03::TEvaluation::Auto;
   // Bytes the journal the run is shown in keeps per line, and whether graph
   // panels draw the function: for the memory check.
   std::uint64_t JournalLineBytes = IJournal::kHeldLineBytes;

@@ -418,7 +418,7 @@ void TDTF03::SumAllHarmonics(TSumKind kind, std::span<const Extended> y) {
 // rise anyway, the table is cleared and the direct path takes over, so a
 // failure is never lost.
 bool TDTF03::SumSpectral(TSumKind kind, std::span<const Extended> y) {
-  const TEvaluation path = GetEvaluation();
+  const TEvaluation path = Evaluation;
   if (path == TEvaluation::Direct || Harm.empty()) return false;
   if (path == TEvaluation::Auto && !SpectralPays(y.size(), Harm.size())) return false;
   if (!SafeForTransforms(y)) return false;

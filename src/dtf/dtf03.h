@@ -40,7 +40,9 @@ class TDTF03 {
   // fails (values that could overflow are summed directly, and the series off
   // the engine's grid is evaluated point by point); Auto takes Direct while its
   // work is small and Spectral above.
-  // One setting for the whole program (tests and benchmarks change it).
+  // Each engine has its own (a run sets it from its request); an engine made
+  // afterwards starts with the default of SetEvaluation (Auto unless a test or
+  // benchmark changes it).
   enum class TEvaluation : std::uint8_t { Auto, Direct, Spectral };
   static void SetEvaluation(TEvaluation e);
   static TEvaluation GetEvaluation();
@@ -57,6 +59,7 @@ class TDTF03 {
   std::int32_t NPoints = 0;
   std::int32_t HarmCount = 0;
   std::int32_t NHarm = 0;
+  TEvaluation Evaluation = GetEvaluation();
   bool OutDeg = false;
   Extended XB = 0;
   Extended XE = 0;

@@ -30,7 +30,7 @@ std::size_t SeriesRecordCount(const TDTF03& dtf, std::int32_t lastHarmonic) {
 }
 
 bool SpectralCountFits(const TDTF03& dtf, std::size_t points, std::size_t count) {
-  const TDTF03::TEvaluation path = TDTF03::GetEvaluation();
+  const TDTF03::TEvaluation path = dtf.Evaluation;
   if (path == TDTF03::TEvaluation::Direct) return false;
   if (count == 0 || count > dtf.Harm.size() || points < 2) return false;
   if (path == TDTF03::TEvaluation::Auto && !TDTF03::SpectralPays(points, count)) return false;

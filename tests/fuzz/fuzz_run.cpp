@@ -174,6 +174,7 @@ void RunOnce(TAppState& s, const TFuzzInput& in, int points, IEdit& editXB, IEdi
   TPlainEdit editHarmonics(text(3, "0"));
   TRunInputs run{editNumP, editXB, editXE, editParm, in.degrees, in.method, in.coeff, in.report};
   if (in.truncate) run.Harmonics = &editHarmonics;
+  run.Evaluation = in.path;
 
   TCheckedJournal journal;
   const int before = dialogs.shown;
