@@ -212,12 +212,33 @@ void TForm1::SpButCalcDTFClick() {
     if (request) {
       std::optional<TRunOutcome> outcome;
       TRunTables tables = std::move(static_cast<TRunTables&>(app_));
+      TProgress progress;
       try {
-        RunInBackground(this, QString::fromUtf8(kRunBusyText), [&] {
-          outcome = ComputeRun(*request, std::move(tables));
-          KeepJournal(*outcome);
-          if (study) view = MakeStudyView(outcome->Tables, outcome->SeriesReady);
-        });
+        RunInBackground(
+            this, QString::fromUtf8(kRunBusyText),
+            [&] {
+              outcome = ComputeRun(*request, std::move(tables), &progress);
+              if (study && outcome->SeriesReady) {
+                // The study is a stage of the run: stopping it stops the run.
+                TDTF03& engine = *outcome->Tables.Dtf;
+                try {
+                  progress.Enter(TRunStage::Study,
+                                 StudyWork(outcome->Tables.FuncTab.size(), engine.NHarm));
+                  engine.Progress = &progress;
+                  view = MakeStudyView(outcome->Tables, outcome->SeriesReady);
+                  engine.Progress = nullptr;
+                } catch (const ECancelled&) {
+                  engine.Progress = nullptr;
+                  CancelRun(*outcome);
+                  view = TStudyView();
+                } catch (...) {
+                  engine.Progress = nullptr;
+                  throw;
+                }
+              }
+              KeepJournal(*outcome);
+            },
+            kBusyDelayMs, &progress, study);
       } catch (...) {
         failure = std::current_exception();
       }

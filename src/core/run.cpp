@@ -331,8 +331,8 @@ class TMessageRecorder final : public IDialogs {
   TRunOutcome& outcome_;
 };
 
-// Steps 6 to 16 on outcome.Tables; false when the run ended early.
-void Compute(const TRunRequest& r, TRunOutcome& out) {
+// Steps 6 to 16 on outcome.Tables.
+void Compute(const TRunRequest& r, TRunOutcome& out, TProgress* progress) {
   TMessageRecorder messages(out);
   TRunTables& t = out.Tables;
   IJournal& journal = out.Journal;
@@ -349,14 +349,15 @@ void Compute(const TRunRequest& r, TRunOutcome& out) {
   }
 
   // 6-7. Tabulation.
+  if (progress) progress->Enter(TRunStage::Tabulation, n > 0 ? static_cast<std::uint64_t>(n) : 0);
   switch (r.Source) {
     case TFuncSource::Catalogue:
-      TabulateGenFunc(t, r.FuncIndex, n, r.XB, r.XE, r.Parm, messages);
+      TabulateGenFunc(t, r.FuncIndex, n, r.XB, r.XE, r.Parm, messages, progress);
       break;
     case TFuncSource::Formula:
-      TabulateFormula(t, *r.Formula, n, r.XB, r.XE, r.Parm, messages);
+      TabulateFormula(t, *r.Formula, n, r.XB, r.XE, r.Parm, messages, progress);
       break;
-    case TFuncSource::Table: TabulateTable(t, *r.Table, r.XB, r.XE); break;
+    case TFuncSource::Table: TabulateTable(t, *r.Table, r.XB, r.XE, progress); break;
   }
   if (t.FuncTab.empty()) {
     messages.Message(MsgKind::Information, kSingularPointText);
@@ -375,6 +376,7 @@ void Compute(const TRunRequest& r, TRunOutcome& out) {
   // earlier run's coefficients or series as its own.
   if (!t.Dtf || t.FuncY.size() < 6) {
     t.Dtf = std::make_unique<TDTF03>();
+    t.Dtf->Progress = progress;
     t.ApproxTab = TGraphArr();
     t.ErrorTab = TGraphArr();
   }
@@ -389,6 +391,9 @@ void Compute(const TRunRequest& r, TRunOutcome& out) {
   for (const char* refusal : dtf.SetInterval(r.XB, r.XE)) messages.Message(MsgKind::Error, refusal);
 
   // 11. Coefficients, and the harmonic to truncate the series after.
+  if (progress)
+    progress->Enter(TRunStage::Coefficients,
+                    static_cast<std::uint64_t>(TDTF03::LastHarmonicOf(n)) + 1);
   if (const char* refusal = dtf.CalcCoefficients(t.FuncY))
     messages.Message(MsgKind::Error, refusal);
   std::int32_t lastHarmonic = kAllHarmonics;
@@ -411,10 +416,12 @@ void Compute(const TRunRequest& r, TRunOutcome& out) {
   }
 
   // 12-14. The approximation.
+  if (progress) progress->Enter(TRunStage::Series, static_cast<std::uint64_t>(n));
   BuildApproximation(t.FuncTab, t.Dtf.get(), t.ApproxTab, t.ErrorTab, lastHarmonic);
   out.Approximated = true;
 
   // 15-16. Coefficient table, then the chosen report.
+  if (progress) progress->Enter(TRunStage::Tables, 0);
   ReportCoeffTable(t.Dtf.get(), r.CoeffStyleIndex, journal);
   switch (r.ReportStyleIndex) {
     case 0: ReportDtfSums(t.Dtf.get(), journal); break;
@@ -426,18 +433,42 @@ void Compute(const TRunRequest& r, TRunOutcome& out) {
 
 }  // namespace
 
-TRunOutcome ComputeRun(const TRunRequest& request, TRunTables tables) {
+void CancelRun(TRunOutcome& outcome) {
+  outcome.End = TRunEnd::Cancelled;
+  outcome.Failure = nullptr;
+  outcome.Journal.Add(kCancelledText);
+  UnshareFuncGraph(outcome.Tables);
+  outcome.Tables = TRunTables();
+  outcome.Tables.Dtf = std::make_unique<TDTF03>();
+  outcome.Tabulated = outcome.Approximated = outcome.SeriesReady = false;
+}
+
+TRunOutcome ComputeRun(const TRunRequest& request, TRunTables tables, TProgress* progress) {
   TRunOutcome out;
   out.Tables = std::move(tables);
   out.Journal = TRecordedJournal(request.JournalLineBytes);
+  // The engine reports through progress while this run has it.
+  struct TEngineProgress {
+    TRunTables& t;
+    TProgress* p;
+    void Set(TProgress* to) const {
+      if (t.Dtf) t.Dtf->Progress = to;
+    }
+  } engine{out.Tables, progress};
   try {
-    Compute(request, out);
+    engine.Set(progress);
+    Compute(request, out, progress);
+    engine.Set(nullptr);
   } catch (const EFloatError&) {
+    engine.Set(nullptr);
     out.End = TRunEnd::Failed;
     out.Failure = std::current_exception();
   } catch (const std::bad_alloc&) {
+    engine.Set(nullptr);
     out.End = TRunEnd::Failed;
     out.Failure = std::current_exception();
+  } catch (const ECancelled&) {
+    CancelRun(out);
   }
   return out;
 }

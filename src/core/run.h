@@ -11,6 +11,7 @@
 #include "base/dialogs.h"
 #include "base/edit.h"
 #include "base/journal.h"
+#include "base/progress.h"
 #include "core/appstate.h"
 
 inline constexpr int kShippedMethodIndex = 0;       // "Метод трапеций"
@@ -87,6 +88,7 @@ enum class TRunEnd : std::uint8_t {
   NotTabulated,      // the tabulation refused (the singular point box)
   HarmonicsRefused,  // the typed M was no number or outside 0..NHarm
   Failed,            // a floating-point failure or exhausted memory (Failure)
+  Cancelled,         // stopped by the user (kCancelledText ends the journal)
 };
 
 // What a run computed: its tables (the engine and its harmonic table among
@@ -144,7 +146,14 @@ std::optional<TRunRequest> ReadRunRequest(const TAppState& s, const TRunTexts& i
 // journal's tables, with no control, box or panel. Floating-point failures
 // and exhausted memory end the computation with End = Failed; what was
 // written before stays.
-TRunOutcome ComputeRun(const TRunRequest& request, TRunTables tables);
+// With progress: each stage reported as it goes, and a run the user stops
+// ends with End = Cancelled (CancelRun).
+TRunOutcome ComputeRun(const TRunRequest& request, TRunTables tables,
+                       TProgress* progress = nullptr);
+// A run stopped by the user: it keeps the journal lines written so far and
+// adds kCancelledText; the tables are emptied and the engine is a fresh one,
+// so that nothing half computed is taken for a result; nothing is drawn.
+void CancelRun(TRunOutcome& outcome);
 // Makes the outcome's journal hold its tables' values itself (the text is
 // still made when it is replayed), so that it no longer reads the arrays.
 void KeepJournal(TRunOutcome& outcome);

@@ -50,7 +50,8 @@ void Store(TRunTables& s, std::size_t i, Extended x, Extended y) {
 // point); so the first failing X, its message and the emptied arrays are those
 // of a point-by-point tabulation.
 template <class F, class R>
-void Tabulate(TRunTables& s, std::int32_t n, Extended xb, Extended xe, F&& y, const R* rule) {
+void Tabulate(TRunTables& s, std::int32_t n, Extended xb, Extended xe, F&& y, const R* rule,
+              TProgress* progress) {
   try {
     const auto count = static_cast<std::size_t>(n);
     // FuncGraph is let go first: a panel that still holds its points keeps
@@ -72,6 +73,7 @@ void Tabulate(TRunTables& s, std::int32_t n, Extended xb, Extended xe, F&& y, co
       const TFirstFailure failure = RunIndexed(WorkerCount(count), blocks, 1, [&](std::size_t b) {
         const std::size_t begin = b * kBlock;
         const std::size_t end = std::min(count, begin + kBlock);
+        ProgressStep(progress, end - begin);
         FpClear();
         for (std::size_t i = begin; i < end; ++i) {
           const Extended x =
@@ -112,7 +114,7 @@ void Tabulate(TRunTables& s, std::int32_t n, Extended xb, Extended xe, F&& y, co
 }  // namespace
 
 void TabulateGenFunc(TRunTables& s, std::int32_t k, std::int32_t n, Extended xb, Extended xe,
-                     Extended parm, IDialogs& dialogs) {
+                     Extended parm, IDialogs& dialogs, TProgress* progress) {
   if (k < 0 || !(xe > xb) || n < 2) {
     EmptyTabulation(s);
     return;
@@ -123,11 +125,11 @@ void TabulateGenFunc(TRunTables& s, std::int32_t k, std::int32_t n, Extended xb,
   Tabulate(
       s, n, xb, xe,
       [&](std::size_t, Extended x, Extended& y) { return EvalGenFunc(k, y, x, parm, dialogs); },
-      known ? &rule : nullptr);
+      known ? &rule : nullptr, progress);
 }
 
 void TabulateFormula(TRunTables& s, const TFormula& f, std::int32_t n, Extended xb, Extended xe,
-                     Extended parm, IDialogs& dialogs) {
+                     Extended parm, IDialogs& dialogs, TProgress* progress) {
   if (!(xe > xb) || n < 2) {
     EmptyTabulation(s);
     return;
@@ -136,10 +138,11 @@ void TabulateFormula(TRunTables& s, const TFormula& f, std::int32_t n, Extended 
   Tabulate(
       s, n, xb, xe,
       [&](std::size_t, Extended x, Extended& y) { return EvalFormula(f, y, x, parm, dialogs); },
-      &rule);
+      &rule, progress);
 }
 
-void TabulateTable(TRunTables& s, const TDataTable& t, Extended xb, Extended xe) {
+void TabulateTable(TRunTables& s, const TDataTable& t, Extended xb, Extended xe,
+                   TProgress* progress) {
   const std::size_t size = t.Y.size();
   if (!(xe > xb) || size < 2 ||
       size > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
@@ -153,5 +156,5 @@ void TabulateTable(TRunTables& s, const TDataTable& t, Extended xb, Extended xe)
         y = t.Y[i];
         return true;
       },
-      &rule);
+      &rule, progress);
 }

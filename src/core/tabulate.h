@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "base/dialogs.h"
+#include "base/progress.h"
 #include "core/appstate.h"
 
 class TFormula;
@@ -11,14 +12,16 @@ struct TDataTable;
 // Tabulates catalogue entry k on n equally spaced points of [xb, xe] into
 // s.FuncY, s.FuncTab and s.FuncGraph; empties the three arrays when refused
 // (k < 0 among the reasons) or at the first failing point, whose box goes to
-// dialogs.
+// dialogs. With progress: reported per block of points, and stopped
+// (ECancelled, the arrays emptied) when the user asks.
 void TabulateGenFunc(TRunTables& s, std::int32_t k, std::int32_t n, Extended xb, Extended xe,
-                     Extended parm, IDialogs& dialogs);
+                     Extended parm, IDialogs& dialogs, TProgress* progress = nullptr);
 
 // The same for a formula: the same grid, the same failure box naming X.
 void TabulateFormula(TRunTables& s, const TFormula& f, std::int32_t n, Extended xb, Extended xe,
-                     Extended parm, IDialogs& dialogs);
+                     Extended parm, IDialogs& dialogs, TProgress* progress = nullptr);
 
 // A table's values on the grid of [xb, xe] (as many points as the table has):
 // the X_i computed as the tabulation computes them, Y_i the table's values.
-void TabulateTable(TRunTables& s, const TDataTable& t, Extended xb, Extended xe);
+void TabulateTable(TRunTables& s, const TDataTable& t, Extended xb, Extended xe,
+                   TProgress* progress = nullptr);

@@ -146,6 +146,7 @@ std::vector<TErrorStats> DirectStudy(const TDTF03& dtf, const TD1ArrT& funcTab,
   const TFirstFailure failure = RunIndexed(WorkerCount(cost), blocks, 1, [&](std::size_t b) {
     const std::size_t begin = b * kBlock;
     const std::size_t size = std::min(n, begin + kBlock) - begin;
+    ProgressStep(dtf.Progress, size * k);
     // errors[j * kBlock + p]: the error of order j at point begin + p.
     std::vector<Extended> errors(k * kBlock);
     for (std::size_t p = 0; p < size; ++p) {
@@ -203,6 +204,7 @@ std::vector<TErrorStats> SpectralStudy(const TDTF03& dtf, const TD1ArrT& funcTab
     for (;;) {
       const std::size_t j = next.fetch_add(1);
       if (j >= counts.size()) return;
+      ProgressStep(dtf.Progress, n);
       const std::span<const TSpectralTerm> terms(g.data(), termsOk ? counts[j] : 0);
       if (!termsOk || !SpectralSeriesValues(funcTab, terms, s, e, scratch))
         pointByPoint(counts[j], e);

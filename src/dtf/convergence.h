@@ -54,6 +54,11 @@ struct TConvergenceRow {
 // the journal's error statistics for the errors of an order (CheckStatistics),
 // so that the study never shows an order whose statistics the run refuses.
 std::vector<TConvergenceRow> SeriesConvergence(TDTF03& dtf, const TD1ArrT& funcTab);
+// The units of work the study reports to dtf.Progress (one per order and
+// point).
+inline std::uint64_t StudyWork(std::size_t points, std::int32_t nharm) {
+  return nharm < 0 ? 0 : (static_cast<std::uint64_t>(nharm) + 1) * points;
+}
 
 // Bytes SeriesConvergence adds at its peak for a table of `points` values and
 // nharm harmonics on `threads` threads: each thread's series and errors and

@@ -379,6 +379,7 @@ void TDTF03::SumAllHarmonics(TSumKind kind, std::span<const Extended> y) {
       WorkerCount(static_cast<std::uint64_t>(y.size()) * static_cast<std::uint64_t>(count));
   if (threads <= 1) {
     for (std::int32_t n = 0; n < count; ++n) {
+      ProgressStep(Progress);
       sumOne(n, SCCur, SCNext);
       check(n);
     }
@@ -390,6 +391,7 @@ void TDTF03::SumAllHarmonics(TSumKind kind, std::span<const Extended> y) {
       RunIndexed(threads, static_cast<std::size_t>(count), 1, [&](std::size_t i) {
         TSinCos cur, next;
         const auto n = static_cast<std::int32_t>(i);
+        ProgressStep(Progress);
         sumOne(n, cur, next);
         check(n);
       });

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/journal.h"
+#include "base/progress.h"
 #include "base/types.h"
 
 struct TSinCos {
@@ -59,6 +60,9 @@ class TDTF03 {
   std::int32_t NPoints = 0;
   std::int32_t HarmCount = 0;
   std::int32_t NHarm = 0;
+  // Where the engine reports its progress and learns that the user stopped
+  // it (ECancelled); none: it runs to its end.
+  TProgress* Progress = nullptr;
   TEvaluation Evaluation = GetEvaluation();
   bool OutDeg = false;
   Extended XB = 0;

@@ -141,6 +141,7 @@ bool SpectralApproximation(const TD1ArrT& funcTab, const TDTF03& dtf, std::size_
   const TFirstFailure failure = RunIndexed(WorkerCount(n), blocks, 1, [&](std::size_t b) {
     const std::size_t begin = b * kSpectralBlock;
     const std::size_t end = std::min(n, begin + kSpectralBlock);
+    ProgressStep(dtf.Progress, end - begin);
     for (std::size_t i = begin; i < end; ++i) {
       Extended e = approx[i].Y - funcTab[i].Y;
       error[i] = {funcTab[i].X, e};
@@ -202,6 +203,7 @@ void SeriesAndError(TDTF03& dtf, const TD1ArrT& funcTab, TGraphArr& approxTab, T
   }
   const TFirstFailure failure = RunIndexed(threads, n - 1, kChunk, [&](std::size_t k) {
     const std::size_t i = k + 1;
+    if (k % kChunk == 0) ProgressStep(dtf.Progress, kChunk);
     s[i] = engine.SeriesAt(funcTab[i].X, count);
     FpBarrier(s[i]);
     FpCheckFirst([&](FpSteps) { engine.SeriesAtChecked(funcTab[i].X, count); });

@@ -1,0 +1,55 @@
+// How far a long computation has got, and the user's request to stop it. The
+// computation reports and checks between blocks of work, on any of its
+// threads; the user interface reads and cancels from its own thread. Nothing
+// here waits or locks: a report is one atomic addition.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <exception>
+
+// The stages of a run, in order.
+enum class TRunStage : std::uint8_t { Tabulation, Coefficients, Series, Tables, Study };
+inline constexpr int kRunStageCount = 5;
+// The stage as the progress dialog and the batch tool name it.
+const char* RunStageName(TRunStage stage);
+
+// The journal's last line after a run the user stopped.
+inline constexpr const char* kCancelledText = "Вычисление прервано пользователем";
+
+// Thrown at the next check once the user asked to stop.
+struct ECancelled : std::exception {
+  const char* what() const noexcept override { return kCancelledText; }
+};
+
+class TProgress {
+ public:
+  // Starts stage s with `total` units of work to do (0: no known amount).
+  void Enter(TRunStage s, std::uint64_t total);
+  // `units` more done; throws ECancelled when the user asked to stop.
+  void Step(std::uint64_t units = 1);
+  // Throws ECancelled when the user asked to stop.
+  void Check() const;
+
+  // From any thread: the computation stops at its next check.
+  void Cancel() { cancelled_.store(true, std::memory_order_relaxed); }
+  bool Cancelled() const { return cancelled_.load(std::memory_order_relaxed); }
+
+  TRunStage Stage() const { return static_cast<TRunStage>(stage_.load(std::memory_order_relaxed)); }
+  // The share of the current stage done, 0..1.
+  double StageFraction() const;
+  // The share of the whole run done, 0..1: the stages count equally, the
+  // study only when a run has one (studied).
+  double Fraction(bool studied) const;
+
+ private:
+  std::atomic<std::uint8_t> stage_{0};
+  std::atomic<std::uint64_t> total_{0};
+  std::atomic<std::uint64_t> done_{0};
+  std::atomic<bool> cancelled_{false};
+};
+
+// Progress of an optional reporter: nothing without one.
+inline void ProgressStep(TProgress* p, std::uint64_t units = 1) {
+  if (p) p->Step(units);
+}
