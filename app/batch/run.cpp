@@ -1,7 +1,13 @@
 // fourier-batch run: the approximation run of the window on a fresh state,
 // its journal on standard output and, on request, the journal and spectral
 // export files.
+#include <unistd.h>
+
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -72,6 +78,9 @@ constexpr const char* kRunUsage =
     "                         M<TAB>Emax<TAB>Erms for each truncation order M\n"
     "  --graph-spectrum FILE    save the spectrum graph (lg Cn) as a JPEG image\n"
     "  --graph-convergence FILE save the convergence graph (lg Emax, lg Erms)\n"
+    "  --progress        report the stage and how far the run has got on standard\n"
+    "                    error: a line each time it moves on by 5 %, or one line\n"
+    "                    kept up to date when standard error is a terminal\n"
     "  --help            this text\n"
     "\n"
     "Numbers are typed as in the window, with the decimal separator in use.\n"
@@ -179,6 +188,61 @@ class TBatchJournal : public IJournal {
   bool fileFailed_ = false;
 };
 
+// --progress: the stage and the share of the run done, read a few times a
+// second on a thread of its own and written to standard error ("[progress]
+// stage: NN %"), a line each time it moves on by 5 % or the stage changes; on
+// a terminal one line kept up to date.
+class TProgressPrinter {
+ public:
+  TProgressPrinter(const TProgress& progress, bool studied)
+      : progress_(progress), studied_(studied), terminal_(isatty(STDERR_FILENO) != 0) {
+    thread_ = std::thread([this] {
+      std::unique_lock<std::mutex> lock(mutex_);
+      while (!stop_) {
+        Print(false);
+        wake_.wait_for(lock, std::chrono::milliseconds(100));
+      }
+      Print(true);
+    });
+  }
+  ~TProgressPrinter() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_one();
+    thread_.join();
+  }
+  TProgressPrinter(const TProgressPrinter&) = delete;
+  TProgressPrinter& operator=(const TProgressPrinter&) = delete;
+
+ private:
+  void Print(bool last) {
+    const TRunStage stage = progress_.Stage();
+    const int percent = static_cast<int>(progress_.Fraction(studied_) * 100);
+    const bool moved =
+        percent >= printed_ + 5 || stage != stage_ || printed_ < 0 || (last && percent != printed_);
+    if (moved) {
+      std::fprintf(stderr, terminal_ ? "\r[progress] %s: %3d %%\033[K" : "[progress] %s: %d %%\n",
+                   RunStageName(stage), percent);
+      printed_ = percent;
+      stage_ = stage;
+    }
+    if (last && terminal_) std::fputc('\n', stderr);
+    std::fflush(stderr);
+  }
+
+  const TProgress& progress_;
+  bool studied_;
+  bool terminal_;
+  int printed_ = -1;
+  TRunStage stage_ = TRunStage::Tabulation;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool stop_ = false;
+  std::thread thread_;
+};
+
 // What the command line asks for.
 struct TRunOptions {
   std::optional<int> function;
@@ -186,7 +250,7 @@ struct TRunOptions {
   std::optional<std::string> points, xb, xe, parm, harmonics;
   int method = kShippedMethodIndex, coeff = kShippedCoeffStyleIndex,
       report = kShippedReportStyleIndex;
-  bool degrees = false;
+  bool degrees = false, progress = false;
   TDTF03::TEvaluation path = TDTF03::TEvaluation::Auto;
   std::string harvex, lumivar, journalFile, convergenceFile;
   std::string graphFunction, graphApprox, graphError, graphSpectrum, graphConvergence;
@@ -213,6 +277,10 @@ std::optional<int> ParseRunOptions(int argc, char** argv, TRunOptions& o,
     if (!seen.insert(opt).second) return UsageError(opt + " given more than once");
     if (opt == "--degrees") {
       o.degrees = true;
+      continue;
+    }
+    if (opt == "--progress") {
+      o.progress = true;
       continue;
     }
     if (i + 1 >= argc) return UsageError("missing value after " + opt);
@@ -354,7 +422,8 @@ bool SetUpRun(const TRunOptions& o, TGraphModule& graphModule, BatchDialogs& dia
 
 // Step 3: the run, its journal on standard output (and in the journal file).
 // completed: the run went through; the result: the journal file was written.
-bool Run(const TRunOptions& o, TRunSetup& setup, BatchDialogs& dialogs, bool& completed) {
+bool Run(const TRunOptions& o, TRunSetup& setup, BatchDialogs& dialogs, TProgress* progress,
+         bool& completed) {
   // The sums report empties the journal after the other tables were added, so
   // in that mode the lines are held and written at the end.
   TBatchJournal journal(o.report == 0, o.journalFile);
@@ -362,9 +431,10 @@ bool Run(const TRunOptions& o, TRunSetup& setup, BatchDialogs& dialogs, bool& co
   try {
     BeginRun(setup.state, journal);
     if (const auto request = ReadRunRequest(setup.state, setup.texts, journal, dialogs))
-      completed = PresentRun(setup.state,
-                             ComputeRun(*request, std::move(static_cast<TRunTables&>(setup.state))),
-                             journal, dialogs);
+      completed = PresentRun(
+          setup.state,
+          ComputeRun(*request, std::move(static_cast<TRunTables&>(setup.state)), progress), journal,
+          dialogs);
   } catch (const EFloatError& e) {
     dialogs.Message(MsgKind::Error, e.what());
   } catch (const std::bad_alloc&) {
@@ -375,7 +445,8 @@ bool Run(const TRunOptions& o, TRunSetup& setup, BatchDialogs& dialogs, bool& co
 
 // Step 4: the files asked for after the run. False when one could not be
 // written or there was nothing to write (said on standard error).
-bool WriteRunFiles(const TRunOptions& o, TRunSetup& setup, BatchDialogs& dialogs, bool completed) {
+bool WriteRunFiles(const TRunOptions& o, TRunSetup& setup, BatchDialogs& dialogs,
+                   TProgress* progress, bool completed) {
   bool filesOk = true;
   TAppState& state = setup.state;
   // The spectral export works from the engine; only a run that went through
@@ -411,7 +482,13 @@ bool WriteRunFiles(const TRunOptions& o, TRunSetup& setup, BatchDialogs& dialogs
   if (o.Study()) {
     try {
       std::vector<TConvergenceRow> rows;
-      if (!o.convergenceFile.empty() || !o.graphConvergence.empty()) rows = StudyConvergence(state);
+      if ((!o.convergenceFile.empty() || !o.graphConvergence.empty()) && state.SeriesReady) {
+        if (progress)
+          progress->Enter(TRunStage::Study, StudyWork(state.FuncTab.size(), state.Dtf->NHarm));
+        state.Dtf->Progress = progress;
+        rows = StudyConvergence(state);
+        state.Dtf->Progress = nullptr;
+      }
       if (!o.convergenceFile.empty() && state.SeriesReady &&
           !WriteConvergenceTable(o.convergenceFile, rows, dialogs))
         filesOk = false;
@@ -471,12 +548,20 @@ int BatchRun(int argc, char** argv) {
   TRunSetup setup;
   if (!SetUpRun(options, graphModule, dialogs, setup)) return kExitFailed;
   bool completed = false, filesOk = false;
-  try {
-    filesOk = Run(options, setup, dialogs, completed);
-  } catch (const EStdoutFailed&) {
-    return kExitFailed;  // the caller reports standard output
+  TProgress progress;
+  TProgress* const reported = options.progress ? &progress : nullptr;
+  {
+    std::optional<TProgressPrinter> printer;
+    if (reported)
+      printer.emplace(progress,
+                      !options.convergenceFile.empty() || !options.graphConvergence.empty());
+    try {
+      filesOk = Run(options, setup, dialogs, reported, completed);
+    } catch (const EStdoutFailed&) {
+      return kExitFailed;  // the caller reports standard output
+    }
+    if (!WriteRunFiles(options, setup, dialogs, reported, completed)) filesOk = false;
   }
-  if (!WriteRunFiles(options, setup, dialogs, completed)) filesOk = false;
   // Standard output is flushed and checked by the caller.
   return completed && filesOk ? kExitOk : kExitFailed;
 }

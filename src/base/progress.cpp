@@ -18,10 +18,13 @@ void TProgress::Enter(TRunStage s, std::uint64_t total) {
   done_.store(0, std::memory_order_relaxed);
   total_.store(total, std::memory_order_relaxed);
   stage_.store(static_cast<std::uint8_t>(s), std::memory_order_relaxed);
+  if (Watch) Watch(s, 0);
+  Check();
 }
 
 void TProgress::Step(std::uint64_t units) {
-  done_.fetch_add(units, std::memory_order_relaxed);
+  const std::uint64_t done = done_.fetch_add(units, std::memory_order_relaxed) + units;
+  if (Watch) Watch(Stage(), done);
   Check();
 }
 

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <exception>
+#include <functional>
 
 // The stages of a run, in order.
 enum class TRunStage : std::uint8_t { Tabulation, Coefficients, Series, Tables, Study };
@@ -41,6 +42,10 @@ class TProgress {
   // The share of the whole run done, 0..1: the stages count equally, the
   // study only when a run has one (studied).
   double Fraction(bool studied) const;
+
+  // Called after every report with the stage and the units done in it, on
+  // the reporting thread (tests stop a run at a chosen point with it).
+  std::function<void(TRunStage stage, std::uint64_t done)> Watch;
 
  private:
   std::atomic<std::uint8_t> stage_{0};

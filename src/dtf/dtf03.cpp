@@ -437,10 +437,12 @@ bool TDTF03::SumSpectral(TSumKind kind, std::span<const Extended> y) {
   FpClear();
   if (kind == TSumKind::Trapezoid) {
     const auto fill = [&](int, std::size_t begin, std::size_t end, long double* v) {
+      ProgressStep(Progress, 0);
       for (std::size_t j = begin; j < end; ++j) v[j] = y[j];
       if (begin == 0) v[0] = y[0] / 2.0L + y[a] / 2.0L;
     };
     const auto store = [&](int, std::size_t n, Extended s, Extended c) {
+      ProgressStep(Progress);
       Harm[n].SSn = s;
       Harm[n].SCs = c;
     };
@@ -461,6 +463,7 @@ bool TDTF03::SumSpectral(TSumKind kind, std::span<const Extended> y) {
       return 0.0L;
     };
     const auto fill = [&](int k, std::size_t begin, std::size_t end, long double* v) {
+      ProgressStep(Progress, 0);
       if (k == 0) {
         for (std::size_t j = begin; j < end; ++j) v[j] = ends(j);
         if (begin == 0) v[0] = ends(0) + ends(a);
@@ -470,6 +473,7 @@ bool TDTF03::SumSpectral(TSumKind kind, std::span<const Extended> y) {
       }
     };
     const auto store = [&](int k, std::size_t n, Extended s, Extended c) {
+      if (k == 0) ProgressStep(Progress);
       THarmonic& h = Harm[n];
       (k == 0 ? h.ESn : h.OSn) = s;
       (k == 0 ? h.ECs : h.OCs) = c;

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -444,3 +445,32 @@ TEST(BatchRun, SeparatorsWithAMeaningOfTheirOwnAreUsage) {
 }
 
 }  // namespace
+
+// --progress writes the stages, in order and rising, to standard error only:
+// standard output is the same byte for byte, and the run's own messages stay.
+TEST(BatchRunProgress, StagesOnStandardErrorOnlyAndOutputUnchanged) {
+  const std::vector<std::string> run = {"run",    "--function", "10",    "--points",
+                                        "262145", "--report",   "errors"};
+  std::vector<std::string> withProgress = run;
+  withProgress.push_back("--progress");
+  const auto quiet = RunTool(run);
+  const auto shown = RunTool(withProgress);
+  EXPECT_EQ(shown.rc, 0);
+  EXPECT_EQ(shown.out, quiet.out);
+  EXPECT_EQ(quiet.err, "");
+  const std::regex line(R"(\[progress\] ([^:]+): (\d+) %)");
+  std::vector<std::string> stages;
+  int last = -1;
+  std::istringstream lines(shown.err);
+  for (std::string l; std::getline(lines, l);) {
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(l, m, line)) << l;
+    const int percent = std::stoi(m[2]);
+    EXPECT_GE(percent, last) << l;
+    last = percent;
+    if (stages.empty() || stages.back() != m[1]) stages.push_back(m[1]);
+  }
+  ASSERT_FALSE(stages.empty());
+  EXPECT_EQ(stages.front(), "Табулирование функции");
+  EXPECT_EQ(stages.back(), "Таблицы журнала");
+}

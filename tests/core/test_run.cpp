@@ -18,6 +18,7 @@
 #include "common/scratch_dir.h"
 #include "core/recording_panel.h"
 #include "core/appstate.h"
+#include "core/study.h"
 #include "base/fp.h"
 #include "genfunc/genfunc.h"
 
@@ -485,6 +486,85 @@ TEST_F(RunTest, FailureIsHeldByTheOutcomeAndThrownWhenShown) {
   EXPECT_THROW(PresentRun(s, std::move(out), journal, dialogs), EFloatError);
   ASSERT_EQ(journal.Lines.size(), 5u + 7u);
   EXPECT_NE(journal.Lines[8].find("INF"), std::string::npos) << journal.Lines[8];
+}
+
+}  // namespace
+
+namespace {
+
+// A run stopped at every stage, at its start and part-way: it ends as a run
+// that ended early, with the lines written so far and the cancel line, no
+// box, nothing drawn, no table or engine left that "Применить" or an export
+// could take for a result; the next run goes through as a first run would.
+TEST_F(RunTest, RunStoppedAtAnyStageLeavesNothingHalfComputed) {
+  struct Case {
+    TRunStage stage;
+    std::uint64_t after;  // units done in the stage when the user stops
+    std::size_t lines;    // journal lines before the cancel line
+  };
+  const Case cases[] = {
+      {TRunStage::Tabulation, 0, 0},           {TRunStage::Tabulation, 4096, 0},
+      {TRunStage::Coefficients, 0, 5 + 16385}, {TRunStage::Coefficients, 100, 5 + 16385},
+      {TRunStage::Series, 0, 5 + 16385},       {TRunStage::Series, 4096, 5 + 16385},
+      {TRunStage::Tables, 0, 5 + 16385},
+  };
+  numP.SetText("16385");
+  ASSERT_TRUE(Run());  // an earlier run's results, which a stopped run must not keep
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(RunStageName(c.stage)) + " after " + std::to_string(c.after));
+    s.SelFuncIndex = kSin;
+    BeginRun(s, journal);
+    const std::optional<TRunRequest> request = ReadRunRequest(s, in, journal, dialogs);
+    ASSERT_TRUE(request);
+    TProgress progress;
+    progress.Watch = [&](TRunStage stage, std::uint64_t done) {
+      if (stage == c.stage && done >= c.after) progress.Cancel();
+    };
+    log.clear();
+    TRunOutcome out = ComputeRun(*request, std::move(static_cast<TRunTables&>(s)), &progress);
+    EXPECT_EQ(out.End, TRunEnd::Cancelled);
+    EXPECT_FALSE(PresentRun(s, std::move(out), journal, dialogs));
+    EXPECT_TRUE(TakeBoxes().empty());
+    ASSERT_EQ(journal.Lines.size(), c.lines + 1);
+    EXPECT_EQ(journal.Lines.back(), kCancelledText);
+    for (const auto& call : log) EXPECT_EQ(call.what, "Clear") << call.panel;
+    EXPECT_FALSE(s.SeriesReady);
+    EXPECT_TRUE(s.FuncTab.empty());
+    EXPECT_TRUE(s.ApproxTab.empty());
+    ASSERT_TRUE(s.Dtf);
+    EXPECT_TRUE(s.Dtf->Harm.empty());  // no spectrum to export
+    TPlainEdit m("3");
+    EXPECT_FALSE(ApplyHarmonicCount(s, m, journal, dialogs));
+    EXPECT_EQ(TakeBoxes(), std::vector{Info(kNoSeriesText)});
+  }
+  // The next run is a whole one.
+  journal.Lines.clear();
+  ASSERT_TRUE(Run());
+  EXPECT_TRUE(s.SeriesReady);
+  // Function table, coefficient table, approximation table and statistics.
+  EXPECT_EQ(journal.Lines.size(), (5u + 16385u) + (5u + 4097u) + (5u + 16385u) + 6u);
+}
+
+// The progress moves through the stages in order, and reaches each stage's end.
+TEST_F(RunTest, ProgressGoesThroughTheStagesInOrder) {
+  numP.SetText("16385");
+  s.SelFuncIndex = kSin;
+  BeginRun(s, journal);
+  const std::optional<TRunRequest> request = ReadRunRequest(s, in, journal, dialogs);
+  ASSERT_TRUE(request);
+  TProgress progress;
+  std::vector<TRunStage> stages;
+  std::vector<double> lastFraction(kRunStageCount, 0.0);
+  progress.Watch = [&](TRunStage stage, std::uint64_t) {
+    if (stages.empty() || stages.back() != stage) stages.push_back(stage);
+    lastFraction[static_cast<std::size_t>(stage)] = progress.StageFraction();
+  };
+  ASSERT_TRUE(PresentRun(s, ComputeRun(*request, std::move(static_cast<TRunTables&>(s)), &progress),
+                         journal, dialogs));
+  EXPECT_EQ(stages, (std::vector{TRunStage::Tabulation, TRunStage::Coefficients, TRunStage::Series,
+                                 TRunStage::Tables}));
+  for (const TRunStage st : {TRunStage::Tabulation, TRunStage::Coefficients, TRunStage::Series})
+    EXPECT_EQ(lastFraction[static_cast<std::size_t>(st)], 1.0) << RunStageName(st);
 }
 
 }  // namespace
