@@ -437,6 +437,9 @@ void CancelRun(TRunOutcome& outcome) {
   outcome.End = TRunEnd::Cancelled;
   outcome.Failure = nullptr;
   outcome.Journal.Add(kCancelledText);
+  // The tables written so far read the arrays that go now: they keep their
+  // values first.
+  outcome.Journal.KeepRows();
   UnshareFuncGraph(outcome.Tables);
   outcome.Tables = TRunTables();
   outcome.Tables.Dtf = std::make_unique<TDTF03>();
