@@ -483,11 +483,7 @@ bool WriteRunFiles(const TRunOptions& o, TRunSetup& setup, BatchDialogs& dialogs
     try {
       std::vector<TConvergenceRow> rows;
       if ((!o.convergenceFile.empty() || !o.graphConvergence.empty()) && state.SeriesReady) {
-        if (progress)
-          progress->Enter(TRunStage::Study, StudyWork(state.FuncTab.size(), state.Dtf->NHarm));
-        state.Dtf->Progress = progress;
-        rows = StudyConvergence(state);
-        state.Dtf->Progress = nullptr;
+        rows = StudyConvergence(state, state.SeriesReady, progress);
       }
       if (!o.convergenceFile.empty() && state.SeriesReady &&
           !WriteConvergenceTable(o.convergenceFile, rows, dialogs))

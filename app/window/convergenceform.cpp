@@ -18,10 +18,10 @@ namespace {
 constexpr const char* kYFormat = "%-0.2f";
 }  // namespace
 
-TStudyView MakeStudyView(const TRunTables& s, bool seriesReady) {
+TStudyView MakeStudyView(const TRunTables& s, bool seriesReady, TProgress* progress) {
   TStudyView view;
   if (!seriesReady) return view;
-  const TConvergenceCurves curves = ConvergenceCurves(StudyConvergence(s, seriesReady));
+  const TConvergenceCurves curves = ConvergenceCurves(StudyConvergence(s, seriesReady, progress));
   view.Ready = true;
   view.NHarm = s.Dtf->NHarm;
   view.Spectrum = SpectrumCurve(*s.Dtf);

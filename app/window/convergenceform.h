@@ -33,9 +33,10 @@ struct TStudyView {
 };
 
 struct TRunTables;
+class TProgress;
 // The view of a run's study (computes the convergence table; may run off the
 // user-interface thread). Not Ready unless the run's series is ready.
-TStudyView MakeStudyView(const TRunTables& s, bool seriesReady);
+TStudyView MakeStudyView(const TRunTables& s, bool seriesReady, TProgress* progress = nullptr);
 
 class TConvergenceForm : public QWidget {
  public:

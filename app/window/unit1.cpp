@@ -220,20 +220,11 @@ void TForm1::SpButCalcDTFClick() {
               outcome = ComputeRun(*request, std::move(tables), &progress);
               if (study && outcome->SeriesReady) {
                 // The study is a stage of the run: stopping it stops the run.
-                TDTF03& engine = *outcome->Tables.Dtf;
                 try {
-                  progress.Enter(TRunStage::Study,
-                                 StudyWork(outcome->Tables.FuncTab.size(), engine.NHarm));
-                  engine.Progress = &progress;
-                  view = MakeStudyView(outcome->Tables, outcome->SeriesReady);
-                  engine.Progress = nullptr;
+                  view = MakeStudyView(outcome->Tables, outcome->SeriesReady, &progress);
                 } catch (const ECancelled&) {
-                  engine.Progress = nullptr;
                   CancelRun(*outcome);
                   view = TStudyView();
-                } catch (...) {
-                  engine.Progress = nullptr;
-                  throw;
                 }
               }
               KeepJournal(*outcome);

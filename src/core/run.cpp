@@ -458,6 +458,7 @@ TRunOutcome ComputeRun(const TRunRequest& request, TRunTables tables, TProgress*
       if (t.Dtf) t.Dtf->Progress = to;
     }
   } engine{out.Tables, progress};
+  const TTransformProgress transforms(progress);
   try {
     engine.Set(progress);
     Compute(request, out, progress);

@@ -12,6 +12,7 @@
 #include "core/run.h"
 #include "base/parallel.h"
 #include "numtext/numtext.h"
+#include "dtf/spectral.h"
 
 bool CoefficientsOfTable(const TRunTables& s) {
   if (!s.Dtf) return false;
@@ -100,7 +101,8 @@ bool ApplyHarmonicCount(TAppState& s, IEdit& edit, IJournal& journal, IDialogs& 
   return true;
 }
 
-std::vector<TConvergenceRow> StudyConvergence(const TRunTables& s, bool seriesReady) {
+std::vector<TConvergenceRow> StudyConvergence(const TRunTables& s, bool seriesReady,
+                                              TProgress* progress) {
   if (!seriesReady) return {};
   // The study's arrays come on top of the run's, which are still held: a
   // study that cannot fit is refused before it starts.
@@ -109,7 +111,16 @@ std::vector<TConvergenceRow> StudyConvergence(const TRunTables& s, bool seriesRe
   if (available != 0 &&
       ConvergenceMemoryEstimate(s.FuncTab.size(), s.Dtf->NHarm, threads) > available)
     throw std::bad_alloc();
-  return SeriesConvergence(*s.Dtf, s.FuncTab);
+  TDTF03& dtf = *s.Dtf;
+  if (progress) progress->Enter(TRunStage::Study, StudyWork(s.FuncTab.size(), dtf.NHarm));
+  // The engine reports to progress for as long as the study runs.
+  struct TReporting {
+    TDTF03& dtf;
+    ~TReporting() { dtf.Progress = nullptr; }
+  } reporting{dtf};
+  dtf.Progress = progress;
+  const TTransformProgress transforms(progress);
+  return SeriesConvergence(dtf, s.FuncTab);
 }
 
 namespace {

@@ -71,7 +71,10 @@ std::string TruncationLine(std::int32_t m);
 
 // The convergence table of the last run (SeriesConvergence on its engine and
 // table); empty without s.SeriesReady.
-std::vector<TConvergenceRow> StudyConvergence(const TRunTables& s, bool seriesReady);
+// With progress: reported as the stage Study, and stopped (ECancelled) when
+// the user asks.
+std::vector<TConvergenceRow> StudyConvergence(const TRunTables& s, bool seriesReady,
+                                              TProgress* progress = nullptr);
 inline std::vector<TConvergenceRow> StudyConvergence(const TAppState& s) {
   return StudyConvergence(s, s.SeriesReady);
 }

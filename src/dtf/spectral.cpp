@@ -61,12 +61,21 @@ std::once_flag g_threadsOnce;
 // FFTW's parallel loops run on the program's own workers: FFTW's thread
 // pool would wait for ever for a thread that could not be started (a limit on
 // processes), where RunOnWorkers gives such a thread's jobs to the others.
+//
+// Once the run of the transforms is stopped, their remaining jobs are
+// skipped: the output is then worthless, and the caller's next progress
+// check stops the run before anything reads it.
+std::atomic<const TProgress*> g_transformProgress{nullptr};
+
 void ParallelLoop(void* (*work)(char*), char* jobdata, std::size_t elsize, int njobs, void*) {
   if (njobs <= 0) return;
+  const TProgress* progress = g_transformProgress.load();
   std::atomic<int> next{0};
   RunOnWorkers(static_cast<unsigned>(njobs), [&] {
-    for (int i = next.fetch_add(1); i < njobs; i = next.fetch_add(1))
+    for (int i = next.fetch_add(1); i < njobs; i = next.fetch_add(1)) {
+      if (progress && progress->Cancelled()) return;
       work(jobdata + elsize * static_cast<std::size_t>(i));
+    }
   });
 }
 
@@ -327,3 +336,8 @@ void SpectralSeries(std::span<const Extended> c, std::span<const Extended> p, Ex
   TSpectralScratch scratch;
   SpectralSeriesOf(g, values, scratch);
 }
+
+TTransformProgress::TTransformProgress(const TProgress* progress)
+    : previous_(g_transformProgress.exchange(progress)) {}
+
+TTransformProgress::~TTransformProgress() { g_transformProgress.store(previous_); }

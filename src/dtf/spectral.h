@@ -9,6 +9,8 @@
 // length and reused, and all of it may be called from several threads at once.
 #pragma once
 
+#include "base/progress.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -131,3 +133,17 @@ std::uint64_t SpectralWorkspaceBytes(std::uint64_t a);
 // transforms' input (a reals a row) and output (a/2 + 1 complex a row) arrays.
 // (The series works in the error array's memory.)
 std::uint64_t SpectralPathBytes(std::uint64_t points, std::uint64_t rows);
+
+// While one lives, the transforms follow progress: a run stopped by the user
+// makes the transform under way skip the rest of its work. Its result is then
+// worthless; the caller's next progress check (TProgress::Step) throws.
+class TTransformProgress {
+ public:
+  explicit TTransformProgress(const TProgress* progress);
+  ~TTransformProgress();
+  TTransformProgress(const TTransformProgress&) = delete;
+  TTransformProgress& operator=(const TTransformProgress&) = delete;
+
+ private:
+  const TProgress* previous_;
+};
