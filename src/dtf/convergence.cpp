@@ -11,6 +11,10 @@
 #include "base/parallel.h"
 #include "dtf/seriespath.h"
 
+namespace fa::dtf {
+
+using namespace fa::base;
+
 // ---------------------------------------------------------------------------
 // Error statistics
 
@@ -279,3 +283,5 @@ std::uint64_t ConvergenceMemoryEstimate(std::size_t points, std::int32_t nharm, 
                                t * orders * kBlock * sizeof(Extended);
   return std::max(spectral, direct);
 }
+
+}  // namespace fa::dtf

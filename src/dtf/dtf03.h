@@ -11,6 +11,10 @@
 #include "base/journal.h"
 #include "base/types.h"
 
+namespace fa::dtf {
+
+using namespace fa::base;
+
 struct TSinCos {
   Extended Sin = 0;
   Extended Cos = 0;
@@ -181,3 +185,5 @@ void SeriesAndError(TDTF03& dtf, const TD1ArrT& funcTab, TGraphArr& approxTab, T
 
 // Empties the journal, then appends the SSn/MSn/SCs/MCs group of every harmonic.
 void ReportDtfSums(const TDTF03* dtf, IJournal& journal);
+
+}  // namespace fa::dtf

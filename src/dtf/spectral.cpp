@@ -18,6 +18,10 @@
 #include "base/fp.h"
 #include "base/parallel.h"
 
+namespace fa::dtf {
+
+using namespace fa::base;
+
 namespace {
 
 // Grid points or harmonics handed to a thread at a time.
@@ -327,3 +331,5 @@ void SpectralSeries(std::span<const Extended> c, std::span<const Extended> p, Ex
   TSpectralScratch scratch;
   SpectralSeriesOf(g, values, scratch);
 }
+
+}  // namespace fa::dtf

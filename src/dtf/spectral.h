@@ -17,6 +17,10 @@
 
 #include "base/types.h"
 
+namespace fa::dtf {
+
+using namespace fa::base;
+
 // Writes values[j] for begin <= j < end of transform k: the weighted value of
 // grid point j, with that of point a added to point 0's (it lies one whole
 // period away for every harmonic). Called for disjoint ranges from several
@@ -131,3 +135,5 @@ std::uint64_t SpectralWorkspaceBytes(std::uint64_t a);
 // transforms' input (a reals a row) and output (a/2 + 1 complex a row) arrays.
 // (The series works in the error array's memory.)
 std::uint64_t SpectralPathBytes(std::uint64_t points, std::uint64_t rows);
+
+}  // namespace fa::dtf
