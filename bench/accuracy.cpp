@@ -22,6 +22,10 @@
 #include "dtf/dtf03.h"
 #include "genfunc/genfunc.h"
 
+using namespace fa::base;
+using namespace fa::genfunc;
+using namespace fa::dtf;
+
 namespace {
 
 using Quad = __float128;

@@ -21,6 +21,11 @@
 #include "genfunc/formula.h"
 #include "numtext/numtext.h"
 
+using namespace fa::base;
+using namespace fa::numtext;
+using namespace fa::genfunc;
+using namespace fa::core;
+
 namespace {
 
 constexpr Extended kXb = -3.14159265358979L;  // the window's default interval

@@ -33,6 +33,10 @@
 #include "base/types.h"
 #include "dtf/dtf03.h"
 
+using namespace fa::base;
+using namespace fa::dtf;
+using namespace fa::core;
+
 namespace {
 
 using Path = TDTF03::TEvaluation;

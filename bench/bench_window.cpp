@@ -28,6 +28,9 @@
 #include "numtext/numtext.h"
 #include "unit1.h"
 
+using namespace fa::base;
+using namespace fa::numtext;
+
 namespace {
 double Seconds(std::chrono::steady_clock::duration d) {
   return std::chrono::duration<double>(d).count();

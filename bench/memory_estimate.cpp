@@ -13,6 +13,9 @@
 #include "base/journal.h"
 #include "core/run.h"
 
+using namespace fa::base;
+using namespace fa::core;
+
 int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const auto n = static_cast<std::int32_t>(std::atol(argv[i]));

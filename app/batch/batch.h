@@ -7,6 +7,8 @@
 
 #include "base/dialogs.h"
 
+using namespace fa::base;
+
 // Dialogs of the batch tool: every message box goes to standard error as one
 // line, "[info] text", "[error] text" or "[plain] text", each CR LF written as
 // the two characters \n. The replace question is answered Yes; no file

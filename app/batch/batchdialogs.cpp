@@ -2,6 +2,8 @@
 
 #include "batch.h"
 
+using namespace fa::base;
+
 void BatchDialogs::Message(MsgKind kind, const std::string& text) {
   const char* tag = kind == MsgKind::Information ? "info"
                     : kind == MsgKind::Error     ? "error"

@@ -10,6 +10,9 @@
 #include "calc/minicalc.h"
 #include "numtext/numtext.h"
 
+using namespace fa::base;
+using namespace fa::calc;
+
 namespace {
 
 int CalcUsage(const char* why) {

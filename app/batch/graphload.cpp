@@ -12,6 +12,8 @@
 
 #include "graphs.h"
 
+using namespace fa::base;
+
 namespace {
 
 // The folder of the running program.

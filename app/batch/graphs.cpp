@@ -23,6 +23,11 @@
 #include "graph/imagefile.h"
 #include "numtext/numtext.h"
 
+using namespace fa::base;
+using namespace fa::numtext;
+using namespace fa::core;
+using namespace fa::graph;
+
 namespace {
 
 // Qt keeps references to argc and argv for the application's lifetime.
@@ -173,7 +178,7 @@ bool TBatchGraphs::Save(const TBatchGraphFiles& files) {
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) bool FaGraphNameUsable(const char* name) {
-  return graph::ImageFileName(name, ".jpg").has_value();
+  return fa::graph::ImageFileName(name, ".jpg").has_value();
 }
 
 extern "C" __attribute__((visibility("default"))) IBatchGraphs* FaGraphsOpen(IDialogs* dialogs,

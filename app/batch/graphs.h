@@ -14,6 +14,8 @@
 #include "base/graphpanel.h"
 #include "base/types.h"
 
+using namespace fa::base;
+
 // Image files asked for on the command line; an empty name is not saved.
 struct TBatchGraphFiles {
   std::string Function;     // GraphP

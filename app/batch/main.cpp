@@ -8,6 +8,9 @@
 #include "batch.h"
 #include "numtext/numtext.h"
 
+using namespace fa::base;
+using namespace fa::numtext;
+
 namespace {
 void Usage() {
   std::fputs(

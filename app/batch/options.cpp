@@ -5,6 +5,9 @@
 #include "genfunc/genfunc.h"
 #include "numtext/numtext.h"
 
+using namespace fa::numtext;
+using namespace fa::genfunc;
+
 bool ApplySeparatorOption(const std::string& value) {
   if (value.size() != 1) return false;
   const char c = value[0];

@@ -34,6 +34,11 @@
 #include "base/textfile.h"
 #include "graphs.h"
 
+using namespace fa::base;
+using namespace fa::numtext;
+using namespace fa::dtf;
+using namespace fa::core;
+
 namespace {
 
 constexpr const char* kRunUsage =

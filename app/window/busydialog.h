@@ -8,6 +8,8 @@
 
 #include "base/progress.h"
 
+using namespace fa::base;
+
 class QCloseEvent;
 class QLabel;
 class QProgressBar;

@@ -12,6 +12,11 @@
 #include "graph/graphxy.h"
 #include "numtext/numtext.h"
 
+using namespace fa::base;
+using namespace fa::numtext;
+using namespace fa::core;
+using namespace fa::graph;
+
 namespace {
 // The graphs' own format of Y labels, put back before each drawing (a flat
 // curve switches a graph to the exponent form).

@@ -12,13 +12,23 @@
 #include "base/dialogs.h"
 #include "base/types.h"
 
+namespace fa::core {
+struct TRunTables;
+}  // namespace fa::core
+namespace fa::graph {
+class TGraphXY;
+}  // namespace fa::graph
+
+using namespace fa::base;
+using namespace fa::core;
+using namespace fa::graph;
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
 class QToolButton;
 class QFrame;
-class TGraphXY;
 
 inline constexpr const char* kConvergenceFormCaption = "Сходимость ряда";
 
@@ -32,8 +42,9 @@ struct TStudyView {
   TGraphArr ERms;
 };
 
-struct TRunTables;
+namespace fa::base {
 class TProgress;
+}  // namespace fa::base
 // The view of a run's study (computes the convergence table; may run off the
 // user-interface thread). Not Ready unless the run's series is ready.
 TStudyView MakeStudyView(const TRunTables& s, bool seriesReady, TProgress* progress = nullptr);

@@ -6,6 +6,9 @@
 #include "base/dialogs.h"
 #include "core/run.h"
 
+using namespace fa::base;
+using namespace fa::core;
+
 void RunHandler(IDialogs& dialogs, const std::function<void()>& body) {
   std::string failure;
   try {

@@ -6,6 +6,8 @@
 
 #include "base/dialogs.h"
 
+using namespace fa::base;
+
 // Runs body; a failure escaping it is shown as the error box (through dialogs)
 // and ends there.
 void RunHandler(IDialogs& dialogs, const std::function<void()>& body);

@@ -8,6 +8,8 @@
 
 #include "genfunc/formula.h"
 
+using namespace fa::genfunc;
+
 TFormulaDialog::TFormulaDialog(QWidget* parent, const QString& text,
                                std::function<bool(const std::string&)> accept)
     : QDialog(parent), accept_(std::move(accept)) {

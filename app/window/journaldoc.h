@@ -7,6 +7,8 @@
 #include "base/journal.h"
 #include "journalstore.h"
 
+using namespace fa::base;
+
 class TForm1;
 
 // Emptying the journal takes effect at once; Clear and Add may be called from

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <stdexcept>
 
+using namespace fa::base;
+
 namespace {
 // Text is kept in blocks of this size; a longer line gets a block of its own.
 constexpr std::size_t kBlockBytes = std::size_t{1} << 22;

@@ -16,6 +16,8 @@
 
 #include "base/journal.h"
 
+using namespace fa::base;
+
 class TJournalStore : public IJournal {
  public:
   TJournalStore() = default;

@@ -25,6 +25,11 @@
 #include "glyphs.h"
 #include "unit1.h"
 
+using namespace fa::genfunc;
+using namespace fa::calc;
+using namespace fa::core;
+using namespace fa::graph;
+
 void TForm1::CreateControls() {
   auto* client = new QWidget(this);
   client->setObjectName(QStringLiteral("ClientArea"));

@@ -9,6 +9,9 @@
 #include "qtdialogs.h"
 #include "unit1.h"
 
+using namespace fa::base;
+using namespace fa::numtext;
+
 namespace {
 TForm1* gForm = nullptr;
 // Boxes belong to the modal window on top, else to the window the user works

@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QStringList>
 
+using namespace fa::base;
+
 QString AppTitle() { return QStringLiteral("Аппроксимация рядами Фурье"); }
 
 QString BoxText(const std::string& text) {

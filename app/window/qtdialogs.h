@@ -6,6 +6,8 @@
 
 #include "base/dialogs.h"
 
+using namespace fa::base;
+
 class QWidget;
 
 class TQtDialogs : public IDialogs {

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QPalette>
 
+using namespace fa::base;
+
 std::string TQtEdit::Text() const { return edit_ ? edit_->text().toStdString() : std::string(); }
 
 void TQtEdit::SetText(const std::string& text) {

@@ -6,6 +6,8 @@
 
 #include "base/edit.h"
 
+using namespace fa::base;
+
 // Cream, the background of an edit whose last read failed.
 inline QColor CreamColor() { return QColor(kCreamR, kCreamG, kCreamB); }
 

@@ -40,6 +40,12 @@
 #include "numtext/numtext.h"
 #include "qtedit.h"
 
+using namespace fa::base;
+using namespace fa::numtext;
+using namespace fa::calc;
+using namespace fa::core;
+using namespace fa::graph;
+
 const char* const kTableFileFilter =
     "Таблицы (*.txt *.csv *.dat)|*.txt;*.csv;*.dat|Все файлы (*)|*";
 const char* const kTableBusyText = "Чтение таблицы ...";

@@ -15,6 +15,15 @@
 #include "base/journal.h"
 #include "core/appstate.h"
 
+namespace fa::graph {
+class TGraphXY;
+class TGraphXYPanel;
+}  // namespace fa::graph
+
+using namespace fa::base;
+using namespace fa::core;
+using namespace fa::graph;
+
 class QAction;
 class QCheckBox;
 class QCloseEvent;
@@ -30,9 +39,7 @@ class QTabWidget;
 class QToolButton;
 class QWidget;
 class TConvergenceForm;
-class TGraphXY;
 class TJournalView;
-class TGraphXYPanel;
 
 // The caption of the window.
 extern const char* const kForm1Caption;

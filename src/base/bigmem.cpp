@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace fa::base {
+
 namespace {
 
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
@@ -40,3 +42,5 @@ void FreeBig(void* p, std::size_t size) noexcept {
   }
   ::munmap(p, RoundUp(size, kHugePage));
 }
+
+}  // namespace fa::base

@@ -7,6 +7,8 @@
 #include <new>
 #include <utility>
 
+namespace fa::base {
+
 // size bytes (any size; small ones come from the ordinary heap). Throws
 // std::bad_alloc. FreeBig must be given the same size.
 void* AllocateBig(std::size_t size);
@@ -44,3 +46,5 @@ class TBigAllocator {
 
   friend bool operator==(const TBigAllocator&, const TBigAllocator&) { return true; }
 };
+
+}  // namespace fa::base

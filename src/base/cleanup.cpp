@@ -10,6 +10,8 @@
 #include <climits>
 #include <cstring>
 
+namespace fa::base {
+
 namespace {
 
 constexpr int kSlots = 64;
@@ -109,3 +111,5 @@ void InstallCleanupOnSignals(bool errorLines) {
   ::signal(SIGPIPE, SIG_IGN);
   ::signal(SIGXFSZ, SIG_IGN);
 }
+
+}  // namespace fa::base

@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace fa::base {
+
 // Remembers a temporary path; gives its slot, or -1 when the table is full
 // (the path is then simply not removed on a signal).
 int RegisterTempPath(const std::string& path, bool folder = false);
@@ -24,3 +26,5 @@ void InstallCleanupOnSignals(bool errorLines);
 
 // The text of the line written on such a signal, before the signal's name.
 inline constexpr const char* kStoppedBySignalText = "Выполнение прервано сигналом";
+
+}  // namespace fa::base

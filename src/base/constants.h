@@ -6,6 +6,8 @@
 
 #include "base/types.h"
 
+namespace fa::base {
+
 // pi and 2*pi rounded to the extended format.
 inline constexpr Extended kPi = std::numbers::pi_v<Extended>;
 inline constexpr Extended kTwoPi = 2 * kPi;
@@ -18,3 +20,5 @@ inline constexpr Extended kNarrowestInterval = 1e-10L;
 // Highest harmonic the engine's accessors can address: they take a 16-bit
 // number, so records past it are read from the harmonic table itself.
 inline constexpr std::int32_t kLastAddressableHarmonic = 65535;
+
+}  // namespace fa::base

@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+namespace fa::base {
+
 namespace {
 TShownBox::Kind KindOf(MsgKind k) {
   switch (k) {
@@ -75,3 +77,5 @@ bool ScriptedDialogs::ExecuteSave(TSaveDialog& dlg) {
 bool ScriptedDialogs::ExecuteOpen(TOpenDialog& dlg) {
   return NextFileAnswer(*this, openAnswers, TShownBox::Kind::OpenDialog, dlg.Filter, dlg.FileName);
 }
+
+}  // namespace fa::base

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace fa::base {
+
 // Texts are UTF-8; a line break inside a text is "\r\n".
 enum class MsgKind {
   Information,  // information icon, OK
@@ -74,3 +76,5 @@ class ScriptedDialogs : public IDialogs {
   std::function<void(const TShownBox&)> onShow;
   std::function<void(const std::string&)> onFault;
 };
+
+}  // namespace fa::base

@@ -3,6 +3,8 @@
 
 #include <string>
 
+namespace fa::base {
+
 enum class TEditColor {
   Window,  // the system's window background: the last read succeeded
   Cream,   // RGB(255, 251, 240): the last read failed
@@ -31,3 +33,5 @@ class TPlainEdit : public IEdit {
   std::string text_;
   TEditColor color_ = TEditColor::Window;
 };
+
+}  // namespace fa::base

@@ -2,6 +2,8 @@
 
 #include <cfenv>
 
+namespace fa::base {
+
 namespace {
 const char* TextOf(EFloatError::Kind k) {
   switch (k) {
@@ -44,3 +46,5 @@ void FpThrowFlags(int f) {
 }
 
 void FpCheck() { FpThrowFlags(FpRaisedFlags()); }
+
+}  // namespace fa::base

@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace fa::base {
+
 class EFloatError : public std::runtime_error {
  public:
   enum class Kind { Invalid, DivByZero, Overflow };
@@ -90,3 +92,5 @@ auto FpGuarded(F&& f) {
   FpCheck();
   return v;
 }
+
+}  // namespace fa::base

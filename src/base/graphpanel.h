@@ -6,6 +6,8 @@
 
 #include "base/types.h"
 
+namespace fa::base {
+
 class IGraphPanel {
  public:
   virtual ~IGraphPanel() = default;
@@ -16,3 +18,5 @@ class IGraphPanel {
   virtual void Plot(TGraphArr points, TColor color) = 0;
   virtual void AddPlot(TGraphArr points, TColor color) = 0;
 };
+
+}  // namespace fa::base

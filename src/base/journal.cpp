@@ -4,6 +4,8 @@
 
 #include "base/parallel.h"
 
+namespace fa::base {
+
 namespace {
 // Rows per block of a table.
 constexpr std::size_t kRowsPerBlock = 4096;
@@ -86,3 +88,5 @@ void TRecordedJournal::Replay(IJournal& journal, std::size_t from, std::size_t t
     }
   }
 }
+
+}  // namespace fa::base

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+namespace fa::base {
+
 // The rows of a journal table, one line each, whose text can be made at any
 // time, in any order and on several threads at once.
 class IJournalRows {
@@ -108,3 +110,5 @@ class TRecordedJournal : public IJournal {
 // threads at once.
 void AddJournalRows(IJournal& journal, std::size_t count,
                     const std::function<void(std::size_t i, std::string& text)>& row);
+
+}  // namespace fa::base

@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+namespace fa::base {
+
 namespace {
 std::atomic<unsigned> g_limit{0};
 // Set on the threads of a running job (the calling thread included): work
@@ -173,3 +175,5 @@ void RunOrdered(unsigned threads, std::size_t count, std::size_t slots,
   for (auto& t : workers) t.join();
   if (first) std::rethrow_exception(first);
 }
+
+}  // namespace fa::base

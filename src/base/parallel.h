@@ -9,6 +9,8 @@
 
 #include "base/fp.h"
 
+namespace fa::base {
+
 // Upper bound on the threads of one job: 0 (the default) uses every core, 1 runs
 // everything on the calling thread.
 void SetWorkerLimit(unsigned limit);
@@ -50,3 +52,5 @@ TFirstFailure RunIndexed(unsigned threads, std::size_t count, std::size_t block,
 void RunOrdered(unsigned threads, std::size_t count, std::size_t slots,
                 const std::function<void(std::size_t slot, std::size_t i)>& make,
                 const std::function<void(std::size_t slot, std::size_t i)>& take);
+
+}  // namespace fa::base

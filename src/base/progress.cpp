@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace fa::base {
+
 const char* RunStageName(TRunStage stage) {
   switch (stage) {
     case TRunStage::Tabulation: return "Табулирование функции";
@@ -44,3 +46,5 @@ double TProgress::Fraction(bool studied) const {
   const int index = std::min(static_cast<int>(Stage()), stages - 1);
   return (index + StageFraction()) / stages;
 }
+
+}  // namespace fa::base

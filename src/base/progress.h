@@ -9,6 +9,8 @@
 #include <exception>
 #include <functional>
 
+namespace fa::base {
+
 // The stages of a run, in order.
 enum class TRunStage : std::uint8_t { Tabulation, Coefficients, Series, Tables, Study };
 inline constexpr int kRunStageCount = 5;
@@ -58,3 +60,5 @@ class TProgress {
 inline void ProgressStep(TProgress* p, std::uint64_t units = 1) {
   if (p) p->Step(units);
 }
+
+}  // namespace fa::base

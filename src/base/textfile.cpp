@@ -13,6 +13,8 @@
 
 #include "base/cleanup.h"
 
+namespace fa::base {
+
 namespace {
 
 // Converts one run of non-ASCII bytes with iconv into out at used (out has
@@ -374,3 +376,5 @@ std::string WithTxtExtension(const std::string& fileName) {
   if (ext == ".TXT") return fileName;
   return fileName + ".txt";
 }
+
+}  // namespace fa::base

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+namespace fa::base {
+
 // The error box of a file that could not be written (spectral export,
 // convergence table, graph image), followed by its name.
 inline constexpr const char* kFileSaveErrorText = "Ошибка при сохранении файла: \r\n";
@@ -80,3 +82,5 @@ bool FileExists(const std::string& fileName);
 // extension (from the last '.' after the last '/') is ".TXT" in any case,
 // ".txt" is appended.
 std::string WithTxtExtension(const std::string& fileName);
+
+}  // namespace fa::base

@@ -10,6 +10,8 @@
 
 #include "base/bigmem.h"
 
+namespace fa::base {
+
 static_assert(LDBL_MANT_DIG == 64,
               "long double must be the 80-bit extended format (64-bit significand)");
 
@@ -141,3 +143,5 @@ struct TColor {
 };
 inline constexpr TColor DarkGreen{0, 127, 0};
 inline constexpr TColor DarkBlue{0, 0, 127};
+
+}  // namespace fa::base

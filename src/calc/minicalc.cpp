@@ -6,6 +6,12 @@
 #include "base/dialogs.h"
 #include "base/fp.h"
 
+namespace fa::calc {
+
+using namespace fa::base;
+using namespace fa::numtext;
+using namespace fa::genfunc;
+
 const std::array<const char*, kGenFuncCount> kCalcFuncItemTexts = {
     " Квадрат (Op1)", " Корень (Op1) ", " Power (Op1, Op2)", " Exp (Op1)",        " Ln (Op1)",
     " Log2 (Op1)",    " Log10 (Op1)",   " 20 * Log10 (Op1)", " DegToRad  (Op1) ", " RadToDeg (Op1)",
@@ -88,3 +94,5 @@ void CalcFunction(int index, IEdit& op1, IEdit& op2, IEdit& res, IDialogs& dialo
     res.SetText("");
   }
 }
+
+}  // namespace fa::calc

@@ -8,6 +8,11 @@
 #include "base/edit.h"
 #include "genfunc/genfunc.h"
 
+namespace fa::calc {
+
+using namespace fa::base;
+using namespace fa::genfunc;
+
 // Items of the calculator's function list, in catalogue order.
 extern const std::array<const char*, kGenFuncCount> kCalcFuncItemTexts;
 
@@ -19,3 +24,5 @@ void CalcMultiply(IEdit& op1, IEdit& op2, IEdit& res, IDialogs& dialogs);
 void CalcDivide(IEdit& op1, IEdit& op2, IEdit& res, IDialogs& dialogs);
 // index: item index of the function list, -1 when none is selected.
 void CalcFunction(int index, IEdit& op1, IEdit& op2, IEdit& res, IDialogs& dialogs);
+
+}  // namespace fa::calc

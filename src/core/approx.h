@@ -3,8 +3,15 @@
 #include "base/types.h"
 #include "dtf/dtf03.h"
 
+namespace fa::core {
+
+using namespace fa::base;
+using namespace fa::dtf;
+
 // Evaluates the series of dtf at every tabulated X: approx[i] = (X_i, S_i),
 // error[i] = (X_i, S_i - Y_i). Fewer than 5 points or no engine: nothing. With
 // lastHarmonic >= 0 the series is truncated after that harmonic.
 void BuildApproximation(const TD1ArrT& funcTab, TDTF03* dtf, TGraphArr& approxTab,
                         TGraphArr& errorTab, std::int32_t lastHarmonic = kAllHarmonics);
+
+}  // namespace fa::core

@@ -3,6 +3,12 @@
 #include "core/datatable.h"
 #include "genfunc/formula.h"
 
+namespace fa::core {
+
+using namespace fa::base;
+using namespace fa::genfunc;
+using namespace fa::dtf;
+
 // Panels that still share FuncGraph's borrowed points get a copy of their own
 // before FuncTab goes: should that copy fail, ending the program is better
 // than panels left drawing freed memory.
@@ -68,3 +74,5 @@ void CloseAppState(TAppState& s) {
   s.GraphI = nullptr;
   s.GraphD = nullptr;
 }
+
+}  // namespace fa::core

@@ -10,7 +10,16 @@
 #include "core/reports.h"
 #include "dtf/dtf03.h"
 
+namespace fa::genfunc {
 class TFormula;
+}  // namespace fa::genfunc
+
+namespace fa::core {
+
+using namespace fa::base;
+using namespace fa::genfunc;
+using namespace fa::dtf;
+
 struct TDataTable;
 
 // What a run tabulates: the catalogue entry SelFuncIndex, the user's formula,
@@ -84,3 +93,5 @@ bool HasFunction(const TAppState& s);
 void OpenAppState(TAppState& s, IGraphPanel* graphP, IGraphPanel* graphI, IGraphPanel* graphD);
 // Window destruction: releases the engine; the graph panels are released by their owner.
 void CloseAppState(TAppState& s);
+
+}  // namespace fa::core

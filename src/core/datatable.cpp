@@ -18,6 +18,11 @@
 #include "base/textfile.h"
 #include "numtext/numtext.h"
 
+namespace fa::core {
+
+using namespace fa::base;
+using namespace fa::numtext;
+
 namespace {
 
 // A line is quoted in a message up to this many characters, as shown.
@@ -521,3 +526,5 @@ std::string DataTableCaption(const TDataTable& table) {
   const std::size_t n = table.Y.size();
   return "Таблица: " + name + " (" + std::to_string(n) + " " + PointsWord(n) + ")";
 }
+
+}  // namespace fa::core

@@ -17,6 +17,10 @@
 #include "base/types.h"
 #include "core/run.h"
 
+namespace fa::core {
+
+using namespace fa::base;
+
 struct TDataTable {
   std::string FileName;  // as it was opened
   TD1ArrExt Y;
@@ -62,3 +66,5 @@ bool ParseDataTable(std::string_view bytes, const std::string& fileName, TDataTa
 
 // What the window shows for a table: "Таблица: data.txt (257 точек)".
 std::string DataTableCaption(const TDataTable& table);
+
+}  // namespace fa::core

@@ -12,6 +12,12 @@
 #include "base/dialogs.h"
 #include "base/textfile.h"
 
+namespace fa::core {
+
+using namespace fa::base;
+using namespace fa::numtext;
+using namespace fa::dtf;
+
 namespace {
 
 constexpr const char* kSpectrFilter = "Spectr files (*.txt)|*.TXT";
@@ -113,3 +119,5 @@ void ExportSpectral(const TDTF03* dtf, int layout, std::string& fileName, IDialo
   fileName = WithTxtExtension(dialog.FileName);
   WriteSpectralFile(dtf, fileName, layout, dialogs);
 }
+
+}  // namespace fa::core

@@ -8,6 +8,11 @@
 #include "base/textfile.h"  // kFileSaveErrorText, the box of a failed write
 #include "dtf/dtf03.h"
 
+namespace fa::core {
+
+using namespace fa::base;
+using namespace fa::dtf;
+
 // The file's lines for the engine as it stands, the given file name and date-time text.
 std::vector<std::string> SpectralLines(const TDTF03& dtf, int layout, const std::string& fileName,
                                        const std::string& dateTime);
@@ -21,3 +26,5 @@ void WriteSpectralFile(const TDTF03* dtf, const std::string& fileName, int layou
 // Its own save dialog, the ".txt" rule, then WriteSpectralFile. fileName gets
 // the chosen name, empty when cancelled.
 void ExportSpectral(const TDTF03* dtf, int layout, std::string& fileName, IDialogs& dialogs);
+
+}  // namespace fa::core

@@ -4,6 +4,10 @@
 
 #include "base/textfile.h"
 
+namespace fa::core {
+
+using namespace fa::base;
+
 namespace {
 
 constexpr const char* kJournalFilter = "Memo string files (*.txt)|*.TXT";
@@ -89,3 +93,5 @@ bool SaveJournalFile(const std::string& fileName, const TJournalPieces& pieces, 
   dialogs.Message(MsgKind::Error, JournalSaveErrorText(fileName));
   return false;
 }
+
+}  // namespace fa::core

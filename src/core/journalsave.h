@@ -7,6 +7,10 @@
 #include "base/dialogs.h"
 #include "base/textfile.h"
 
+namespace fa::core {
+
+using namespace fa::base;
+
 // The journal's text handed over piece by piece: the source calls write with
 // each piece in order (lines and their breaks), so a large journal is written
 // out without first being joined into one string.
@@ -51,3 +55,5 @@ void SaveJournal(TSaveDialog& dialog, bool empty, const TJournalPieces& pieces, 
 bool SaveJournalFile(const std::string& fileName, const std::string& journalText,
                      IDialogs& dialogs);
 bool SaveJournalFile(const std::string& fileName, const TJournalPieces& pieces, IDialogs& dialogs);
+
+}  // namespace fa::core

@@ -15,6 +15,12 @@
 #include "base/fp.h"
 #include "numtext/numtext.h"
 
+namespace fa::core {
+
+using namespace fa::base;
+using namespace fa::numtext;
+using namespace fa::dtf;
+
 // Extended reals kept in the 10 bytes of their format (the value without the
 // padding of its 16-byte object), several to a row.
 class TPackedValues {
@@ -470,3 +476,5 @@ std::shared_ptr<const TPackedValues> TKeptFuncPoints::Get(const TGraphPoint* poi
   shared_->count = count;
   return fresh;
 }
+
+}  // namespace fa::core

@@ -8,6 +8,11 @@
 #include "base/types.h"
 #include "dtf/dtf03.h"
 
+namespace fa::core {
+
+using namespace fa::base;
+using namespace fa::dtf;
+
 class TPackedValues;
 
 // The points of a function table as the journal keeps them (the values packed),
@@ -34,3 +39,5 @@ void ReportFuncTable(const TD1ArrT& funcTab, IJournal& journal, Extended xb, Ext
 void ReportCoeffTable(const TDTF03* dtf, int style, IJournal& journal);
 void ReportApproxTable(const TD1ArrT& funcTab, const TGraphArr& approxTab, IJournal& journal,
                        const TKeptFuncPoints* keeper = nullptr);
+
+}  // namespace fa::core

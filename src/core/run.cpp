@@ -25,6 +25,12 @@
 #include "dtf/dtf03.h"
 #include "dtf/spectral.h"
 
+namespace fa::core {
+
+using namespace fa::base;
+using namespace fa::numtext;
+using namespace fa::dtf;
+
 TShippedRunTexts ShippedRunTexts() {
   const std::string sep(1, DecimalSeparator());
   return {"257", "-3" + sep + "14159265358979", "3" + sep + "14159265358979", "1"};
@@ -507,3 +513,5 @@ bool RunApproximation(TAppState& s, const TRunInputs& in, IJournal& journal, IDi
   return PresentRun(s, ComputeRun(*request, std::move(static_cast<TRunTables&>(s))), journal,
                     dialogs, in.Harmonics);
 }
+
+}  // namespace fa::core

@@ -14,6 +14,12 @@
 #include "base/progress.h"
 #include "core/appstate.h"
 
+namespace fa::core {
+
+using namespace fa::base;
+using namespace fa::genfunc;
+using namespace fa::dtf;
+
 inline constexpr int kShippedMethodIndex = 0;       // "Метод трапеций"
 inline constexpr int kShippedCoeffStyleIndex = 0;   // "Cn, Pn"
 inline constexpr int kShippedReportStyleIndex = 1;  // "Абс. ошибки"
@@ -210,3 +216,5 @@ std::uint64_t CgroupMemoryRoom(const std::string& cgroupRoot, const std::string&
 // Throws std::bad_alloc when a run on n points clearly cannot fit in
 // `available` bytes (0 = unknown: no check).
 void EnsureRunMemory(std::int32_t n, std::uint64_t available, const TRunMemoryShape& shape = {});
+
+}  // namespace fa::core

@@ -14,6 +14,12 @@
 #include "numtext/numtext.h"
 #include "dtf/spectral.h"
 
+namespace fa::core {
+
+using namespace fa::base;
+using namespace fa::numtext;
+using namespace fa::dtf;
+
 bool CoefficientsOfTable(const TRunTables& s) {
   if (!s.Dtf) return false;
   const TDTF03& dtf = *s.Dtf;
@@ -182,3 +188,5 @@ bool WriteConvergenceTable(const std::string& fileName, const std::vector<TConve
   if (!ok) dialogs.Message(MsgKind::Error, kFileSaveErrorText + fileName);
   return ok;
 }
+
+}  // namespace fa::core

@@ -15,6 +15,11 @@
 #include "dtf/convergence.h"
 #include "dtf/dtf03.h"
 
+namespace fa::core {
+
+using namespace fa::base;
+using namespace fa::dtf;
+
 // "Применить" before a run has computed the coefficients of the table it left.
 inline constexpr const char* kNoSeriesText = "Вначале вычислите коэффициенты ряда ... ";
 // A harmonic count outside 0..NHarm; the largest allowed number follows.
@@ -98,3 +103,5 @@ std::vector<std::string> ConvergenceTableLines(const std::vector<TConvergenceRow
 // the error box "Ошибка при сохранении файла: \r\n" + fileName. False then.
 bool WriteConvergenceTable(const std::string& fileName, const std::vector<TConvergenceRow>& rows,
                            IDialogs& dialogs);
+
+}  // namespace fa::core

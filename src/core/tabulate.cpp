@@ -11,6 +11,11 @@
 #include "genfunc/formula.h"
 #include "genfunc/genfunc.h"
 
+namespace fa::core {
+
+using namespace fa::base;
+using namespace fa::genfunc;
+
 namespace {
 
 // Points evaluated between one clearing and one test of the flags.
@@ -158,3 +163,5 @@ void TabulateTable(TRunTables& s, const TDataTable& t, Extended xb, Extended xe,
       },
       &rule, progress);
 }
+
+}  // namespace fa::core

@@ -6,7 +6,15 @@
 #include "base/progress.h"
 #include "core/appstate.h"
 
+namespace fa::genfunc {
 class TFormula;
+}  // namespace fa::genfunc
+
+namespace fa::core {
+
+using namespace fa::base;
+using namespace fa::genfunc;
+
 struct TDataTable;
 
 // Tabulates catalogue entry k on n equally spaced points of [xb, xe] into
@@ -25,3 +33,5 @@ void TabulateFormula(TRunTables& s, const TFormula& f, std::int32_t n, Extended 
 // the X_i computed as the tabulation computes them, Y_i the table's values.
 void TabulateTable(TRunTables& s, const TDataTable& t, Extended xb, Extended xe,
                    TProgress* progress = nullptr);
+
+}  // namespace fa::core

@@ -5,6 +5,11 @@
 #include "genfunc/formula.h"
 #include "genfunc/genfunc.h"
 
+namespace fa::core {
+
+using namespace fa::base;
+using namespace fa::genfunc;
+
 bool ChooseFormula(TAppState& s, std::string_view text, IDialogs& dialogs) {
   TFormulaError err;
   std::optional<TFormula> f = TFormula::Compile(text, err);
@@ -48,3 +53,5 @@ std::string FunctionCaption(const TAppState& s) {
   }
   return {};
 }
+
+}  // namespace fa::core

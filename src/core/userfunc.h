@@ -10,6 +10,10 @@
 #include "base/edit.h"
 #include "core/appstate.h"
 
+namespace fa::core {
+
+using namespace fa::base;
+
 struct TDataTable;
 
 // Compiles text and makes it the function of the run. A text that is not a
@@ -30,3 +34,5 @@ bool LoadTable(TAppState& s, const std::string& fileName, IEdit& editXB, IEdit& 
 // What the window shows for the chosen function: the list text of the entry,
 // "f(X) = " + the formula, or "Таблица: data.txt (257 точек)"; empty when none.
 std::string FunctionCaption(const TAppState& s);
+
+}  // namespace fa::core

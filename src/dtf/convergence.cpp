@@ -11,6 +11,10 @@
 #include "base/parallel.h"
 #include "dtf/seriespath.h"
 
+namespace fa::dtf {
+
+using namespace fa::base;
+
 // ---------------------------------------------------------------------------
 // Error statistics
 
@@ -281,3 +285,5 @@ std::uint64_t ConvergenceMemoryEstimate(std::size_t points, std::int32_t nharm, 
                                t * orders * kBlock * sizeof(Extended);
   return std::max(spectral, direct);
 }
+
+}  // namespace fa::dtf

@@ -10,6 +10,10 @@
 #include "base/types.h"
 #include "dtf/dtf03.h"
 
+namespace fa::dtf {
+
+using namespace fa::base;
+
 // Largest number of truncation orders a study holds.
 inline constexpr std::size_t kMaxConvergenceOrders = 256;
 // Fewest orders a study of a large table is cut down to.
@@ -94,3 +98,5 @@ struct TErrorStats {
 // Emax / Ymax of two infinities) is an invalid operation; an overflow of the
 // sum of |e| or of Emax * 100 is an overflow. Throws EFloatError.
 void CheckStatistics(const TErrorStats& stats, Extended yMax);
+
+}  // namespace fa::dtf

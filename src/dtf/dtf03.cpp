@@ -15,6 +15,11 @@
 #include "base/parallel.h"
 #include "dtf/spectral.h"
 
+namespace fa::dtf {
+
+using namespace fa::base;
+using namespace fa::numtext;
+
 namespace {
 // Amplitudes at or below this are taken as zero (absolute, for every harmonic).
 constexpr Extended kAmplitudeFloor = 1e-12L;
@@ -629,3 +634,5 @@ void ReportDtfSums(const TDTF03* dtf, IJournal& journal) {
     // The fifth line, empty, is the end of the row.
   });
 }
+
+}  // namespace fa::dtf

@@ -12,6 +12,10 @@
 #include "base/progress.h"
 #include "base/types.h"
 
+namespace fa::dtf {
+
+using namespace fa::base;
+
 struct TSinCos {
   Extended Sin = 0;
   Extended Cos = 0;
@@ -185,3 +189,5 @@ void SeriesAndError(TDTF03& dtf, const TD1ArrT& funcTab, TGraphArr& approxTab, T
 
 // Empties the journal, then appends the SSn/MSn/SCs/MCs group of every harmonic.
 void ReportDtfSums(const TDTF03* dtf, IJournal& journal);
+
+}  // namespace fa::dtf

@@ -13,6 +13,10 @@
 #include "dtf/seriespath.h"
 #include "dtf/spectral.h"
 
+namespace fa::dtf {
+
+using namespace fa::base;
+
 namespace {
 // True when invalid, division by zero or overflow was raised; the flags are
 // cleared then.
@@ -225,3 +229,5 @@ void SeriesAndError(TDTF03& dtf, const TD1ArrT& funcTab, TGraphArr& approxTab, T
     throw EFloatError(failure.Kind);
   }
 }
+
+}  // namespace fa::dtf

@@ -12,6 +12,10 @@
 #include "dtf/dtf03.h"
 #include "dtf/spectral.h"
 
+namespace fa::dtf {
+
+using namespace fa::base;
+
 // Records of the table that the series truncated after lastHarmonic sums
 // (kAllHarmonics: the whole table).
 std::size_t SeriesRecordCount(const TDTF03& dtf, std::int32_t lastHarmonic);
@@ -41,3 +45,5 @@ bool SpectralSeriesTerms(const TDTF03& dtf, std::size_t count, std::vector<TSpec
 bool SpectralSeriesValues(const TD1ArrT& funcTab, std::span<const TSpectralTerm> g,
                           std::vector<Extended>& s, std::vector<Extended>& e,
                           TSpectralScratch& scratch);
+
+}  // namespace fa::dtf

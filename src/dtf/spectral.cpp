@@ -18,6 +18,10 @@
 #include "base/fp.h"
 #include "base/parallel.h"
 
+namespace fa::dtf {
+
+using namespace fa::base;
+
 namespace {
 
 // Grid points or harmonics handed to a thread at a time.
@@ -341,3 +345,5 @@ TTransformProgress::TTransformProgress(const TProgress* progress)
     : previous_(g_transformProgress.exchange(progress)) {}
 
 TTransformProgress::~TTransformProgress() { g_transformProgress.store(previous_); }
+
+}  // namespace fa::dtf

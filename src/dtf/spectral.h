@@ -19,6 +19,10 @@
 
 #include "base/types.h"
 
+namespace fa::dtf {
+
+using namespace fa::base;
+
 // Writes values[j] for begin <= j < end of transform k: the weighted value of
 // grid point j, with that of point a added to point 0's (it lies one whole
 // period away for every harmonic). Called for disjoint ranges from several
@@ -147,3 +151,5 @@ class TTransformProgress {
  private:
   const TProgress* previous_;
 };
+
+}  // namespace fa::dtf

@@ -11,6 +11,11 @@
 #include "genfunc/genfunc.h"
 #include "numtext/numtext.h"
 
+namespace fa::genfunc {
+
+using namespace fa::base;
+using namespace fa::numtext;
+
 const char* const kFormulaHelpText =
     "Переменные: X, Parm. Постоянные: Pi, E.\n"
     "Действия: + - * /, ^ (степень), скобки ( ).\n"
@@ -527,3 +532,5 @@ bool EvalFormula(const TFormula& f, Extended& y, Extended x, Extended parm, IDia
     return false;
   }
 }
+
+}  // namespace fa::genfunc

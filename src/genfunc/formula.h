@@ -25,6 +25,10 @@
 #include "base/dialogs.h"
 #include "base/types.h"
 
+namespace fa::genfunc {
+
+using namespace fa::base;
+
 // Why a text is not a formula: the 1-based position of the character where
 // the parser stopped (characters, not bytes; one past the end when the text
 // ended too early) and what it found wrong there ("ожидается ')'"). A name or
@@ -100,3 +104,5 @@ class TFormula {
 // "Ошибка вычисления функции\r\nпри X = " + general text of x and returns
 // false (y is then not written), exactly as EvalGenFunc does for an entry.
 bool EvalFormula(const TFormula& f, Extended& y, Extended x, Extended parm, IDialogs& dialogs);
+
+}  // namespace fa::genfunc

@@ -10,6 +10,11 @@
 #include "base/dialogs.h"
 #include "base/fp.h"
 
+namespace fa::genfunc {
+
+using namespace fa::base;
+using namespace fa::numtext;
+
 const std::array<const char*, kGenFuncCount> kGenFuncListTexts = {
     "  0 : Квадрат(X)",   "  1 : Корень(X)",    "  2 : Power(X, Parm)", "  3 : Exp (X)",
     "  4 : Ln(X)",        "  5 : Log2(X)",      "  6 : Log10(X)",       "  7 : 20 * Log10(X)",
@@ -185,3 +190,5 @@ bool EvalGenFunc(std::int32_t k, Extended& y, Extended x, Extended parm, IDialog
     return false;
   }
 }
+
+}  // namespace fa::genfunc

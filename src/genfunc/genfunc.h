@@ -8,6 +8,10 @@
 #include "base/dialogs.h"
 #include "base/types.h"
 
+namespace fa::genfunc {
+
+using namespace fa::base;
+
 inline constexpr int kGenFuncCount = 30;
 
 // The list texts, exactly as the selection list shows them ("  0 : Квадрат(X)" ...).
@@ -31,3 +35,5 @@ std::string EvalFailureText(Extended x);
 // information box "Ошибка вычисления функции\r\nпри X = " + general text of x and
 // returns false (y is then not written). Nothing propagates to the caller.
 bool EvalGenFunc(std::int32_t k, Extended& y, Extended x, Extended parm, IDialogs& dialogs);
+
+}  // namespace fa::genfunc

@@ -17,6 +17,11 @@
 #include "graph/raster.h"
 #include "graph/scales.h"
 
+namespace fa::graph {
+
+using namespace fa::base;
+using namespace fa::numtext;
+
 namespace {
 
 // Coordinates beyond this are limited before scaling (nearest extended to 1E4000).
@@ -671,3 +676,5 @@ void InstallFontSubstitutes() {
   QFont::insertSubstitutions(QStringLiteral("Courier New"), {QStringLiteral("Liberation Mono"),
                                                              QStringLiteral("DejaVu Sans Mono")});
 }
+
+}  // namespace fa::graph

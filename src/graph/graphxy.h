@@ -20,6 +20,10 @@
 #include "base/graphpanel.h"
 #include "base/types.h"
 
+namespace fa::graph {
+
+using namespace fa::base;
+
 // The panel a graph is made in: 577 x 545 pixels (its field is 557 x 501).
 inline constexpr int kGraphPanelWidth = 577;
 inline constexpr int kGraphPanelHeight = 545;
@@ -211,3 +215,5 @@ class TGraphXYPanel final : public IGraphPanel {
  private:
   TGraphXY* graph_;
 };
+
+}  // namespace fa::graph

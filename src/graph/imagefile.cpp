@@ -13,7 +13,9 @@
 
 #include "base/textfile.h"
 
-namespace graph {
+namespace fa::graph {
+
+using namespace fa::base;
 
 std::optional<std::string> ImageFileName(const std::string& fileName, const std::string& ext) {
   const std::size_t slash = fileName.rfind('/');
@@ -207,4 +209,4 @@ void WriteBmp(const QImage& img, const std::string& path) {
   WriteImageFile(path, buf);
 }
 
-}  // namespace graph
+}  // namespace fa::graph

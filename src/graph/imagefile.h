@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-namespace graph {
+namespace fa::graph {
 
 // Name a graph image is written under: the file name without anything from the
 // first dot of its name part on, followed by ext (".jpg", ".bmp"). Only '/'
@@ -22,4 +22,4 @@ std::optional<std::string> ImageFileName(const std::string& fileName, const std:
 void WriteJpeg(const QImage& img, const std::string& path);
 void WriteBmp(const QImage& img, const std::string& path);
 
-}  // namespace graph
+}  // namespace fa::graph

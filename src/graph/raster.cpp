@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <climits>
 
-namespace graph {
+namespace fa::graph {
+
+using namespace fa::base;
 
 namespace {
 
@@ -127,4 +129,4 @@ void RasterLine(QImage& img, std::int64_t x0, std::int64_t y0, std::int64_t x1, 
   }
 }
 
-}  // namespace graph
+}  // namespace fa::graph

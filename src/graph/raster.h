@@ -7,7 +7,9 @@
 
 #include "base/types.h"
 
-namespace graph {
+namespace fa::graph {
+
+using namespace fa::base;
 
 // Pixel modes: plain copy, or not-xor (pixel := ~(pen ^ pixel) on RGB).
 enum class TRop { Copy, NotXor };
@@ -19,4 +21,4 @@ enum class TRop { Copy, NotXor };
 void RasterLine(QImage& img, std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1,
                 TColor color, TRop rop);
 
-}  // namespace graph
+}  // namespace fa::graph

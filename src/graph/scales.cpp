@@ -3,7 +3,9 @@
 #include <climits>
 #include <cmath>
 
-namespace graph {
+namespace fa::graph {
+
+using namespace fa::base;
 
 namespace {
 
@@ -100,4 +102,4 @@ std::int32_t PointIndex(long long x, std::size_t n, int width) {
   if (v >= static_cast<Extended>(lastClamped)) return static_cast<std::int32_t>(lastClamped);
   return static_cast<std::int32_t>(v);  // v >= 0: truncation is the integer part
 }
-}  // namespace graph
+}  // namespace fa::graph

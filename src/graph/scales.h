@@ -8,7 +8,9 @@
 
 #include "base/types.h"
 
-namespace graph {
+namespace fa::graph {
+
+using namespace fa::base;
 
 // Nearest integer, an exact half to the even neighbour. False when the result
 // does not fit a 64-bit signed integer (or v is not a number).
@@ -36,4 +38,4 @@ std::vector<Extended> GridPositions(Extended axis, Extended range, unsigned divi
 // right end; -1 for x < 0 or fewer than 2 points.
 std::int32_t PointIndex(long long x, std::size_t n, int width);
 
-}  // namespace graph
+}  // namespace fa::graph

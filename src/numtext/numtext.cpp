@@ -19,6 +19,10 @@
 #include "base/dialogs.h"
 #include "base/fp.h"
 
+namespace fa::numtext {
+
+using namespace fa::base;
+
 namespace {
 
 char g_separator = '.';
@@ -703,3 +707,5 @@ bool ReadTextFloat(std::string_view text, Extended& value, IDialogs& dialogs) {
   dialogs.Message(MsgKind::Plain, kNotANumberText);
   return false;
 }
+
+}  // namespace fa::numtext

@@ -9,6 +9,10 @@
 #include "base/edit.h"
 #include "base/types.h"
 
+namespace fa::numtext {
+
+using namespace fa::base;
+
 // The decimal separator used for reading and writing: the one set last, else
 // the separator of the environment's LC_NUMERIC, read when first asked.
 char DecimalSeparator();
@@ -70,3 +74,5 @@ bool ReadEditFloat(IEdit& edit, Extended& value, IDialogs& dialogs);
 // The same for a text that no edit shows: the box, no colour.
 bool ReadTextFloat(std::string_view text, Extended& value, IDialogs& dialogs);
 inline constexpr const char* kNotANumberText = "НЕ МОГУ ПРЕОБРАЗОВАТЬ В ЦИФРУ";
+
+}  // namespace fa::numtext

@@ -10,6 +10,8 @@
 
 #include "base/journal.h"
 
+using namespace fa::base;
+
 namespace {
 
 using Lines = std::vector<std::string>;

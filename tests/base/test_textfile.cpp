@@ -21,6 +21,8 @@
 #include "common/file_size_limit.h"
 #include "common/scratch_dir.h"
 
+using namespace fa::base;
+
 namespace {
 
 struct TEncodeCase {

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+using namespace fa::base;
+
 namespace {
 
 std::vector<TGraphPoint> PointsOf(const TGraphArr& a) { return {a.begin(), a.end()}; }

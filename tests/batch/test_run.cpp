@@ -11,6 +11,8 @@
 #include "batch_tool.h"
 #include "base/textfile.h"
 
+using namespace fa::base;
+
 namespace {
 
 const char* const kSingularLine =

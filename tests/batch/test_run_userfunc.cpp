@@ -13,6 +13,10 @@
 #include "core/tabulate.h"
 #include "numtext/numtext.h"
 
+using namespace fa::base;
+using namespace fa::numtext;
+using namespace fa::core;
+
 namespace {
 
 const char* const kSingularLine =

@@ -7,6 +7,10 @@
 #include "calc/minicalc.h"
 #include "common/dialog_fixture.h"
 
+using namespace fa::base;
+using namespace fa::numtext;
+using namespace fa::calc;
+
 namespace {
 
 // An edit box that counts how often its text was read.

@@ -10,6 +10,9 @@
 #include "numtext/numtext.h"
 #include "base/dialogs.h"
 
+using namespace fa::base;
+using namespace fa::numtext;
+
 class DialogTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -42,6 +45,9 @@ class DialogTest : public ::testing::Test {
   char prevSep_ = '.';
 };
 
+// gtest finds PrintTo by argument-dependent lookup: it lives beside TShownBox.
+namespace fa::base {
 inline void PrintTo(const TShownBox& b, std::ostream* os) {
   *os << KindName(b.kind) << ": \"" << b.text << "\"";
 }
+}  // namespace fa::base

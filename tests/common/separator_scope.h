@@ -4,6 +4,8 @@
 
 #include "numtext/numtext.h"
 
+using namespace fa::numtext;
+
 class SeparatorScope {
  public:
   explicit SeparatorScope(char sep) : prev_(DecimalSeparator()) { SetDecimalSeparator(sep); }

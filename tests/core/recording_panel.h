@@ -8,6 +8,8 @@
 #include "base/graphpanel.h"
 #include "base/types.h"
 
+using namespace fa::base;
+
 // One shared call log for the three panels, so the order across panels shows.
 struct TCall {
   std::string panel;  // "P", "I", "D"

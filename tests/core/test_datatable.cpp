@@ -24,6 +24,10 @@
 #include "core/tabulate.h"
 #include "numtext/numtext.h"
 
+using namespace fa::base;
+using namespace fa::numtext;
+using namespace fa::core;
+
 namespace {
 
 using namespace std::string_literals;

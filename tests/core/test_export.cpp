@@ -11,6 +11,11 @@
 #include "base/textfile.h"
 #include "common/scratch_dir.h"
 
+using namespace fa::base;
+using namespace fa::numtext;
+using namespace fa::dtf;
+using namespace fa::core;
+
 namespace {
 
 using Lines = std::vector<std::string>;

@@ -6,6 +6,9 @@
 #include "core/journalsave.h"
 #include "common/scratch_dir.h"
 
+using namespace fa::base;
+using namespace fa::core;
+
 namespace {
 
 const std::string kFilter = "Memo string files (*.txt)|*.TXT";

@@ -9,6 +9,10 @@
 #include "base/parallel.h"
 #include "core/reports.h"
 
+using namespace fa::base;
+using namespace fa::dtf;
+using namespace fa::core;
+
 namespace {
 
 using Lines = std::vector<std::string>;

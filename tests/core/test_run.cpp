@@ -22,6 +22,9 @@
 #include "base/fp.h"
 #include "genfunc/genfunc.h"
 
+using namespace fa::base;
+using namespace fa::core;
+
 namespace {
 
 constexpr int kSin = 10, kArcSec = 19;

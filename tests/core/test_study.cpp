@@ -17,6 +17,11 @@
 #include "core/reports.h"
 #include "core/run.h"
 
+using namespace fa::base;
+using namespace fa::numtext;
+using namespace fa::dtf;
+using namespace fa::core;
+
 namespace {
 
 constexpr int kSquare = 0, kSin = 10;

@@ -16,6 +16,11 @@
 #include "genfunc/genfunc.h"
 #include "numtext/numtext.h"
 
+using namespace fa::base;
+using namespace fa::numtext;
+using namespace fa::genfunc;
+using namespace fa::core;
+
 namespace {
 
 constexpr int kSquare = 0, kExp = 3, kLn = 4, kSin = 10, kArcSin = 11, kCoTan = 16, kArcSec = 19;

@@ -14,6 +14,9 @@
 #include "genfunc/formula.h"
 #include "genfunc/genfunc.h"
 
+using namespace fa::base;
+using namespace fa::core;
+
 namespace {
 
 constexpr const char* kSingular =

@@ -10,6 +10,9 @@
 #include "dtf/dtf03.h"
 #include "base/parallel.h"
 
+using namespace fa::base;
+using namespace fa::dtf;
+
 constexpr Extended kPi = 3.14159265358979323846264338327950288L;
 
 struct TGrid {

@@ -16,6 +16,9 @@
 #include "core/run.h"
 #include "grid.h"
 
+using namespace fa::base;
+using namespace fa::dtf;
+
 namespace {
 
 using Path = TDTF03::TEvaluation;

@@ -9,6 +9,9 @@
 #include "common/dialog_fixture.h"
 #include "dtf/dtf03.h"
 
+using namespace fa::base;
+using namespace fa::dtf;
+
 namespace {
 
 class EngineSettings : public DialogTest {

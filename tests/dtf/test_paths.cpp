@@ -20,6 +20,10 @@
 #include "grid.h"
 #include "base/parallel.h"
 
+using namespace fa::base;
+using namespace fa::dtf;
+using namespace fa::core;
+
 namespace {
 
 using Path = TDTF03::TEvaluation;

@@ -19,6 +19,10 @@
 #include "grid.h"
 #include "base/parallel.h"
 
+using namespace fa::base;
+using namespace fa::genfunc;
+using namespace fa::dtf;
+
 namespace {
 
 class Quadratures : public EngineTest {

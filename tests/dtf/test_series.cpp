@@ -17,6 +17,11 @@
 #include "grid.h"
 #include "base/parallel.h"
 
+using namespace fa::base;
+using namespace fa::numtext;
+using namespace fa::dtf;
+using namespace fa::core;
+
 namespace {
 
 std::vector<Extended> Values(const TD1ArrT& t) {

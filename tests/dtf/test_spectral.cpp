@@ -13,6 +13,9 @@
 #include "common/vm_size.h"
 #include "dtf/spectral.h"
 
+using namespace fa::base;
+using namespace fa::dtf;
+
 namespace {
 
 constexpr Extended kTwoPi = 6.283185307179586476925286766559005768L;

@@ -13,6 +13,9 @@
 #include "core/datatable.h"
 #include "numtext/numtext.h"
 
+using namespace fa::numtext;
+using namespace fa::core;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   static const char kSeparators[] = {'.', ',', '#'};

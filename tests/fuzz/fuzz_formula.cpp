@@ -15,6 +15,10 @@
 #include "genfunc/formula.h"
 #include "numtext/numtext.h"
 
+using namespace fa::base;
+using namespace fa::numtext;
+using namespace fa::genfunc;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   static const char kSeparators[] = {'.', ',', '#'};

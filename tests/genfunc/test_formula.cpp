@@ -15,6 +15,9 @@
 #include "common/dialog_fixture.h"
 #include "genfunc/genfunc.h"
 
+using namespace fa::base;
+using namespace fa::genfunc;
+
 namespace {
 
 constexpr Extended kInf = std::numeric_limits<Extended>::infinity();

@@ -14,6 +14,9 @@
 #include "common/dialog_fixture.h"
 #include "base/fp.h"
 
+using namespace fa::base;
+using namespace fa::genfunc;
+
 namespace {
 
 using Kind = EFloatError::Kind;

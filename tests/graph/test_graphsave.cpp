@@ -22,6 +22,9 @@
 #include "common/dialog_fixture.h"
 #include "graph/graphxy.h"
 
+using namespace fa::base;
+using namespace fa::graph;
+
 namespace fs = std::filesystem;
 
 namespace {

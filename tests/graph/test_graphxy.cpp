@@ -18,6 +18,9 @@
 #include "common/dialog_fixture.h"
 #include "graph/graphxy.h"
 
+using namespace fa::base;
+using namespace fa::graph;
+
 namespace {
 
 constexpr QRgb kWhite = 0xFFFFFFFFu;

@@ -11,7 +11,8 @@
 #include "graph/raster.h"
 #include "graph/scales.h"
 
-using namespace graph;
+using namespace fa::base;
+using namespace fa::graph;
 
 namespace {
 

@@ -21,6 +21,9 @@
 #include "common/dialog_fixture.h"
 #include "base/fp.h"
 
+using namespace fa::base;
+using namespace fa::numtext;
+
 // glibc keeps the LOCPATH search list of a locale lookup for good; the comma
 // locale tests below set LOCPATH, so a leak checker would report it.
 extern "C" const char* __lsan_default_suppressions() { return "leak:__argz_add_sep\n"; }

@@ -13,6 +13,9 @@
 
 #include "numtext/numtext.h"
 
+using namespace fa::base;
+using namespace fa::numtext;
+
 namespace {
 
 // The library's correctly rounded reading of a text with '.'.

@@ -14,6 +14,11 @@
 #include "journalstore.h"
 #include "numtext/numtext.h"
 
+using namespace fa::base;
+using namespace fa::numtext;
+using namespace fa::dtf;
+using namespace fa::core;
+
 namespace {
 
 struct Tables {

@@ -19,6 +19,9 @@
 #include "errorpolicy.h"
 #include "unit1.h"
 
+using namespace fa::base;
+using namespace fa::core;
+
 namespace {
 
 // Runs check on the modal widget of type W once it is shown, then lets it go.

@@ -15,6 +15,10 @@
 #include "graph/graphxy.h"
 #include "window_fixture.h"
 
+using namespace fa::base;
+using namespace fa::numtext;
+using namespace fa::core;
+
 namespace {
 
 struct ControlRow {

@@ -14,6 +14,9 @@
 #include "core/run.h"
 #include "window_fixture.h"
 
+using namespace fa::base;
+using namespace fa::core;
+
 namespace {
 
 std::string ReadBytes(const std::string& path) {

@@ -10,6 +10,9 @@
 #include "core/run.h"
 #include "window_fixture.h"
 
+using namespace fa::base;
+using namespace fa::core;
+
 namespace {
 
 // The control that holds the focus: the part of a control that takes it (the

@@ -16,6 +16,8 @@
 #include "qtdialogs.h"
 #include "window_fixture.h"
 
+using namespace fa::base;
+
 namespace {
 
 // Every text a dialog shows: its title, labels, buttons, the entries of its

@@ -25,6 +25,11 @@
 #include "qtedit.h"
 #include "window_fixture.h"
 
+using namespace fa::base;
+using namespace fa::numtext;
+using namespace fa::dtf;
+using namespace fa::core;
+
 namespace {
 
 class WindowStudy : public WindowTest {

@@ -27,6 +27,9 @@
 #include "uithread.h"
 #include "window_fixture.h"
 
+using namespace fa::base;
+using namespace fa::core;
+
 namespace {
 
 // Waits on the worker, without blocking the window's thread, until pred() seen

@@ -15,6 +15,9 @@
 #include "formuladialog.h"
 #include "window_fixture.h"
 
+using namespace fa::base;
+using namespace fa::core;
+
 namespace {
 
 class WindowUserFunc : public WindowTest {
