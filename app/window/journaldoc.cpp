@@ -12,7 +12,9 @@ void TMemoJournal::Clear() {
 
 void TMemoJournal::Flush() {
   if (cleared_) {
-    if (!lines_.Empty()) form_.MemoReport->SetLines(std::move(lines_));
+    // One step to undo for the run: its lines join the step of its clear.
+    if (!lines_.Empty())
+      form_.MemoReport->SetLines(std::move(lines_), TJournalView::TSetLines::AfterClear);
   } else {
     form_.MemoReport->AppendLines(std::move(lines_));
   }

@@ -21,7 +21,8 @@ class TMemoJournal : public IJournal {
   void AddRows(const IJournalRows& rows) override { lines_.AddRows(rows); }
   std::uint64_t HeldLineBytes() const override { return lines_.HeldLineBytes(); }
   // Puts the collected lines into the view: in place of its text after Clear,
-  // else after what it holds (the user's text included).
+  // else after what it holds (the user's text included). Either is one step
+  // the user can undo, the clear included.
   void Flush();
 
  private:

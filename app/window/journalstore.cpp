@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 #include <cstring>
+#include <functional>
+#include <iterator>
 #include <stdexcept>
 
 using namespace fa::base;
@@ -27,6 +29,19 @@ class TBlockJournal : public IJournal {
 };
 }  // namespace
 
+TJournalStore& TJournalStore::operator=(TJournalStore&& other) noexcept {
+  if (this == &other) return *this;
+  blocks_ = std::exchange(other.blocks_, {});
+  free_ = std::exchange(other.free_, nullptr);
+  room_ = std::exchange(other.room_, 0);
+  segments_ = std::exchange(other.segments_, {});
+  starts_ = std::exchange(other.starts_, {});
+  count_ = std::exchange(other.count_, 0);
+  longest_ = std::exchange(other.longest_, 0);
+  scratch_ = std::exchange(other.scratch_, {});
+  return *this;
+}
+
 void TJournalStore::Clear() {
   segments_.clear();
   segments_.shrink_to_fit();
@@ -46,7 +61,7 @@ TJournalStore::TSpan TJournalStore::Keep(std::string_view s) {
   if (s.empty()) return {nullptr, 0};
   if (s.size() > room_) {
     const std::size_t size = std::max(kBlockBytes, s.size());
-    blocks_.push_back(std::unique_ptr<char[]>(new char[size]));
+    blocks_.push_back(std::shared_ptr<char[]>(new char[size]));
     free_ = blocks_.back().get();
     room_ = size;
   }
@@ -197,17 +212,120 @@ void TJournalStore::Erase(std::size_t first, std::size_t count) {
 
 void TJournalStore::Splice(TJournalStore&& other) {
   if (segments_.empty() && blocks_.empty()) {
-    *this = std::exchange(other, TJournalStore());
+    *this = std::move(other);
     return;
   }
   for (TSegment& g : other.segments_) segments_.push_back(std::move(g));
-  for (auto& b : other.blocks_) blocks_.push_back(std::move(b));
   longest_ = std::max(longest_, other.longest_);
   // The other store's partly used block now belongs here, but new text still
   // goes to this store's own free room.
-  other.blocks_.clear();
+  TakeBlocks(other);
   other.Clear();
   Reindex();
+}
+
+void TJournalStore::TakeBlocks(TJournalStore& other) {
+  if (other.blocks_.empty()) return;
+  blocks_.insert(blocks_.end(), std::make_move_iterator(other.blocks_.begin()),
+                 std::make_move_iterator(other.blocks_.end()));
+  other.blocks_.clear();
+  // Lines taken out of this store and put back bring its own blocks along.
+  std::sort(blocks_.begin(), blocks_.end(),
+            [](const auto& a, const auto& b) { return std::less<>()(a.get(), b.get()); });
+  blocks_.erase(std::unique(blocks_.begin(), blocks_.end()), blocks_.end());
+}
+
+std::size_t TJournalStore::SplitAt(std::size_t i) {
+  if (i >= count_) return segments_.size();
+  std::size_t local = 0;
+  const std::size_t k = SegmentOf(i, local);
+  if (local == 0) return k;
+  TSegment after;
+  TSegment& g = segments_[k];
+  after.rows = g.rows;
+  after.count = g.count - local;
+  if (g.rows) {
+    after.first = g.first + local;
+  } else {
+    after.text.assign(g.text.begin() + static_cast<std::ptrdiff_t>(local), g.text.end());
+    g.text.resize(local);
+  }
+  g.count = local;
+  segments_.insert(segments_.begin() + static_cast<std::ptrdiff_t>(k) + 1, std::move(after));
+  starts_.insert(starts_.begin() + static_cast<std::ptrdiff_t>(k) + 1, i);
+  return k + 1;
+}
+
+TJournalStore TJournalStore::ReplaceLines(std::size_t first, std::size_t count,
+                                          TJournalStore&& lines) {
+  if (first > count_ || count > count_ - first) throw std::out_of_range("journal lines");
+  TJournalStore old;
+  old.blocks_ = blocks_;
+  old.longest_ = longest_;  // an upper bound, as it is here
+  longest_ = std::max(longest_, lines.longest_);
+  // As many lines of text for as many lines within one run of text (typing,
+  // deleting within a line): the records change places.
+  if (count > 0 && count == lines.count_ && lines.segments_.size() == 1 &&
+      !lines.segments_.front().rows) {
+    std::size_t local = 0;
+    TSegment& g = segments_[SegmentOf(first, local)];
+    if (!g.rows && count <= g.count - local) {
+      TSegment replaced;
+      replaced.count = count;
+      const auto at = g.text.begin() + static_cast<std::ptrdiff_t>(local);
+      replaced.text.assign(at, at + static_cast<std::ptrdiff_t>(count));
+      std::copy(lines.segments_.front().text.begin(), lines.segments_.front().text.end(), at);
+      old.segments_.push_back(std::move(replaced));
+      old.starts_.push_back(0);
+      old.count_ = count;
+      TakeBlocks(lines);
+      lines.Clear();
+      return old;
+    }
+  }
+  const std::size_t k0 = SplitAt(first);
+  const std::size_t k1 = SplitAt(first + count);
+  const auto from = segments_.begin() + static_cast<std::ptrdiff_t>(k0);
+  const auto to = segments_.begin() + static_cast<std::ptrdiff_t>(k1);
+  old.segments_.assign(std::make_move_iterator(from), std::make_move_iterator(to));
+  const auto at = segments_.erase(from, to);
+  segments_.insert(at, std::make_move_iterator(lines.segments_.begin()),
+                   std::make_move_iterator(lines.segments_.end()));
+  TakeBlocks(lines);
+  lines.Clear();
+  Reindex();
+  old.Reindex();
+  return old;
+}
+
+TJournalStore TJournalStore::ReplaceLines(std::size_t first, std::size_t count,
+                                          const std::vector<std::string>& lines) {
+  TJournalStore fresh;
+  if (!lines.empty()) {
+    TSegment g;
+    g.text.reserve(lines.size());
+    for (const std::string& line : lines) {
+      g.text.push_back(Keep(line));  // in this store's blocks
+      fresh.longest_ = std::max(fresh.longest_, line.size());
+    }
+    g.count = lines.size();
+    fresh.segments_.push_back(std::move(g));
+    fresh.starts_.push_back(0);
+    fresh.count_ = lines.size();
+  }
+  return ReplaceLines(first, count, std::move(fresh));
+}
+
+std::uint64_t TJournalStore::HeldBytes() const {
+  std::uint64_t bytes = 0;
+  for (const TSegment& g : segments_) {
+    if (g.rows) {
+      bytes += std::uint64_t{g.count} * kKeptRowBytes;
+    } else {
+      for (const TSpan& span : g.text) bytes += span.n + sizeof(TSpan);
+    }
+  }
+  return bytes;
 }
 
 void TJournalStore::ForEachRowBlock(const TSegment& g,
@@ -217,4 +335,76 @@ void TJournalStore::ForEachRowBlock(const TSegment& g,
   const std::size_t first = g.first;
   AddJournalRows(out, g.count,
                  [&rows, first](std::size_t i, std::string& line) { rows.Row(first + i, line); });
+}
+
+// --- the undo history ---
+
+void TJournalHistory::Record(TKind kind, std::size_t first, std::size_t count,
+                             TJournalStore&& replaced, const TJournalSelection& before,
+                             const TJournalSelection& after) {
+  ++serial_;
+  redo_.clear();
+  if ((kind == TKind::Typing || kind == TKind::Deleting) && open_ && !undo_.empty()) {
+    TStep& last = undo_.back();
+    if (last.kind == kind && last.first == first && last.count == 1 && count == 1 &&
+        replaced.Count() == 1 && last.after.cursor == before.cursor &&
+        last.after.anchor == before.anchor) {
+      last.after = after;  // the line as it was before the run stays in the step
+      return;
+    }
+  }
+  // The lines put in are the journal's until the step is undone: only one of
+  // the two holds them at a time.
+  const std::uint64_t bytes = replaced.HeldBytes();
+  const bool large = kind == TKind::Whole || std::max(count, replaced.Count()) >= kLargeStepLines;
+  undo_.push_back({kind, large, bytes, first, count, std::move(replaced), before, after});
+  open_ = kind == TKind::Typing || kind == TKind::Deleting;
+  Bound();
+}
+
+void TJournalHistory::Bound() {
+  while (undo_.size() > kMaxSteps) undo_.pop_front();
+  for (;;) {
+    std::size_t large = 0;
+    std::uint64_t bytes = 0;
+    std::size_t oldest = undo_.size();
+    for (std::size_t i = 0; i < undo_.size(); ++i) {
+      if (!undo_[i].large) continue;
+      if (oldest == undo_.size()) oldest = i;
+      ++large;
+      if (i + 1 < undo_.size()) bytes += undo_[i].bytes;  // the newest step is always kept
+    }
+    if (large <= kMaxLargeSteps && bytes <= kLargeStepBytes) return;
+    undo_.erase(undo_.begin(), undo_.begin() + static_cast<std::ptrdiff_t>(oldest) + 1);
+  }
+}
+
+void TJournalHistory::Swap(TStep& step, TJournalStore& journal) {
+  if (step.kind == TKind::Whole) {
+    std::swap(step.lines, journal);
+    return;
+  }
+  const std::size_t count = step.lines.Count();
+  step.lines = journal.ReplaceLines(step.first, step.count, std::move(step.lines));
+  step.count = count;
+}
+
+TJournalSelection TJournalHistory::Undo(TJournalStore& journal) {
+  if (undo_.empty()) return {};
+  ++serial_;
+  open_ = false;
+  Swap(undo_.back(), journal);
+  redo_.push_back(std::move(undo_.back()));
+  undo_.pop_back();
+  return redo_.back().before;
+}
+
+TJournalSelection TJournalHistory::Redo(TJournalStore& journal) {
+  if (redo_.empty()) return {};
+  ++serial_;
+  open_ = false;
+  Swap(redo_.back(), journal);
+  undo_.push_back(std::move(redo_.back()));
+  redo_.pop_back();
+  return undo_.back().after;
 }

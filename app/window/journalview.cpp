@@ -2,15 +2,19 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <algorithm>
+#include <functional>
 #include <utility>
+#include <vector>
 
 namespace {
 // Space between the frame and the text, in pixels.
@@ -24,20 +28,14 @@ TJournalView::TJournalView(QWidget* parent) : QAbstractScrollArea(parent) {
   setAttribute(Qt::WA_InputMethodEnabled);
   viewport()->setCursor(Qt::IBeamCursor);
   viewport()->setAutoFillBackground(false);
-  EnsureOneLine();
+  lines_.Append("");
   UpdateScrollBars();
-}
-
-void TJournalView::EnsureOneLine() {
-  if (lines_.Empty()) lines_.Append("");
 }
 
 QString TJournalView::LineText(std::size_t i) const {
   const std::string_view v = lines_.Line(i);
   return QString::fromUtf8(v.data(), static_cast<qsizetype>(v.size()));
 }
-
-void TJournalView::SetLineText(std::size_t i, const QString& s) { lines_.Replace(i, Utf8(s)); }
 
 QString TJournalView::toPlainText() const {
   std::string text;
@@ -51,44 +49,72 @@ QString TJournalView::toPlainText() const {
 void TJournalView::setPlainText(const QString& text) {
   TJournalStore store;
   for (const QString& part : text.split(QLatin1Char('\n'))) store.Append(Utf8(part));
-  lines_ = std::move(store);
-  EnsureOneLine();
-  cur_ = anchor_ = {};
-  verticalScrollBar()->setValue(0);
-  horizontalScrollBar()->setValue(0);
-  UpdateScrollBars();
-  viewport()->update();
+  ReplaceAll(std::move(store));
 }
 
 void TJournalView::appendPlainText(const QString& text) {
-  if (lines_.Count() == 1 && lines_.Line(0).empty()) lines_.Erase(0, 1);
-  for (const QString& part : text.split(QLatin1Char('\n'))) lines_.Append(Utf8(part));
+  std::vector<std::string> lines;
+  for (const QString& part : text.split(QLatin1Char('\n'))) lines.push_back(Utf8(part));
+  const TJournalSelection before = Selection();
+  const bool empty = IsEmpty();  // the text takes the place of the one empty line
+  const std::size_t first = empty ? 0 : lines_.Count();
+  TJournalStore old = lines_.ReplaceLines(first, empty ? 1 : 0, lines);
+  history_.Record(TKind::Edit, first, lines.size(), std::move(old), before, Selection());
   UpdateScrollBars();
   viewport()->update();
 }
 
-void TJournalView::clear() { setPlainText(QString()); }
+// Clearing an empty journal changes nothing and is no step.
+void TJournalView::clear() {
+  if (IsEmpty()) {
+    clearSerial_ = ~std::uint64_t{0};
+    return;
+  }
+  setPlainText(QString());
+  clearSerial_ = history_.Serial();
+}
 
-void TJournalView::SetLines(TJournalStore&& store) {
-  lines_ = std::exchange(store, TJournalStore());
-  lines_.Append("");  // the last line break
-  cur_ = anchor_ = {};
-  verticalScrollBar()->setValue(0);
-  horizontalScrollBar()->setValue(0);
-  UpdateScrollBars();
-  viewport()->update();
+void TJournalView::SetLines(TJournalStore&& store, TSetLines step) {
+  store.Append("");  // the last line break
+  if (step == TSetLines::AfterClear && clearSerial_ == history_.Serial() && IsEmpty()) {
+    // The step of the clear now leads from the journal before it to these
+    // lines.
+    lines_ = std::move(store);
+    cur_ = anchor_ = {};
+    verticalScrollBar()->setValue(0);
+    horizontalScrollBar()->setValue(0);
+    UpdateScrollBars();
+    viewport()->update();
+    return;
+  }
+  ReplaceAll(std::move(store));
 }
 
 void TJournalView::AppendLines(TJournalStore&& store) {
   if (store.Empty()) return;
-  if (!lines_.Empty() && lines_.Line(lines_.Count() - 1).empty())
-    lines_.Erase(lines_.Count() - 1, 1);
-  lines_.Splice(std::move(store));
-  lines_.Append("");
-  cur_.line = std::min(cur_.line, lines_.Count() - 1);
-  anchor_.line = std::min(anchor_.line, lines_.Count() - 1);
+  store.Append("");
+  const TJournalSelection before = Selection();
+  // A last empty line (the journal's last line break) gives way to the first
+  // new line.
+  const std::size_t first = IsLastLineEmpty() ? lines_.Count() - 1 : lines_.Count();
+  const std::size_t count = store.Count();
+  TJournalStore old = lines_.ReplaceLines(first, lines_.Count() - first, std::move(store));
+  history_.Record(TKind::Edit, first, count, std::move(old), before, Selection());
   UpdateScrollBars();
   viewport()->update();
+}
+
+void TJournalView::ReplaceAll(TJournalStore&& store) {
+  if (store.Empty()) store.Append("");
+  const TJournalSelection before = Selection();
+  TJournalStore old = std::exchange(lines_, std::move(store));
+  cur_ = anchor_ = {};
+  goalX_ = -1;
+  verticalScrollBar()->setValue(0);
+  horizontalScrollBar()->setValue(0);
+  UpdateScrollBars();
+  viewport()->update();
+  history_.Record(TKind::Whole, 0, lines_.Count(), std::move(old), before, Selection());
 }
 
 void TJournalView::ShowLineAtTop(std::size_t i) {
@@ -210,6 +236,7 @@ void TJournalView::paintEvent(QPaintEvent*) {
 // --- cursor and selection ---
 
 void TJournalView::MoveCursor(TPos to, bool select) {
+  history_.Seal();
   cur_ = to;
   if (!select) anchor_ = to;
   EnsureCursorVisible();
@@ -231,6 +258,7 @@ QString TJournalView::SelectedText() const {
 }
 
 void TJournalView::SelectAll() {
+  history_.Seal();
   anchor_ = {};
   const std::size_t last = lines_.Count() - 1;
   cur_ = {last, static_cast<int>(LineText(last).size())};
@@ -244,10 +272,11 @@ void TJournalView::copy() const {
 void TJournalView::cut() {
   if (!HasSelection()) return;
   copy();
-  RemoveSelection();
-  UpdateScrollBars();
-  EnsureCursorVisible();
-  viewport()->update();
+  DeleteSelection();
+}
+
+void TJournalView::DeleteSelection() {
+  if (HasSelection()) InsertText(QString());
 }
 
 void TJournalView::paste() {
@@ -260,40 +289,120 @@ void TJournalView::paste() {
 
 // --- editing ---
 
-void TJournalView::RemoveSelection() {
-  if (!HasSelection()) return;
-  const TPos a = std::min(cur_, anchor_), b = std::max(cur_, anchor_);
-  const QString head = LineText(a.line).left(a.col);
-  const QString tail = LineText(b.line).mid(b.col);
-  SetLineText(a.line, head + tail);
-  if (b.line > a.line) lines_.Erase(a.line + 1, b.line - a.line);
-  cur_ = anchor_ = a;
+void TJournalView::InsertText(const QString& text, TKind kind) {
+  ReplaceRange(std::min(cur_, anchor_), std::max(cur_, anchor_), text, kind);
 }
 
-void TJournalView::InsertText(const QString& text) {
-  RemoveSelection();
+// The lines from a's to b's are replaced by the lines of the new text, and
+// the step keeps the lines they replaced (moved out of the store, not copied).
+void TJournalView::ReplaceRange(TPos a, TPos b, const QString& text, TKind kind) {
+  if (a == b && text.isEmpty()) return;
+  const TJournalSelection before = Selection();
   const QStringList parts = text.split(QLatin1Char('\n'));
-  const QString line = LineText(cur_.line);
-  const QString head = line.left(cur_.col), tail = line.mid(cur_.col);
-  if (parts.size() == 1) {
-    SetLineText(cur_.line, head + parts[0] + tail);
-    cur_.col += static_cast<int>(parts[0].size());
-  } else {
-    SetLineText(cur_.line, head + parts.front());
-    std::size_t at = cur_.line + 1;
-    for (qsizetype k = 1; k + 1 < parts.size(); ++k) lines_.Insert(at++, Utf8(parts[k]));
-    lines_.Insert(at, Utf8(parts.back() + tail));
-    cur_ = {at, static_cast<int>(parts.back().size())};
+  const QString head = LineText(a.line).left(a.col);
+  const QString tail = LineText(b.line).mid(b.col);
+  std::vector<std::string> lines;
+  lines.reserve(static_cast<std::size_t>(parts.size()));
+  for (qsizetype k = 0; k < parts.size(); ++k) {
+    QString line = k == 0 ? head + parts[k] : parts[k];
+    if (k + 1 == parts.size()) line += tail;
+    lines.push_back(Utf8(line));
   }
-  anchor_ = cur_;
+  TJournalStore old = lines_.ReplaceLines(a.line, b.line - a.line + 1, lines);
+  const int col = static_cast<int>(parts.back().size()) + (parts.size() == 1 ? a.col : 0);
+  cur_ = anchor_ = TPos{a.line + lines.size() - 1, col};
+  goalX_ = -1;
+  Changed();
+  history_.Record(kind, a.line, lines.size(), std::move(old), before, Selection());
+}
+
+void TJournalView::Changed() {
   UpdateScrollBars();
   EnsureCursorVisible();
   viewport()->update();
 }
 
+TJournalSelection TJournalView::Selection() const {
+  return {{cur_.line, cur_.col},
+          {anchor_.line, anchor_.col},
+          static_cast<std::size_t>(verticalScrollBar()->value())};
+}
+
+// The view as it was: the same lines in sight (the cursor may be out of
+// sight, as after Ctrl+A).
+void TJournalView::Restore(const TJournalSelection& s) {
+  const auto clamp = [this](const TJournalCaret& c) {
+    const std::size_t line = std::min(c.line, lines_.Count() - 1);
+    return TPos{line, std::clamp(c.col, 0, static_cast<int>(LineText(line).size()))};
+  };
+  cur_ = clamp(s.cursor);
+  anchor_ = clamp(s.anchor);
+  goalX_ = -1;
+  UpdateScrollBars();
+  QScrollBar* v = verticalScrollBar();
+  v->setValue(static_cast<int>(std::min<std::size_t>(s.top, INT32_MAX)));
+  const auto top = static_cast<std::size_t>(v->value());
+  if (cur_.line >= top && cur_.line < top + static_cast<std::size_t>(VisibleLines()))
+    EnsureCursorVisible();  // across
+  viewport()->update();
+}
+
+void TJournalView::undo() {
+  if (history_.CanUndo()) Restore(history_.Undo(lines_));
+}
+
+void TJournalView::redo() {
+  if (history_.CanRedo()) Restore(history_.Redo(lines_));
+}
+
+// --- the edit menu ---
+
+QMenu* TJournalView::CreateContextMenu() {
+  auto* menu = new QMenu(this);
+  menu->setObjectName(QStringLiteral("MemoReportMenu"));
+  const auto add = [this, menu](const char* text, const QKeySequence& keys, bool enabled,
+                                const std::function<void()>& act) {
+    QAction* a = menu->addAction(QString::fromUtf8(text));
+    a->setShortcut(keys);
+    a->setShortcutVisibleInContextMenu(true);
+    a->setEnabled(enabled);
+    connect(a, &QAction::triggered, this, act);
+  };
+  const bool selected = HasSelection();
+  const std::size_t last = lines_.Count() - 1;
+  const bool all = std::min(cur_, anchor_) == TPos{} &&
+                   std::max(cur_, anchor_) == TPos{last, static_cast<int>(LineText(last).size())};
+  add("Отменить", QKeySequence(Qt::CTRL | Qt::Key_Z), CanUndo(), [this] { undo(); });
+  add("Повторить", QKeySequence(Qt::CTRL | Qt::Key_Y), CanRedo(), [this] { redo(); });
+  menu->addSeparator();
+  add("Вырезать", QKeySequence(Qt::CTRL | Qt::Key_X), selected, [this] { cut(); });
+  add("Копировать", QKeySequence(Qt::CTRL | Qt::Key_C), selected, [this] { copy(); });
+  add("Вставить", QKeySequence(Qt::CTRL | Qt::Key_V),
+      !QGuiApplication::clipboard()->text().isEmpty(), [this] { paste(); });
+  add("Удалить", QKeySequence(Qt::Key_Delete), selected, [this] { DeleteSelection(); });
+  menu->addSeparator();
+  add("Выделить всё", QKeySequence(Qt::CTRL | Qt::Key_A), !IsEmpty() && !all,
+      [this] { SelectAll(); });
+  return menu;
+}
+
+void TJournalView::contextMenuEvent(QContextMenuEvent* e) {
+  QMenu* menu = CreateContextMenu();
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  menu->popup(e->globalPos());
+}
+
 void TJournalView::keyPressEvent(QKeyEvent* e) {
   const bool shift = e->modifiers() & Qt::ShiftModifier;
   const bool ctrl = e->modifiers() & Qt::ControlModifier;
+  // Ctrl+Y and Ctrl+Shift+Z redo on every system, besides its own keys.
+  const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
+  if ((mods == Qt::ControlModifier && e->key() == Qt::Key_Y) ||
+      (mods == (Qt::ControlModifier | Qt::ShiftModifier) && e->key() == Qt::Key_Z) ||
+      e == QKeySequence::Redo)
+    return redo();
+  if ((mods == Qt::ControlModifier && e->key() == Qt::Key_Z) || e == QKeySequence::Undo)
+    return undo();
   if (e == QKeySequence::SelectAll) return SelectAll();
   if (e == QKeySequence::Copy) return copy();
   if (e == QKeySequence::Cut) return cut();
@@ -337,24 +446,21 @@ void TJournalView::keyPressEvent(QKeyEvent* e) {
       to = ctrl ? TPos{last, static_cast<int>(LineText(last).size())} : TPos{to.line, len};
       return MoveCursor(to, shift);
     case Qt::Key_Backspace:
-      if (!HasSelection()) {
-        if (cur_.col == 0 && cur_.line == 0) return;
-        anchor_ = cur_;
-        if (cur_.col > 0) {
-          --cur_.col;
-        } else {
-          --cur_.line;
-          cur_.col = static_cast<int>(LineText(cur_.line).size());
-        }
+      if (HasSelection()) return DeleteSelection();
+      if (cur_.col == 0 && cur_.line == 0) return;
+      if (cur_.col > 0) {
+        --to.col;
+      } else {
+        --to.line;
+        to.col = static_cast<int>(LineText(to.line).size());
       }
-      return InsertText(QString());
+      return ReplaceRange(to, cur_, QString(), TKind::Deleting);
     case Qt::Key_Delete:
       if (shift && !ctrl) return cut();
-      if (!HasSelection()) {
-        if (cur_.col == len && cur_.line == last) return;
-        anchor_ = cur_.col < len ? TPos{cur_.line, cur_.col + 1} : TPos{cur_.line + 1, 0};
-      }
-      return InsertText(QString());
+      if (HasSelection()) return DeleteSelection();
+      if (cur_.col == len && cur_.line == last) return;
+      to = cur_.col < len ? TPos{cur_.line, cur_.col + 1} : TPos{cur_.line + 1, 0};
+      return ReplaceRange(cur_, to, QString(), TKind::Deleting);
     case Qt::Key_Insert:
       if (ctrl) return copy();
       if (shift) return paste();
@@ -364,7 +470,7 @@ void TJournalView::keyPressEvent(QKeyEvent* e) {
     default: break;
   }
   const QString text = e->text();
-  if (!text.isEmpty() && !ctrl && text.at(0).isPrint()) return InsertText(text);
+  if (!text.isEmpty() && !ctrl && text.at(0).isPrint()) return InsertText(text, TKind::Typing);
   QAbstractScrollArea::keyPressEvent(e);
 }
 
@@ -388,6 +494,7 @@ void TJournalView::mouseDoubleClickEvent(QMouseEvent* e) {
   int b = at.col, f = at.col;
   while (b > 0 && !text.at(b - 1).isSpace()) --b;
   while (f < text.size() && !text.at(f).isSpace()) ++f;
+  history_.Seal();
   anchor_ = {at.line, b};
   cur_ = {at.line, f};
   viewport()->update();

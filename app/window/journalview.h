@@ -2,7 +2,10 @@
 // scrolls any number of lines at once. Only the lines in sight are turned into
 // text to draw; the lines themselves stay in a compact store. The user can
 // move the cursor, select with the mouse or the keyboard, copy, cut, paste and
-// type, as in a memo.
+// type, as in a memo, and take any of it back: every change, a run's lines
+// and clearing included, can be undone (Ctrl+Z) and redone (Ctrl+Y,
+// Ctrl+Shift+Z), many steps deep (TJournalHistory), and the right mouse
+// button opens the edit menu.
 #pragma once
 
 #include <QAbstractScrollArea>
@@ -10,6 +13,8 @@
 #include <string>
 
 #include "journalstore.h"
+
+class QMenu;
 
 class TJournalView : public QAbstractScrollArea {
   Q_OBJECT
@@ -20,14 +25,19 @@ class TJournalView : public QAbstractScrollArea {
   // The text as a memo gives it: the lines joined by '\n'. A journal the
   // system wrote ends with a line break, i.e. with an empty last line.
   QString toPlainText() const;
+  // Each of these is a step that can be undone.
   void setPlainText(const QString& text);
   // A new line at the end (the first line when the view is empty).
   void appendPlainText(const QString& text);
   void clear();
 
+  // How SetLines fills the journal: as a step of its own, or as the end of
+  // the step of the clear() just before it (a run that clears the journal
+  // and then writes it is one step; anything done in between makes it two).
+  enum class TSetLines { NewStep, AfterClear };
   // Replaces the journal with the lines of store, each ending with a line
   // break; the view takes the store over (no copy of the text).
-  void SetLines(TJournalStore&& store);
+  void SetLines(TJournalStore&& store, TSetLines step = TSetLines::NewStep);
   // Appends lines after what the view holds (the user's text included), each
   // ending with a line break.
   void AppendLines(TJournalStore&& store);
@@ -58,6 +68,15 @@ class TJournalView : public QAbstractScrollArea {
   void copy() const;
   void cut();
   void paste();
+  // Removes the selected text (without the clipboard).
+  void DeleteSelection();
+  void undo();
+  void redo();
+  bool CanUndo() const { return history_.CanUndo(); }
+  bool CanRedo() const { return history_.CanRedo(); }
+  // The edit menu of the right mouse button, each item enabled when it can
+  // act; the caller owns it.
+  QMenu* CreateContextMenu();
 
  protected:
   void paintEvent(QPaintEvent* e) override;
@@ -70,6 +89,7 @@ class TJournalView : public QAbstractScrollArea {
   void focusOutEvent(QFocusEvent* e) override;
   void scrollContentsBy(int dx, int dy) override;
   bool focusNextPrevChild(bool next) override;
+  void contextMenuEvent(QContextMenuEvent* e) override;
 
  private:
   struct TPos {
@@ -81,8 +101,9 @@ class TJournalView : public QAbstractScrollArea {
     }
   };
 
+  using TKind = TJournalHistory::TKind;
+
   QString LineText(std::size_t i) const;
-  void SetLineText(std::size_t i, const QString& s);
   int LineHeight() const;
   int VisibleLines() const;
   int ColumnX(const QString& line, int col) const;
@@ -90,11 +111,24 @@ class TJournalView : public QAbstractScrollArea {
   void MoveCursor(TPos to, bool select);
   void EnsureCursorVisible();
   void UpdateScrollBars();
-  void RemoveSelection();
-  void InsertText(const QString& text);
-  void EnsureOneLine();
+  // Puts text in place of the selection (a step of the given kind).
+  void InsertText(const QString& text, TKind kind = TKind::Edit);
+  // Puts text in place of the text from a to b (a <= b) and leaves the cursor
+  // after it; the change is recorded as a step of the given kind.
+  void ReplaceRange(TPos a, TPos b, const QString& text, TKind kind);
+  // Makes store the journal (at least one line), as a step of its own.
+  void ReplaceAll(TJournalStore&& store);
+  TJournalSelection Selection() const;
+  // Puts the cursor and the selection where a step left them.
+  void Restore(const TJournalSelection& s);
+  // Redraws after the lines changed, the cursor in sight.
+  void Changed();
 
   TJournalStore lines_;
+  TJournalHistory history_;
+  // The history's serial right after clear() recorded its step (a run's
+  // lines may join that step), or none.
+  std::uint64_t clearSerial_ = ~std::uint64_t{0};
   TPos cur_, anchor_;
   int goalX_ = -1;  // column kept while moving up and down
 };

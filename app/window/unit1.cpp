@@ -70,6 +70,7 @@ TForm1::TForm1(IDialogs& dialogs, QWidget* parent) : QMainWindow(parent), dialog
   CreateControls();
   SetTabOrder();
   ConnectHandlers();
+  CreateCommands();
   FormCreate();
   qApp->installEventFilter(this);
 }

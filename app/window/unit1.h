@@ -151,6 +151,25 @@ class TForm1 : public QMainWindow {
   QMenu* N7 = nullptr;              // "Анализ"
   QAction* Convergence1 = nullptr;  // "Сходимость ряда..."
 
+  // The commands of the speed buttons, which never take the focus, as menu
+  // items with keys (CreateCommands); each calls its button's handler.
+  QAction* Calculate1 = nullptr;            // "Анализ": the run (SpButCalcDTF), F9
+  QMenu* N8 = nullptr;                      // "Задатчик"
+  QAction* MultPi1 = nullptr;               // SpButPi
+  QAction* MultE1 = nullptr;                // SpButE
+  QMenu* N9 = nullptr;                      // "Калькулятор"
+  QAction* Plus1 = nullptr;                 // SpButPlus
+  QAction* Minus1 = nullptr;                // SpButMinus
+  QAction* Mult1 = nullptr;                 // SpButMult
+  QAction* Div1 = nullptr;                  // SpButDiv
+  QAction* Func1 = nullptr;                 // SpButFunc
+  QMenu* N10 = nullptr;                     // "Журнал"
+  QAction* RunReportFunc1 = nullptr;        // SpButRunReportFunc
+  QMenu* N11 = nullptr;                     // "Графики"
+  QAction* SavePolinomGraphic1 = nullptr;   // SpButSavePolinomGraphic
+  QAction* SaveGraphIntegtal1 = nullptr;    // SpButSaveGraphIntegtal
+  QAction* SaveAbsErrorGraphic1 = nullptr;  // SpButSaveAbsErrorGraphic
+
   // Shared by the journal save and the graph image saves; keeps the last name.
   TSaveDialog SaveDialog1;
   // The table command's open dialog; keeps the last name.
@@ -208,6 +227,9 @@ class TForm1 : public QMainWindow {
  private:
   void CreateControls();
   void ConnectHandlers();
+  // The menu items and keys of the speed buttons' commands, and Enter in
+  // EditNumP (commands.cpp).
+  void CreateCommands();
   void SetTabOrder();
   void SaveGraphImage(TGraphXY* graph);
   void PlaceValue(long double value);

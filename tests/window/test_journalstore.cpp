@@ -1,9 +1,11 @@
 // The journal's store with the rows of a run's tables kept as values: the
 // lines are those the tables' text gives, edits inside a table, and the
-// pieces a saved journal is written from.
+// pieces a saved journal is written from; ranges of lines swapped without
+// copying their text, and the undo history built on that.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -203,6 +205,190 @@ TEST_F(JournalStoreTables, RandomEditsMatchTheSameEditsOnPlainLines) {
   }
   EXPECT_EQ(Lines(store), model);
   EXPECT_EQ(Joined(store), Joined(model));
+}
+
+TEST_F(JournalStoreTables, ReplacedRangesComeBackAsTheyWereAndGoBackInPlace) {
+  // Ranges of any size, inside a table, across both tables and text, or
+  // empty (pure insertions), replaced by new text; the lines returned are the
+  // range's, and put back they restore the store line for line.
+  Report(MakeTables(700));
+  std::vector<std::string> model = text.Lines;
+  std::mt19937 random(7041);
+  const auto below = [&random](std::size_t n) {
+    return std::uniform_int_distribution<std::size_t>(0, n - 1)(random);
+  };
+  for (int step = 0; step < 300; ++step) {
+    const std::size_t first = below(model.size() + 1);
+    const std::size_t count = std::min(model.size() - first, below(3) == 0 ? below(900) : below(3));
+    std::vector<std::string> fresh(below(4), "новая " + std::to_string(step));
+    if (fresh.empty() && count == model.size()) fresh.emplace_back("последняя");
+    const std::vector<std::string> before = model;
+    TJournalStore old = store.ReplaceLines(first, count, fresh);
+    const auto at = model.begin() + static_cast<std::ptrdiff_t>(first);
+    EXPECT_EQ(Lines(old), std::vector<std::string>(at, at + static_cast<std::ptrdiff_t>(count)))
+        << "step " << step;
+    model.erase(at, at + static_cast<std::ptrdiff_t>(count));
+    model.insert(model.begin() + static_cast<std::ptrdiff_t>(first), fresh.begin(), fresh.end());
+    ASSERT_EQ(Lines(store), model) << "step " << step;
+    if (step % 3 == 0) {  // and back again
+      TJournalStore again = store.ReplaceLines(first, fresh.size(), std::move(old));
+      EXPECT_EQ(Lines(again), fresh) << "step " << step;
+      ASSERT_EQ(Lines(store), before) << "step " << step;
+      model = before;
+    }
+  }
+  EXPECT_EQ(Joined(store), Joined(model));
+}
+
+TEST(JournalStore, ReplacedLinesKeepTheirTextWhereItIs) {
+  // No text is copied when lines are taken out and put back, even after the
+  // store they came from was emptied.
+  TJournalStore store;
+  for (int i = 0; i < 100000; ++i) store.Append("строка " + std::to_string(i));
+  std::vector<const char*> at;
+  for (std::size_t i = 0; i < store.Count(); ++i) at.push_back(store.Line(i).data());
+  TJournalStore old = store.ReplaceLines(0, store.Count(), std::vector<std::string>{"x"});
+  store.Clear();
+  store.Append("x");
+  TJournalStore x = store.ReplaceLines(0, 1, std::move(old));
+  ASSERT_EQ(store.Count(), at.size());
+  EXPECT_EQ(store.Line(99999), "строка 99999");
+  for (std::size_t i = 0; i < store.Count(); ++i) ASSERT_EQ(store.Line(i).data(), at[i]) << i;
+  EXPECT_EQ(Lines(x), std::vector<std::string>{"x"});
+}
+
+// Rows that cost nothing to hold however many there are (a stand-in for a
+// huge run's tables).
+class TManyRows : public IJournalRows, public std::enable_shared_from_this<TManyRows> {
+ public:
+  explicit TManyRows(std::size_t n) : n_(n) {}
+  std::size_t Count() const override { return n_; }
+  void Row(std::size_t i, std::string& line) const override { line += std::to_string(i); }
+  std::shared_ptr<const IJournalRows> Keep() const override { return shared_from_this(); }
+  std::size_t LongestBytes() const override { return 20; }
+
+ private:
+  std::size_t n_;
+};
+
+TJournalStore Journal(const std::string& name, std::size_t rows = 0) {
+  TJournalStore s;
+  s.Append(name);
+  if (rows > 0) s.AppendRows(std::make_shared<TManyRows>(rows));
+  return s;
+}
+
+using TKind = TJournalHistory::TKind;
+
+// Replaces the whole journal as a run does, recording the step.
+void ReplaceWhole(TJournalHistory& history, TJournalStore& journal, TJournalStore next) {
+  TJournalStore old = std::exchange(journal, std::move(next));
+  history.Record(TKind::Whole, 0, journal.Count(), std::move(old), {}, {});
+}
+
+// Replaces lines [first, first + count) as an edit does, recording the step.
+void Edit(TJournalHistory& history, TJournalStore& journal, TKind kind, std::size_t first,
+          std::size_t count, const std::vector<std::string>& lines,
+          const TJournalSelection& before = {}, const TJournalSelection& after = {}) {
+  TJournalStore old = journal.ReplaceLines(first, count, lines);
+  history.Record(kind, first, lines.size(), std::move(old), before, after);
+}
+
+TEST(JournalHistory, EditsAndWholeJournalsUndoAndRedoInTurn) {
+  TJournalHistory history;
+  TJournalStore journal = Journal("начало");
+  std::vector<std::vector<std::string>> seen = {Lines(journal)};
+  const auto keep = [&] { seen.push_back(Lines(journal)); };
+  Edit(history, journal, TKind::Edit, 1, 0, {"a", "b", "c"});
+  keep();
+  ReplaceWhole(history, journal, Journal("прогон", 30));
+  keep();
+  Edit(history, journal, TKind::Edit, 5, 20, {"вместо"});
+  keep();
+  Edit(history, journal, TKind::Edit, 0, journal.Count(), {});
+  keep();
+  ReplaceWhole(history, journal, Journal("ещё"));
+  keep();
+  for (std::size_t i = seen.size() - 1; i > 0; --i) {
+    ASSERT_TRUE(history.CanUndo()) << i;
+    history.Undo(journal);
+    EXPECT_EQ(Lines(journal), seen[i - 1]) << "undo to " << i - 1;
+  }
+  EXPECT_FALSE(history.CanUndo());
+  for (std::size_t i = 1; i < seen.size(); ++i) {
+    ASSERT_TRUE(history.CanRedo()) << i;
+    history.Redo(journal);
+    EXPECT_EQ(Lines(journal), seen[i]) << "redo to " << i;
+  }
+  // A new edit after an undo: what was undone can no longer be redone.
+  history.Undo(journal);
+  Edit(history, journal, TKind::Edit, 0, 0, {"другое"});
+  EXPECT_FALSE(history.CanRedo());
+  history.Undo(journal);
+  EXPECT_EQ(Lines(journal), seen[seen.size() - 2]);
+}
+
+TEST(JournalHistory, TypingInOneLineIsOneStepUntilSealed) {
+  TJournalHistory history;
+  TJournalStore journal = Journal("");
+  const auto typed = [](int col) { return TJournalSelection{{0, col}, {0, col}}; };
+  Edit(history, journal, TKind::Typing, 0, 1, {"a"}, typed(0), typed(1));
+  Edit(history, journal, TKind::Typing, 0, 1, {"ab"}, typed(1), typed(2));
+  Edit(history, journal, TKind::Typing, 0, 1, {"abc"}, typed(2), typed(3));
+  EXPECT_EQ(history.UndoSteps(), 1u);
+  // Typing elsewhere than where the run ended, deleting, or after Seal (the
+  // cursor moved): new steps.
+  Edit(history, journal, TKind::Typing, 0, 1, {"xabc"}, typed(0), typed(1));
+  Edit(history, journal, TKind::Deleting, 0, 1, {"abc"}, typed(1), typed(0));
+  history.Seal();
+  Edit(history, journal, TKind::Typing, 0, 1, {"yabc"}, typed(0), typed(1));
+  EXPECT_EQ(history.UndoSteps(), 4u);
+  const std::vector<std::vector<std::string>> back = {{"abc"}, {"xabc"}, {"abc"}, {""}};
+  for (const auto& lines : back) {
+    history.Undo(journal);
+    EXPECT_EQ(Lines(journal), lines);
+  }
+  // What Undo returns is where the cursor stood before the step.
+  history.Redo(journal);
+  EXPECT_EQ(history.Undo(journal), typed(0));
+}
+
+TEST(JournalHistory, OnlyTheLastFewLargeStepsAreKept) {
+  // Whole journals replaced one after another, with small edits between:
+  // undo goes back over the last kMaxLargeSteps only, and no further.
+  TJournalHistory history;
+  TJournalStore journal = Journal("0");
+  const std::size_t runs = TJournalHistory::kMaxLargeSteps + 2;
+  for (std::size_t i = 1; i <= runs; ++i) {
+    ReplaceWhole(history, journal, Journal(std::to_string(i)));
+    Edit(history, journal, TKind::Edit, 1, 0, {"заметка"});
+  }
+  std::size_t undone = 0;
+  while (history.CanUndo()) {
+    history.Undo(journal);
+    ++undone;
+  }
+  // Back to the oldest journal kept, its note taken back too.
+  EXPECT_EQ(undone, 2 * TJournalHistory::kMaxLargeSteps + 1);
+  EXPECT_EQ(Lines(journal), Lines(Journal(std::to_string(runs - TJournalHistory::kMaxLargeSteps))));
+
+  // A hand edit of very many lines is as costly as a whole journal; the
+  // steps besides the newest keep no more than kLargeStepBytes of lines.
+  TJournalHistory h2;
+  TJournalStore j2 = Journal("a", TJournalHistory::kLargeStepLines);
+  Edit(h2, j2, TKind::Edit, 0, j2.Count(), {"всё удалено"});
+  ReplaceWhole(h2, j2, Journal("b"));
+  ReplaceWhole(h2, j2, Journal("c"));
+  ReplaceWhole(h2, j2, Journal("d"));
+  EXPECT_EQ(h2.UndoSteps(), 3u);  // the edit was the oldest of four large steps
+  const std::size_t huge = TJournalHistory::kLargeStepBytes / IJournal::kKeptRowBytes + 1;
+  ReplaceWhole(h2, j2, Journal("огромный", huge));
+  ReplaceWhole(h2, j2, Journal("e"));
+  EXPECT_EQ(h2.UndoSteps(), 3u);  // the step holding the huge journal is the newest
+  ReplaceWhole(h2, j2, Journal("f"));
+  EXPECT_EQ(h2.UndoSteps(), 1u);  // now it is not: it goes, and the steps before it
+  h2.Undo(j2);
+  EXPECT_EQ(Lines(j2), std::vector<std::string>{"e"});
 }
 
 }  // namespace

@@ -1,13 +1,18 @@
 // The journal view: what it holds, editing by keyboard, selection and the
-// clipboard, and journals far larger than the window.
+// clipboard, undo and redo, the edit menu, and journals far larger than the
+// window.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QScrollBar>
 #include <QTest>
 #include <chrono>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "journalview.h"
 
@@ -118,6 +123,203 @@ TEST_F(JournalView, AMillionLinesScrollToTheEndAtOnce) {
   view.repaint();  // draws the last lines only
   QTest::keyClick(&view, Qt::Key_Home, Qt::ControlModifier);
   EXPECT_EQ(view.verticalScrollBar()->value(), 0);
+}
+
+void Undo(QWidget& w) { QTest::keyClick(&w, Qt::Key_Z, Qt::ControlModifier); }
+
+TEST_F(JournalView, EveryKindOfEditIsOneStepToUndoAndRedo) {
+  // Each action below is one step: undone in turn from the last they give
+  // back the text before each, and redone (Ctrl+Y, Ctrl+Shift+Z) the text
+  // after each again.
+  const std::vector<std::pair<const char*, std::function<void()>>> actions = {
+      {"run's lines",
+       [&] {
+         view.SetLines(Store({"Таблица", "1;2"}));
+       }},
+      {"typing a run of characters", [&] { Type(view, "заметка к прогону"); }},
+      {"Enter", [&] { QTest::keyClick(&view, Qt::Key_Return); }},
+      {"typing after Enter", [&] { Type(view, "xyz"); }},
+      {"moving, then typing",
+       [&] {
+         QTest::keyClick(&view, Qt::Key_Left);
+         Type(view, "ab");
+       }},
+      {"Backspace held",
+       [&] {
+         for (int i = 0; i < 4; ++i) QTest::keyClick(&view, Qt::Key_Backspace);
+       }},
+      {"Backspace joining lines",
+       [&] {
+         QTest::keyClick(&view, Qt::Key_Home);
+         QTest::keyClick(&view, Qt::Key_Backspace);
+       }},
+      {"Delete held",
+       [&] {
+         QTest::keyClick(&view, Qt::Key_Home, Qt::ControlModifier);
+         for (int i = 0; i < 3; ++i) QTest::keyClick(&view, Qt::Key_Delete);
+       }},
+      {"cut",
+       [&] {
+         QTest::keyClick(&view, Qt::Key_Down, Qt::ShiftModifier);
+         QTest::keyClick(&view, Qt::Key_X, Qt::ControlModifier);
+       }},
+      {"paste of lines", [&] { QTest::keyClick(&view, Qt::Key_V, Qt::ControlModifier); }},
+      {"typing over a selection",
+       [&] {
+         QTest::keyClick(&view, Qt::Key_Up, Qt::ShiftModifier);
+         Type(view, "Q");
+       }},
+      {"more lines of a run",
+       [&] {
+         view.AppendLines(Store({"a", "b"}));
+       }},
+      {"a line added", [&] { view.appendPlainText("конец"); }},
+      {"clear", [&] { view.clear(); }},
+      {"text set", [&] { view.setPlainText("новый\nтекст"); }},
+  };
+  std::vector<QString> texts = {view.toPlainText()};
+  for (const auto& [what, act] : actions) {
+    act();
+    ASSERT_NE(view.toPlainText(), texts.back()) << what << " changed nothing";
+    texts.push_back(view.toPlainText());
+  }
+  for (std::size_t i = actions.size(); i > 0; --i) {
+    Undo(view);
+    EXPECT_EQ(view.toPlainText(), texts[i - 1]) << "undo of " << actions[i - 1].first;
+  }
+  EXPECT_FALSE(view.CanUndo());
+  Undo(view);  // nothing left to undo
+  EXPECT_EQ(view.toPlainText(), texts.front());
+  for (std::size_t i = 1; i <= actions.size(); ++i) {
+    if (i % 2)
+      QTest::keyClick(&view, Qt::Key_Y, Qt::ControlModifier);
+    else
+      QTest::keyClick(&view, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(view.toPlainText(), texts[i]) << "redo of " << actions[i - 1].first;
+  }
+  EXPECT_FALSE(view.CanRedo());
+}
+
+TEST_F(JournalView, UndoPutsTheCursorBackAndANewEditEndsRedo) {
+  view.setPlainText("один\nдва");
+  QTest::keyClick(&view, Qt::Key_Down);
+  QTest::keyClick(&view, Qt::Key_End);
+  Type(view, "!");
+  QTest::keyClick(&view, Qt::Key_Home, Qt::ControlModifier);
+  Undo(view);
+  EXPECT_EQ(view.toPlainText(), "один\nдва");
+  EXPECT_EQ(view.CursorLine(), 1u);
+  EXPECT_EQ(view.CursorColumn(), 3);
+  EXPECT_TRUE(view.CanRedo());
+  Type(view, "?");
+  EXPECT_FALSE(view.CanRedo());
+  EXPECT_EQ(view.toPlainText(), "один\nдва?");
+}
+
+TEST_F(JournalView, SelectAllAndAKeyOnAMillionLinesComeBackWithOneUndo) {
+  // The whole journal typed over and back, again and again, at the cost of a
+  // few records: its lines are moved into the step and back, never copied.
+  TJournalStore big;
+  for (int i = 0; i < 1000000; ++i) big.Append("  " + std::to_string(i) + "   1,23456789012345");
+  view.SetLines(std::move(big));
+  const QString last = "  999999   1,23456789012345";
+  view.ShowLineAtTop(500000);
+  const auto start = std::chrono::steady_clock::now();
+  for (int round = 0; round < 40; ++round) {
+    QTest::keyClick(&view, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(&view, "x");
+    ASSERT_EQ(view.LineCount(), 1u);
+    Undo(view);
+    ASSERT_EQ(view.LineCount(), 1000001u);
+    ASSERT_TRUE(view.HasSelection());                      // the selection is back as well,
+    ASSERT_EQ(view.verticalScrollBar()->value(), 500000);  // and the lines in sight
+    QTest::keyClick(&view, Qt::Key_Y, Qt::ControlModifier);
+    ASSERT_EQ(view.toPlainText(), "x");
+    Undo(view);
+  }
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  // Here about 0.03 s for the 40 rounds; a million lines copied into each
+  // step and back would cost far more.
+  EXPECT_LT(seconds, 1.0);
+  QTest::keyClick(&view, Qt::Key_End, Qt::ControlModifier);
+  EXPECT_EQ(view.SelectedText(), "");
+  QTest::keyClick(&view, Qt::Key_Up);
+  QTest::keyClick(&view, Qt::Key_End, Qt::ShiftModifier);
+  EXPECT_EQ(view.SelectedText(), last);
+}
+
+// The edit menu's items, in order: text, shortcut shown, enabled.
+struct TItem {
+  std::string text;
+  std::string keys;
+  bool enabled;
+  friend bool operator==(const TItem&, const TItem&) = default;
+  friend void PrintTo(const TItem& i, std::ostream* os) {
+    *os << (i.text.empty() ? "----" : i.text) << " " << i.keys << (i.enabled ? "" : " (off)");
+  }
+};
+
+std::vector<TItem> Items(QMenu* menu) {
+  std::vector<TItem> items;
+  for (QAction* a : menu->actions()) {
+    if (a->isSeparator())
+      items.push_back({"", "", true});
+    else
+      items.push_back(
+          {a->text().toStdString(), a->shortcut().toString().toStdString(), a->isEnabled()});
+  }
+  return items;
+}
+
+std::vector<TItem> Menu(bool undo, bool redo, bool selection, bool paste, bool selectAll) {
+  return {{"Отменить", "Ctrl+Z", undo},
+          {"Повторить", "Ctrl+Y", redo},
+          {"", "", true},
+          {"Вырезать", "Ctrl+X", selection},
+          {"Копировать", "Ctrl+C", selection},
+          {"Вставить", "Ctrl+V", paste},
+          {"Удалить", "Del", selection},
+          {"", "", true},
+          {"Выделить всё", "Ctrl+A", selectAll}};
+}
+
+TEST_F(JournalView, TheEditMenuOffersWhatCanBeDone) {
+  const auto menu = [this] {
+    std::unique_ptr<QMenu> m(view.CreateContextMenu());
+    return Items(m.get());
+  };
+  QGuiApplication::clipboard()->clear();
+  EXPECT_EQ(menu(), Menu(false, false, false, false, false));  // an empty journal
+  view.appendPlainText("строка");
+  EXPECT_EQ(menu(), Menu(true, false, false, false, true));
+  QTest::keyClick(&view, Qt::Key_Right, Qt::ShiftModifier);
+  EXPECT_EQ(menu(), Menu(true, false, true, false, true));
+  QTest::keyClick(&view, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(menu(), Menu(true, false, true, true, true));
+  QTest::keyClick(&view, Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(menu(), Menu(true, false, true, true, false));  // all of it selected
+  Undo(view);
+  EXPECT_EQ(menu(), Menu(false, true, false, true, false));
+
+  // The right mouse button opens it; its items act on the journal.
+  view.setPlainText("первая\nвторая");
+  QTest::keyClick(&view, Qt::Key_End, Qt::ShiftModifier);
+  const QPoint at = view.viewport()->rect().center();
+  QContextMenuEvent click(QContextMenuEvent::Mouse, at, view.viewport()->mapToGlobal(at));
+  QApplication::sendEvent(view.viewport(), &click);
+  auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  ASSERT_NE(popup, nullptr);
+  EXPECT_EQ(Items(popup), Menu(true, false, true, true, true));
+  popup->actions()[6]->trigger();  // Удалить
+  popup->close();
+  EXPECT_EQ(view.toPlainText(), "\nвторая");
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "с");  // the clipboard kept
+  std::unique_ptr<QMenu> again(view.CreateContextMenu());
+  again->actions()[0]->trigger();  // Отменить
+  EXPECT_EQ(view.toPlainText(), "первая\nвторая");
+  again->actions()[8]->trigger();  // Выделить всё
+  EXPECT_EQ(view.SelectedText(), "первая\nвторая");
 }
 
 }  // namespace

@@ -1,10 +1,14 @@
 // The window driven from the keyboard alone: the order of the Tab key, moving
-// into the function list without choosing from it, and the menu by F10 and Alt.
+// into the function list without choosing from it, the menu by F10 and Alt,
+// the speed buttons' commands by their keys, and undo in the journal.
 #include <QApplication>
+#include <QFile>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
+#include <set>
 
 #include "core/appstate.h"
 #include "core/run.h"
@@ -159,6 +163,202 @@ TEST_F(WindowKeyboard, F10AndAltAloneOpenTheMenu) {
   Key(Qt::Key_F10, Qt::ShiftModifier);
   EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
   EXPECT_EQ(FocusName(), "EditXB");
+}
+
+// --- the speed buttons' commands ---
+
+TEST_F(WindowKeyboard, TheButtonsCommandsHaveKeysNoEditUses) {
+  // The menus after "Анализ" and their keys, as the README lists them.
+  std::vector<std::string> titles;
+  for (QAction* m : form->MainMenu1->actions()) titles.push_back(m->text().toStdString());
+  EXPECT_EQ(titles, (std::vector<std::string>{"Файлы", "Функция", "Анализ", "Задатчик",
+                                              "Калькулятор", "Журнал", "Графики"}));
+  EXPECT_EQ(form->N7->actions().front(), form->Calculate1);
+  EXPECT_EQ(form->Calculate1->text().toStdString(), "Вычислить");
+
+  // Every key belongs to one command, and none is a key the edits, the
+  // journal or the lists take for themselves.
+  std::set<QKeySequence> seen;
+  const QKeySequence::StandardKey editKeys[] = {QKeySequence::Undo,
+                                                QKeySequence::Redo,
+                                                QKeySequence::Cut,
+                                                QKeySequence::Copy,
+                                                QKeySequence::Paste,
+                                                QKeySequence::Delete,
+                                                QKeySequence::SelectAll,
+                                                QKeySequence::Deselect,
+                                                QKeySequence::MoveToNextWord,
+                                                QKeySequence::DeleteEndOfLine,
+                                                QKeySequence::DeleteStartOfWord,
+                                                QKeySequence::InsertLineSeparator};
+  for (QAction* m : form->MainMenu1->actions()) {
+    for (QAction* a : m->menu()->actions()) {
+      if (a->shortcut().isEmpty()) continue;
+      SCOPED_TRACE(a->text().toStdString());
+      EXPECT_TRUE(seen.insert(a->shortcut()).second)
+          << "twice: " << a->shortcut().toString().toStdString();
+      for (const auto k : editKeys)
+        for (const QKeySequence& taken : QKeySequence::keyBindings(k))
+          EXPECT_NE(a->shortcut(), taken);
+      const QKeyCombination c = a->shortcut()[0];
+      EXPECT_NE(c, QKeyCombination(Qt::CTRL, Qt::Key_Y));  // the journal's redo
+      EXPECT_NE(c.key(), Qt::Key_F4);                      // opens a combo box's list
+      EXPECT_NE(c.key(), Qt::Key_F10);                     // opens the menu
+      EXPECT_TRUE(c.keyboardModifiers() == Qt::NoModifier
+                      ? c.key() >= Qt::Key_F1 && c.key() <= Qt::Key_F35
+                      : (c.keyboardModifiers() & Qt::ControlModifier) != 0)
+          << "a plain key would be typed into the edits";
+    }
+  }
+  EXPECT_EQ(seen.size(), 12u);
+}
+
+TEST_F(WindowKeyboard, F9AndEnterInThePointCountRunAsTheButtonDoes) {
+  PickFunction(10);
+  Click("SpButCalcDTF");
+  const QString byButton = form->MemoReport->toPlainText();
+  ASSERT_EQ(JournalLines().size(), 600u);
+  // F9 wherever the focus is, the journal included.
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{form->EditXB, form->MemoReport, form->LBoxSelFunc}) {
+    SCOPED_TRACE(w->objectName().toStdString());
+    form->MemoReport->setPlainText("до");
+    w->setFocus();
+    Key(Qt::Key_F9);
+    EXPECT_EQ(form->MemoReport->toPlainText(), byButton);
+  }
+  // Enter in "Число точек" runs; in another edit it does not.
+  form->MemoReport->setPlainText("до");
+  form->EditXB->setFocus();
+  Key(Qt::Key_Return);
+  EXPECT_EQ(form->MemoReport->toPlainText(), "до");
+  form->EditNumP->setFocus();
+  Key(Qt::Key_Return);
+  EXPECT_EQ(form->MemoReport->toPlainText(), byButton);
+  form->MemoReport->setPlainText("до");
+  Key(Qt::Key_Enter, Qt::KeypadModifier);
+  EXPECT_EQ(form->MemoReport->toPlainText(), byButton);
+  // The handler's boxes too: the run refuses what the button refuses.
+  SetText("EditNumP", "x");
+  Key(Qt::Key_F9);
+  EXPECT_EQ(TakeBoxes().size(), 1u);
+}
+
+TEST_F(WindowKeyboard, KeysOfTheCalculatorAndTheValueSetterDoWhatTheButtonsDo) {
+  // Each key against its button, from the same start; no two commands give
+  // the same result, so a key wired to a neighbouring button shows.
+  struct Case {
+    Qt::KeyboardModifiers mods;
+    Qt::Key key;
+    const char* button;
+    const char* focus;
+  };
+  const Case cases[] = {
+      {Qt::ControlModifier, Qt::Key_1, "SpButPlus", "EditOp1"},
+      {Qt::ControlModifier, Qt::Key_2, "SpButMinus", "EditOp2"},
+      {Qt::ControlModifier, Qt::Key_3, "SpButMult", "EditRes"},
+      {Qt::ControlModifier, Qt::Key_4, "SpButDiv", "EditOp1"},
+      {Qt::ControlModifier, Qt::Key_5, "SpButFunc", "EditOp1"},
+      {Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_P, "SpButPi", "EditScale"},
+      {Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_E, "SpButE", "EditScale"},
+  };
+  form->CbBoxSelFunc->setCurrentIndex(1);  // Корень (Op1)
+  const auto state = [this] {
+    return Text("EditRes") + " | " + Text("EditXB") + " | " + Text("EditXE");
+  };
+  const auto reset = [this] {
+    SetText("EditOp1", "6");
+    SetText("EditOp2", "3");
+    SetText("EditRes", "");
+    SetText("EditScale", "2");
+    SetText("EditXE", "1");
+  };
+  std::set<std::string> results;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    reset();
+    Click(c.button);
+    const std::string byButton = state();
+    reset();
+    Ctl<QWidget>(c.focus)->setFocus();
+    Key(c.key, c.mods);
+    EXPECT_EQ(state(), byButton);
+    EXPECT_TRUE(results.insert(byButton).second) << byButton;
+  }
+}
+
+TEST_F(WindowKeyboard, KeysOfTheJournalCommandAndTheGraphSaves) {
+  PickFunction(10);
+  Click("SpButCalcDTF");
+  // Ctrl+J: "Сохранить журнал в файл" asks for a name, "Очистить журнал"
+  // clears it.
+  form->EditXB->setFocus();
+  form->CBoxReportCmd->setCurrentIndex(1);
+  dialogs.saveAnswers.push_back(std::nullopt);
+  Key(Qt::Key_J, Qt::ControlModifier);
+  EXPECT_EQ(TakeBoxes().size(), 1u);
+  form->CBoxReportCmd->setCurrentIndex(0);
+  Key(Qt::Key_J, Qt::ControlModifier);
+  EXPECT_TRUE(form->MemoReport->IsEmpty());
+
+  // Each graph saved by its key is the file its button saves, and the three
+  // differ.
+  Click("SpButCalcDTF");
+  QTemporaryDir dir;
+  const auto read = [](const QString& name) {
+    QFile f(name);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  };
+  const std::pair<Qt::Key, const char*> saves[] = {{Qt::Key_F5, "SpButSavePolinomGraphic"},
+                                                   {Qt::Key_F6, "SpButSaveGraphIntegtal"},
+                                                   {Qt::Key_F7, "SpButSaveAbsErrorGraphic"}};
+  std::set<QByteArray> images;
+  for (const auto& [key, button] : saves) {
+    SCOPED_TRACE(button);
+    const QString byKey = dir.filePath(QStringLiteral("key.jpg"));
+    const QString byButton = dir.filePath(QStringLiteral("button.jpg"));
+    dialogs.saveAnswers.push_back(byKey.toStdString());
+    Key(key);
+    dialogs.saveAnswers.push_back(byButton.toStdString());
+    Click(button);
+    EXPECT_EQ(TakeBoxes().size(), 2u);
+    const QByteArray image = read(byKey);
+    EXPECT_FALSE(image.isEmpty());
+    EXPECT_EQ(image, read(byButton));
+    EXPECT_TRUE(images.insert(image).second);
+  }
+}
+
+// --- undo in the journal ---
+
+TEST_F(WindowKeyboard, ARunAndTheJournalCommandAreEachOneStepToUndo) {
+  form->MemoReport->setFocus();
+  QTest::keyClicks(form->MemoReport, "my note");
+  const QString note = form->MemoReport->toPlainText();
+  PickFunction(10);
+  Key(Qt::Key_F9);
+  const QString first = form->MemoReport->toPlainText();
+  PickFunction(0);
+  Key(Qt::Key_F9);
+  const QString second = form->MemoReport->toPlainText();
+  ASSERT_NE(first, second);
+  form->MemoReport->setFocus();
+  Key(Qt::Key_J, Qt::ControlModifier);  // clears the journal
+  EXPECT_TRUE(form->MemoReport->IsEmpty());
+  // Select all and type: the journal gone, but for one Ctrl+Z.
+  Key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(form->MemoReport->toPlainText(), second);
+  Key(Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(form->MemoReport, "q");
+  EXPECT_EQ(form->MemoReport->toPlainText(), "q");
+  for (const QString& back : {second, first, note}) {
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(form->MemoReport->toPlainText(), back);
+  }
+  for (const QString& again : {first, second}) {
+    Key(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(form->MemoReport->toPlainText(), again);
+  }
 }
 
 }  // namespace

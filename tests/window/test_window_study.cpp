@@ -46,12 +46,13 @@ class WindowStudy : public WindowTest {
 
 TEST_F(WindowStudy, MenuAfterFilesOpensTheWindowWithItsTwoTabs) {
   const auto menus = form->MainMenu1->actions();
-  ASSERT_EQ(menus.size(), 3);  // Файлы, Функция, Анализ
+  ASSERT_GE(menus.size(), 3);  // Файлы, Функция, Анализ, then the buttons' commands
   EXPECT_EQ(menus[0]->menu(), form->N1);
   EXPECT_EQ(menus[2]->text().toStdString(), "Анализ");
   const auto items = form->N7->actions();
-  ASSERT_EQ(items.size(), 1);
-  EXPECT_EQ(items[0]->text().toStdString(), "Сходимость ряда...");
+  ASSERT_EQ(items.size(), 2);
+  EXPECT_EQ(items[0]->text().toStdString(), "Вычислить");  // the run, F9
+  EXPECT_EQ(items[1]->text().toStdString(), "Сходимость ряда...");
 
   EXPECT_EQ(form->FormConvergence(), nullptr);  // made when first opened
   TConvergenceForm* study = Open();

@@ -52,7 +52,7 @@ TShownBox OpenBox() { return {TShownBox::Kind::OpenDialog, kTableFileFilter}; }
 
 TEST_F(WindowUserFunc, MenuFunctionFollowsFiles) {
   const auto top = form->MainMenu1->actions();
-  ASSERT_EQ(top.size(), 3);  // Файлы, Функция, Анализ
+  ASSERT_GE(top.size(), 3);  // Файлы, Функция, Анализ, then the buttons' commands
   EXPECT_EQ(top[0]->menu(), form->N1);
   EXPECT_EQ(top[1]->menu(), form->N4);
   EXPECT_EQ(top[2]->menu(), form->N7);
