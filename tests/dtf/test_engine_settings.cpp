@@ -3,6 +3,7 @@
 
 #include <climits>
 #include <fstream>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -13,6 +14,11 @@ using namespace fa::base;
 using namespace fa::dtf;
 
 namespace {
+
+// The texts of refusals (the same text may sit at different addresses).
+std::vector<std::string> Texts(const std::vector<const char*>& refusals) {
+  return {refusals.begin(), refusals.end()};
+}
 
 class EngineSettings : public DialogTest {
  protected:
@@ -91,10 +97,10 @@ TEST_F(EngineSettings, OrderOfTheSettersDecides) {
   // An inverted interval: the refusals in the order the bounds were tried.
   TDTF03 e;
   EXPECT_TRUE(e.SetInterval(-pi, pi).empty());
-  EXPECT_EQ(e.SetInterval(2, 1), std::vector<const char*>{kEndNotAboveStartText});
+  EXPECT_EQ(Texts(e.SetInterval(2, 1)), std::vector<std::string>{kEndNotAboveStartText});
   EXPECT_EQ(e.XB, 2);
-  EXPECT_EQ(e.SetInterval(5, -5),
-            (std::vector<const char*>{kEndNotAboveStartText, kStartNotBelowEndText}));
+  EXPECT_EQ(Texts(e.SetInterval(5, -5)),
+            (std::vector<std::string>{kEndNotAboveStartText, kStartNotBelowEndText}));
   EXPECT_EQ(e.XB, 2);
   EXPECT_EQ(e.XE, pi);
 }
