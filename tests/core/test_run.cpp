@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <mutex>
 #include <new>
 #include <regex>
 #include <string>
@@ -558,7 +559,9 @@ TEST_F(RunTest, ProgressGoesThroughTheStagesInOrder) {
   TProgress progress;
   std::vector<TRunStage> stages;
   std::vector<double> lastFraction(kRunStageCount, 0.0);
+  std::mutex seen;  // reports come from every thread of a stage
   progress.Watch = [&](TRunStage stage, std::uint64_t) {
+    const std::lock_guard<std::mutex> lock(seen);
     if (stages.empty() || stages.back() != stage) stages.push_back(stage);
     lastFraction[static_cast<std::size_t>(stage)] = progress.StageFraction();
   };
