@@ -456,30 +456,21 @@ TRunOutcome ComputeRun(const TRunRequest& request, TRunTables tables, TProgress*
   TRunOutcome out;
   out.Tables = std::move(tables);
   out.Journal = TRecordedJournal(request.JournalLineBytes);
-  // The engine reports through progress while this run has it.
-  struct TEngineProgress {
-    TRunTables& t;
-    TProgress* p;
-    void Set(TProgress* to) const {
-      if (t.Dtf) t.Dtf->Progress = to;
-    }
-  } engine{out.Tables, progress};
+  // The engine reports through progress while this run has it; the
+  // outcome's engine does not keep it.
+  if (out.Tables.Dtf) out.Tables.Dtf->Progress = progress;
   const TTransformProgress transforms(progress);
   try {
-    engine.Set(progress);
     Compute(request, out, progress);
-    engine.Set(nullptr);
-  } catch (const EFloatError&) {
-    engine.Set(nullptr);
-    out.End = TRunEnd::Failed;
-    out.Failure = std::current_exception();
-  } catch (const std::bad_alloc&) {
-    engine.Set(nullptr);
-    out.End = TRunEnd::Failed;
-    out.Failure = std::current_exception();
   } catch (const ECancelled&) {
     CancelRun(out);
+  } catch (const EFloatError&) {
+    out.Failure = std::current_exception();
+  } catch (const std::bad_alloc&) {
+    out.Failure = std::current_exception();
   }
+  if (out.Failure) out.End = TRunEnd::Failed;
+  if (out.Tables.Dtf) out.Tables.Dtf->Progress = nullptr;
   return out;
 }
 
