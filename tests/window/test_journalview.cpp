@@ -9,7 +9,6 @@
 #include <QMenu>
 #include <QScrollBar>
 #include <QTest>
-#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -224,7 +223,20 @@ TEST_F(JournalView, SelectAllAndAKeyOnAMillionLinesComeBackWithOneUndo) {
   view.SetLines(std::move(big));
   const QString last = "  999999   1,23456789012345";
   view.ShowLineAtTop(500000);
-  const auto start = std::chrono::steady_clock::now();
+  // Where the text of a line lies: the same place after the rounds if the
+  // lines went into the steps and came back without being copied.
+  const auto where = [&](std::size_t line) {
+    static constexpr std::string_view sep = "\n";
+    std::size_t i = 0;
+    const char* at = nullptr;
+    view.ForEachPiece(sep, [&](std::string_view piece) {
+      if (piece.data() == sep.data()) return;
+      if (i++ == line) at = piece.data();
+    });
+    return at;
+  };
+  const char* const before = where(500000);
+  ASSERT_NE(before, nullptr);
   for (int round = 0; round < 40; ++round) {
     QTest::keyClick(&view, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(&view, "x");
@@ -237,11 +249,7 @@ TEST_F(JournalView, SelectAllAndAKeyOnAMillionLinesComeBackWithOneUndo) {
     ASSERT_EQ(view.toPlainText(), "x");
     Undo(view);
   }
-  const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  // Here about 0.03 s for the 40 rounds; a million lines copied into each
-  // step and back would cost far more.
-  EXPECT_LT(seconds, 1.0);
+  EXPECT_EQ(where(500000), before);
   QTest::keyClick(&view, Qt::Key_End, Qt::ControlModifier);
   EXPECT_EQ(view.SelectedText(), "");
   QTest::keyClick(&view, Qt::Key_Up);
