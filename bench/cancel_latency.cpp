@@ -3,7 +3,7 @@
 // is cancelled at random moments; printed: the stage it was in and the time
 // from Cancel until the computation had returned.
 //
-//   bench_cancel_latency [POINTS [CANCELS]]
+//   bench_cancel_latency [POINTS [CANCELS [SECONDS]]]
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +23,11 @@ using namespace fa::base;
 using namespace fa::core;
 using namespace fa::numtext;
 
+// A journal that keeps the tables' rows, as the window's does.
+struct TKeepingJournal : TJournal {
+  std::uint64_t HeldLineBytes() const override { return kKeptRowBytes; }
+};
+
 int main(int argc, char** argv) {
   const std::string points = argc > 1 ? argv[1] : "16777217";
   const int cancels = argc > 2 ? std::atoi(argv[2]) : 10;
@@ -36,7 +41,7 @@ int main(int argc, char** argv) {
     TPlainEdit n(points), xb("-3.14159265358979"), xe("3.14159265358979"), parm("1");
     const TRunInputs in{n, xb, xe, parm};
     ScriptedDialogs dialogs;
-    TJournal journal;
+    TKeepingJournal journal;
     BeginRun(s, journal);
     const auto request = ReadRunRequest(s, in, journal, dialogs);
     if (!request) return 1;
@@ -54,7 +59,8 @@ int main(int argc, char** argv) {
       KeepJournal(out);
       returned = std::chrono::steady_clock::now();
     });
-    const double wait = std::uniform_real_distribution<double>(0.2, 20.0)(random);
+    double wait = std::uniform_real_distribution<double>(0.2, 20.0)(random);
+    if (argc > 3) wait = std::atof(argv[3]);  // a moment of one's own, to look closer
     std::this_thread::sleep_for(std::chrono::duration<double>(wait));
     const TRunStage stage = progress.Stage();
     const double fraction = progress.StageFraction();

@@ -70,7 +70,7 @@ void TRecordedJournal::AddLines(std::string_view text) {
 }
 
 void TRecordedJournal::AddRows(const IJournalRows& rows) {
-  entries_.push_back({TEntry::Kind::Rows, {}, rows.Share()});
+  entries_.push_back({TEntry::Kind::Rows, {}, keepNow_ ? rows.Keep(progress_) : rows.Share()});
 }
 
 void TRecordedJournal::KeepRows() {

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/progress.h"
+
 namespace fa::base {
 
 // The rows of a journal table, one line each, whose text can be made at any
@@ -22,8 +24,9 @@ class IJournalRows {
   virtual void Row(std::size_t i, std::string& line) const = 0;
   // Rows that give the same text and keep the values they need themselves
   // (these rows may read arrays that change after the report), for a journal
-  // that keeps rows rather than their text.
-  virtual std::shared_ptr<const IJournalRows> Keep() const = 0;
+  // that keeps rows rather than their text. With a progress, a stopped run
+  // ends the keeping at its next block (ECancelled).
+  virtual std::shared_ptr<const IJournalRows> Keep(TProgress* progress = nullptr) const = 0;
   // Rows that give the same text from the same values, read where they are now
   // when the rows can (cheap), else kept (Keep): valid for as long as the
   // values they read neither change nor go.
@@ -89,6 +92,12 @@ class TRecordedJournal : public IJournal {
   // The tables' values kept by the journal itself (IJournalRows::Keep): it
   // no longer reads them where they were.
   void KeepRows();
+  // From now on each table is kept as it is recorded, following progress: a
+  // table whose keeping is stopped is not recorded.
+  void KeepAsRecorded(TProgress* progress) {
+    keepNow_ = true;
+    progress_ = progress;
+  }
 
  private:
   struct TEntry {
@@ -101,6 +110,8 @@ class TRecordedJournal : public IJournal {
 
   std::vector<TEntry> entries_;
   std::uint64_t heldLineBytes_;
+  bool keepNow_ = false;
+  TProgress* progress_ = nullptr;
 };
 
 // Appends one line per row 0..count-1 to the journal, in order: row(i, text)

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <memory>
 
 namespace fa::base {
 
@@ -55,6 +56,23 @@ class TProgress {
   std::atomic<std::uint64_t> done_{0};
   std::atomic<bool> cancelled_{false};
 };
+
+// Runs work() so that a run the user stops need not wait for it. With a
+// progress, work() runs on a thread of its own while the calling thread
+// waits and watches for the user's Cancel: once that comes, the thread is
+// told to stop (LeftWorkStop) and left to end on its own, holding `keep`,
+// and ECancelled is thrown here at once. So work() must write nothing but
+// memory that keep holds, and read nothing the caller may free. Without a
+// progress, or when no thread can be started, work() runs here.
+void RunLeavable(const TProgress* progress, std::function<void()> work, std::shared_ptr<void> keep);
+// On the thread of such work, and on the threads it hands work to: the
+// flag set once it was left; null elsewhere.
+const std::atomic<bool>* LeftWorkStop();
+// The same flag passed to a helper thread of that work.
+void SetLeftWorkStop(const std::atomic<bool>* stop);
+// Waits until all work left running has ended (before a new run starts, and
+// before the program's libraries go at exit).
+void WaitForLeftWork();
 
 // Progress of an optional reporter: nothing without one.
 inline void ProgressStep(TProgress* p, std::uint64_t units = 1) {

@@ -1,6 +1,7 @@
 #include "core/reports.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -13,6 +14,7 @@
 
 #include "base/bigmem.h"
 #include "base/fp.h"
+#include "base/parallel.h"
 #include "numtext/numtext.h"
 
 namespace fa::core {
@@ -67,6 +69,7 @@ struct TColumnBound {
   void Add(Extended v) {
     if (std::isfinite(v)) maxAbs = std::max(maxAbs, std::fabs(v));
   }
+  void Merge(const TColumnBound& other) { maxAbs = std::max(maxAbs, other.maxAbs); }
   std::size_t Fixed(int width, int precision) const {
     const std::size_t digits = 1 + std::min<std::size_t>(IntegerDigits(maxAbs), 19) + 1 +
                                static_cast<std::size_t>(precision);
@@ -79,21 +82,57 @@ std::size_t IndexBound(int width, std::size_t count) {
   return std::max<std::size_t>(static_cast<std::size_t>(width), std::to_string(count).size() + 1);
 }
 
-// The points (Xi, Yi) packed.
-std::shared_ptr<const TPackedValues> PackPoints(const TGraphPoint* points, std::size_t count) {
-  auto packed = std::make_shared<TPackedValues>(count, 2);
-  for (std::size_t i = 0; i < count; ++i) {
-    packed->Set(i, 0, points[i].X);
-    packed->Set(i, 1, points[i].Y);
+// Rows kept at a time: the keeping of a large table is spread over the
+// cores in blocks of rows, and a stopped run ends it at the next block.
+constexpr std::size_t kKeepRows = 65536;
+// A row costs about as much to keep as a sine.
+template <class Body>
+void InRowBlocks(std::size_t count, TProgress* progress, const Body& body) {
+  const std::size_t blocks = (count + kKeepRows - 1) / kKeepRows;
+  RunIndexed(WorkerCount(count), blocks, 1, [&](std::size_t b) {
+    ProgressStep(progress, 0);
+    const std::size_t begin = b * kKeepRows;
+    body(b, begin, std::min(count, begin + kKeepRows));
+  });
+}
+
+// Column bounds gathered block by block (one set of `columns` per block) and
+// merged.
+class TBlockBounds {
+ public:
+  TBlockBounds(std::size_t count, std::size_t columns)
+      : columns_(columns), bounds_((count + kKeepRows - 1) / kKeepRows * columns) {}
+  TColumnBound* Of(std::size_t block) { return &bounds_[block * columns_]; }
+  TColumnBound Merged(std::size_t column) const {
+    TColumnBound all;
+    for (std::size_t i = column; i < bounds_.size(); i += columns_) all.Merge(bounds_[i]);
+    return all;
   }
+
+ private:
+  std::size_t columns_;
+  std::vector<TColumnBound> bounds_;
+};
+
+// The points (Xi, Yi) packed.
+std::shared_ptr<const TPackedValues> PackPoints(const TGraphPoint* points, std::size_t count,
+                                                TProgress* progress) {
+  auto packed = std::make_shared<TPackedValues>(count, 2);
+  InRowBlocks(count, progress, [&](std::size_t, std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end; ++i) {
+      packed->Set(i, 0, points[i].X);
+      packed->Set(i, 1, points[i].Y);
+    }
+  });
   return packed;
 }
 
 // The packed points of the first count points: those kept, when they hold the
 // same values bit for bit; else packed afresh (and kept, with a keeper).
 std::shared_ptr<const TPackedValues> KeptPoints(const TKeptFuncPoints* keeper,
-                                                const TGraphPoint* points, std::size_t count) {
-  return keeper ? keeper->Get(points, count) : PackPoints(points, count);
+                                                const TGraphPoint* points, std::size_t count,
+                                                TProgress* progress) {
+  return keeper ? keeper->Get(points, count, progress) : PackPoints(points, count, progress);
 }
 
 // The function table: i, Xi, Yi.
@@ -111,20 +150,26 @@ struct TFuncRowFormat {
 class TFuncRowsKept : public IJournalRows, public std::enable_shared_from_this<TFuncRowsKept> {
  public:
   TFuncRowsKept(const TFuncRowFormat& format, const TGraphPoint* tab, std::size_t count,
-                const TKeptFuncPoints* keeper)
-      : format_(format), points_(KeptPoints(keeper, tab, count)), count_(count) {
-    TColumnBound bx, by;
-    for (std::size_t i = 0; i < count_; ++i) {
-      bx.Add(tab[i].X);
-      by.Add(tab[i].Y);
-    }
-    longest_ = IndexBound(3, count_) + 6 + bx.Fixed(24, 16) + by.Fixed(24, 16);
+                const TKeptFuncPoints* keeper, TProgress* progress)
+      : format_(format), points_(KeptPoints(keeper, tab, count, progress)), count_(count) {
+    TBlockBounds bounds(count, 2);
+    InRowBlocks(count, progress, [&](std::size_t b, std::size_t begin, std::size_t end) {
+      TColumnBound* bound = bounds.Of(b);
+      for (std::size_t i = begin; i < end; ++i) {
+        bound[0].Add(tab[i].X);
+        bound[1].Add(tab[i].Y);
+      }
+    });
+    longest_ =
+        IndexBound(3, count_) + 6 + bounds.Merged(0).Fixed(24, 16) + bounds.Merged(1).Fixed(24, 16);
   }
   std::size_t Count() const override { return count_; }
   void Row(std::size_t i, std::string& line) const override {
     format_.Row(line, i, points_->Get(i, 0), points_->Get(i, 1));
   }
-  std::shared_ptr<const IJournalRows> Keep() const override { return shared_from_this(); }
+  std::shared_ptr<const IJournalRows> Keep(TProgress* = nullptr) const override {
+    return shared_from_this();
+  }
   std::size_t LongestBytes() const override { return longest_; }
 
  private:
@@ -147,8 +192,9 @@ class TFuncRows : public IJournalRows {
   void Row(std::size_t i, std::string& line) const override {
     format_.Row(line, i, tab_[i].X, tab_[i].Y);
   }
-  std::shared_ptr<const IJournalRows> Keep() const override {
-    return std::make_shared<const TFuncRowsKept>(format_, tab_, count_, kept_ ? &keeper_ : nullptr);
+  std::shared_ptr<const IJournalRows> Keep(TProgress* progress = nullptr) const override {
+    return std::make_shared<const TFuncRowsKept>(format_, tab_, count_, kept_ ? &keeper_ : nullptr,
+                                                 progress);
   }
   std::shared_ptr<const IJournalRows> Share() const override {
     return std::make_shared<const TFuncRows>(*this);
@@ -183,28 +229,35 @@ struct TApproxRowFormat {
 class TApproxRowsKept : public IJournalRows, public std::enable_shared_from_this<TApproxRowsKept> {
  public:
   TApproxRowsKept(const TApproxRowFormat& format, const TGraphPoint* funcTab,
-                  const TGraphPoint* approxTab, std::size_t count, const TKeptFuncPoints* keeper)
+                  const TGraphPoint* approxTab, std::size_t count, const TKeptFuncPoints* keeper,
+                  TProgress* progress)
       : format_(format),
-        points_(KeptPoints(keeper, funcTab, count)),
+        points_(KeptPoints(keeper, funcTab, count, progress)),
         series_(count, 1),
         count_(count) {
-    TColumnBound bx, by, bs, be;
-    for (std::size_t i = 0; i < count; ++i) {
-      const Extended x = funcTab[i].X, y = funcTab[i].Y, s = approxTab[i].Y;
-      series_.Set(i, 0, s);
-      bx.Add(x);
-      by.Add(y);
-      bs.Add(s);
-      be.Add(s - y);
-    }
-    longest_ = IndexBound(4, count_) + 12 + bx.Fixed(12, 6) + by.Fixed(12, 6) + bs.Fixed(12, 6) +
-               be.Fixed(22, 16);
+    TBlockBounds bounds(count, 4);
+    InRowBlocks(count, progress, [&](std::size_t b, std::size_t begin, std::size_t end) {
+      TColumnBound* bound = bounds.Of(b);
+      for (std::size_t i = begin; i < end; ++i) {
+        const Extended x = funcTab[i].X, y = funcTab[i].Y, s = approxTab[i].Y;
+        series_.Set(i, 0, s);
+        bound[0].Add(x);
+        bound[1].Add(y);
+        bound[2].Add(s);
+        bound[3].Add(s - y);
+      }
+    });
+    longest_ = IndexBound(4, count_) + 12 + bounds.Merged(0).Fixed(12, 6) +
+               bounds.Merged(1).Fixed(12, 6) + bounds.Merged(2).Fixed(12, 6) +
+               bounds.Merged(3).Fixed(22, 16);
   }
   std::size_t Count() const override { return count_; }
   void Row(std::size_t i, std::string& line) const override {
     format_.Row(line, i, points_->Get(i, 0), points_->Get(i, 1), series_.Get(i, 0));
   }
-  std::shared_ptr<const IJournalRows> Keep() const override { return shared_from_this(); }
+  std::shared_ptr<const IJournalRows> Keep(TProgress* = nullptr) const override {
+    return shared_from_this();
+  }
   std::size_t LongestBytes() const override { return longest_; }
 
  private:
@@ -228,9 +281,9 @@ class TApproxRows : public IJournalRows {
   void Row(std::size_t i, std::string& line) const override {
     format_.Row(line, i, funcTab_[i].X, funcTab_[i].Y, approxTab_[i].Y);
   }
-  std::shared_ptr<const IJournalRows> Keep() const override {
+  std::shared_ptr<const IJournalRows> Keep(TProgress* progress = nullptr) const override {
     return std::make_shared<const TApproxRowsKept>(format_, funcTab_, approxTab_, count_,
-                                                   kept_ ? &keeper_ : nullptr);
+                                                   kept_ ? &keeper_ : nullptr, progress);
   }
   std::shared_ptr<const IJournalRows> Share() const override {
     return std::make_shared<const TApproxRows>(*this);
@@ -264,25 +317,33 @@ struct TCoeffRowFormat {
 
 class TCoeffRowsKept : public IJournalRows, public std::enable_shared_from_this<TCoeffRowsKept> {
  public:
-  TCoeffRowsKept(const TCoeffRowFormat& format, const TDTF03& dtf, std::size_t count)
+  TCoeffRowsKept(const TCoeffRowFormat& format, const TDTF03& dtf, std::size_t count,
+                 TProgress* progress)
       : format_(format), values_(format.Values() ? count : 0, 2), count_(count) {
     if (!format_.Values()) return;
-    TColumnBound ba, bb;
-    for (std::size_t n = 0; n < count; ++n) {
-      const TDTF03::TCoeffRow row = dtf.Coefficients(static_cast<std::int32_t>(n));
-      const Extended a = format_.style == 0 ? row.C : row.A, b = format_.style == 0 ? row.P : row.B;
-      values_.Set(n, 0, a);
-      values_.Set(n, 1, b);
-      ba.Add(a);
-      bb.Add(b);
-    }
-    longest_ = IndexBound(4, count_) + 5 + ba.Fixed(22, 16) + bb.Fixed(22, 16);
+    TBlockBounds bounds(count, 2);
+    InRowBlocks(count, progress, [&](std::size_t block, std::size_t begin, std::size_t end) {
+      TColumnBound* bound = bounds.Of(block);
+      for (std::size_t n = begin; n < end; ++n) {
+        const TDTF03::TCoeffRow row = dtf.Coefficients(static_cast<std::int32_t>(n));
+        const Extended a = format_.style == 0 ? row.C : row.A;
+        const Extended b = format_.style == 0 ? row.P : row.B;
+        values_.Set(n, 0, a);
+        values_.Set(n, 1, b);
+        bound[0].Add(a);
+        bound[1].Add(b);
+      }
+    });
+    longest_ =
+        IndexBound(4, count_) + 5 + bounds.Merged(0).Fixed(22, 16) + bounds.Merged(1).Fixed(22, 16);
   }
   std::size_t Count() const override { return count_; }
   void Row(std::size_t n, std::string& line) const override {
     if (format_.Values()) format_.Row(line, n, values_.Get(n, 0), values_.Get(n, 1));
   }
-  std::shared_ptr<const IJournalRows> Keep() const override { return shared_from_this(); }
+  std::shared_ptr<const IJournalRows> Keep(TProgress* = nullptr) const override {
+    return shared_from_this();
+  }
   std::size_t LongestBytes() const override { return longest_; }
 
  private:
@@ -302,8 +363,8 @@ class TCoeffRows : public IJournalRows {
     const TDTF03::TCoeffRow row = dtf_.Coefficients(static_cast<std::int32_t>(n));
     format_.Row(line, n, format_.style == 0 ? row.C : row.A, format_.style == 0 ? row.P : row.B);
   }
-  std::shared_ptr<const IJournalRows> Keep() const override {
-    return std::make_shared<const TCoeffRowsKept>(format_, dtf_, count_);
+  std::shared_ptr<const IJournalRows> Keep(TProgress* progress = nullptr) const override {
+    return std::make_shared<const TCoeffRowsKept>(format_, dtf_, count_, progress);
   }
   std::shared_ptr<const IJournalRows> Share() const override {
     return std::make_shared<const TCoeffRows>(*this);
@@ -365,7 +426,7 @@ void ReportCoeffTable(const TDTF03* dtf, int style, IJournal& journal) {
 // and an invalid operation for an error that is not a number or for Emax / Ymax
 // of two infinities (an infinite function value). So no line shows NaN.
 void ReportApproxTable(const TD1ArrT& funcTab, const TGraphArr& approxTab, IJournal& journal,
-                       const TKeptFuncPoints* keeper) {
+                       const TKeptFuncPoints* keeper, const TProgress* progress) {
   if (funcTab.empty() || approxTab.empty()) return;
   const std::size_t n = funcTab.size() < approxTab.size() ? funcTab.size() : approxTab.size();
   journal.Add("");
@@ -385,6 +446,7 @@ void ReportApproxTable(const TD1ArrT& funcTab, const TGraphArr& approxTab, IJour
   std::exception_ptr failure;
   std::size_t rows = n;
   for (std::size_t i = 0; i < n; ++i) {
+    if (progress && i % 65536 == 0) progress->Check();
     try {
       const Extended y = funcTab[i].Y;
       const Extended s = approxTab[i].Y;
@@ -463,15 +525,18 @@ struct TKeptFuncPoints::TShared {
 TKeptFuncPoints::TKeptFuncPoints() : shared_(std::make_shared<TShared>()) {}
 
 std::shared_ptr<const TPackedValues> TKeptFuncPoints::Get(const TGraphPoint* points,
-                                                          std::size_t count) const {
+                                                          std::size_t count,
+                                                          TProgress* progress) const {
   std::lock_guard<std::mutex> lock(shared_->mutex);
   if (auto kept = shared_->points.lock(); kept && shared_->count >= count) {
-    bool same = true;
-    for (std::size_t i = 0; i < count && same; ++i)
-      same = kept->Holds(i, 0, points[i].X) && kept->Holds(i, 1, points[i].Y);
-    if (same) return kept;
+    std::atomic<bool> same{true};
+    InRowBlocks(count, progress, [&](std::size_t, std::size_t begin, std::size_t end) {
+      for (std::size_t i = begin; i < end && same.load(std::memory_order_relaxed); ++i)
+        if (!kept->Holds(i, 0, points[i].X) || !kept->Holds(i, 1, points[i].Y)) same.store(false);
+    });
+    if (same.load()) return kept;
   }
-  auto fresh = PackPoints(points, count);
+  auto fresh = PackPoints(points, count, progress);
   shared_->points = fresh;
   shared_->count = count;
   return fresh;

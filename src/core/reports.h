@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "base/journal.h"
+#include "base/progress.h"
 #include "base/types.h"
 #include "dtf/dtf03.h"
 
@@ -24,7 +25,8 @@ class TKeptFuncPoints {
   TKeptFuncPoints();
   // The first count points packed: those kept before when they hold the same
   // values bit for bit, else packed afresh and kept.
-  std::shared_ptr<const TPackedValues> Get(const TGraphPoint* points, std::size_t count) const;
+  std::shared_ptr<const TPackedValues> Get(const TGraphPoint* points, std::size_t count,
+                                           TProgress* progress = nullptr) const;
 
  private:
   struct TShared;
@@ -37,7 +39,10 @@ void ReportFuncTable(const TD1ArrT& funcTab, IJournal& journal, Extended xb, Ext
                      const TKeptFuncPoints* keeper = nullptr);
 // style: 0 "Cn, Pn", 1 "An, Bn", anything else (-1) empty lines.
 void ReportCoeffTable(const TDTF03* dtf, int style, IJournal& journal);
+// With a progress, a stopped run ends while the statistics are summed
+// (ECancelled), before the table's rows are written.
 void ReportApproxTable(const TD1ArrT& funcTab, const TGraphArr& approxTab, IJournal& journal,
-                       const TKeptFuncPoints* keeper = nullptr);
+                       const TKeptFuncPoints* keeper = nullptr,
+                       const TProgress* progress = nullptr);
 
 }  // namespace fa::core

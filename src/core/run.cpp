@@ -431,7 +431,7 @@ void Compute(const TRunRequest& r, TRunOutcome& out, TProgress* progress) {
   ReportCoeffTable(t.Dtf.get(), r.CoeffStyleIndex, journal);
   switch (r.ReportStyleIndex) {
     case 0: ReportDtfSums(t.Dtf.get(), journal); break;
-    case 1: ReportApproxTable(t.FuncTab, t.ApproxTab, journal, &t.KeptPoints); break;
+    case 1: ReportApproxTable(t.FuncTab, t.ApproxTab, journal, &t.KeptPoints, progress); break;
     default: break;
   }
   out.SeriesReady = CoefficientsOfTable(t);
@@ -453,9 +453,16 @@ void CancelRun(TRunOutcome& outcome) {
 }
 
 TRunOutcome ComputeRun(const TRunRequest& request, TRunTables tables, TProgress* progress) {
+  // A transform of a run stopped before may still be ending: its memory
+  // comes back first.
+  WaitForLeftWork();
   TRunOutcome out;
   out.Tables = std::move(tables);
   out.Journal = TRecordedJournal(request.JournalLineBytes);
+  // A journal that keeps the tables' rows (the window's) gets them kept as
+  // they are written, in blocks the user can stop, rather than all at the
+  // end of the run.
+  if (request.JournalLineBytes == IJournal::kKeptRowBytes) out.Journal.KeepAsRecorded(progress);
   // The engine reports through progress while this run has it; the
   // outcome's engine does not keep it.
   if (out.Tables.Dtf) out.Tables.Dtf->Progress = progress;

@@ -199,8 +199,18 @@ bool TDTF03::SizeHarmonics(std::int32_t n) {
   return true;
 }
 
+// In blocks on all cores; a stopped run ends at the next block.
 void TDTF03::ClearHarmonics() {
-  for (auto& h : Harm) h = THarmonic{};
+  constexpr std::size_t kRecords = 16384;
+  const std::size_t count = Harm.size();
+  const std::size_t blocks = (count + kRecords - 1) / kRecords;
+  THarmonic* const records = Harm.data();
+  TProgress* const progress = Progress;
+  RunIndexed(WorkerCount(count), blocks, 1, [&](std::size_t b) {
+    if (progress) progress->Check();
+    const std::size_t begin = b * kRecords;
+    std::fill(records + begin, records + std::min(count, begin + kRecords), THarmonic{});
+  });
 }
 
 const char* TDTF03::CalcCoefficients(std::span<const Extended> y) {
@@ -226,6 +236,7 @@ void TDTF03::RunMethod(std::span<const Extended> y) {
   }
   const auto count = static_cast<std::int32_t>(Harm.size());
   for (std::int32_t n = 0; n < count; ++n) {
+    if (Progress && n % 16384 == 0) Progress->Check();
     FormCoefficients(n);
     FpBarrier(Harm[n]);
     FpCheckFirst([&](auto chk) {

@@ -21,14 +21,18 @@ struct TSinCos {
   Extended Cos = 0;
 };
 
+// One harmonic's sums and coefficients. Plain data, as TGraphPoint: a record
+// made without a value (THarmonic h;, a table sized without values) is
+// unwritten; THarmonic{} is zero.
 struct THarmonic {
-  Extended ESn = 0, OSn = 0, MSn = 0, SSn = 0;
-  Extended ECs = 0, OCs = 0, MCs = 0, SCs = 0;
-  Extended An = 0, Bn = 0, Cn = 0, Pn = 0;
+  Extended ESn, OSn, MSn, SSn;
+  Extended ECs, OCs, MCs, SCs;
+  Extended An, Bn, Cn, Pn;
 };
 
-// The harmonic table: a dynamic array of records (zero when added), its memory
-// from AllocateBig.
+// The harmonic table: a dynamic array of records, its memory from
+// AllocateBig; records added without a value are unwritten (the engine
+// clears its table when it sizes it: SizeHarmonics).
 using THarmonicTable = std::vector<THarmonic, TBigAllocator<THarmonic>>;
 
 inline constexpr const char* kStartNotBelowEndText =

@@ -5,11 +5,13 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "base/constants.h"
 #include "base/fp.h"
 #include "base/parallel.h"
+#include "base/progress.h"
 #include "dtf/seriespath.h"
 #include "dtf/spectral.h"
 
@@ -119,8 +121,19 @@ bool SpectralApproximation(const TD1ArrT& funcTab, const TDTF03& dtf, std::size_
   approxTab.resizeForOverwrite(n);
   errorTab.resizeForOverwrite(n);
   static_assert(sizeof(TGraphPoint) == 2 * sizeof(long double));
+  // The error array is lent to the transform as its working memory: a
+  // transform left running by a stopped run keeps it (the run's tables go
+  // then anyway); otherwise it comes back here.
+  struct TLent {
+    TGraphArr& home;
+    std::shared_ptr<TGraphArr> held;
+    bool left = false;
+    ~TLent() {
+      if (!left) home = std::move(*held);
+    }
+  } lent{errorTab, std::make_shared<TGraphArr>(std::move(errorTab))};
   TGraphPoint* const approx = approxTab.data();
-  TGraphPoint* const error = errorTab.data();
+  TGraphPoint* const error = lent.held->data();
   const auto giveUp = [&] {
     std::fill(approx, approx + n, TGraphPoint{});
     std::fill(error, error + n, TGraphPoint{});
@@ -139,8 +152,15 @@ bool SpectralApproximation(const TD1ArrT& funcTab, const TDTF03& dtf, std::size_
     }
   };
   FpClear();
-  if (!SpectralSeriesOf(count, term, n - 1, reinterpret_cast<long double*>(error), emit))
-    return giveUp();
+  bool transformed = false;
+  try {
+    transformed = SpectralSeriesOf(count, term, n - 1, reinterpret_cast<long double*>(error),
+                                   lent.held, emit);
+  } catch (const ECancelled&) {
+    lent.left = true;
+    throw;
+  }
+  if (!transformed) return giveUp();
   const std::size_t blocks = (n + kSpectralBlock - 1) / kSpectralBlock;
   const TFirstFailure failure = RunIndexed(WorkerCount(n), blocks, 1, [&](std::size_t b) {
     const std::size_t begin = b * kSpectralBlock;

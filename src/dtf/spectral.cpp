@@ -52,6 +52,7 @@ struct PlanCache {
   std::map<std::tuple<TDirection, std::size_t, int, unsigned, int, int>, fftwl_plan> plans;
   bool threads = false;
   ~PlanCache() {
+    WaitForLeftWork();  // transforms of stopped runs still use their plans
     for (auto& [key, p] : plans) fftwl_destroy_plan(p);
     if (threads)
       fftwl_cleanup_threads();
@@ -68,19 +69,46 @@ std::once_flag g_threadsOnce;
 //
 // Once the run of the transforms is stopped, their remaining jobs are
 // skipped: the output is then worthless, and the caller's next progress
-// check stops the run before anything reads it.
+// check stops the run before anything reads it. A transform left running
+// for a stopped run (RunLeavable) skips them by its own flag: the run's
+// progress may be gone by then.
 std::atomic<const TProgress*> g_transformProgress{nullptr};
 
 void ParallelLoop(void* (*work)(char*), char* jobdata, std::size_t elsize, int njobs, void*) {
   if (njobs <= 0) return;
-  const TProgress* progress = g_transformProgress.load();
+  const std::atomic<bool>* left = LeftWorkStop();
+  const TProgress* progress = left ? nullptr : g_transformProgress.load();
   std::atomic<int> next{0};
   RunOnWorkers(static_cast<unsigned>(njobs), [&] {
+    SetLeftWorkStop(left);
     for (int i = next.fetch_add(1); i < njobs; i = next.fetch_add(1)) {
+      if (left && left->load()) return;
       if (progress && progress->Cancelled()) return;
       work(jobdata + elsize * static_cast<std::size_t>(i));
     }
   });
+}
+
+// Runs one FFTW execution and returns the failure flags it raised on its
+// thread. With a run's progress it is leavable (RunLeavable): `keep` holds
+// every array the execution touches.
+int ExecuteTransform(const std::function<void()>& execute, std::shared_ptr<void> keep) {
+  const TProgress* progress = g_transformProgress.load();
+  if (!progress) {
+    FpClear();
+    execute();
+    return FpRaisedFlags();
+  }
+  auto flags = std::make_shared<int>(0);
+  RunLeavable(
+      progress,
+      [execute, flags] {
+        FpClear();
+        execute();
+        *flags = FpRaisedFlags();
+      },
+      std::move(keep));
+  return *flags;
 }
 
 // FFTW's threads, set up once before any other use of the library.
@@ -155,11 +183,14 @@ fftwl_plan PlanFor(TDirection dir, std::size_t a, int count, long double* real,
 
 // Runs body(begin, end) over [0, count) in blocks on all cores when that pays;
 // false when a body threw EFloatError (a failure flag rose on its thread).
+// A stopped run ends at the next block (ECancelled).
 template <class Body>
 bool InBlocks(std::size_t count, std::uint64_t costPerItem, const Body& body) {
   const std::size_t blocks = (count + kBlock - 1) / kBlock;
+  const TProgress* progress = g_transformProgress.load();
   const TFirstFailure failure = RunIndexed(
       WorkerCount(static_cast<std::uint64_t>(count) * costPerItem), blocks, 1, [&](std::size_t b) {
+        if (progress) progress->Check();
         const std::size_t begin = b * kBlock;
         body(begin, std::min(count, begin + kBlock));
       });
@@ -194,17 +225,22 @@ bool SpectralSums(std::size_t a, int count, const TSpectralFill& fill, Extended 
   InitFftw();
   const std::size_t half = HalfLength(a);
   const auto rows = static_cast<std::size_t>(count);
-  TFftBuffer<long double> in(a * rows);
-  TFftBuffer<fftwl_complex> out(half * rows);
+  struct TArrays {
+    TArrays(std::size_t reals, std::size_t complexes) : in(reals), out(complexes) {}
+    TFftBuffer<long double> in;
+    TFftBuffer<fftwl_complex> out;
+  };
+  const auto arrays = std::make_shared<TArrays>(a * rows, half * rows);
+  long double* const in = arrays->in.get();
+  fftwl_complex* const out = arrays->out.get();
   for (int k = 0; k < count; ++k) {
-    long double* row = in.get() + a * static_cast<std::size_t>(k);
+    long double* row = in + a * static_cast<std::size_t>(k);
     InBlocks(a, 1, [&](std::size_t begin, std::size_t end) { fill(k, begin, end, row); });
   }
-  const fftwl_plan plan = PlanFor(TDirection::Forward, a, count, in.get(), out.get());
+  const fftwl_plan plan = PlanFor(TDirection::Forward, a, count, in, out);
   EnsureWorkspace(a);
-  FpClear();
-  fftwl_execute_dft_r2c(plan, in.get(), out.get());
-  if (FlagsRaised()) return false;
+  if (ExecuteTransform([plan, in, out] { fftwl_execute_dft_r2c(plan, in, out); }, arrays) != 0)
+    return false;
 
   // Row k, element n = C_n - i*S_n with C_n = sum z_j cos(2 pi n j/a) and
   // S_n = sum z_j sin(...); turned by phi_n. FFTW's threads leave no flags
@@ -217,7 +253,7 @@ bool SpectralSums(std::size_t a, int count, const TSpectralFill& fill, Extended 
       Extended sp, cp;
       sincosl(phi, &sp, &cp);
       for (int k = 0; k < count; ++k) {
-        const fftwl_complex& v = out.get()[half * static_cast<std::size_t>(k) + n];
+        const fftwl_complex& v = out[half * static_cast<std::size_t>(k) + n];
         const Extended c = v[0];
         const Extended s = -v[1];
         const Extended sinSum = sp * c + cp * s;
@@ -274,7 +310,8 @@ bool SeriesTransformTerms(std::span<const Extended> c, std::span<const Extended>
 std::size_t SpectralSeriesScratch(std::size_t a) { return 2 * HalfLength(a) + a; }
 
 bool SpectralSeriesOf(std::size_t count, const TSpectralTermOf& term, std::size_t a,
-                      long double* scratch, const TSpectralEmit& emit) {
+                      long double* scratch, const std::shared_ptr<void>& keep,
+                      const TSpectralEmit& emit) {
   InitFftw();
   const std::size_t half = HalfLength(a);
   auto* g = reinterpret_cast<fftwl_complex*>(scratch);
@@ -294,16 +331,15 @@ bool SpectralSeriesOf(std::size_t count, const TSpectralTermOf& term, std::size_
   if (!filled) return false;
   const fftwl_plan plan = PlanFor(TDirection::Backward, a, 1, out, g);
   EnsureWorkspace(a);
-  FpClear();
-  fftwl_execute_dft_c2r(plan, g, out);
-  if (FlagsRaised()) return false;
+  if (ExecuteTransform([plan, g, out] { fftwl_execute_dft_c2r(plan, g, out); }, keep) != 0)
+    return false;
   const TSpectralValues values(out, a);
   return InBlocks(a + 1, 1, [&](std::size_t begin, std::size_t end) { emit(begin, end, values); });
 }
 
 struct TSpectralScratch::Impl {
   std::size_t a = 0;
-  std::unique_ptr<TFftBuffer<long double>> buffer;
+  std::shared_ptr<TFftBuffer<long double>> buffer;
 };
 
 TSpectralScratch::TSpectralScratch() : impl_(std::make_unique<Impl>()) {}
@@ -312,17 +348,20 @@ TSpectralScratch::~TSpectralScratch() = default;
 long double* TSpectralScratch::For(std::size_t a) {
   if (impl_->a != a || !impl_->buffer) {
     impl_->buffer.reset();
-    impl_->buffer = std::make_unique<TFftBuffer<long double>>(SpectralSeriesScratch(a));
+    impl_->buffer = std::make_shared<TFftBuffer<long double>>(SpectralSeriesScratch(a));
     impl_->a = a;
   }
   return impl_->buffer->get();
 }
 
+std::shared_ptr<void> TSpectralScratch::Holder() const { return impl_->buffer; }
+
 bool SpectralSeriesOf(std::span<const TSpectralTerm> g, std::span<Extended> values,
                       TSpectralScratch& scratch) {
   const std::size_t a = values.size() - 1;
+  long double* const memory = scratch.For(a);
   return SpectralSeriesOf(
-      g.size(), [&](std::size_t i) { return g[i]; }, a, scratch.For(a),
+      g.size(), [&](std::size_t i) { return g[i]; }, a, memory, scratch.Holder(),
       [&](std::size_t begin, std::size_t end, const TSpectralValues& value) {
         bool finite = true;
         for (std::size_t j = begin; j < end; ++j) {

@@ -96,11 +96,13 @@ std::size_t SpectralSeriesScratch(std::size_t a);
 // The series of the `count` terms term(0..count-1) (count <= a/2) on the grid
 // of a >= 1 intervals, handed to emit. The transform works in `scratch`
 // (SpectralSeriesScratch(a) long doubles, aligned to 16 bytes), which emit may
-// read but not write. False when a floating-point failure flag rose, a value
-// came out infinite or NaN, or emit threw (the ranges emitted before are
-// written).
+// read but not write; `keep` holds that memory (a transform left running by
+// a stopped run keeps it). False when a floating-point failure flag rose, a
+// value came out infinite or NaN, or emit threw (the ranges emitted before
+// are written).
 bool SpectralSeriesOf(std::size_t count, const TSpectralTermOf& term, std::size_t a,
-                      long double* scratch, const TSpectralEmit& emit);
+                      long double* scratch, const std::shared_ptr<void>& keep,
+                      const TSpectralEmit& emit);
 
 // Working storage of SpectralSeriesOf, kept from one call to the next; one per
 // thread.
@@ -112,6 +114,8 @@ class TSpectralScratch {
   TSpectralScratch& operator=(const TSpectralScratch&) = delete;
   // Storage for a grid of a intervals.
   long double* For(std::size_t a);
+  // What holds that storage.
+  std::shared_ptr<void> Holder() const;
 
  private:
   struct Impl;

@@ -45,7 +45,7 @@ class ExportTest : public DialogTest {
     ASSERT_TRUE(TextToFloat("3,14159265358979", small.XE));
     small.NHarm = 2;
     small.HarmCount = 3;
-    small.Harm.resize(3);
+    small.Harm.resize(3, THarmonic{});
     small.Harm[0].Cn = 2;
     small.Harm[0].Pn = std::numbers::pi_v<long double> / 2;
     small.Harm[1].Cn = 0.25L;
@@ -93,7 +93,7 @@ TEST_F(ExportTest, HarmonicsPast65535ComeFromTheirRecords) {
   TDTF03 big;
   big.NHarm = 65537;
   big.HarmCount = 65538;
-  big.Harm.resize(65538);
+  big.Harm.resize(65538, THarmonic{});
   big.Harm[0].Cn = 1;
   big.Harm[65536].Cn = 7;
   big.Harm[65537].Pn = 0.5L;
@@ -108,7 +108,7 @@ TEST_F(ExportTest, ExportWritesThe1251FileUnderTheTxtName) {
   TDTF03 d = small;
   d.NHarm = 64;
   d.HarmCount = 65;
-  d.Harm.resize(65);
+  d.Harm.resize(65, THarmonic{});
   for (int layout = 0; layout < 2; ++layout) {
     const std::string chosen = dir / (layout == 0 ? "harvex" : "lumivar.dat");
     const std::string expectedName = chosen + ".txt";

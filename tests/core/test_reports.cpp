@@ -70,7 +70,7 @@ TDTF03 SmallEngine() {
   TDTF03 d;
   d.NHarm = 2;
   d.HarmCount = 3;
-  d.Harm.resize(3);
+  d.Harm.resize(3, THarmonic{});
   d.Harm[0].Bn = 2;  // mean 2: C0 = 2, P0 = pi/2
   d.Harm[0].Cn = 2;
   d.Harm[0].Pn = std::numbers::pi_v<long double> / 2;
@@ -139,7 +139,7 @@ TEST_F(ReportsTest, CoeffTableRowsPastHarmonic65535ShowTheirOwnRecords) {
   TDTF03 d;
   d.NHarm = 65537;
   d.HarmCount = 65538;
-  d.Harm.resize(65538);
+  d.Harm.resize(65538, THarmonic{});
   d.Harm[0].Cn = 1;
   d.Harm[65536].Cn = 7;
   d.Harm[65537].Pn = std::numbers::pi_v<long double>;

@@ -1,6 +1,8 @@
 #include "core/run.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -500,37 +502,63 @@ namespace {
 // that ended early, with the lines written so far and the cancel line, no
 // box, nothing drawn, no table or engine left that "Применить" or an export
 // could take for a result; the next run goes through as a first run would.
+// A journal that keeps the tables' rows, as the window's does: the run keeps
+// each table as it writes it, in blocks the user can stop.
+struct TKeepingJournal : TJournal {
+  std::uint64_t HeldLineBytes() const override { return kKeptRowBytes; }
+};
+
 TEST_F(RunTest, RunStoppedAtAnyStageLeavesNothingHalfComputed) {
   struct Case {
     TRunStage stage;
     std::uint64_t after;  // units done in the stage when the user stops
+    int report;           // ... at this report of the stage from then on
+    bool keeps;           // the journal keeps the tables' rows
     std::size_t lines;    // journal lines before the cancel line
   };
+  // A keeping journal reports each block of a table it keeps: stopped there,
+  // the table is not written (the function table after the last tabulation
+  // step, the coefficient table after the stage's start, the approximation
+  // table after that).
   const Case cases[] = {
-      {TRunStage::Tabulation, 0, 0},           {TRunStage::Tabulation, 4096, 0},
-      {TRunStage::Coefficients, 0, 5 + 16385}, {TRunStage::Coefficients, 100, 5 + 16385},
-      {TRunStage::Series, 0, 5 + 16385},       {TRunStage::Series, 4096, 5 + 16385},
-      {TRunStage::Tables, 0, 5 + 16385},
+      {TRunStage::Tabulation, 0, 1, false, 0},
+      {TRunStage::Tabulation, 4096, 1, false, 0},
+      {TRunStage::Coefficients, 0, 1, false, 5 + 16385},
+      {TRunStage::Coefficients, 100, 1, false, 5 + 16385},
+      {TRunStage::Series, 0, 1, false, 5 + 16385},
+      {TRunStage::Series, 4096, 1, false, 5 + 16385},
+      {TRunStage::Tables, 0, 1, false, 5 + 16385},
+      {TRunStage::Tabulation, 4096, 1, true, 0},
+      {TRunStage::Tabulation, 16385, 2, true, 5},
+      {TRunStage::Coefficients, 100, 1, true, 5 + 16385},
+      {TRunStage::Series, 4096, 1, true, 5 + 16385},
+      {TRunStage::Tables, 0, 2, true, 5 + 16385 + 5},
+      {TRunStage::Tables, 0, 3, true, 5 + 16385 + 5 + 4097 + 5},
   };
   numP.SetText("16385");
   ASSERT_TRUE(Run());  // an earlier run's results, which a stopped run must not keep
+  TKeepingJournal keeping;
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(RunStageName(c.stage)) + " after " + std::to_string(c.after));
+    SCOPED_TRACE(std::string(RunStageName(c.stage)) + " after " + std::to_string(c.after) +
+                 ", report " + std::to_string(c.report) + (c.keeps ? ", rows kept" : ""));
+    TJournal& target = c.keeps ? keeping : journal;
+    target.Lines.clear();
     s.SelFuncIndex = kSin;
-    BeginRun(s, journal);
-    const std::optional<TRunRequest> request = ReadRunRequest(s, in, journal, dialogs);
+    BeginRun(s, target);
+    const std::optional<TRunRequest> request = ReadRunRequest(s, in, target, dialogs);
     ASSERT_TRUE(request);
     TProgress progress;
+    std::atomic<int> reports{0};
     progress.Watch = [&](TRunStage stage, std::uint64_t done) {
-      if (stage == c.stage && done >= c.after) progress.Cancel();
+      if (stage == c.stage && done >= c.after && ++reports >= c.report) progress.Cancel();
     };
     log.clear();
     TRunOutcome out = ComputeRun(*request, std::move(static_cast<TRunTables&>(s)), &progress);
     EXPECT_EQ(out.End, TRunEnd::Cancelled);
-    EXPECT_FALSE(PresentRun(s, std::move(out), journal, dialogs));
+    EXPECT_FALSE(PresentRun(s, std::move(out), target, dialogs));
     EXPECT_TRUE(TakeBoxes().empty());
-    ASSERT_EQ(journal.Lines.size(), c.lines + 1);
-    EXPECT_EQ(journal.Lines.back(), kCancelledText);
+    ASSERT_EQ(target.Lines.size(), c.lines + 1);
+    EXPECT_EQ(target.Lines.back(), kCancelledText);
     for (const auto& call : log) EXPECT_EQ(call.what, "Clear") << call.panel;
     EXPECT_FALSE(s.SeriesReady);
     EXPECT_TRUE(s.FuncTab.empty());
@@ -538,15 +566,19 @@ TEST_F(RunTest, RunStoppedAtAnyStageLeavesNothingHalfComputed) {
     ASSERT_TRUE(s.Dtf);
     EXPECT_TRUE(s.Dtf->Harm.empty());  // no spectrum to export
     TPlainEdit m("3");
-    EXPECT_FALSE(ApplyHarmonicCount(s, m, journal, dialogs));
+    EXPECT_FALSE(ApplyHarmonicCount(s, m, target, dialogs));
     EXPECT_EQ(TakeBoxes(), std::vector{Info(kNoSeriesText)});
   }
-  // The next run is a whole one.
+  // The next run is a whole one, and writes the same whether the journal
+  // keeps the rows or not.
   journal.Lines.clear();
   ASSERT_TRUE(Run());
   EXPECT_TRUE(s.SeriesReady);
   // Function table, coefficient table, approximation table and statistics.
   EXPECT_EQ(journal.Lines.size(), (5u + 16385u) + (5u + 4097u) + (5u + 16385u) + 6u);
+  keeping.Lines.clear();
+  ASSERT_TRUE(RunApproximation(s, in, keeping, dialogs));
+  EXPECT_EQ(keeping.Lines, journal.Lines);
 }
 
 // The progress moves through the stages in order, and reaches each stage's end.

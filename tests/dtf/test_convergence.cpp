@@ -163,7 +163,7 @@ TEST_F(Convergence, EmptyTableAndEmptyPoints) {
 TEST_F(Convergence, OverflowingErrorIsAFloatingPointFailure) {
   TDTF03::SetEvaluation(Path::Direct);
   dtf.SetXE(1);
-  dtf.Harm.resize(2);
+  dtf.Harm.resize(2, THarmonic{});
   dtf.Harm[0].Cn = 1e4932L;  // the mean, negative: P0 = 3 pi / 2
   dtf.Harm[0].Pn = 3 * kPi / 2;
   TD1ArrT points = TabulatePoints(0, 1, 8, [](Extended) { return 1e4932L; });

@@ -96,7 +96,7 @@ TEST_F(JournalStoreTables, CoefficientTablesKeptInEveryStyleGiveTheirText) {
   TDTF03 dtf;
   dtf.NHarm = 4999;
   dtf.HarmCount = 5000;
-  dtf.Harm.resize(5000);
+  dtf.Harm.resize(5000, THarmonic{});
   for (std::size_t n = 0; n < dtf.Harm.size(); ++n) {
     const Extended v = std::pow(10.0L, static_cast<Extended>(n % 30) - 12);
     dtf.Harm[n].An = -v;
@@ -264,7 +264,9 @@ class TManyRows : public IJournalRows, public std::enable_shared_from_this<TMany
   explicit TManyRows(std::size_t n) : n_(n) {}
   std::size_t Count() const override { return n_; }
   void Row(std::size_t i, std::string& line) const override { line += std::to_string(i); }
-  std::shared_ptr<const IJournalRows> Keep() const override { return shared_from_this(); }
+  std::shared_ptr<const IJournalRows> Keep(TProgress* = nullptr) const override {
+    return shared_from_this();
+  }
   std::size_t LongestBytes() const override { return 20; }
 
  private:
