@@ -120,11 +120,14 @@ void InitFftw() {
   });
 }
 
-// Threads for a transform of length a: FFTW's own, as many as the other work
-// of the program uses; one for short transforms.
+// Threads for a transform of length a: two, or one for short transforms and
+// inside work already spread over the cores. Never more: FFTW plans a
+// transform for three or more threads with other factors for some lengths
+// (a = 1,000,000 among them), and the results would then depend on the
+// machine's cores; plans for one and for two threads give the same bits.
 unsigned TransformThreads(std::size_t a) {
   if (!g_cache.threads) return 1;
-  return WorkerCount(static_cast<std::uint64_t>(a));
+  return std::min(2u, WorkerCount(static_cast<std::uint64_t>(a)));
 }
 
 std::size_t HalfLength(std::size_t a) { return a / 2 + 1; }

@@ -6,10 +6,12 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <string>
 #include <vector>
 
+#include "base/parallel.h"
 #include "common/vm_size.h"
 #include "dtf/spectral.h"
 
@@ -129,3 +131,43 @@ TEST(SpectralMemory, WorkspaceCoversWhatFftwTakes) {
 }
 
 }  // namespace
+
+// The transforms' results do not depend on the machine: the same bits with
+// one thread or many. (FFTW plans made for three or more threads factor some
+// lengths differently; a = 1,000,000 is one of them.)
+TEST(SpectralThreads, TheSameBitsOnAnyNumberOfCores) {
+  const std::size_t a = 1000000;
+  std::vector<Extended> z(a + 1), c(a / 2), p(a / 2);
+  for (std::size_t j = 0; j <= a; ++j) z[j] = sinl(static_cast<Extended>(j) * 0.001L) + 0.25L;
+  for (std::size_t i = 0; i < c.size(); ++i) {
+    c[i] = 1 / (1 + static_cast<Extended>(i));
+    p[i] = static_cast<Extended>(i % 7) * 0.1L;
+  }
+  const Extended omega = kTwoPi / 3, xb = -1;
+  struct Results {
+    std::vector<Extended> sin, cos, series;
+  };
+  const auto compute = [&] {
+    Results r{std::vector<Extended>(a / 2), std::vector<Extended>(a / 2),
+              std::vector<Extended>(a + 1)};
+    EXPECT_TRUE(SpectralSums(z, omega, xb, static_cast<std::int32_t>(a / 2 - 1), r.sin.data(),
+                             r.cos.data()));
+    SpectralSeries(c, p, omega, xb, r.series);
+    return r;
+  };
+  const auto same = [](const std::vector<Extended>& x, const std::vector<Extended>& y) {
+    for (std::size_t i = 0; i < x.size(); ++i)
+      if (std::memcmp(&x[i], &y[i], 10) != 0) return false;
+    return true;
+  };
+  SetWorkerLimit(1);
+  const Results one = compute();
+  for (const unsigned threads : {2u, 3u, 4u, 8u}) {
+    SetWorkerLimit(threads);
+    const Results many = compute();
+    EXPECT_TRUE(same(one.sin, many.sin)) << threads << " threads";
+    EXPECT_TRUE(same(one.cos, many.cos)) << threads << " threads";
+    EXPECT_TRUE(same(one.series, many.series)) << threads << " threads";
+  }
+  SetWorkerLimit(0);
+}
