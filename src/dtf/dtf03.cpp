@@ -435,6 +435,14 @@ void TDTF03::SumAllHarmonics(TSumKind kind, std::span<const Extended> y) {
 // and leaves the table as it does. Should a sum come out infinite or a flag
 // rise anyway, the table is cleared and the direct path takes over, so a
 // failure is never lost.
+// Progress of the harmonics stored by the transforms: one report per run of
+// kStepHarmonics harmonics (at its first), as a report per harmonic would
+// cost the threads more than storing it.
+void TDTF03::StepHarmonics(std::size_t n, std::size_t count) const {
+  constexpr std::size_t kStepHarmonics = 4096;
+  if (n % kStepHarmonics == 0) ProgressStep(Progress, std::min(kStepHarmonics, count - n));
+}
+
 bool TDTF03::SumSpectral(TSumKind kind, std::span<const Extended> y) {
   const TEvaluation path = Evaluation;
   if (path == TEvaluation::Direct || Harm.empty()) return false;
@@ -458,7 +466,7 @@ bool TDTF03::SumSpectral(TSumKind kind, std::span<const Extended> y) {
       if (begin == 0) v[0] = y[0] / 2.0L + y[a] / 2.0L;
     };
     const auto store = [&](int, std::size_t n, Extended s, Extended c) {
-      ProgressStep(Progress);
+      StepHarmonics(n, count);
       Harm[n].SSn = s;
       Harm[n].SCs = c;
     };
@@ -489,7 +497,7 @@ bool TDTF03::SumSpectral(TSumKind kind, std::span<const Extended> y) {
       }
     };
     const auto store = [&](int k, std::size_t n, Extended s, Extended c) {
-      if (k == 0) ProgressStep(Progress);
+      if (k == 0) StepHarmonics(n, count);
       THarmonic& h = Harm[n];
       (k == 0 ? h.ESn : h.OSn) = s;
       (k == 0 ? h.ECs : h.OCs) = c;

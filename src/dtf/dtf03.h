@@ -176,6 +176,7 @@ class TDTF03 {
   // values allow it; false (the table cleared) when the caller is to sum
   // directly instead.
   bool SumSpectral(TSumKind kind, std::span<const Extended> y);
+  void StepHarmonics(std::size_t n, std::size_t count) const;
 };
 
 // Marks a series that uses every harmonic the table holds.
