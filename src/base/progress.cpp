@@ -87,10 +87,13 @@ namespace fa::base {
 const std::atomic<bool>* LeftWorkStop() { return t_leftStop; }
 void SetLeftWorkStop(const std::atomic<bool>* stop) { t_leftStop = stop; }
 
-void WaitForLeftWork() {
+void WaitForLeftWork(const TProgress* progress) {
   TLeftWork& left = LeftWork();
   std::unique_lock<std::mutex> lock(left.mutex);
-  left.ended.wait(lock, [&] { return left.running == 0; });
+  while (left.running != 0) {
+    if (progress) progress->Check();
+    left.ended.wait_for(lock, std::chrono::milliseconds(5));
+  }
 }
 
 void RunLeavable(const TProgress* progress, std::function<void()> work,

@@ -71,8 +71,9 @@ const std::atomic<bool>* LeftWorkStop();
 // The same flag passed to a helper thread of that work.
 void SetLeftWorkStop(const std::atomic<bool>* stop);
 // Waits until all work left running has ended (before a new run starts, and
-// before the program's libraries go at exit).
-void WaitForLeftWork();
+// before the program's libraries go at exit). With a progress, a stopped run
+// stops waiting (ECancelled).
+void WaitForLeftWork(const TProgress* progress = nullptr);
 
 // Progress of an optional reporter: nothing without one.
 inline void ProgressStep(TProgress* p, std::uint64_t units = 1) {

@@ -453,9 +453,6 @@ void CancelRun(TRunOutcome& outcome) {
 }
 
 TRunOutcome ComputeRun(const TRunRequest& request, TRunTables tables, TProgress* progress) {
-  // A transform of a run stopped before may still be ending: its memory
-  // comes back first.
-  WaitForLeftWork();
   TRunOutcome out;
   out.Tables = std::move(tables);
   out.Journal = TRecordedJournal(request.JournalLineBytes);
@@ -468,6 +465,9 @@ TRunOutcome ComputeRun(const TRunRequest& request, TRunTables tables, TProgress*
   if (out.Tables.Dtf) out.Tables.Dtf->Progress = progress;
   const TTransformProgress transforms(progress);
   try {
+    // A transform of a run stopped before may still be ending: its memory
+    // comes back first.
+    WaitForLeftWork(progress);
     Compute(request, out, progress);
   } catch (const ECancelled&) {
     CancelRun(out);

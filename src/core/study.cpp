@@ -110,7 +110,7 @@ bool ApplyHarmonicCount(TAppState& s, IEdit& edit, IJournal& journal, IDialogs& 
 std::vector<TConvergenceRow> StudyConvergence(const TRunTables& s, bool seriesReady,
                                               TProgress* progress) {
   if (!seriesReady) return {};
-  WaitForLeftWork();
+  WaitForLeftWork(progress);
   // The study's arrays come on top of the run's, which are still held: a
   // study that cannot fit is refused before it starts.
   const std::uint64_t available = AvailableMemoryBytes();

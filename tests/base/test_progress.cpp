@@ -65,6 +65,8 @@ TEST(LeavableWork, CancelReturnsAtOnceAndTheWorkEndsWithItsMemory) {
                ECancelled);
   user.join();
   EXPECT_FALSE(watched.expired());  // the work still holds its memory
+  // A new run waiting for it can be stopped too.
+  EXPECT_THROW(WaitForLeftWork(&progress), ECancelled);
   gate.Open();
   WaitForLeftWork();
   EXPECT_TRUE(watched.expired());  // given back once the work ended
