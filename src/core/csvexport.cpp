@@ -115,7 +115,7 @@ std::string CsvConvergenceText(const std::vector<TConvergenceRow>& rows) {
   return text;
 }
 
-bool WriteCsvTables(const TRunTables& s, const TCsvFileNames& names, IDialogs& dialogs) {
+std::string WriteCsvFiles(const TRunTables& s, const TCsvFileNames& names) {
   const std::string* failed = &names.Points;
   try {
     TFileReplacer points(names.Points), coefficients(names.Coefficients);
@@ -127,14 +127,20 @@ bool WriteCsvTables(const TRunTables& s, const TCsvFileNames& names, IDialogs& d
         failed = &names.Points;
         if (points.Commit()) {
           failed = &names.Coefficients;
-          if (coefficients.Commit()) return true;
+          if (coefficients.Commit()) return {};
         }
       }
     }
   } catch (const std::exception&) {
     // No memory for a block of rows: the same failure to write.
   }
-  dialogs.Message(MsgKind::Error, kFileSaveErrorText + *failed);
+  return *failed;
+}
+
+bool WriteCsvTables(const TRunTables& s, const TCsvFileNames& names, IDialogs& dialogs) {
+  const std::string failed = WriteCsvFiles(s, names);
+  if (failed.empty()) return true;
+  dialogs.Message(MsgKind::Error, kFileSaveErrorText + failed);
   return false;
 }
 
@@ -149,14 +155,19 @@ std::string CsvReplaceQuestion(const TCsvFileNames& names) {
   return {};
 }
 
-void ExportCsvTables(const TAppState& s, TSaveDialog& dialog, IDialogs& dialogs) {
-  if (!CsvTablesReady(s)) return;
+std::optional<TCsvFileNames> ChooseCsvFiles(const TAppState& s, TSaveDialog& dialog,
+                                            IDialogs& dialogs) {
+  if (!CsvTablesReady(s)) return std::nullopt;
   dialog.Filter = kCsvFilter;
-  if (!dialogs.ExecuteSave(dialog)) return;
-  const TCsvFileNames names = CsvFileNames(dialog.FileName);
+  if (!dialogs.ExecuteSave(dialog)) return std::nullopt;
+  TCsvFileNames names = CsvFileNames(dialog.FileName);
   const std::string question = CsvReplaceQuestion(names);
-  if (!question.empty() && !dialogs.AskYesNo(question)) return;
-  WriteCsvTables(s, names, dialogs);
+  if (!question.empty() && !dialogs.AskYesNo(question)) return std::nullopt;
+  return names;
+}
+
+void ExportCsvTables(const TAppState& s, TSaveDialog& dialog, IDialogs& dialogs) {
+  if (const auto names = ChooseCsvFiles(s, dialog, dialogs)) WriteCsvTables(s, *names, dialogs);
 }
 
 bool WriteConvergenceCsv(const std::string& fileName, const std::vector<TConvergenceRow>& rows,

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,17 +62,24 @@ std::string CsvConvergenceText(const std::vector<TConvergenceRow>& rows);
 // Writes both files of the state's tables, each through a temporary file
 // beside it (base TFileReplacer: links followed, streams written as
 // streams); neither file replaces its old one unless both were written
-// completely. A failure shows the error box kFileSaveErrorText with the name
-// of the file that failed and leaves the old files as they were. False then.
+// completely. The name of the file that failed (the old files are then as
+// they were), empty when both were written. Shows no box, so it may run off
+// the user-interface thread.
+std::string WriteCsvFiles(const TRunTables& s, const TCsvFileNames& names);
+// WriteCsvFiles, then the error box kFileSaveErrorText with the name of the
+// file that failed. False then.
 bool WriteCsvTables(const TRunTables& s, const TCsvFileNames& names, IDialogs& dialogs);
-// "Экспорт таблиц (CSV)...": nothing unless CsvTablesReady; otherwise the
-// save dialog with kCsvFilter, the two names (CsvFileNames of the name
-// chosen), the replace question when either file exists, then
-// WriteCsvTables. All through dialogs.
-void ExportCsvTables(const TAppState& s, TSaveDialog& dialog, IDialogs& dialogs);
 // The question asked before replacing: the journal's and the spectral
 // export's, naming the files that exist (empty when none does).
 std::string CsvReplaceQuestion(const TCsvFileNames& names);
+// The choosing half of "Экспорт таблиц (CSV)...": nothing unless
+// CsvTablesReady; otherwise the save dialog with kCsvFilter, the two names
+// (CsvFileNames of the name chosen) and the replace question when either file
+// exists, all through dialogs. None when cancelled or not to be replaced.
+std::optional<TCsvFileNames> ChooseCsvFiles(const TAppState& s, TSaveDialog& dialog,
+                                            IDialogs& dialogs);
+// The whole command: ChooseCsvFiles, then WriteCsvTables.
+void ExportCsvTables(const TAppState& s, TSaveDialog& dialog, IDialogs& dialogs);
 
 // Writes the convergence table as a CSV file (replacing the file); a failure
 // shows the error box kFileSaveErrorText + fileName. False then.
