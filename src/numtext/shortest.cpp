@@ -186,7 +186,7 @@ void PutUnsigned(TShortest& out, u64 u) {
 template <int k>
 void PutPairs(char* d, std::uint32_t u) {
   for (int i = 2 * (k - 1); i >= 0; i -= 2) {
-    std::memcpy(d + i, &kDigitPairs[2 * (u % 100)], 2);
+    std::memcpy(d + i, &kDigitPairs[2 * std::size_t{u % 100}], 2);
     u /= 100;
   }
 }

@@ -81,7 +81,8 @@ TEST(BatchRunCsv, TablesBesideAnUnchangedJournalWhateverTheSeparator) {
     ASSERT_EQ(csv.size() + 1, text.size());
     for (std::size_t k = 0; k < csv.size(); ++k)
       EXPECT_EQ(csv[k][0], text[k + 1].substr(0, text[k + 1].find('\t')));
-    texts.push_back(points + coeffs + conv);
+    texts.push_back(points);
+    texts.back().append(coeffs).append(conv);
   }
   EXPECT_EQ(texts[1], texts[0]);
   EXPECT_EQ(texts[2], texts[0]);

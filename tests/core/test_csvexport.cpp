@@ -92,7 +92,7 @@ class CsvTest : public DialogTest {
   }
   // Writes a file of the pair as it was before, to see whether it is kept.
   TCsvFileNames OldPair(const std::string& name) {
-    const TCsvFileNames names = CsvFileNames(dir / name);
+    TCsvFileNames names = CsvFileNames(dir / name);
     PutBytes(names.Points, "old points\n");
     PutBytes(names.Coefficients, "old coefficients\n");
     return names;
