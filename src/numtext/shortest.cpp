@@ -191,7 +191,7 @@ void PutPairs(char* d, std::uint32_t u) {
   }
 }
 
-// Appends the 19 digits of u < 10^19, with leading zeros: three parts of 9,
+// Appends the 19 digits of u < 10^19, with leading zeros: three groups of 9,
 // 5 and 5 digits, made independently of one another.
 void PutNineteen(TShortest& out, u64 u) {
   char* d = out.digits + out.count;
