@@ -23,6 +23,7 @@
 #include "core/journalsave.h"
 #include "numtext/numtext.h"
 #include "core/appstate.h"
+#include "core/csvexport.h"
 #include "core/export.h"
 #include "base/fp.h"
 #include "genfunc/genfunc.h"
@@ -76,11 +77,15 @@ constexpr const char* kRunUsage =
     "  --harvex FILE     write the spectrum in the Harvex layout after the run\n"
     "  --lumivar FILE    write the spectrum in the Lumivar layout after the run\n"
     "  --journal FILE    save the journal (Windows-1251, CR LF)\n"
+    "  --csv NAME        write the run's tables as CSV after the run: NAME.csv\n"
+    "                    (i,x,y,series,error) and NAME-coefficients.csv\n"
+    "                    (n,a,b,c,phase); a NAME ending in .csv loses that ending\n"
     "  --graph-function FILE  save the function graph as a JPEG image after the run\n"
     "  --graph-approx FILE    save the graph of the function and its approximation\n"
     "  --graph-error FILE     save the graph of the absolute error\n"
     "  --convergence FILE     write the convergence table: a header line, then\n"
     "                         M<TAB>Emax<TAB>Erms for each truncation order M\n"
+    "  --convergence-csv FILE the same table as CSV: M,emax,erms\n"
     "  --graph-spectrum FILE    save the spectrum graph (lg Cn) as a JPEG image\n"
     "  --graph-convergence FILE save the convergence graph (lg Emax, lg Erms)\n"
     "  --progress        report the stage and how far the run has got on standard\n"
@@ -91,6 +96,9 @@ constexpr const char* kRunUsage =
     "Numbers are typed as in the window, with the decimal separator in use.\n"
     "Each option may be given once.\n"
     "Message boxes go to standard error, one line each.\n"
+    "CSV files: UTF-8, LF line ends, ',' between fields, a header line; each real\n"
+    "in the fewest digits that read back exactly, '.' as the radix whatever\n"
+    "--separator says; inf, -inf, nan.\n"
     "Graph images are 557 x 501 pixels, as in the window; everything from the first\n"
     "dot of the file name on is replaced by .jpg (plot.png is written as plot.jpg).\n"
 #ifndef FA_BATCH_GRAPHS
@@ -257,15 +265,17 @@ struct TRunOptions {
       report = kShippedReportStyleIndex;
   bool degrees = false, progress = false;
   TDTF03::TEvaluation path = TDTF03::TEvaluation::Auto;
-  std::string harvex, lumivar, journalFile, convergenceFile;
+  std::string harvex, lumivar, journalFile, convergenceFile, csvName, convergenceCsv;
   std::string graphFunction, graphApprox, graphError, graphSpectrum, graphConvergence;
 
   TBatchGraphFiles GraphFiles() const {
     return {graphFunction, graphApprox, graphError, graphSpectrum, graphConvergence};
   }
-  bool Study() const {
-    return !convergenceFile.empty() || !graphSpectrum.empty() || !graphConvergence.empty();
+  // The convergence table is wanted (as text, as CSV or as the graph).
+  bool ConvergenceRows() const {
+    return !convergenceFile.empty() || !convergenceCsv.empty() || !graphConvergence.empty();
   }
+  bool Study() const { return ConvergenceRows() || !graphSpectrum.empty(); }
 };
 
 // Step 1: the options. The exit status when the tool stops here (--help, bad
@@ -339,6 +349,11 @@ std::optional<int> ParseRunOptions(int argc, char** argv, TRunOptions& o,
       o.harmonics = value;
     } else if (opt == "--convergence") {
       o.convergenceFile = value;
+    } else if (opt == "--convergence-csv") {
+      o.convergenceCsv = value;
+    } else if (opt == "--csv") {
+      if (value.empty()) return UsageError("no file name to write the tables under: --csv \"\"");
+      o.csvName = value;
     } else if (opt == "--graph-function" || opt == "--graph-approx" || opt == "--graph-error" ||
                opt == "--graph-spectrum" || opt == "--graph-convergence") {
 #ifdef FA_BATCH_GRAPHS
@@ -480,6 +495,20 @@ bool WriteRunFiles(const TRunOptions& o, TRunSetup& setup, BatchDialogs& dialogs
       }
       WriteSpectralFile(state.Dtf.get(), fullName(*name), name == &o.harvex ? 0 : 1, dialogs);
     }
+    if (!o.csvName.empty()) {
+      const TCsvFileNames names = CsvFileNames(o.csvName);
+      if (!CsvTablesReady(state)) {
+        std::fprintf(stderr,
+                     "fourier-batch run: no tables to write to %s: the run computed no"
+                     " coefficients (fewer than 6 points)\n",
+                     names.Points.c_str());
+        filesOk = false;
+      } else {
+        // Written as the window writes them; the replace question is answered Yes.
+        const std::string question = CsvReplaceQuestion(names);
+        if (question.empty() || dialogs.AskYesNo(question)) WriteCsvTables(state, names, dialogs);
+      }
+    }
     if (dialogs.shown != before) filesOk = false;
   }
   // The convergence study, computed only when asked for; after a run that
@@ -487,19 +516,23 @@ bool WriteRunFiles(const TRunOptions& o, TRunSetup& setup, BatchDialogs& dialogs
   if (o.Study()) {
     try {
       std::vector<TConvergenceRow> rows;
-      if ((!o.convergenceFile.empty() || !o.graphConvergence.empty()) && state.SeriesReady) {
+      if (o.ConvergenceRows() && state.SeriesReady) {
         rows = StudyConvergence(state, state.SeriesReady, progress);
       }
       if (!o.convergenceFile.empty() && state.SeriesReady &&
           !WriteConvergenceTable(o.convergenceFile, rows, dialogs))
         filesOk = false;
+      if (!o.convergenceCsv.empty() && state.SeriesReady &&
+          !WriteConvergenceCsv(o.convergenceCsv, rows, dialogs))
+        filesOk = false;
       // A run that went through without coefficients (fewer than 6 points)
       // has no series to study: the caller who asked for the table is told.
-      if (!o.convergenceFile.empty() && completed && !state.SeriesReady) {
+      for (const std::string* name : {&o.convergenceFile, &o.convergenceCsv}) {
+        if (name->empty() || !completed || state.SeriesReady) continue;
         std::fprintf(stderr,
                      "fourier-batch run: no convergence table to write to %s: the run computed no"
                      " coefficients (fewer than 6 points)\n",
-                     o.convergenceFile.c_str());
+                     name->c_str());
         filesOk = false;
       }
       if (setup.graphs && state.SeriesReady) {
@@ -553,9 +586,7 @@ int BatchRun(int argc, char** argv) {
   TProgress* const reported = options.progress ? &progress : nullptr;
   {
     std::optional<TProgressPrinter> printer;
-    if (reported)
-      printer.emplace(progress,
-                      !options.convergenceFile.empty() || !options.graphConvergence.empty());
+    if (reported) printer.emplace(progress, options.ConvergenceRows());
     try {
       filesOk = Run(options, setup, dialogs, reported, completed);
     } catch (const EStdoutFailed&) {

@@ -44,6 +44,11 @@ void TForm1::CreateControls() {
   Harvex1->setObjectName(QStringLiteral("Harvex1"));
   Lumivar1 = N1->addAction(QStringLiteral("Экспорт спектра по формату классов Lumivar"));
   Lumivar1->setObjectName(QStringLiteral("Lumivar1"));
+  // The run's tables for other programs; enabled by a run that computed
+  // coefficients (UpdateFileCommands).
+  ExportCsv1 = N1->addAction(QStringLiteral("Экспорт таблиц (CSV)..."));
+  ExportCsv1->setObjectName(QStringLiteral("ExportCsv1"));
+  ExportCsv1->setEnabled(false);
   N2 = N1->addSeparator();
   N2->setObjectName(QStringLiteral("N2"));
   N3 = N1->addAction(QStringLiteral("Выход"));

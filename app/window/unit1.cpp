@@ -24,6 +24,7 @@
 #include "controls.h"
 #include "calc/minicalc.h"
 #include "core/appstate.h"
+#include "core/csvexport.h"
 #include "core/export.h"
 #include "core/journalsave.h"
 #include "core/run.h"
@@ -49,6 +50,7 @@ using namespace fa::graph;
 const char* const kTableFileFilter =
     "Таблицы (*.txt *.csv *.dat)|*.txt;*.csv;*.dat|Все файлы (*)|*";
 const char* const kTableBusyText = "Чтение таблицы ...";
+const char* const kCsvBusyText = "Запись таблиц ...";
 
 const char* const kForm1Caption =
     "  Аппроксимация рядами Фурье табличных функций, созданных с помощью unit MATH. Ver.3.3."
@@ -154,6 +156,7 @@ void TForm1::ConnectHandlers() {
   });
   connect(Harvex1, &QAction::triggered, this, [this] { Harvex1Click(); });
   connect(Lumivar1, &QAction::triggered, this, [this] { Lumivar1Click(); });
+  connect(ExportCsv1, &QAction::triggered, this, [this] { ExportCsv1Click(); });
   connect(N3, &QAction::triggered, this, [this] { N3Click(); });
   connect(N5, &QAction::triggered, this, [this] { N5Click(); });
   connect(N6, &QAction::triggered, this, [this] { N6Click(); });
@@ -259,7 +262,10 @@ void TForm1::SpButCalcDTFClick() {
     if (failure) std::rethrow_exception(failure);
   });
   runInProgress_ = false;
+  UpdateFileCommands();
 }
+
+void TForm1::UpdateFileCommands() { ExportCsv1->setEnabled(CsvTablesReady(app_)); }
 
 void TForm1::InBackground(QWidget* parent, const std::function<void(IJournal& journal)>& body) {
   if (runInProgress_) return;
@@ -407,6 +413,24 @@ void TForm1::Lumivar1Click() {
     std::string name;
     ExportSpectral(app_.Dtf.get(), 1, name, dialogs_);
   });
+}
+
+// The files are written on a worker thread behind the busy dialog (a large
+// run's tables take seconds); the dialog, the question and the error box are
+// shown on this thread.
+void TForm1::ExportCsv1Click() {
+  if (runInProgress_) return;
+  std::optional<TCsvFileNames> names;
+  RunHandler([&] { names = ChooseCsvFiles(app_, SaveDialogCsv, dialogs_); });
+  if (!names) return;
+  runInProgress_ = true;
+  RunHandler([&] {
+    std::string failed;
+    RunInBackground(this, QString::fromUtf8(kCsvBusyText),
+                    [&] { failed = WriteCsvFiles(app_, *names); });
+    if (!failed.empty()) dialogs_.Message(MsgKind::Error, kFileSaveErrorText + failed);
+  });
+  runInProgress_ = false;
 }
 
 // --- graph images ---

@@ -46,6 +46,8 @@ extern const char* const kForm1Caption;
 // The filter of the table command's open dialog, and its busy text.
 extern const char* const kTableFileFilter;
 extern const char* const kTableBusyText;
+// The busy text of the CSV export.
+extern const char* const kCsvBusyText;
 // The outer size of the window (frame and menu bar included) at 96 dpi.
 inline constexpr int kForm1OuterWidth = 916;
 inline constexpr int kForm1OuterHeight = 692;
@@ -143,6 +145,7 @@ class TForm1 : public QMainWindow {
   QMenu* N1 = nullptr;
   QAction* Harvex1 = nullptr;
   QAction* Lumivar1 = nullptr;
+  QAction* ExportCsv1 = nullptr;  // "Экспорт таблиц (CSV)..."
   QAction* N2 = nullptr;
   QAction* N3 = nullptr;
   QMenu* N4 = nullptr;              // "Функция"
@@ -174,6 +177,8 @@ class TForm1 : public QMainWindow {
   TSaveDialog SaveDialog1;
   // The table command's open dialog; keeps the last name.
   TOpenDialog OpenDialog1;
+  // The CSV export's save dialog; keeps the last name.
+  TSaveDialog SaveDialogCsv;
 
   // The graph panels made by FormCreate (null before and after).
   TGraphXY* GraphP() const { return graphP_; }
@@ -203,6 +208,7 @@ class TForm1 : public QMainWindow {
   void SpButRunReportFuncClick();
   void Harvex1Click();
   void Lumivar1Click();
+  void ExportCsv1Click();
   void SpButSavePolinomGraphicClick();
   void SpButSaveGraphIntegtalClick();
   void SpButSaveAbsErrorGraphicClick();
@@ -245,6 +251,8 @@ class TForm1 : public QMainWindow {
   // thread. The lines body adds to the journal are appended to the memo
   // afterwards.
   void InBackground(QWidget* parent, const std::function<void(IJournal& journal)>& body);
+  // Enables the commands that need a run's coefficients.
+  void UpdateFileCommands();
   // Fills the convergence window from the last run (computed off this thread
   // when there is something to compute).
   void RefreshStudy();

@@ -30,8 +30,8 @@ void IJournal::AddRows(const IJournalRows& rows) {
                  [&rows](std::size_t i, std::string& line) { rows.Row(i, line); });
 }
 
-void AddJournalRows(IJournal& journal, std::size_t count,
-                    const std::function<void(std::size_t, std::string&)>& row) {
+void MakeRowBlocks(std::size_t count, const std::function<void(std::size_t, std::string&)>& row,
+                   const std::function<void(std::string_view)>& take) {
   if (count == 0) return;
   const std::size_t blocks = (count + kRowsPerBlock - 1) / kRowsPerBlock;
   const unsigned threads =
@@ -43,12 +43,20 @@ void AddJournalRows(IJournal& journal, std::size_t count,
         std::string& text = texts[slot];
         text.clear();
         const std::size_t end = std::min(count, (b + 1) * kRowsPerBlock);
-        for (std::size_t i = b * kRowsPerBlock; i < end; ++i) {
-          row(i, text);
-          text += '\n';
-        }
+        for (std::size_t i = b * kRowsPerBlock; i < end; ++i) row(i, text);
       },
-      [&](std::size_t slot, std::size_t) { journal.AddLines(texts[slot]); });
+      [&](std::size_t slot, std::size_t) { take(texts[slot]); });
+}
+
+void AddJournalRows(IJournal& journal, std::size_t count,
+                    const std::function<void(std::size_t, std::string&)>& row) {
+  MakeRowBlocks(
+      count,
+      [&row](std::size_t i, std::string& text) {
+        row(i, text);
+        text += '\n';
+      },
+      [&journal](std::string_view text) { journal.AddLines(text); });
 }
 
 std::string& TRecordedJournal::Lines() {

@@ -114,6 +114,15 @@ class TRecordedJournal : public IJournal {
   TProgress* progress_ = nullptr;
 };
 
+// Makes the text of rows 0..count-1 and hands it to take in order, a block of
+// rows at a time (the text is valid during the call only): row(i, text)
+// appends the text of row i, its line end included, to text. Large tables
+// are made in blocks on all cores, so row must then be safe to call from
+// several threads at once; at most a few blocks per core are held at a time.
+void MakeRowBlocks(std::size_t count,
+                   const std::function<void(std::size_t i, std::string& text)>& row,
+                   const std::function<void(std::string_view text)>& take);
+
 // Appends one line per row 0..count-1 to the journal, in order: row(i, text)
 // appends the text of row i (which may itself hold several lines separated by
 // '\n') to text. Large tables are made in blocks of rows on all cores and added

@@ -299,7 +299,7 @@ bool TFileReplacer::Flush() {
 }
 
 bool TFileReplacer::Write(std::string_view bytes) {
-  if (error_ != 0 || committed_) return false;
+  if (error_ != 0 || finished_ || committed_) return false;
   if (fd_ < 0 && !Open()) return false;
   if (buffer_.capacity() < kBufferBytes) buffer_.reserve(kBufferBytes);
   while (!bytes.empty()) {
@@ -312,8 +312,8 @@ bool TFileReplacer::Write(std::string_view bytes) {
   return true;
 }
 
-bool TFileReplacer::Commit() {
-  if (committed_) return true;
+bool TFileReplacer::Finish() {
+  if (finished_ || committed_) return true;
   if (error_ != 0) return false;
   if (fd_ < 0 && !Open()) return false;
   bool ok = Flush();
@@ -323,8 +323,14 @@ bool TFileReplacer::Commit() {
   }
   if (::close(fd_) != 0 && ok) ok = Fail(errno);
   fd_ = -1;
-  if (ok && !tmp_.empty() && ::rename(tmp_.c_str(), target_.c_str()) != 0) ok = Fail(errno);
-  if (!ok) return false;
+  finished_ = ok;
+  return ok;
+}
+
+bool TFileReplacer::Commit() {
+  if (committed_) return true;
+  if (!Finish()) return false;
+  if (!tmp_.empty() && ::rename(tmp_.c_str(), target_.c_str()) != 0) return Fail(errno);
   committed_ = true;
   UnregisterTempPath(slot_);
   slot_ = -1;

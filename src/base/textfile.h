@@ -47,7 +47,12 @@ class TFileReplacer {
   bool Open();
   // Appends bytes (buffered); false once anything has failed.
   bool Write(std::string_view bytes);
-  // Writes out the rest and puts the file in place. False when anything
+  // Writes out the rest and completes the temporary file (its permissions
+  // set, synced, closed) without putting it in place yet, so that files
+  // written together can all be completed before any of them replaces its old
+  // file. False when anything failed.
+  bool Finish();
+  // Finishes if need be and puts the file in place. False when anything
   // failed: the old file, if any, is then as it was.
   bool Commit();
   // errno of the first failure; 0 while none.
@@ -65,6 +70,7 @@ class TFileReplacer {
   int slot_ = -1;  // the temporary file's entry in the signal cleanup list
   unsigned mode_ = 0;
   int error_ = 0;
+  bool finished_ = false;
   bool committed_ = false;
 };
 

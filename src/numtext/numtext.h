@@ -35,6 +35,16 @@ bool ReadDecimal(std::string_view text, char sep, Extended& value);
 // or with an exponent "E", with the decimal separator in use. Finite values.
 std::string FloatToShortest(Extended value);
 
+// The text of value for other programs to read, the same whatever the
+// separator in use or the locale: the fewest significant digits (at most 21)
+// that read back (ReadDecimal, or any correctly rounding reader) as exactly
+// value, of those the nearest to it (on a tie the one ending in an even
+// digit); '.' as the radix; positional from 1e-7 up to 1e21, else with an
+// exponent ("1.5e-9", "6.02e+23"); "-0" for a negative zero; "inf", "-inf"
+// and "nan" for the values the journal shows as INF, -INF and NAN.
+void AppendRoundTrip(std::string& out, Extended value);
+std::string RoundTripText(Extended value);
+
 // General number text (15 significant digits, positional or exponent form).
 std::string FloatToGeneral(Extended value);
 

@@ -179,6 +179,37 @@ TEST(TextFiles, ReplacerStreamsAndPutsTheFileInPlaceOnlyAtCommit) {
   EXPECT_EQ(dir.EntryCount(), 1u);
 }
 
+TEST(TextFiles, FilesFinishedTogetherReplaceTheirOldOnesOnlyAtCommit) {
+  // Two files written as a pair: both are completed before either is put in
+  // place, and a pair whose second file fails keeps both old files.
+  ScratchDir dir;
+  const std::string a = dir / "a.csv", b = dir / "b.csv";
+  PutBytes(a, "old a");
+  PutBytes(b, "old b");
+  {
+    TFileReplacer first(a), second(b);
+    ASSERT_TRUE(first.Open() && first.Write("new a") && first.Finish());
+    EXPECT_FALSE(first.Write("more"));  // nothing goes into a finished file
+    ASSERT_TRUE(second.Open() && second.Write("new b") && second.Finish());
+    EXPECT_EQ(ReadBytes(a), "old a");
+    EXPECT_EQ(ReadBytes(b), "old b");
+    ASSERT_TRUE(first.Commit());
+    ASSERT_TRUE(second.Commit());
+  }
+  EXPECT_EQ(ReadBytes(a), "new a");
+  EXPECT_EQ(ReadBytes(b), "new b");
+  {
+    TFileReplacer first(a), second(b);
+    ASSERT_TRUE(first.Open() && first.Write("newer a") && first.Finish());
+    FileSizeLimit limit(4096);
+    ASSERT_TRUE(limit.Set());
+    EXPECT_FALSE(second.Open() && second.Write(std::string(10000, 'b')) && second.Finish());
+  }  // the first is finished but never committed
+  EXPECT_EQ(ReadBytes(a), "new a");
+  EXPECT_EQ(ReadBytes(b), "new b");
+  EXPECT_EQ(dir.EntryCount(), 2u);
+}
+
 TEST(TextFiles, FailuresAreReportedAndLeaveNothingBehind) {
   ScratchDir dir;
   std::filesystem::create_directory(dir / "sub.txt");

@@ -209,20 +209,24 @@ TEST_F(WindowControls, WindowListsMenuAndJournalAsShipped) {
   EXPECT_EQ(funcs->maxVisibleItems(), 12);
   EXPECT_FALSE(Ctl<QCheckBox>("CheckBoxOutDeg")->isChecked());
 
-  // Menu "Файлы": the two exports, a separator, the exit.
+  // Menu "Файлы": the two spectral exports, the CSV tables (disabled until a
+  // run computes coefficients), a separator, the exit.
   auto* menu = form->findChild<QMenu*>("N1");
   ASSERT_NE(menu, nullptr);
   EXPECT_EQ(menu->title().toStdString(), "Файлы");
   const auto actions = menu->actions();
-  ASSERT_EQ(actions.size(), 4);
+  ASSERT_EQ(actions.size(), 5);
   EXPECT_EQ(actions[0]->objectName().toStdString(), "Harvex1");
   EXPECT_EQ(actions[0]->text().toStdString(), "Экспорт спектра по формату системы Harvex");
   EXPECT_EQ(actions[1]->objectName().toStdString(), "Lumivar1");
   EXPECT_EQ(actions[1]->text().toStdString(), "Экспорт спектра по формату классов Lumivar");
-  EXPECT_TRUE(actions[2]->isSeparator());
-  EXPECT_EQ(actions[2]->objectName().toStdString(), "N2");
-  EXPECT_EQ(actions[3]->objectName().toStdString(), "N3");
-  EXPECT_EQ(actions[3]->text().toStdString(), "Выход");
+  EXPECT_EQ(actions[2]->objectName().toStdString(), "ExportCsv1");
+  EXPECT_EQ(actions[2]->text().toStdString(), "Экспорт таблиц (CSV)...");
+  EXPECT_FALSE(actions[2]->isEnabled());
+  EXPECT_TRUE(actions[3]->isSeparator());
+  EXPECT_EQ(actions[3]->objectName().toStdString(), "N2");
+  EXPECT_EQ(actions[4]->objectName().toStdString(), "N3");
+  EXPECT_EQ(actions[4]->text().toStdString(), "Выход");
 
   // The journal: fixed pitch, both scroll bars (lines are never wrapped;
   // editing is tested with the view itself).

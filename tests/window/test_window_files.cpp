@@ -1,5 +1,5 @@
-// Files written from the window: the journal, the graph images and the
-// spectral export, with the shared save dialog.
+// Files written from the window: the journal, the graph images, the
+// spectral export and the CSV tables, with their save dialogs.
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QApplication>
@@ -11,6 +11,7 @@
 
 #include "base/edit.h"
 #include "core/appstate.h"
+#include "core/csvexport.h"
 #include "core/run.h"
 #include "window_fixture.h"
 
@@ -212,4 +213,52 @@ TEST_F(WindowFiles, SpectrumIsExportedFromTheMenuWithItsOwnDialog) {
     EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), tabs) << line;
   }
   EXPECT_EQ(form->SaveDialog1.FileName, "kept");  // the export has a dialog of its own
+}
+
+TEST_F(WindowFiles, CsvTablesFollowTheLastRunAndAreWrittenFromTheMenu) {
+  const TShownBox save = SaveBox(kCsvFilter);
+  // Enabled only while the last run left coefficients: not before a run, not
+  // after one of fewer than six points.
+  EXPECT_FALSE(form->ExportCsv1->isEnabled());
+  RunSin();
+  EXPECT_TRUE(form->ExportCsv1->isEnabled());
+  SetText("EditNumP", "5");
+  Click("SpButCalcDTF");
+  EXPECT_TRUE(TakeBoxes().empty());
+  EXPECT_FALSE(form->ExportCsv1->isEnabled());
+  form->ExportCsv1->trigger();  // a disabled item does nothing
+  SetText("EditNumP", "257");
+  RunSin();
+  ASSERT_TRUE(form->ExportCsv1->isEnabled());
+
+  const auto text = [this](bool points) {
+    std::string t;
+    const TCsvWriter w = [&t](std::string_view block) { t += block; };
+    if (points)
+      CsvPointsText(form->State(), w);
+    else
+      CsvCoefficientsText(*form->State().Dtf, w);
+    return t;
+  };
+  dialogs.saveAnswers.push_back(Path("tables.csv"));
+  form->ExportCsv1->trigger();
+  EXPECT_EQ(TakeBoxes(), std::vector<TShownBox>{save});
+  EXPECT_EQ(ReadBytes(Path("tables.csv")), text(true));
+  EXPECT_EQ(ReadBytes(Path("tables-coefficients.csv")), text(false));
+  EXPECT_EQ(form->SaveDialogCsv.FileName, Path("tables.csv"));  // its own, kept
+  EXPECT_NE(form->SaveDialog1.FileName, Path("tables.csv"));
+
+  // Both exist now: the question; then a folder that is not there: the box,
+  // and the window goes on.
+  dialogs.saveAnswers.push_back(Path("tables"));
+  dialogs.yesNoAnswers.push_back(false);
+  form->ExportCsv1->trigger();
+  ASSERT_EQ(TakeBoxes().size(), 2u);
+  dialogs.saveAnswers.push_back(Path("gone/t"));
+  form->ExportCsv1->trigger();
+  EXPECT_EQ(TakeBoxes(),
+            (std::vector<TShownBox>{save, Error(kFileSaveErrorText + Path("gone/t.csv"))}));
+  EXPECT_FALSE(form->RunInProgress());
+  Click("SpButPlus");
+  EXPECT_EQ(Text("EditRes"), "1");
 }
