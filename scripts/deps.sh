@@ -6,6 +6,7 @@ packages=(
   qt6-base-dev qt6-translations-l10n libjpeg-dev libfftw3-dev
   libgtest-dev libbenchmark-dev clang-format clang-tidy
   xvfb xauth xdotool imagemagick fonts-dejavu-core fonts-liberation fontconfig locales
+  python3 python3-numpy
 )
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
