@@ -71,6 +71,10 @@ constexpr const char* kRunUsage =
     "  --degrees         phases in degrees\n"
     "  --harmonics TEXT  truncate the series after harmonic M = TEXT (0..NHarm; default:\n"
     "                    every harmonic, NHarm = (points - 1) div 4)\n"
+    "  --summation partial|fejer|lanczos|hann  how the harmonics 0..M are summed\n"
+    "                    (partial); with --harmonics M only: harmonic n is weighted\n"
+    "                    by 1 - n/(M+1) (fejer), sinc(n/(M+1)) (lanczos) or\n"
+    "                    (1 + cos(pi n/(M+1)))/2 (hann)\n"
     "  --separator C     decimal separator for reading and writing numbers\n"
     "                    (one printable ASCII character other than a blank,\n"
     "                    a digit, E, e, + - * / ^ ( ) ; #)\n"
@@ -265,6 +269,7 @@ struct TRunOptions {
       report = kShippedReportStyleIndex;
   bool degrees = false, progress = false;
   TDTF03::TEvaluation path = TDTF03::TEvaluation::Auto;
+  TSummation summation = TSummation::Partial;
   std::string harvex, lumivar, journalFile, convergenceFile, csvName, convergenceCsv;
   std::string graphFunction, graphApprox, graphError, graphSpectrum, graphConvergence;
 
@@ -347,6 +352,10 @@ std::optional<int> ParseRunOptions(int argc, char** argv, TRunOptions& o,
       o.journalFile = value;
     } else if (opt == "--harmonics") {
       o.harmonics = value;
+    } else if (opt == "--summation") {
+      const auto m = PickIndex(value, {"partial", "fejer", "lanczos", "hann"});
+      if (!m) return UsageError("unknown summation: " + value);
+      o.summation = static_cast<TSummation>(*m);
     } else if (opt == "--convergence") {
       o.convergenceFile = value;
     } else if (opt == "--convergence-csv") {
@@ -379,6 +388,8 @@ std::optional<int> ParseRunOptions(int argc, char** argv, TRunOptions& o,
   const int sources = (o.function ? 1 : 0) + (o.formula ? 1 : 0) + (o.dataFile ? 1 : 0);
   if (sources != 1)
     return UsageError("exactly one of --function K, --formula TEXT, --data FILE is required");
+  if (o.summation != TSummation::Partial && !o.harmonics)
+    return UsageError("--summation needs --harmonics M");
   return std::nullopt;
 }
 
@@ -409,6 +420,7 @@ bool SetUpRun(const TRunOptions& o, TGraphModule& graphModule, BatchDialogs& dia
   t.XE = o.xe.value_or(shipped.XE);
   t.Parm = o.parm.value_or(shipped.Parm);
   t.Harmonics = o.harmonics;
+  t.Summation = o.summation;
   t.OutDeg = o.degrees;
   t.MethodIndex = o.method;
   t.CoeffStyleIndex = o.coeff;

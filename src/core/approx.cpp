@@ -6,9 +6,9 @@ using namespace fa::base;
 using namespace fa::dtf;
 
 void BuildApproximation(const TD1ArrT& funcTab, TDTF03* dtf, TGraphArr& approxTab,
-                        TGraphArr& errorTab, std::int32_t lastHarmonic) {
+                        TGraphArr& errorTab, std::int32_t lastHarmonic, TSummation summation) {
   if (dtf == nullptr || funcTab.size() < 5) return;
-  SeriesAndError(*dtf, funcTab, approxTab, errorTab, lastHarmonic);
+  SeriesAndError(*dtf, funcTab, approxTab, errorTab, lastHarmonic, summation);
 }
 
 }  // namespace fa::core

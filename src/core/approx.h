@@ -2,6 +2,7 @@
 
 #include "base/types.h"
 #include "dtf/dtf03.h"
+#include "dtf/summation.h"
 
 namespace fa::core {
 
@@ -10,8 +11,10 @@ using namespace fa::dtf;
 
 // Evaluates the series of dtf at every tabulated X: approx[i] = (X_i, S_i),
 // error[i] = (X_i, S_i - Y_i). Fewer than 5 points or no engine: nothing. With
-// lastHarmonic >= 0 the series is truncated after that harmonic.
+// lastHarmonic >= 0 the series is truncated after that harmonic; summation
+// weights its harmonics (Partial: the plain series).
 void BuildApproximation(const TD1ArrT& funcTab, TDTF03* dtf, TGraphArr& approxTab,
-                        TGraphArr& errorTab, std::int32_t lastHarmonic = kAllHarmonics);
+                        TGraphArr& errorTab, std::int32_t lastHarmonic = kAllHarmonics,
+                        TSummation summation = TSummation::Partial);
 
 }  // namespace fa::core

@@ -292,6 +292,7 @@ void CopySettings(const In& in, const IJournal& journal, TRunRequest& r) {
   r.CoeffStyleIndex = in.CoeffStyleIndex;
   r.ReportStyleIndex = in.ReportStyleIndex;
   r.Evaluation = in.Evaluation;
+  r.Summation = in.Summation;
   r.JournalLineBytes = journal.HeldLineBytes();
 }
 
@@ -423,7 +424,7 @@ void Compute(const TRunRequest& r, TRunOutcome& out, TProgress* progress) {
 
   // 12-14. The approximation.
   if (progress) progress->Enter(TRunStage::Series, static_cast<std::uint64_t>(n));
-  BuildApproximation(t.FuncTab, t.Dtf.get(), t.ApproxTab, t.ErrorTab, lastHarmonic);
+  BuildApproximation(t.FuncTab, t.Dtf.get(), t.ApproxTab, t.ErrorTab, lastHarmonic, r.Summation);
   out.Approximated = true;
 
   // 15-16. Coefficient table, then the chosen report.

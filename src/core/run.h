@@ -13,6 +13,7 @@
 #include "base/journal.h"
 #include "base/progress.h"
 #include "core/appstate.h"
+#include "dtf/summation.h"
 
 namespace fa::core {
 
@@ -39,6 +40,8 @@ struct TRunInputs {
   // coefficients are known (ReadHarmonicCount's boxes and colours); null:
   // every harmonic.
   IEdit* Harmonics = nullptr;
+  // How the harmonics of the series are summed (with Harmonics: up to M).
+  TSummation Summation = TSummation::Partial;
   TDTF03::TEvaluation Evaluation = TDTF03::TEvaluation::Auto;
 };
 
@@ -51,6 +54,7 @@ struct TRunTexts {
   int CoeffStyleIndex = kShippedCoeffStyleIndex;
   int ReportStyleIndex = kShippedReportStyleIndex;
   std::optional<std::string> Harmonics;  // none: every harmonic
+  TSummation Summation = TSummation::Partial;
   TDTF03::TEvaluation Evaluation = TDTF03::TEvaluation::Auto;
 };
 
@@ -71,6 +75,8 @@ struct TRunRequest {
   // The text typed for M, checked once the coefficients (and so NHarm) are
   // known; none: every harmonic.
   std::optional<std::string> Harmonics;
+  // How the harmonics of the series are summed.
+  TSummation Summation = TSummation::Partial;
   // How the engine computes its sums and series (TDTF03::Evaluation).
   TDTF03::TEvaluation Evaluation = TDTF03::TEvaluation::Auto;
   // Bytes the journal the run is shown in keeps per line, and whether graph

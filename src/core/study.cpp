@@ -73,8 +73,11 @@ void BuildAndPlotApproximation(TAppState& s, std::int32_t lastHarmonic) {
   PlotApproximation(s);
 }
 
-std::string TruncationLine(std::int32_t m) {
-  return "=== РЯД ФУРЬЕ ДО ГАРМОНИКИ M = " + FormatInt("%d", m) + " ===";
+std::string TruncationLine(std::int32_t m, TSummation summation) {
+  std::string line = "=== РЯД ФУРЬЕ ДО ГАРМОНИКИ M = " + FormatInt("%d", m);
+  if (summation != TSummation::Partial)
+    line.append(", СУММИРОВАНИЕ: ").append(SummationName(summation));
+  return line + " ===";
 }
 
 bool ReadTruncation(const TAppState& s, IEdit& edit, std::int32_t& m, IDialogs& dialogs) {
@@ -90,19 +93,20 @@ void ClearApproximationPlots(TAppState& s) {
   if (s.GraphD) s.GraphD->Clear();
 }
 
-void ComputeTruncation(TRunTables& t, std::int32_t m, IJournal& journal) {
-  BuildApproximation(t.FuncTab, t.Dtf.get(), t.ApproxTab, t.ErrorTab, m);
+void ComputeTruncation(TRunTables& t, std::int32_t m, IJournal& journal, TSummation summation) {
+  BuildApproximation(t.FuncTab, t.Dtf.get(), t.ApproxTab, t.ErrorTab, m, summation);
   journal.Add("");
-  journal.Add(TruncationLine(m));
+  journal.Add(TruncationLine(m, summation));
   ReportApproxTable(t.FuncTab, t.ApproxTab, journal, &t.KeptPoints);
 }
 
-bool ApplyHarmonicCount(TAppState& s, IEdit& edit, IJournal& journal, IDialogs& dialogs) {
+bool ApplyHarmonicCount(TAppState& s, IEdit& edit, IJournal& journal, IDialogs& dialogs,
+                        TSummation summation) {
   std::int32_t m = 0;
   if (!ReadTruncation(s, edit, m, dialogs)) return false;
   // The graphs are cleared first, as a run clears them before drawing.
   ClearApproximationPlots(s);
-  ComputeTruncation(s, m, journal);
+  ComputeTruncation(s, m, journal, summation);
   PlotApproximation(s);
   return true;
 }

@@ -14,6 +14,7 @@
 #include "core/appstate.h"
 #include "dtf/convergence.h"
 #include "dtf/dtf03.h"
+#include "dtf/summation.h"
 
 namespace fa::core {
 
@@ -60,19 +61,25 @@ void PlotApproximation(TAppState& s);
 void BuildAndPlotApproximation(TAppState& s, std::int32_t lastHarmonic);
 
 // "Применить": with s.SeriesReady, reads M (ReadHarmonicCount), rebuilds and
-// redraws the approximation with the series truncated after harmonic M, and
-// appends to the journal an empty line, the line "=== РЯД ФУРЬЕ ДО ГАРМОНИКИ
-// M = <M> ===" and the approximation table with its statistics. Without
-// s.SeriesReady: the information box kNoSeriesText. False after a box.
-bool ApplyHarmonicCount(TAppState& s, IEdit& edit, IJournal& journal, IDialogs& dialogs);
+// redraws the approximation with the series truncated after harmonic M and
+// summed by summation, and appends to the journal an empty line, the line
+// TruncationLine(M, summation) and the approximation table with its
+// statistics. Without s.SeriesReady: the information box kNoSeriesText. False
+// after a box.
+bool ApplyHarmonicCount(TAppState& s, IEdit& edit, IJournal& journal, IDialogs& dialogs,
+                        TSummation summation = TSummation::Partial);
 // Its three steps, for a caller that computes off the user-interface thread:
 // M read (false after a box), the approximation graphs cleared, then the
 // series and the journal section computed, and the graphs drawn
 // (PlotApproximation).
 bool ReadTruncation(const TAppState& s, IEdit& edit, std::int32_t& m, IDialogs& dialogs);
 void ClearApproximationPlots(TAppState& s);
-void ComputeTruncation(TRunTables& t, std::int32_t m, IJournal& journal);
-std::string TruncationLine(std::int32_t m);
+void ComputeTruncation(TRunTables& t, std::int32_t m, IJournal& journal,
+                       TSummation summation = TSummation::Partial);
+// The section's heading: "=== РЯД ФУРЬЕ ДО ГАРМОНИКИ M = 10 ===" for the partial
+// sums, with the method named before the closing marks otherwise:
+// "=== РЯД ФУРЬЕ ДО ГАРМОНИКИ M = 10, СУММИРОВАНИЕ: Фейер ===".
+std::string TruncationLine(std::int32_t m, TSummation summation = TSummation::Partial);
 
 // The convergence table of the last run (SeriesConvergence on its engine and
 // table); empty without s.SeriesReady.

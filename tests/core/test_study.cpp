@@ -182,6 +182,49 @@ TEST_F(StudyTest, RunTruncatesAfterTheHarmonicsItIsGiven) {
   EXPECT_EQ(journal.Lines.size(), 5u + 257u);
 }
 
+TEST(TruncationLine, NamesTheMethodUnlessPartialSums) {
+  const struct {
+    TSummation method;
+    const char* line;
+  } cases[] = {
+      {TSummation::Partial, "=== РЯД ФУРЬЕ ДО ГАРМОНИКИ M = 10 ==="},
+      {TSummation::Fejer, "=== РЯД ФУРЬЕ ДО ГАРМОНИКИ M = 10, СУММИРОВАНИЕ: Фейер ==="},
+      {TSummation::Lanczos,
+       "=== РЯД ФУРЬЕ ДО ГАРМОНИКИ M = 10, СУММИРОВАНИЕ: Ланцош (σ-множители) ==="},
+      {TSummation::Hann,
+       "=== РЯД ФУРЬЕ ДО ГАРМОНИКИ M = 10, СУММИРОВАНИЕ: Приподнятый косинус ==="},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TruncationLine(10, c.method), c.line);
+}
+
+// Sin(X) on [-pi, pi] has the one harmonic C1 (every other amplitude is below
+// the floor and so 0): Fejer's series after M = 3 is 3/4 of the partial sum,
+// and the journal names the method in the section's heading.
+TEST_F(StudyTest, ApplyWithFactorsWeightsTheSeriesAndNamesTheMethod) {
+  ASSERT_TRUE(Run());
+  ASSERT_TRUE(Apply("3"));
+  const TGraphArr partial = s.ApproxTab;
+  const std::vector<std::string> before = journal.Lines;
+  ASSERT_TRUE(ApplyHarmonicCount(s, editM, journal, dialogs, TSummation::Fejer));
+  for (std::size_t i = 0; i < s.FuncTab.size(); ++i) {
+    const TGraphPoint p = s.FuncTab[i];
+    EXPECT_NEAR(double(s.ApproxTab[i].Y), double(0.75L * partial[i].Y), 1e-18) << i;
+    EXPECT_EQ(s.ErrorTab[i].Y, s.ApproxTab[i].Y - p.Y) << i;
+  }
+  std::vector<std::string> expected = before;
+  expected.push_back("");
+  expected.push_back("=== РЯД ФУРЬЕ ДО ГАРМОНИКИ M = 3, СУММИРОВАНИЕ: Фейер ===");
+  for (const std::string& l : ApproxTableLines()) expected.push_back(l);
+  EXPECT_EQ(journal.Lines, expected);
+
+  // The run's own truncation takes the method as well.
+  in.Harmonics = &editM;
+  in.Summation = TSummation::Fejer;
+  ASSERT_TRUE(Run());
+  for (std::size_t i = 0; i < s.FuncTab.size(); ++i)
+    EXPECT_NEAR(double(s.ApproxTab[i].Y), double(0.75L * partial[i].Y), 1e-18) << i;
+}
+
 TEST_F(StudyTest, ConvergenceEndsWithTheRunsLargestError) {
   for (const char* points : {"257", "4097"}) {
     SCOPED_TRACE(points);

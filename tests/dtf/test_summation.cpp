@@ -1,0 +1,141 @@
+// The truncated series summed with factors: the factors themselves, the
+// weighted series on both paths against a sum written out here, and the
+// overshoot next to the jumps of a square wave for each method.
+#include "dtf/summation.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "grid.h"
+
+using namespace fa::base;
+using namespace fa::dtf;
+
+namespace {
+
+using Path = TDTF03::TEvaluation;
+
+TEST(SummationFactor, FallsFromOneAsEachMethodSays) {
+  const struct {
+    TSummation method;
+    std::int64_t n, m;
+    long double factor;
+  } cases[] = {
+      {TSummation::Partial, 0, 64, 1},
+      {TSummation::Partial, 64, 64, 1},
+      {TSummation::Fejer, 0, 64, 1},
+      {TSummation::Fejer, 13, 64, 1 - 13.0L / 65},
+      {TSummation::Fejer, 64, 64, 1.0L / 65},
+      {TSummation::Fejer, 1, 1, 0.5L},
+      {TSummation::Lanczos, 0, 0, 1},
+      {TSummation::Lanczos, 32, 63, 2 / kPi},
+      {TSummation::Lanczos, 1, 2, sinl(kPi / 3) / (kPi / 3)},
+      {TSummation::Hann, 0, 7, 1},
+      {TSummation::Hann, 32, 63, 0.5L},
+      {TSummation::Hann, 16, 63, (1 + sqrtl(0.5L)) / 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(SummationName(c.method)) + " n " + std::to_string(c.n) + " M " +
+                 std::to_string(c.m));
+    EXPECT_NEAR(double(SummationFactor(c.method, c.n, c.m)), double(c.factor), 1e-18);
+  }
+}
+
+long double SquareWave(long double x) {
+  const long double s = sinl(x);
+  return s > 0 ? 1 : s < 0 ? -1 : 0;
+}
+
+class Summation : public EngineTest {
+ protected:
+  void Compute(Path path) {
+    TDTF03::SetEvaluation(path);
+    grid = Tabulate(-kPi, kPi, 4097, SquareWave);
+    dtf.SetInterval(-kPi, kPi);
+    dtf.CalcCoefficients(grid.y);
+  }
+  // Sum over n = 0..M of factor(n)*(An sin(n w x) + Bn cos(n w x)), each
+  // factor written out here.
+  long double WeightedSum(TSummation method, std::int32_t m, long double x) const {
+    const long double w = 2 * kPi / (dtf.XE - dtf.XB);
+    long double s = 0;
+    for (std::int32_t n = 0; n <= m; ++n) {
+      const long double t = static_cast<long double>(n) / (m + 1);
+      long double f = 1;
+      if (n > 0 && method == TSummation::Fejer) f = 1 - t;
+      if (n > 0 && method == TSummation::Lanczos) f = sinl(kPi * t) / (kPi * t);
+      if (n > 0 && method == TSummation::Hann) f = (1 + cosl(kPi * t)) / 2;
+      s += f * (dtf.Harm[n].An * sinl(n * w * x) + dtf.Harm[n].Bn * cosl(n * w * x));
+    }
+    return s;
+  }
+  TGrid grid;
+};
+
+// Sign(Sin(X)) on [-pi, pi], 4,097 points, M = 64: the partial sums overshoot
+// the jump by the Gibbs 9 %, the weighted sums much less, and Fejer's (a mean
+// of partial sums, a positive kernel) not at all.
+TEST_F(Summation, SquareWaveOvershootByMethodOnBothPaths) {
+  const struct {
+    TSummation method;
+    long double low, high;  // bounds of the largest value of the series
+  } cases[] = {
+      {TSummation::Partial, 1.17L, 1.19L},
+      {TSummation::Lanczos, 1.01L, 1.03L},
+      {TSummation::Hann, 1.0L, 1.02L},
+      {TSummation::Fejer, 0.98L, 1 + 1e-9L},
+  };
+  constexpr std::int32_t kM = 64;
+  for (const Path path : {Path::Direct, Path::Spectral}) {
+    Compute(path);
+    ASSERT_EQ(dtf.NHarm, 1024);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(SummationName(c.method)) +
+                   (path == Path::Direct ? " direct" : " spectral"));
+      TGraphArr approx, error;
+      SeriesAndError(dtf, grid.points, approx, error, kM, c.method);
+      ASSERT_EQ(approx.size(), grid.points.size());
+      long double top = -1;
+      for (std::size_t i = 0; i < approx.size(); ++i) top = std::max(top, approx[i].Y);
+      EXPECT_GE(top, c.low);
+      EXPECT_LE(top, c.high);
+      long double worst = 0;
+      for (std::size_t i = 0; i < approx.size(); i += 3) {
+        const long double x = grid.points[i].X;
+        worst = std::max(worst, fabsl(approx[i].Y - WeightedSum(c.method, kM, x)));
+        ASSERT_EQ(approx[i].X, x);
+        ASSERT_EQ(error[i].Y, approx[i].Y - grid.points[i].Y) << i;
+      }
+      EXPECT_LT(double(worst), 1e-13);
+    }
+  }
+}
+
+// The partial sums through the method's entry are the plain series bit for
+// bit; the engine's own table is left as it was by a weighted series.
+TEST_F(Summation, PartialIsThePlainSeriesAndTheTableStays) {
+  for (const Path path : {Path::Direct, Path::Spectral}) {
+    Compute(path);
+    const THarmonicTable before = dtf.Harm;
+    TGraphArr plain, plainErr, partial, partialErr, fejer, fejerErr;
+    SeriesAndError(dtf, grid.points, plain, plainErr, 40);
+    SeriesAndError(dtf, grid.points, partial, partialErr, 40, TSummation::Partial);
+    SeriesAndError(dtf, grid.points, fejer, fejerErr, 40, TSummation::Fejer);
+    for (std::size_t i = 0; i < plain.size(); ++i) {
+      ASSERT_EQ(0, std::memcmp(&plain[i].Y, &partial[i].Y, 10)) << i;
+      ASSERT_EQ(0, std::memcmp(&plainErr[i].Y, &partialErr[i].Y, 10)) << i;
+    }
+    ASSERT_EQ(dtf.Harm.size(), before.size());
+    for (std::size_t n = 0; n < before.size(); ++n) {
+      ASSERT_EQ(dtf.Harm[n].An, before[n].An) << n;
+      ASSERT_EQ(dtf.Harm[n].Bn, before[n].Bn) << n;
+      ASSERT_EQ(dtf.Harm[n].Cn, before[n].Cn) << n;
+    }
+  }
+}
+
+}  // namespace
