@@ -18,15 +18,11 @@
 #include "core/run.h"
 #include "core/study.h"
 #include "numtext/numtext.h"
+#include "window_run.h"
 
 using namespace fa::base;
 using namespace fa::core;
 using namespace fa::numtext;
-
-// A journal that keeps the tables' rows, as the window's does.
-struct TKeepingJournal : TJournal {
-  std::uint64_t HeldLineBytes() const override { return kKeptRowBytes; }
-};
 
 int main(int argc, char** argv) {
   const std::string points = argc > 1 ? argv[1] : "16777217";
@@ -36,14 +32,8 @@ int main(int argc, char** argv) {
   double worst = 0;
   for (int c = 0; c < cancels; ++c) {
     TAppState s;
-    OpenAppState(s, nullptr, nullptr, nullptr);
-    SelectCatalogueEntry(s, 10);
-    TPlainEdit n(points), xb("-3.14159265358979"), xe("3.14159265358979"), parm("1");
-    const TRunInputs in{n, xb, xe, parm};
-    ScriptedDialogs dialogs;
     TKeepingJournal journal;
-    BeginRun(s, journal);
-    const auto request = ReadRunRequest(s, in, journal, dialogs);
+    const auto request = SinRunRequest(s, points, journal);
     if (!request) return 1;
     TProgress progress;
     std::chrono::steady_clock::time_point returned;

@@ -23,17 +23,13 @@
 #include "core/appstate.h"
 #include "core/run.h"
 #include "numtext/numtext.h"
+#include "window_run.h"
 
 using namespace fa::base;
 using namespace fa::core;
 using namespace fa::numtext;
 
 namespace {
-
-// A journal that keeps the tables' rows, as the window's does.
-struct TKeepingJournal : TJournal {
-  std::uint64_t HeldLineBytes() const override { return kKeptRowBytes; }
-};
 
 double CpuSeconds() {
   rusage u{};
@@ -48,14 +44,8 @@ struct TTimes {
 
 TTimes RunOnce(const std::string& points, bool withProgress) {
   TAppState s;
-  OpenAppState(s, nullptr, nullptr, nullptr);
-  SelectCatalogueEntry(s, 10);
-  TPlainEdit n(points), xb("-3.14159265358979"), xe("3.14159265358979"), parm("1");
-  const TRunInputs in{n, xb, xe, parm};
-  ScriptedDialogs dialogs;
   TKeepingJournal journal;
-  BeginRun(s, journal);
-  const auto request = ReadRunRequest(s, in, journal, dialogs);
+  const auto request = SinRunRequest(s, points, journal);
   if (!request) std::exit(1);
   TProgress progress;
   std::atomic<bool> done{false};
