@@ -1,5 +1,7 @@
 #include "base/parallel.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -18,6 +20,20 @@ std::atomic<unsigned> g_limit{0};
 thread_local bool t_inJob = false;
 // Below this many sine/cosine evaluations (about 2 ms) a job stays on one thread.
 constexpr std::uint64_t kMinParallelCost = 16384;
+
+// The processors this process may run on: those of its affinity mask (set by
+// taskset, a cpuset or the container), not all the machine has; threads past
+// them only wait for one another. Asked each time: a forked child may be
+// given fewer.
+unsigned UsableProcessors() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) {
+    const int n = CPU_COUNT(&set);
+    if (n > 0) return static_cast<unsigned>(n);
+  }
+  return std::thread::hardware_concurrency();
+}
 }  // namespace
 
 void SetWorkerLimit(unsigned limit) { g_limit.store(limit); }
@@ -27,7 +43,7 @@ unsigned WorkerCount(std::uint64_t cost) {
   if (t_inJob) return 1;
   unsigned n = g_limit.load();
   if (n == 0) {
-    n = std::thread::hardware_concurrency();
+    n = UsableProcessors();
     if (n == 0) n = 1;
     if (cost < kMinParallelCost) n = 1;
   }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "batch_tool.h"
+#include "common/processor_scope.h"
 
 namespace {
 
@@ -213,6 +214,9 @@ TEST(BatchRunStudy, StudyThatCannotFitIsRefusedBeforeItStarts) {
 #endif
   // 600 MB of address space: room for the run of 1,048,577 points, not for
   // its study on top of it (its arrays are counted before it starts).
+  // On two processors, as the room was chosen for (each more worker thread
+  // is counted with its stack and heap arena).
+  const ProcessorScope two(2);
   ScratchDir tmp;
   const std::string limit = "ulimit -v 614400; ";
   const auto run =

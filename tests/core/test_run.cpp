@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "common/dialog_fixture.h"
+#include "common/processor_scope.h"
 #include "common/vm_size.h"
 #include "common/scratch_dir.h"
 #include "core/recording_panel.h"
@@ -377,6 +378,9 @@ TEST(RunMemory, AddressSpaceLimitRefusesTheRunBeforeAnythingIsComputed) {
   ASSERT_GE(pid, 0);
   if (pid == 0) {
     if (AddressSpaceRoom() != kNoMemoryLimit) _exit(10);
+    // Two processors, as the room below was chosen for: each more worker
+    // thread is counted with its stack and heap arena.
+    const ProcessorScope two(2);
     const std::uint64_t before = AvailableMemoryBytes();
     // Room for 800 MB more than the process holds now.
     rlimit lim{};
