@@ -3,7 +3,7 @@
 // is cancelled at random moments; printed: the stage it was in and the time
 // from Cancel until the computation had returned.
 //
-//   bench_cancel_latency [POINTS [CANCELS [SECONDS]]]
+//   bench_cancel_latency [POINTS [CANCELS [SECONDS | 0..SECONDS]]]
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -50,7 +50,17 @@ int main(int argc, char** argv) {
       returned = std::chrono::steady_clock::now();
     });
     double wait = std::uniform_real_distribution<double>(0.2, 20.0)(random);
-    if (argc > 3) wait = std::atof(argv[3]);  // a moment of one's own, to look closer
+    if (argc > 3) {
+      // "0..S": random moments up to S (a run shorter than 20 s); "S": the
+      // moment S every time, to look closer.
+      const std::string arg = argv[3];
+      if (arg.starts_with("0..")) {
+        const double upTo = std::atof(arg.c_str() + 3);
+        wait = std::uniform_real_distribution<double>(0.05, upTo)(random);
+      } else {
+        wait = std::atof(argv[3]);
+      }
+    }
     std::this_thread::sleep_for(std::chrono::duration<double>(wait));
     const TRunStage stage = progress.Stage();
     const double fraction = progress.StageFraction();

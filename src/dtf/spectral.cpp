@@ -89,12 +89,42 @@ void ParallelLoop(void* (*work)(char*), char* jobdata, std::size_t elsize, int n
   });
 }
 
-// Runs one FFTW execution and returns the failure flags it raised on its
-// thread. With a run's progress it is leavable (RunLeavable): `keep` holds
-// every array the execution touches.
-int ExecuteTransform(const std::function<void()>& execute, std::shared_ptr<void> keep) {
+// The largest prime factor of a, by trial division (a < 2^31 here); 1 for
+// a < 2.
+std::uint64_t LargestPrimeFactor(std::uint64_t a) {
+  std::uint64_t rest = a, largest = 1;
+  for (std::uint64_t f = 2; f * f <= rest; ++f) {
+    while (rest % f == 0) {
+      largest = f;
+      rest /= f;
+    }
+  }
+  if (rest > 1) largest = rest;
+  return largest;
+}
+
+// Whether `count` transforms of length a end soon enough after a Cancel to
+// run on the run's own thread: at most 2^20 values in all, whose length has
+// no prime factor above 64 (FFTW's slow algorithms for large factors take
+// several times as long). Measured on a busy machine: a = 1,048,575 =
+// 3*5^2*11*31*41 takes about 0.1 s, 2^21 up to 0.24 s (too close to the
+// quarter of a second a stop may take). Longer ones run on a thread of
+// their own that a Cancel leaves behind: handing the work over and watching
+// it costs a few milliseconds a transform, which a short run would feel.
+bool TransformEndsSoon(std::size_t a, int count) {
+  constexpr std::uint64_t kSoonValues = std::uint64_t{1} << 20;
+  constexpr std::uint64_t kSoonFactor = 64;
+  return static_cast<std::uint64_t>(a) * static_cast<std::uint64_t>(count) <= kSoonValues &&
+         LargestPrimeFactor(a) <= kSoonFactor;
+}
+
+// Runs one FFTW execution of `count` transforms of length a and returns the
+// failure flags it raised on its thread. With a run's progress a long one is
+// leavable (RunLeavable): `keep` holds every array the execution touches.
+int ExecuteTransform(std::size_t a, int count, const std::function<void()>& execute,
+                     std::shared_ptr<void> keep) {
   const TProgress* progress = g_transformProgress.load();
-  if (!progress) {
+  if (!progress || TransformEndsSoon(a, count)) {
     FpClear();
     execute();
     return FpRaisedFlags();
@@ -205,16 +235,7 @@ bool FlagsRaised() { return FpRaisedFlags() != 0; }
 }  // namespace
 
 std::uint64_t SpectralWorkspaceBytes(std::uint64_t a) {
-  // The largest prime factor of a, by trial division (a < 2^31 here).
-  std::uint64_t rest = a, largest = 1;
-  for (std::uint64_t f = 2; f * f <= rest; ++f) {
-    while (rest % f == 0) {
-      largest = f;
-      rest /= f;
-    }
-  }
-  if (rest > 1) largest = rest;
-  return 36 * a + 82 * largest + (1u << 18);
+  return 36 * a + 82 * LargestPrimeFactor(a) + (1u << 18);
 }
 
 std::uint64_t SpectralPathBytes(std::uint64_t points, std::uint64_t rows) {
@@ -242,7 +263,8 @@ bool SpectralSums(std::size_t a, int count, const TSpectralFill& fill, Extended 
   }
   const fftwl_plan plan = PlanFor(TDirection::Forward, a, count, in, out);
   EnsureWorkspace(a);
-  if (ExecuteTransform([plan, in, out] { fftwl_execute_dft_r2c(plan, in, out); }, arrays) != 0)
+  if (ExecuteTransform(
+          a, count, [plan, in, out] { fftwl_execute_dft_r2c(plan, in, out); }, arrays) != 0)
     return false;
 
   // Row k, element n = C_n - i*S_n with C_n = sum z_j cos(2 pi n j/a) and
@@ -334,7 +356,8 @@ bool SpectralSeriesOf(std::size_t count, const TSpectralTermOf& term, std::size_
   if (!filled) return false;
   const fftwl_plan plan = PlanFor(TDirection::Backward, a, 1, out, g);
   EnsureWorkspace(a);
-  if (ExecuteTransform([plan, g, out] { fftwl_execute_dft_c2r(plan, g, out); }, keep) != 0)
+  if (ExecuteTransform(
+          a, 1, [plan, g, out] { fftwl_execute_dft_c2r(plan, g, out); }, keep) != 0)
     return false;
   const TSpectralValues values(out, a);
   return InBlocks(a + 1, 1, [&](std::size_t begin, std::size_t end) { emit(begin, end, values); });
