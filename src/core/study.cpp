@@ -276,4 +276,14 @@ bool WriteConvergenceTable(const std::string& fileName, const std::vector<TConve
   return ok;
 }
 
+void AddAfterCoeffTable(TRunOutcome& outcome, const std::vector<std::string>& lines) {
+  if (!outcome.CoeffTableEnd || lines.empty()) return;
+  const std::size_t at = *outcome.CoeffTableEnd;
+  std::string text;
+  for (const std::string& line : lines) text.append(line).append(1, '\n');
+  outcome.Journal.Insert(at, std::move(text));
+  for (TRunMessage& m : outcome.Messages)
+    if (m.JournalMark >= at) ++m.JournalMark;
+}
+
 }  // namespace fa::core

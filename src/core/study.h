@@ -125,6 +125,13 @@ TDecay ErrorDecay(const std::vector<TConvergenceRow>& rows);
 // two decimals with the separator in use, and a line that reads them.
 std::vector<std::string> DecayLines(const TDecay& p, const TDecay& q);
 
+struct TRunOutcome;
+// Puts lines into the outcome's journal right after its coefficient table;
+// the boxes the run raised after the table stay after them. Nothing when the
+// run wrote no coefficient table. (A sums report written after the table
+// empties the journal, so they go with it.)
+void AddAfterCoeffTable(TRunOutcome& outcome, const std::vector<std::string>& lines);
+
 // The curves of the two graphs. Values whose logarithm is undefined (0) are
 // left out; a curve with one point left is drawn as a dash one unit wide
 // centred on it (a graph needs two points); an empty curve draws nothing.
