@@ -88,8 +88,15 @@ constexpr const char* kRunUsage =
     "  --graph-approx FILE    save the graph of the function and its approximation\n"
     "  --graph-error FILE     save the graph of the absolute error\n"
     "  --convergence FILE     write the convergence table: a header line, then\n"
-    "                         M<TAB>Emax<TAB>Erms for each truncation order M\n"
+    "                         M<TAB>Emax<TAB>Erms for each truncation order M;\n"
+    "                         with --summation, of the series summed that way\n"
+    "                         (its factors taken for each M)\n"
     "  --convergence-csv FILE the same table as CSV: M,emax,erms\n"
+    "  --decay           estimate how fast the amplitudes and the errors fall,\n"
+    "                    Cn ~ n^(-p) and Emax ~ M^(-q) (the study of the table\n"
+    "                    above), and write the three lines of the estimate into\n"
+    "                    the journal right after the coefficient table (none\n"
+    "                    with --report sums, whose journal is the sums alone)\n"
     "  --graph-spectrum FILE    save the spectrum graph (lg Cn) as a JPEG image\n"
     "  --graph-convergence FILE save the convergence graph (lg Emax, lg Erms)\n"
     "  --progress        report the stage and how far the run has got on standard\n"
@@ -267,7 +274,7 @@ struct TRunOptions {
   std::optional<std::string> points, xb, xe, parm, harmonics;
   int method = kShippedMethodIndex, coeff = kShippedCoeffStyleIndex,
       report = kShippedReportStyleIndex;
-  bool degrees = false, progress = false;
+  bool degrees = false, progress = false, decay = false;
   TDTF03::TEvaluation path = TDTF03::TEvaluation::Auto;
   TSummation summation = TSummation::Partial;
   std::string harvex, lumivar, journalFile, convergenceFile, csvName, convergenceCsv;
@@ -276,10 +283,15 @@ struct TRunOptions {
   TBatchGraphFiles GraphFiles() const {
     return {graphFunction, graphApprox, graphError, graphSpectrum, graphConvergence};
   }
-  // The convergence table is wanted (as text, as CSV or as the graph).
+  // The convergence table is wanted (as text, as CSV, as the graph or for
+  // the decay estimate).
   bool ConvergenceRows() const {
-    return !convergenceFile.empty() || !convergenceCsv.empty() || !graphConvergence.empty();
+    return !convergenceFile.empty() || !convergenceCsv.empty() || !graphConvergence.empty() ||
+           DecayLines();
   }
+  // The decay lines go into the journal (the sums report has no coefficient
+  // table for them to follow).
+  bool DecayLines() const { return decay && report != 0; }
   bool Study() const { return ConvergenceRows() || !graphSpectrum.empty(); }
 };
 
@@ -301,6 +313,10 @@ std::optional<int> ParseRunOptions(int argc, char** argv, TRunOptions& o,
     }
     if (opt == "--progress") {
       o.progress = true;
+      continue;
+    }
+    if (opt == "--decay") {
+      o.decay = true;
       continue;
     }
     if (i + 1 >= argc) return UsageError("missing value after " + opt);
@@ -452,21 +468,55 @@ bool SetUpRun(const TRunOptions& o, TGraphModule& graphModule, BatchDialogs& dia
   return true;
 }
 
+// The convergence study of a run, made once for the journal's decay lines
+// and the files.
+struct TStudy {
+  bool Done = false;    // computed (Rows may still be empty: no series)
+  bool Failed = false;  // refused with a box (memory, the statistics)
+  std::vector<TConvergenceRow> Rows;
+};
+
+// With --decay: the study of the run that went through, and the decay lines
+// after its coefficient table (neither exponent estimated when the run
+// computed no coefficients). A study that fails shows its box; the journal
+// then goes without the lines.
+void AddDecayLines(const TRunOptions& o, TRunOutcome& outcome, BatchDialogs& dialogs,
+                   TProgress* progress, TStudy& study) {
+  if (!o.DecayLines() || outcome.End != TRunEnd::Completed) return;
+  if (!outcome.SeriesReady) {
+    AddAfterCoeffTable(outcome, DecayLines({}, {}));
+    return;
+  }
+  try {
+    study.Rows = StudyConvergence(outcome.Tables, true, progress, o.summation);
+    study.Done = true;
+    AddAfterCoeffTable(outcome,
+                       DecayLines(AmplitudeDecay(*outcome.Tables.Dtf), ErrorDecay(study.Rows)));
+  } catch (const EFloatError& e) {
+    dialogs.Message(MsgKind::Error, e.what());
+    study.Failed = true;
+  } catch (const std::bad_alloc&) {
+    dialogs.Message(MsgKind::Error, kOutOfMemoryText);
+    study.Failed = true;
+  }
+}
+
 // Step 3: the run, its journal on standard output (and in the journal file).
 // completed: the run went through; the result: the journal file was written.
 bool Run(const TRunOptions& o, TRunSetup& setup, BatchDialogs& dialogs, TProgress* progress,
-         bool& completed) {
+         bool& completed, TStudy& study) {
   // The sums report empties the journal after the other tables were added, so
   // in that mode the lines are held and written at the end.
   TBatchJournal journal(o.report == 0, o.journalFile);
   completed = false;
   try {
     BeginRun(setup.state, journal);
-    if (const auto request = ReadRunRequest(setup.state, setup.texts, journal, dialogs))
-      completed = PresentRun(
-          setup.state,
-          ComputeRun(*request, std::move(static_cast<TRunTables&>(setup.state)), progress), journal,
-          dialogs);
+    if (const auto request = ReadRunRequest(setup.state, setup.texts, journal, dialogs)) {
+      TRunOutcome outcome =
+          ComputeRun(*request, std::move(static_cast<TRunTables&>(setup.state)), progress);
+      AddDecayLines(o, outcome, dialogs, progress, study);
+      completed = PresentRun(setup.state, std::move(outcome), journal, dialogs);
+    }
   } catch (const EFloatError& e) {
     dialogs.Message(MsgKind::Error, e.what());
   } catch (const std::bad_alloc&) {
@@ -478,7 +528,7 @@ bool Run(const TRunOptions& o, TRunSetup& setup, BatchDialogs& dialogs, TProgres
 // Step 4: the files asked for after the run. False when one could not be
 // written or there was nothing to write (said on standard error).
 bool WriteRunFiles(const TRunOptions& o, TRunSetup& setup, BatchDialogs& dialogs,
-                   TProgress* progress, bool completed) {
+                   TProgress* progress, bool completed, TStudy& study) {
   bool filesOk = true;
   TAppState& state = setup.state;
   // The spectral export works from the engine; only a run that went through
@@ -523,13 +573,17 @@ bool WriteRunFiles(const TRunOptions& o, TRunSetup& setup, BatchDialogs& dialogs
     }
     if (dialogs.shown != before) filesOk = false;
   }
-  // The convergence study, computed only when asked for; after a run that
-  // ended early its graphs stay blank and no table is written.
-  if (o.Study()) {
+  // The convergence study, computed only when asked for (once: the decay
+  // lines may have made it already; a study refused there has shown its box
+  // and writes nothing); after a run that ended early its graphs stay blank
+  // and no table is written.
+  if (study.Failed) filesOk = false;
+  if (o.Study() && !study.Failed) {
     try {
-      std::vector<TConvergenceRow> rows;
-      if (o.ConvergenceRows() && state.SeriesReady) {
-        rows = StudyConvergence(state, state.SeriesReady, progress);
+      std::vector<TConvergenceRow>& rows = study.Rows;
+      if (o.ConvergenceRows() && state.SeriesReady && !study.Done) {
+        rows = StudyConvergence(state, state.SeriesReady, progress, o.summation);
+        study.Done = true;
       }
       if (!o.convergenceFile.empty() && state.SeriesReady &&
           !WriteConvergenceTable(o.convergenceFile, rows, dialogs))
@@ -594,17 +648,18 @@ int BatchRun(int argc, char** argv) {
   TRunSetup setup;
   if (!SetUpRun(options, graphModule, dialogs, setup)) return kExitFailed;
   bool completed = false, filesOk = false;
+  TStudy study;
   TProgress progress;
   TProgress* const reported = options.progress ? &progress : nullptr;
   {
     std::optional<TProgressPrinter> printer;
     if (reported) printer.emplace(progress, options.ConvergenceRows());
     try {
-      filesOk = Run(options, setup, dialogs, reported, completed);
+      filesOk = Run(options, setup, dialogs, reported, completed, study);
     } catch (const EStdoutFailed&) {
       return kExitFailed;  // the caller reports standard output
     }
-    if (!WriteRunFiles(options, setup, dialogs, reported, completed)) filesOk = false;
+    if (!WriteRunFiles(options, setup, dialogs, reported, completed, study)) filesOk = false;
   }
   // Standard output is flushed and checked by the caller.
   return completed && filesOk ? kExitOk : kExitFailed;

@@ -81,6 +81,12 @@ void TRecordedJournal::AddRows(const IJournalRows& rows) {
   entries_.push_back({TEntry::Kind::Rows, {}, keepNow_ ? rows.Keep(progress_) : rows.Share()});
 }
 
+void TRecordedJournal::Insert(std::size_t at, std::string lines) {
+  at = std::min(at, entries_.size());
+  entries_.insert(entries_.begin() + static_cast<std::ptrdiff_t>(at),
+                  TEntry{TEntry::Kind::Lines, std::move(lines), nullptr});
+}
+
 void TRecordedJournal::KeepRows() {
   for (TEntry& e : entries_)
     if (e.kind == TEntry::Kind::Rows) e.rows = e.rows->Keep();

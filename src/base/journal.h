@@ -86,6 +86,9 @@ class TRecordedJournal : public IJournal {
 
   // Entries recorded so far (a mark for Replay).
   std::size_t Size() const { return entries_.size(); }
+  // Puts whole lines (each ended by '\n') in as entry `at` (at most Size()),
+  // before what was recorded from there on.
+  void Insert(std::size_t at, std::string lines);
   // Hands entries [from, to) to journal, in the order they were recorded.
   void Replay(IJournal& journal, std::size_t from, std::size_t to) const;
   void Replay(IJournal& journal) const { Replay(journal, 0, entries_.size()); }

@@ -430,6 +430,7 @@ void Compute(const TRunRequest& r, TRunOutcome& out, TProgress* progress) {
   // 15-16. Coefficient table, then the chosen report.
   if (progress) progress->Enter(TRunStage::Tables, 0);
   ReportCoeffTable(t.Dtf.get(), r.CoeffStyleIndex, journal);
+  out.CoeffTableEnd = out.Journal.Size();
   switch (r.ReportStyleIndex) {
     case 0: ReportDtfSums(t.Dtf.get(), journal); break;
     case 1: ReportApproxTable(t.FuncTab, t.ApproxTab, journal, &t.KeptPoints, progress); break;

@@ -122,6 +122,9 @@ struct TRunOutcome {
   std::optional<TEditColor> HarmonicsColor;
   // The run computed the coefficients of its table and the series on it.
   bool SeriesReady = false;
+  // The mark in Journal right after the coefficient table; none when the run
+  // wrote none.
+  std::optional<std::size_t> CoeffTableEnd;
 };
 
 // The run controls as the window ships them (the batch tool's defaults too).

@@ -1,5 +1,6 @@
 #include "core/study.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <new>
@@ -113,6 +114,11 @@ bool ApplyHarmonicCount(TAppState& s, IEdit& edit, IJournal& journal, IDialogs& 
 
 std::vector<TConvergenceRow> StudyConvergence(const TRunTables& s, bool seriesReady,
                                               TProgress* progress) {
+  return StudyConvergence(s, seriesReady, progress, TSummation::Partial);
+}
+
+std::vector<TConvergenceRow> StudyConvergence(const TRunTables& s, bool seriesReady,
+                                              TProgress* progress, TSummation method) {
   if (!seriesReady) return {};
   WaitForLeftWork(progress);
   // The study's arrays come on top of the run's, which are still held: a
@@ -120,7 +126,7 @@ std::vector<TConvergenceRow> StudyConvergence(const TRunTables& s, bool seriesRe
   const std::uint64_t available = AvailableMemoryBytes();
   const unsigned threads = WorkerCount(std::uint64_t{1} << 40);  // as many as a large job gets
   if (available != 0 &&
-      ConvergenceMemoryEstimate(s.FuncTab.size(), s.Dtf->NHarm, threads) > available)
+      ConvergenceMemoryEstimate(s.FuncTab.size(), s.Dtf->NHarm, threads, method) > available)
     throw std::bad_alloc();
   TDTF03& dtf = *s.Dtf;
   if (progress) progress->Enter(TRunStage::Study, StudyWork(s.FuncTab.size(), dtf.NHarm));
@@ -131,7 +137,85 @@ std::vector<TConvergenceRow> StudyConvergence(const TRunTables& s, bool seriesRe
   } reporting{dtf};
   dtf.Progress = progress;
   const TTransformProgress transforms(progress);
-  return SeriesConvergence(dtf, s.FuncTab);
+  return SeriesConvergence(dtf, s.FuncTab, method);
+}
+
+// ---------------------------------------------------------------------------
+// Decay estimates
+
+namespace {
+
+// Minus the least-squares slope of lg v against lg x over the upper half of
+// the points (at least four: the last four when the half is fewer); not
+// estimated for fewer than four points.
+TDecay FitDecay(const std::vector<Extended>& x, const std::vector<Extended>& v) {
+  const std::size_t k = x.size();
+  if (k < 4) return {};
+  const std::size_t from = std::min(k / 2, k - 4);
+  const auto m = static_cast<Extended>(k - from);
+  Extended sx = 0, sy = 0;
+  for (std::size_t i = from; i < k; ++i) {
+    sx += log10l(x[i]);
+    sy += log10l(v[i]);
+  }
+  const Extended mx = sx / m, my = sy / m;
+  Extended sxy = 0, sxx = 0;
+  for (std::size_t i = from; i < k; ++i) {
+    const Extended dx = log10l(x[i]) - mx;
+    sxy += dx * (log10l(v[i]) - my);
+    sxx += dx * dx;
+  }
+  const Extended slope = sxy / sxx;
+  if (!std::isfinite(slope)) return {};
+  return {true, -slope};
+}
+
+// The exponent as the line shows it: two decimals, a rounded zero unsigned.
+std::string ExponentText(const TDecay& d, const char* name) {
+  if (!d.Estimated) return std::string(name) + " не оценивается";
+  std::string text = FormatFloat("%.2f", d.Exponent);
+  if (text == "-" + FormatFloat("%.2f", 0.0L)) text.erase(0, 1);
+  return std::string(name) + " = " + text;
+}
+
+}  // namespace
+
+TDecay AmplitudeDecay(const TDTF03& dtf) {
+  const auto top = static_cast<std::int32_t>(static_cast<Extended>(dtf.NHarm) * kDecayFitShare);
+  std::vector<Extended> n, c;
+  for (std::int32_t h = 1; h <= top; ++h) {
+    const THarmonic* r = dtf.Record(h);
+    if (r != nullptr && r->Cn > 0 && std::isfinite(r->Cn)) {
+      n.push_back(static_cast<Extended>(h));
+      c.push_back(r->Cn);
+    }
+  }
+  return FitDecay(n, c);
+}
+
+TDecay ErrorDecay(const std::vector<TConvergenceRow>& rows) {
+  if (rows.empty()) return {};
+  const auto top = static_cast<Extended>(rows.back().M) * kDecayFitShare;
+  Extended largest = 0;
+  for (const TConvergenceRow& r : rows) largest = std::max(largest, r.EMax);
+  const Extended floor = largest * 1e-12L;
+  std::vector<Extended> m, e;
+  for (const TConvergenceRow& r : rows) {
+    if (r.M < 1 || static_cast<Extended>(r.M) > top || !(r.EMax > floor) || !std::isfinite(r.EMax))
+      continue;
+    m.push_back(static_cast<Extended>(r.M));
+    e.push_back(r.EMax);
+  }
+  return FitDecay(m, e);
+}
+
+std::vector<std::string> DecayLines(const TDecay& p, const TDecay& q) {
+  return {
+      "Спад амплитуд: Cn ~ n^(-p), " + ExponentText(p, "p"),
+      "Спад ошибки: Emax ~ M^(-q), " + ExponentText(q, "q"),
+      "Скачок продолженной функции даёт p около 1 (q около 0), скачок её производной — p около 2 "
+      "(q около 1)",
+  };
 }
 
 namespace {
@@ -192,6 +276,16 @@ bool WriteConvergenceTable(const std::string& fileName, const std::vector<TConve
   }
   if (!ok) dialogs.Message(MsgKind::Error, kFileSaveErrorText + fileName);
   return ok;
+}
+
+void AddAfterCoeffTable(TRunOutcome& outcome, const std::vector<std::string>& lines) {
+  if (!outcome.CoeffTableEnd || lines.empty()) return;
+  const std::size_t at = *outcome.CoeffTableEnd;
+  std::string text;
+  for (const std::string& line : lines) text.append(line).append(1, '\n');
+  outcome.Journal.Insert(at, std::move(text));
+  for (TRunMessage& m : outcome.Messages)
+    if (m.JournalMark >= at) ++m.JournalMark;
 }
 
 }  // namespace fa::core

@@ -90,6 +90,47 @@ std::vector<TConvergenceRow> StudyConvergence(const TRunTables& s, bool seriesRe
 inline std::vector<TConvergenceRow> StudyConvergence(const TAppState& s) {
   return StudyConvergence(s, s.SeriesReady);
 }
+// The same for the series summed by method (SeriesConvergence(dtf, funcTab,
+// method)); Partial gives the table above. Its memory is checked with the
+// method's estimate.
+std::vector<TConvergenceRow> StudyConvergence(const TRunTables& s, bool seriesReady,
+                                              TProgress* progress, TSummation method);
+
+// How fast the amplitudes and the errors fall, as a power: Cn ~ n^(-p),
+// Emax(M) ~ M^(-q). Exponent is minus the least-squares slope of the decimal
+// logarithms; not Estimated when too few values are left to fit.
+struct TDecay {
+  bool Estimated = false;
+  Extended Exponent = 0;
+};
+// Harmonics near the top of the table feel the grid rather than the
+// function: the quadrature amplitude of a sampled jump falls as
+// cot(pi n/(N - 1)), not as 1/n, and the error of S_M at the tabulated points
+// vanishes as M nears (N - 1)/2. So both fits take only n (or M) up to
+// kDecayFitShare of NHarm, where the grid bends the slope by less than 3 %,
+// and of the values there the upper half (at least four).
+inline constexpr Extended kDecayFitShare = 0.25L;
+// p: of the harmonics 1 <= n <= NHarm/4 with Cn > 0 as the engine holds it
+// (amplitudes of 1e-12 and below it holds as 0). Not estimated with fewer
+// than four of them.
+TDecay AmplitudeDecay(const TDTF03& dtf);
+// q: of the rows with 1 <= M <= (the last row's M)/4 and Emax above the
+// rounding floor (more than 1e-12 of the largest Emax of the rows: a series
+// exact to the last digits, such as Sin(X) on its period from M = 1 on, has
+// no rate to show). Not estimated with fewer than four of them.
+TDecay ErrorDecay(const std::vector<TConvergenceRow>& rows);
+// The journal's three lines:
+//   "Спад амплитуд: Cn ~ n^(-p), p = 2,00" (or "..., p не оценивается"),
+//   "Спад ошибки: Emax ~ M^(-q), q = 1,00" (or "..., q не оценивается"),
+// two decimals with the separator in use, and a line that reads them.
+std::vector<std::string> DecayLines(const TDecay& p, const TDecay& q);
+
+struct TRunOutcome;
+// Puts lines into the outcome's journal right after its coefficient table;
+// the boxes the run raised after the table stay after them. Nothing when the
+// run wrote no coefficient table. (A sums report written after the table
+// empties the journal, so they go with it.)
+void AddAfterCoeffTable(TRunOutcome& outcome, const std::vector<std::string>& lines);
 
 // The curves of the two graphs. Values whose logarithm is undefined (0) are
 // left out; a curve with one point left is drawn as a dash one unit wide

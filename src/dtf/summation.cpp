@@ -1,9 +1,16 @@
 #include "dtf/summation.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <limits>
+#include <span>
 
 #include "base/constants.h"
+#include "base/fp.h"
+#include "base/parallel.h"
 #include "dtf/seriespath.h"
+#include "dtf/spectral.h"
 
 namespace fa::dtf {
 
@@ -69,6 +76,240 @@ void SeriesAndError(TDTF03& dtf, const TD1ArrT& funcTab, TGraphArr& approxTab, T
     h.Cn *= f;
   }
   SeriesAndError(weighted, funcTab, approxTab, errorTab, kAllHarmonics);
+}
+
+// ---------------------------------------------------------------------------
+// The study of a summation method
+
+namespace {
+
+// Points summed together by the orders that go point by point; the
+// statistics of the blocks are merged in block order, so the result does not
+// depend on the number of threads.
+constexpr std::size_t kBlock = 64;
+
+// One order of the study: M and the records its series sums (harmonics
+// 0..Count - 1; its factors are those of Count - 1, as SeriesAndError weighs
+// a series that the table cuts short).
+struct TOrder {
+  std::int32_t M = 0;
+  std::size_t Count = 0;
+};
+
+// Amplitude of record i in the weighted series of `count` records, as the
+// weighted engine of SeriesAndError holds it (harmonic 0 is not weighted).
+Extended WeightedAmplitude(const TDTF03& dtf, TSummation method, std::size_t i, std::size_t count) {
+  const Extended c = dtf.Harm[i].Cn;
+  if (i == 0) return c;
+  return c * SummationFactor(method, static_cast<std::int64_t>(i),
+                             static_cast<std::int64_t>(count) - 1);
+}
+
+// SpectralCountFits for the weighted engine of SeriesAndError, whose table
+// holds the first `count` records with weighted amplitudes. Every factor
+// lies in [0, 1], and so does its rounded value, so a weighted amplitude is
+// finite exactly when the plain one is and never larger, and the sum of the
+// weighted amplitudes never exceeds the plain one: what fits unweighted fits
+// weighted. Only otherwise is the test made again on the weighted amplitudes.
+bool WeightedCountFits(const TDTF03& dtf, TSummation method, std::size_t points,
+                       std::size_t count) {
+  if (SpectralCountFits(dtf, points, count)) return true;
+  const TDTF03::TEvaluation path = dtf.Evaluation;
+  if (path == TDTF03::TEvaluation::Direct) return false;
+  if (count == 0 || count > dtf.Harm.size() || points < 2) return false;
+  if (path == TDTF03::TEvaluation::Auto && !TDTF03::SpectralPays(points, count)) return false;
+  if (2 * (count - 1) >= points - 1) return false;
+  Extended ampSum = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const Extended c = WeightedAmplitude(dtf, method, i, count);
+    if (!std::isfinite(c) || !std::isfinite(dtf.Harm[i].Pn)) return false;
+    ampSum += fabsl(c);
+  }
+  return ampSum <= std::numeric_limits<Extended>::max() / 16;
+}
+
+// The weighted series of `count` records at x, with the amplitudes amp and
+// the engine's phases, summed as SeriesAt sums it (the term of record i is
+// amp[i] * sin((i*w)*x + Pn)).
+Extended WeightedSeriesAt(const TDTF03& dtf, std::span<const Extended> amp, Extended w,
+                          Extended x) {
+  Extended sum = 0;
+  for (std::size_t i = 0; i < amp.size(); ++i) {
+    const Extended t = amp[i] * sinl((static_cast<Extended>(i) * w) * x + dtf.Harm[i].Pn);
+    sum = i == 0 ? t : sum + t;
+  }
+  return sum;
+}
+
+// Statistics of the orders that go point by point (ascending counts): each
+// point's sines sin((i*w)*x + Pn) are taken once for the largest order, and
+// every order sums its weighted terms from them in SeriesAt's order.
+std::vector<TErrorStats> WeightedDirectStudy(const TDTF03& dtf, const TD1ArrT& funcTab,
+                                             TSummation method, const std::vector<TOrder>& orders) {
+  const std::size_t n = funcTab.size();
+  const std::size_t k = orders.size();
+  const std::size_t blocks = (n + kBlock - 1) / kBlock;
+  std::vector<TErrorStats> perBlock(blocks * k);
+  // An empty table or XB > XE: the series is 0 (SeriesAt).
+  const bool zeroSeries = dtf.Harm.empty() || dtf.XB > dtf.XE;
+  // The weighted amplitudes of every order, one after the other.
+  std::vector<std::size_t> first(k + 1, 0);
+  for (std::size_t j = 0; j < k; ++j) first[j + 1] = first[j] + (zeroSeries ? 0 : orders[j].Count);
+  std::vector<Extended> amp(first[k]);
+  for (std::size_t j = 0; j < k; ++j)
+    for (std::size_t i = 0; i < first[j + 1] - first[j]; ++i)
+      amp[first[j] + i] = WeightedAmplitude(dtf, method, i, orders[j].Count);
+  FpClear();  // as the weighted engine's series clears the flags first
+  const std::size_t records = zeroSeries ? 0 : orders.back().Count;
+  const Extended w =
+      zeroSeries ? Extended(0) : FpGuarded([&] { return kTwoPi / (dtf.XE - dtf.XB); });
+
+  const std::uint64_t cost = static_cast<std::uint64_t>(n) * (records + 1);
+  const TFirstFailure failure = RunIndexed(WorkerCount(cost), blocks, 1, [&](std::size_t b) {
+    const std::size_t begin = b * kBlock;
+    const std::size_t size = std::min(n, begin + kBlock) - begin;
+    ProgressStep(dtf.Progress, size * k);
+    // errors[j * kBlock + p]: the error of order j at point begin + p.
+    std::vector<Extended> errors(k * kBlock), sines(records);
+    for (std::size_t p = 0; p < size; ++p) {
+      const Extended x = funcTab[begin + p].X;
+      const Extended y = funcTab[begin + p].Y;
+      for (std::size_t i = 0; i < records; ++i)
+        sines[i] = sinl((static_cast<Extended>(i) * w) * x + dtf.Harm[i].Pn);
+      for (std::size_t j = 0; j < k; ++j) {
+        const Extended* a = amp.data() + first[j];
+        const std::size_t count = first[j + 1] - first[j];
+        Extended sum = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+          const Extended t = a[i] * sines[i];
+          sum = i == 0 ? t : sum + t;
+        }
+        errors[j * kBlock + p] = sum - y;
+        FpBarrier(errors[j * kBlock + p]);
+      }
+      FpCheck();
+    }
+    for (std::size_t j = 0; j < k; ++j)
+      perBlock[b * k + j].Add(std::span<const Extended>(&errors[j * kBlock], size));
+  });
+  if (failure.Failed(blocks)) {
+    FpClear();
+    throw EFloatError(failure.Kind);
+  }
+
+  std::vector<TErrorStats> total(k);
+  for (std::size_t b = 0; b < blocks; ++b)
+    for (std::size_t j = 0; j < k; ++j) total[j].Merge(perBlock[b * k + j]);
+  return total;
+}
+
+// Statistics of the orders that go by transform, one order at a time per
+// thread: its weighted amplitudes, their transform coefficients (as
+// SeriesAndError's transform makes them, term by term), one inverse
+// transform. An order whose flags rose all the same is evaluated point by
+// point, which reports a failure where it occurs.
+std::vector<TErrorStats> WeightedSpectralStudy(const TDTF03& dtf, const TD1ArrT& funcTab,
+                                               TSummation method,
+                                               const std::vector<TOrder>& orders) {
+  const std::size_t n = funcTab.size();
+  std::vector<TErrorStats> stats(orders.size());
+  const Extended w = FpGuarded([&] { return kTwoPi / (dtf.XE - dtf.XB); });
+  std::atomic<std::size_t> next{0};
+  const std::uint64_t cost = static_cast<std::uint64_t>(orders.size()) * n;
+  RunOnWorkers(WorkerCount(cost), [&] {
+    TSpectralScratch scratch;
+    std::vector<Extended> s(n), e(n), amp;
+    std::vector<TSpectralTerm> g;
+    for (;;) {
+      const std::size_t j = next.fetch_add(1);
+      if (j >= orders.size()) return;
+      ProgressStep(dtf.Progress, n);
+      const std::size_t count = orders[j].Count;
+      amp.resize(count);
+      g.resize(count);
+      for (std::size_t i = 0; i < count; ++i) amp[i] = WeightedAmplitude(dtf, method, i, count);
+      FpClear();
+      for (std::size_t i = 0; i < count; ++i) {
+        g[i] = SeriesTransformTerm(i, amp[i], dtf.Harm[i].Pn, w, dtf.XB);
+        FpBarrier(g[i]);
+      }
+      const bool termsOk = FpRaisedFlags() == 0;
+      FpClear();
+      if (!termsOk || !SpectralSeriesValues(funcTab, g, s, e, scratch)) {
+        for (std::size_t i = 0; i < n; ++i) {
+          FpClear();
+          e[i] = WeightedSeriesAt(dtf, amp, w, funcTab[i].X) - funcTab[i].Y;
+          FpBarrier(e[i]);
+          FpCheck();
+        }
+      }
+      stats[j].Add(e);
+    }
+  });
+  return stats;
+}
+
+}  // namespace
+
+std::vector<TConvergenceRow> SeriesConvergence(TDTF03& dtf, const TD1ArrT& funcTab,
+                                               TSummation method) {
+  if (method == TSummation::Partial) return SeriesConvergence(dtf, funcTab);
+  if (funcTab.empty()) return {};
+  const std::size_t n = funcTab.size();
+  // As SeriesAndError does before it copies the interval to the weighted
+  // engine.
+  dtf.WidenNarrowInterval();
+  const std::vector<std::int32_t> orders = ConvergenceOrders(dtf.NHarm, n);
+
+  FpClear();
+  const bool grid = SpectralGridFits(funcTab, dtf);
+  std::vector<TOrder> direct, spectral;
+  std::vector<bool> isSpectral(orders.size());
+  for (std::size_t i = 0; i < orders.size(); ++i) {
+    const TOrder order{orders[i], SeriesRecordCount(dtf, orders[i])};
+    isSpectral[i] = grid && WeightedCountFits(dtf, method, n, order.Count);
+    (isSpectral[i] ? spectral : direct).push_back(order);
+  }
+  FpClear();
+
+  std::vector<TErrorStats> d, s;
+  if (!direct.empty()) d = WeightedDirectStudy(dtf, funcTab, method, direct);
+  if (!spectral.empty()) s = WeightedSpectralStudy(dtf, funcTab, method, spectral);
+
+  Extended yMax = 0;
+  for (const TGraphPoint& p : funcTab) yMax = std::max(yMax, fabsl(p.Y));
+  std::vector<TConvergenceRow> rows(orders.size());
+  for (std::size_t i = 0, di = 0, si = 0; i < orders.size(); ++i) {
+    const TErrorStats& st = isSpectral[i] ? s[si++] : d[di++];
+    CheckStatistics(st, yMax);
+    rows[i] = {orders[i], st.Max, st.Rms()};
+  }
+  FpClear();
+  return rows;
+}
+
+std::uint64_t ConvergenceMemoryEstimate(std::size_t points, std::int32_t nharm, unsigned threads,
+                                        TSummation method) {
+  const std::uint64_t plain = ConvergenceMemoryEstimate(points, nharm, threads);
+  if (method == TSummation::Partial || points < 2) return plain;
+  const std::vector<std::int32_t> orders = ConvergenceOrders(nharm, points);
+  const std::uint64_t t =
+      std::max<std::uint64_t>(1, std::min<std::uint64_t>(threads, orders.size()));
+  const std::uint64_t records = static_cast<std::uint64_t>(std::max(nharm, 0)) + 1;
+  std::uint64_t table = 0, largest = 0;
+  for (std::size_t k = 0; k < orders.size(); ++k) {
+    const std::uint64_t count =
+        std::min<std::uint64_t>(records, static_cast<std::uint64_t>(orders[k]) + 1);
+    table += count;
+    if (k + t >= orders.size()) largest += count;  // the t largest orders
+  }
+  // By transform: each thread holds the amplitudes and coefficients of the
+  // largest order it took, at worst the t largest orders at once. Point by
+  // point: the amplitudes of every order (should all go that way) and each
+  // thread's sines of a point.
+  const std::uint64_t spectral = largest * (sizeof(Extended) + sizeof(TSpectralTerm));
+  const std::uint64_t direct = table * sizeof(Extended) + t * records * sizeof(Extended);
+  return plain + spectral + direct;
 }
 
 }  // namespace fa::dtf

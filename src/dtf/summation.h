@@ -3,9 +3,12 @@
 // at n = 0 towards 0 past M, which tames the overshoot next to a jump.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "base/types.h"
+#include "dtf/convergence.h"
 #include "dtf/dtf03.h"
 
 namespace fa::dtf {
@@ -30,5 +33,25 @@ const char* SummationName(TSummation method);
 // path the series takes. Partial is SeriesAndError itself.
 void SeriesAndError(TDTF03& dtf, const TD1ArrT& funcTab, TGraphArr& approxTab, TGraphArr& errorTab,
                     std::int32_t lastHarmonic, TSummation method);
+
+// The convergence study of a summation method: one row per order M of
+// ConvergenceOrders(dtf.NHarm, funcTab.size()), S_M the series of harmonics
+// 0..M weighted with the factors of method for that M. Each order is its own
+// weighted series, evaluated exactly as SeriesAndError(..., M, method)
+// evaluates it (the same path and operations), so a row's Emax is that
+// series' largest |error| and the row of M = NHarm that of the weighted
+// series of every harmonic. The orders summed point by point share each
+// point's sines; each order that goes by transform has its own transform
+// coefficients, made by the thread that transforms it. Progress, failures
+// and statistics as SeriesConvergence(dtf, funcTab), which Partial is.
+std::vector<TConvergenceRow> SeriesConvergence(TDTF03& dtf, const TD1ArrT& funcTab,
+                                               TSummation method);
+
+// Bytes that study adds at its peak (ConvergenceMemoryEstimate for Partial):
+// besides the arrays of the plain study, each thread's weighted amplitudes
+// and transform coefficients of its order, and for the orders summed point
+// by point their weighted amplitudes and each thread's sines of a point.
+std::uint64_t ConvergenceMemoryEstimate(std::size_t points, std::int32_t nharm, unsigned threads,
+                                        TSummation method);
 
 }  // namespace fa::dtf

@@ -1,10 +1,13 @@
 // The study of the last run: the harmonic count M and its refusals, the
 // series truncated after M (graphs and journal), the run's truncation, the
-// convergence table against the run's statistics, the curves and the table file.
+// convergence table against the run's statistics, the curves and the table
+// file, the study of a summation method, and the decay estimates and their
+// journal lines.
 #include "core/study.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -13,9 +16,11 @@
 #include "base/fp.h"
 #include "common/dialog_fixture.h"
 #include "common/scratch_dir.h"
+#include "common/separator_scope.h"
 #include "core/recording_panel.h"
 #include "core/reports.h"
 #include "core/run.h"
+#include "core/userfunc.h"
 
 using namespace fa::base;
 using namespace fa::numtext;
@@ -38,6 +43,13 @@ class StudyTest : public DialogTest {
   }
   bool Run(int k = kSin) {
     s.SelFuncIndex = k;
+    const bool ok = RunApproximation(s, in, journal, dialogs);
+    log.clear();
+    return ok;
+  }
+  bool RunFormula(const char* formula, const char* points) {
+    numP.SetText(points);
+    if (!ChooseFormula(s, formula, dialogs)) return false;
     const bool ok = RunApproximation(s, in, journal, dialogs);
     log.clear();
     return ok;
@@ -284,6 +296,98 @@ TEST_F(StudyTest, ConvergenceTableFile) {
   EXPECT_FALSE(WriteConvergenceTable(missing, rows, dialogs));
   EXPECT_EQ(TakeBoxes(),
             (std::vector<TShownBox>{Error("Ошибка при сохранении файла: \r\n" + missing)}));
+}
+
+// p and q on [-pi, pi]: a square wave (its periodic extension jumps: Cn ~ 1/n,
+// and Emax stays at the jump), x^2 and |x| (continuous extensions with a
+// kink: Cn ~ 1/n^2, Emax ~ 1/M), and Sin(X), one harmonic and an error at
+// rounding level from M = 1 on: nothing to fit. The harmonics and orders near
+// NHarm, which feel the grid (1.27 and 1.77 for the upper half of all the
+// harmonics, q = 1.07 for the upper half of all the rows), are left out.
+TEST_F(StudyTest, DecayOfAmplitudesAndErrors) {
+  constexpr double kNone = -1;
+  const struct {
+    const char* formula;
+    const char* points;
+    double p, q, tolerance;
+  } cases[] = {
+      {"Sign(Sin(X))", "4097", 1, 0, 0.03},  {"X*X", "4097", 2, 1, 0.03},
+      {"Abs(X)", "4097", 2, 1, 0.03},        {"X*X", "257", 2, 1, 0.05},
+      {"Sign(Sin(X))", "65537", 1, 0, 0.03}, {"Sin(X)", "4097", kNone, kNone, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.formula) + ", " + c.points + " points");
+    ASSERT_TRUE(RunFormula(c.formula, c.points));
+    const std::vector<TConvergenceRow> rows = StudyConvergence(s);
+    const TDecay p = AmplitudeDecay(*s.Dtf), q = ErrorDecay(rows);
+    EXPECT_EQ(p.Estimated, c.p != kNone);
+    EXPECT_EQ(q.Estimated, c.q != kNone);
+    if (p.Estimated) {
+      EXPECT_NEAR(double(p.Exponent), c.p, c.tolerance);
+    }
+    if (q.Estimated) {
+      EXPECT_NEAR(double(q.Exponent), c.q, c.tolerance);
+    }
+  }
+  // Fewer than four values to fit.
+  EXPECT_FALSE(ErrorDecay({}).Estimated);
+  EXPECT_FALSE(ErrorDecay({{0, 1, 1}, {1, 0.5L, 0}, {2, 0.25L, 0}, {3, 0.125L, 0}, {16, 0.01L, 0}})
+                   .Estimated);  // only M = 1..4 of 16 count, and Emax = 0 never
+  const TDecay exact = ErrorDecay(
+      {{0, 8, 0}, {1, 1, 0}, {2, 0.25L, 0}, {3, 1.0L / 9, 0}, {4, 0.0625L, 0}, {16, 0, 0}});
+  ASSERT_TRUE(exact.Estimated);
+  EXPECT_NEAR(double(exact.Exponent), 2, 1e-15);
+}
+
+TEST(DecayLines, TwoDecimalsWithTheSeparatorInUse) {
+  const SeparatorScope sep('#');
+  const std::string reading =
+      "Скачок продолженной функции даёт p около 1 (q около 0), скачок её производной — p около 2 "
+      "(q около 1)";
+  EXPECT_EQ(DecayLines({true, 2}, {true, 1}),
+            (std::vector<std::string>{"Спад амплитуд: Cn ~ n^(-p), p = 2#00",
+                                      "Спад ошибки: Emax ~ M^(-q), q = 1#00", reading}));
+  EXPECT_EQ(DecayLines({false, 0}, {true, -0.004L}),
+            (std::vector<std::string>{"Спад амплитуд: Cn ~ n^(-p), p не оценивается",
+                                      "Спад ошибки: Emax ~ M^(-q), q = 0#00", reading}));
+  const std::vector<std::string> lines = DecayLines({true, 1.006L}, {false, 3});
+  EXPECT_EQ(lines[0], "Спад амплитуд: Cn ~ n^(-p), p = 1#01");
+  EXPECT_EQ(lines[1], "Спад ошибки: Emax ~ M^(-q), q не оценивается");
+  EXPECT_EQ(DecayLines({true, -0.5L}, {true, 12.345L})[1], "Спад ошибки: Emax ~ M^(-q), q = 12#35");
+}
+
+// The study of a method: the partial sums give the plain table; a study
+// reports its stage through to the end; one the user stops ends at its next
+// report, in the orders summed point by point and in those by transform
+// alike, and leaves the engine reporting to nobody.
+TEST_F(StudyTest, MethodStudyAndItsStop) {
+  numP.SetText("4097");
+  ASSERT_TRUE(Run(kSquare));
+  EXPECT_EQ(StudyConvergence(s, s.SeriesReady, nullptr, TSummation::Partial), StudyConvergence(s));
+  EXPECT_TRUE(StudyConvergence(s, false, nullptr, TSummation::Fejer).empty());
+  for (const TSummation method : {TSummation::Partial, TSummation::Fejer}) {
+    TProgress progress;
+    EXPECT_EQ(StudyConvergence(s, s.SeriesReady, &progress, method).size(), 256u);
+    EXPECT_EQ(progress.Stage(), TRunStage::Study);
+    EXPECT_EQ(progress.StageFraction(), 1.0) << SummationName(method);
+  }
+  const std::uint64_t total = StudyWork(s.FuncTab.size(), s.Dtf->NHarm);
+  for (const std::uint64_t after : {std::uint64_t{0}, total / 8}) {
+    SCOPED_TRACE(after);
+    TProgress progress;
+    std::atomic<std::uint64_t> last{0};
+    std::atomic<int> afterCancel{0};
+    progress.Watch = [&](TRunStage stage, std::uint64_t done) {
+      EXPECT_EQ(stage, TRunStage::Study);
+      last = done;
+      if (progress.Cancelled()) ++afterCancel;
+      if (done >= after) progress.Cancel();
+    };
+    EXPECT_THROW(StudyConvergence(s, s.SeriesReady, &progress, TSummation::Fejer), ECancelled);
+    EXPECT_LT(last.load(), total / 4);
+    EXPECT_LE(afterCancel.load(), 8);  // at most one more report per thread
+    EXPECT_EQ(s.Dtf->Progress, nullptr);
+  }
 }
 
 }  // namespace

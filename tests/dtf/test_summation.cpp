@@ -1,6 +1,7 @@
 // The truncated series summed with factors: the factors themselves, the
-// weighted series on both paths against a sum written out here, and the
-// overshoot next to the jumps of a square wave for each method.
+// weighted series on both paths against a sum written out here, the
+// overshoot next to the jumps of a square wave for each method, and the
+// convergence study of each method against its weighted series.
 #include "dtf/summation.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,8 @@
 #include <cstring>
 #include <string>
 
+#include "base/parallel.h"
+#include "dtf/convergence.h"
 #include "grid.h"
 
 using namespace fa::base;
@@ -135,6 +138,86 @@ TEST_F(Summation, PartialIsThePlainSeriesAndTheTableStays) {
       ASSERT_EQ(dtf.Harm[n].Bn, before[n].Bn) << n;
       ASSERT_EQ(dtf.Harm[n].Cn, before[n].Cn) << n;
     }
+  }
+}
+
+bool SameBits(Extended a, Extended b) { return std::memcmp(&a, &b, 10) == 0; }
+
+Extended Smooth(Extended x) { return expl(cosl(x)); }
+Extended Ramp(Extended x) { return x; }
+
+// Every row of a method's study is the weighted series of its order as
+// SeriesAndError(..., M, method) gives it: Emax bit for bit, Erms to rounding.
+// 4,097 points (Auto): the orders up to 15 point by point, the others by
+// transform, M = 64 and NHarm among them; 301 points on the direct path;
+// 1,001 points of a smooth function, Auto.
+TEST_F(Summation, StudyRowsAreTheWeightedSeriesOfEachOrder) {
+  struct Case {
+    Path path;
+    int points;
+    Extended (*f)(Extended);
+    TSummation method;
+  };
+  const Case cases[] = {
+      {Path::Auto, 4097, SquareWave, TSummation::Fejer},
+      {Path::Spectral, 4097, SquareWave, TSummation::Hann},
+      {Path::Direct, 301, Ramp, TSummation::Lanczos},
+      {Path::Auto, 1001, Smooth, TSummation::Hann},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(SummationName(c.method)) + " " + std::to_string(c.points));
+    TDTF03::SetEvaluation(c.path);
+    grid = Tabulate(-kPi, kPi, c.points, c.f);
+    dtf.SetInterval(-kPi, kPi);
+    dtf.CalcCoefficients(grid.y);
+    const std::vector<TConvergenceRow> rows = SeriesConvergence(dtf, grid.points, c.method);
+    ASSERT_EQ(rows.size(), ConvergenceOrders(dtf.NHarm, grid.points.size()).size());
+    EXPECT_EQ(rows.back().M, dtf.NHarm);
+    bool sawM64 = false;
+    for (const TConvergenceRow& r : rows) {
+      TGraphArr approx, error;
+      SeriesAndError(dtf, grid.points, approx, error, r.M, c.method);
+      Extended eMax = 0, sq = 0;
+      for (const TGraphPoint& e : error) {
+        eMax = std::max(eMax, fabsl(e.Y));
+        sq += e.Y * e.Y;
+      }
+      const Extended rms = sqrtl(sq / static_cast<Extended>(error.size()));
+      ASSERT_TRUE(SameBits(r.EMax, eMax))
+          << "M " << r.M << ": " << double(r.EMax) << " vs " << double(eMax);
+      ASSERT_NEAR(double(r.ERms), double(rms), 1e-17 + 1e-15 * double(rms)) << "M " << r.M;
+      sawM64 = sawM64 || r.M == 64;
+    }
+    if (c.points == 4097) {
+      EXPECT_TRUE(sawM64);
+    }
+  }
+  // The last row is the weighted series of every harmonic.
+  TGraphArr all, allErr;
+  SeriesAndError(dtf, grid.points, all, allErr, kAllHarmonics, TSummation::Hann);
+  Extended eMax = 0;
+  for (const TGraphPoint& e : allErr) eMax = std::max(eMax, fabsl(e.Y));
+  EXPECT_TRUE(SameBits(SeriesConvergence(dtf, grid.points, TSummation::Hann).back().EMax, eMax));
+}
+
+// The partial sums are the plain study, row for row; a weighted study does
+// not depend on the number of threads.
+TEST_F(Summation, PartialStudyIsThePlainStudyAndThreadsChangeNothing) {
+  for (const int points : {257, 4097}) {
+    SCOPED_TRACE(points);
+    TDTF03::SetEvaluation(Path::Auto);
+    grid = Tabulate(-kPi, kPi, points, SquareWave);
+    dtf.SetInterval(-kPi, kPi);
+    dtf.CalcCoefficients(grid.y);
+    const std::vector<TConvergenceRow> plain = SeriesConvergence(dtf, grid.points);
+    EXPECT_EQ(SeriesConvergence(dtf, grid.points, TSummation::Partial), plain);
+    SetWorkerLimit(1);
+    const std::vector<TConvergenceRow> one =
+        SeriesConvergence(dtf, grid.points, TSummation::Lanczos);
+    SetWorkerLimit(3);
+    const std::vector<TConvergenceRow> three =
+        SeriesConvergence(dtf, grid.points, TSummation::Lanczos);
+    EXPECT_EQ(one, three);
   }
 }
 
