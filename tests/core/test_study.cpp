@@ -9,11 +9,13 @@
 
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "base/constants.h"
 #include "base/fp.h"
+#include "base/parallel.h"
 #include "common/dialog_fixture.h"
 #include "common/scratch_dir.h"
 #include "common/separator_scope.h"
@@ -385,7 +387,9 @@ TEST_F(StudyTest, MethodStudyAndItsStop) {
     };
     EXPECT_THROW(StudyConvergence(s, s.SeriesReady, &progress, TSummation::Fejer), ECancelled);
     EXPECT_LT(last.load(), total / 4);
-    EXPECT_LE(afterCancel.load(), 8);  // at most one more report per thread
+    // At most one more report per thread.
+    EXPECT_LE(afterCancel.load(),
+              static_cast<int>(WorkerCount(std::numeric_limits<std::uint64_t>::max())));
     EXPECT_EQ(s.Dtf->Progress, nullptr);
   }
 }
