@@ -60,6 +60,7 @@ void SeriesAndError(TDTF03& dtf, const TD1ArrT& funcTab, TGraphArr& approxTab, T
   weighted.Step = dtf.Step;
   weighted.Omega = dtf.Omega;
   weighted.Method = dtf.Method;
+  weighted.Extension = dtf.Extension;
   weighted.Harm.assign(dtf.Harm.begin(), dtf.Harm.begin() + static_cast<std::ptrdiff_t>(count));
   for (std::size_t n = 1; n < count; ++n) {
     const Extended f = SummationFactor(method, static_cast<std::int64_t>(n), m);
