@@ -60,6 +60,14 @@ bool SameBits(const THarmonicTable& a, const THarmonicTable& b) {
   return true;
 }
 
+bool SameBits(const TGraphArr& a, const TGraphArr& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (std::memcmp(&a[i].X, &b[i].X, 10) != 0 || std::memcmp(&a[i].Y, &b[i].Y, 10) != 0)
+      return false;
+  return true;
+}
+
 Extended LargestError(const TGraphArr& error) {
   Extended m = 0;
   for (const TGraphPoint& p : error) m = std::max(m, fabsl(p.Y));
@@ -270,6 +278,22 @@ TEST_F(HalfRange, FailuresComeOutAsOnTheDirectPath) {
         EXPECT_EQ(s.failure, d.failure);
         EXPECT_TRUE(SameBits(s.harm, d.harm));
       }
+    }
+  }
+}
+
+TEST_F(HalfRange, SpectralPathGivesTheSameBitsOnAnyNumberOfCores) {
+  const TGrid t = Tabulate(-1, 2, 65537, [](Extended x) { return expl(x) * sinl(5 * x); });
+  for (const Ext ext : {Ext::Even, Ext::Odd}) {
+    SCOPED_TRACE(ext == Ext::Even ? "even" : "odd");
+    SetWorkerLimit(1);
+    const Result one = RunEngine(ext, Path::Spectral, 1, -1, 2, t);
+    ASSERT_TRUE(one.failure.empty()) << one.failure;
+    for (const unsigned threads : {2u, 8u}) {
+      SetWorkerLimit(threads);
+      const Result many = RunEngine(ext, Path::Spectral, 1, -1, 2, t);
+      EXPECT_TRUE(SameBits(one.harm, many.harm)) << threads << " threads";
+      EXPECT_TRUE(SameBits(one.approx, many.approx)) << threads << " threads";
     }
   }
 }
