@@ -67,10 +67,16 @@ constexpr const char* kRunUsage =
     "                    direct: a sine and cosine per point and harmonic, as written;\n"
     "                    spectral: by fast Fourier transforms (values that could\n"
     "                    overflow are summed directly); auto: direct while the work\n"
-    "                    is small (up to 512 points), spectral above\n"
+    "                    is small (up to 512 points, 362 with --extension even|odd),\n"
+    "                    spectral above\n"
+    "  --extension periodic|even|odd         which series (periodic): the full Fourier\n"
+    "                    series of period Xe - Xb (periodic), or the cosine (even) or\n"
+    "                    sine (odd) series of the function extended about Xb, of\n"
+    "                    period 2 (Xe - Xb), with NHarm = (points - 1) div 2\n"
     "  --degrees         phases in degrees\n"
     "  --harmonics TEXT  truncate the series after harmonic M = TEXT (0..NHarm; default:\n"
-    "                    every harmonic, NHarm = (points - 1) div 4)\n"
+    "                    every harmonic, NHarm = (points - 1) div 4, or div 2 with\n"
+    "                    --extension even|odd)\n"
     "  --summation partial|fejer|lanczos|hann  how the harmonics 0..M are summed\n"
     "                    (partial); with --harmonics M only: harmonic n is weighted\n"
     "                    by 1 - n/(M+1) (fejer), sinc(n/(M+1)) (lanczos) or\n"
@@ -277,6 +283,7 @@ struct TRunOptions {
   bool degrees = false, progress = false, decay = false;
   TDTF03::TEvaluation path = TDTF03::TEvaluation::Auto;
   TSummation summation = TSummation::Partial;
+  TDTF03::TExtension extension = TDTF03::TExtension::Periodic;
   std::string harvex, lumivar, journalFile, convergenceFile, csvName, convergenceCsv;
   std::string graphFunction, graphApprox, graphError, graphSpectrum, graphConvergence;
 
@@ -357,6 +364,15 @@ std::optional<int> ParseRunOptions(int argc, char** argv, TRunOptions& o,
         o.path = TDTF03::TEvaluation::Spectral;
       else
         return UsageError("unknown path: " + value);
+    } else if (opt == "--extension") {
+      if (value == "periodic")
+        o.extension = TDTF03::TExtension::Periodic;
+      else if (value == "even")
+        o.extension = TDTF03::TExtension::Even;
+      else if (value == "odd")
+        o.extension = TDTF03::TExtension::Odd;
+      else
+        return UsageError("unknown extension: " + value);
     } else if (opt == "--separator") {
       if (!ApplySeparatorOption(value))
         return UsageError("--separator \"" + value + "\": must be " + kSeparatorRule);
@@ -442,6 +458,7 @@ bool SetUpRun(const TRunOptions& o, TGraphModule& graphModule, BatchDialogs& dia
   t.CoeffStyleIndex = o.coeff;
   t.ReportStyleIndex = o.report;
   t.Evaluation = o.path;
+  t.Extension = o.extension;
 
   // The toolkit is loaded and started only when a graph is asked for: without
   // these options the tool needs no display and no toolkit.

@@ -1,6 +1,7 @@
 // The window's controls at their places: pixel geometry, texts, hints and the
 // order of the Tab key.
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QTabBar>
 #include <QCheckBox>
@@ -64,6 +65,24 @@ void TForm1::CreateControls() {
   N7->setObjectName(QStringLiteral("N7"));
   Convergence1 = N7->addAction(QStringLiteral("Сходимость ряда..."));
   Convergence1->setObjectName(QStringLiteral("Convergence1"));
+  // Which series a run computes: a choice of three, the periodic one first
+  // (the run as it always was); read when the run starts.
+  Extension1 = N7->addMenu(QStringLiteral("Продолжение функции"));
+  Extension1->setObjectName(QStringLiteral("Extension1"));
+  auto* extensions = new QActionGroup(Extension1);
+  extensions->setObjectName(QStringLiteral("ExtensionGroup1"));
+  extensions->setExclusive(true);
+  const auto addExtension = [&](const char* name, const QString& text) {
+    QAction* action = Extension1->addAction(text);
+    action->setObjectName(QString::fromLatin1(name));
+    action->setCheckable(true);
+    extensions->addAction(action);
+    return action;
+  };
+  ExtPeriodic1 = addExtension("ExtPeriodic1", QStringLiteral("Периодическое (полный ряд)"));
+  ExtEven1 = addExtension("ExtEven1", QStringLiteral("Чётное (ряд по косинусам)"));
+  ExtOdd1 = addExtension("ExtOdd1", QStringLiteral("Нечётное (ряд по синусам)"));
+  ExtPeriodic1->setChecked(true);
 
   // Page control with the journal and the three graphs.
   PageControl1 = Make<QTabWidget>(client, "PageControl1");

@@ -205,14 +205,17 @@ void TForm1::SpButCalcDTFClick() {
     TMemoJournal journal(*this);
     BeginRun(app_, journal);
     TQtEdit numP(EditNumP), xb(EditXB), xe(EditXE), parm(EditParm);
-    const TRunInputs in{numP,
-                        xb,
-                        xe,
-                        parm,
-                        CheckBoxOutDeg->isChecked(),
-                        CmbBoxDTFMhet->currentIndex(),
-                        ComboBoxDTFCoeffStyle->currentIndex(),
-                        ComboBoxReportStyle->currentIndex()};
+    TRunInputs in{numP,
+                  xb,
+                  xe,
+                  parm,
+                  CheckBoxOutDeg->isChecked(),
+                  CmbBoxDTFMhet->currentIndex(),
+                  ComboBoxDTFCoeffStyle->currentIndex(),
+                  ComboBoxReportStyle->currentIndex()};
+    in.Extension = ExtEven1->isChecked()  ? TDTF03::TExtension::Even
+                   : ExtOdd1->isChecked() ? TDTF03::TExtension::Odd
+                                          : TDTF03::TExtension::Periodic;
     const std::optional<TRunRequest> request = ReadRunRequest(app_, in, journal, dialogs_);
     // The convergence window follows the run while it is shown; closed, it
     // costs nothing and catches up when opened.

@@ -153,6 +153,10 @@ class TForm1 : public QMainWindow {
   QAction* N6 = nullptr;            // "Таблица из файла..."
   QMenu* N7 = nullptr;              // "Анализ"
   QAction* Convergence1 = nullptr;  // "Сходимость ряда..."
+  QMenu* Extension1 = nullptr;  // "Продолжение функции": which series a run computes
+  QAction* ExtPeriodic1 = nullptr;  // "Периодическое (полный ряд)", the default
+  QAction* ExtEven1 = nullptr;      // "Чётное (ряд по косинусам)"
+  QAction* ExtOdd1 = nullptr;       // "Нечётное (ряд по синусам)"
 
   // The commands of the speed buttons, which never take the focus, as menu
   // items with keys (CreateCommands); each calls its button's handler.

@@ -379,8 +379,18 @@ class TCoeffRows : public IJournalRows {
 
 }  // namespace
 
+std::string FuncTableHeading(TDTF03::TExtension extension) {
+  std::string line = "=== ТАБЛИЦА ЗНАЧЕНИЙ ПОРОЖДАЮЩЕЙ ФУНКЦИИ";
+  switch (extension) {
+    case TDTF03::TExtension::Periodic: break;
+    case TDTF03::TExtension::Even: line += ", ПРОДОЛЖЕНИЕ: чётное (ряд по косинусам)"; break;
+    case TDTF03::TExtension::Odd: line += ", ПРОДОЛЖЕНИЕ: нечётное (ряд по синусам)"; break;
+  }
+  return line + " ===";
+}
+
 void ReportFuncTable(const TD1ArrT& funcTab, IJournal& journal, Extended xb, Extended xe,
-                     const TKeptFuncPoints* keeper) {
+                     const TKeptFuncPoints* keeper, TDTF03::TExtension extension) {
   if (funcTab.empty()) {
     journal.Add("Полином не задан");
     return;
@@ -388,7 +398,7 @@ void ReportFuncTable(const TD1ArrT& funcTab, IJournal& journal, Extended xb, Ext
   const std::size_t n = funcTab.size();
   // One point has no step; it is written as 0 rather than dividing by zero.
   const Extended step = n > 1 ? (xe - xb) / static_cast<Extended>(n - 1) : Extended(0);
-  journal.Add("=== ТАБЛИЦА ЗНАЧЕНИЙ ПОРОЖДАЮЩЕЙ ФУНКЦИИ ===");
+  journal.Add(FuncTableHeading(extension));
   journal.Add("    Шаг (по X) вычислений функции = " + FloatToGeneral(step));
   journal.Add("    i - номер точки  функции");
   journal.Add("    Столбцы: i, Xi, Yi");

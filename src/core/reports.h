@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
 
 #include "base/journal.h"
 #include "base/progress.h"
@@ -34,9 +35,16 @@ class TKeptFuncPoints {
 };
 
 // With a keeper, a journal that keeps the table's rows keeps the points once
-// for every table made with the same keeper; without, once per table.
+// for every table made with the same keeper; without, once per table. The
+// heading names a half-range series' extension (FuncTableHeading).
 void ReportFuncTable(const TD1ArrT& funcTab, IJournal& journal, Extended xb, Extended xe,
-                     const TKeptFuncPoints* keeper = nullptr);
+                     const TKeptFuncPoints* keeper = nullptr,
+                     TDTF03::TExtension extension = TDTF03::TExtension::Periodic);
+// "=== ТАБЛИЦА ЗНАЧЕНИЙ ПОРОЖДАЮЩЕЙ ФУНКЦИИ ===" for the periodic series;
+// with the extension named before the closing marks otherwise:
+// "=== ТАБЛИЦА ЗНАЧЕНИЙ ПОРОЖДАЮЩЕЙ ФУНКЦИИ, ПРОДОЛЖЕНИЕ: чётное (ряд по
+// косинусам) ===", "..., ПРОДОЛЖЕНИЕ: нечётное (ряд по синусам) ===".
+std::string FuncTableHeading(TDTF03::TExtension extension);
 // style: 0 "Cn, Pn", 1 "An, Bn", anything else (-1) empty lines.
 void ReportCoeffTable(const TDTF03* dtf, int style, IJournal& journal);
 // With a progress, a stopped run ends while the statistics are summed

@@ -189,7 +189,10 @@ std::uint64_t AddressSpaceRoom() {
 std::uint64_t RunMemoryEstimate(std::int32_t n, const TRunMemoryShape& shape) {
   if (n < 2) return 0;
   const std::uint64_t points = static_cast<std::uint64_t>(n);
-  const auto harmonics = static_cast<std::uint64_t>(TDTF03::LastHarmonicOf(n)) + 1;
+  const auto harmonics =
+      static_cast<std::uint64_t>(TDTF03::LastHarmonicOf(
+          n, shape.HalfRange ? TDTF03::TExtension::Even : TDTF03::TExtension::Periodic)) +
+      1;
   constexpr std::uint64_t e = sizeof(Extended), p = sizeof(TGraphPoint);
   const std::uint64_t table = points * (e + p);               // FuncY, FuncTab
   const std::uint64_t graph = shape.Panels ? points * p : 0;  // FuncGraph's copy
@@ -199,7 +202,8 @@ std::uint64_t RunMemoryEstimate(std::int32_t n, const TRunMemoryShape& shape) {
   if (TDTF03::SpectralPays(points, harmonics)) {
     const std::uint64_t sums =
         SpectralPathBytes(points, shape.Simpson ? 2 : 1) + shape.HeldOutputBytes;
-    steps = std::max(sums, outputs) + SpectralWorkspaceBytes(points - 1);
+    steps = std::max(sums, outputs) + (shape.HalfRange ? HalfRangeWorkspaceBytes(points - 1)
+                                                       : SpectralWorkspaceBytes(points - 1));
   } else {
     steps = outputs + 2 * points * e;  // the values and errors beside the outputs
   }
@@ -293,6 +297,7 @@ void CopySettings(const In& in, const IJournal& journal, TRunRequest& r) {
   r.ReportStyleIndex = in.ReportStyleIndex;
   r.Evaluation = in.Evaluation;
   r.Summation = in.Summation;
+  r.Extension = in.Extension;
   r.JournalLineBytes = journal.HeldLineBytes();
 }
 
@@ -352,6 +357,7 @@ void Compute(const TRunRequest& r, TRunOutcome& out, TProgress* progress) {
     shape.Panels = r.Panels;
     shape.Simpson = r.MethodIndex == 1;
     shape.HeldOutputBytes = (t.ApproxTab.size() + t.ErrorTab.size()) * sizeof(TGraphPoint);
+    shape.HalfRange = r.Extension != TDTF03::TExtension::Periodic;
     EnsureRunMemory(n, AvailableMemoryBytes(), shape);
   }
 
@@ -374,7 +380,7 @@ void Compute(const TRunRequest& r, TRunOutcome& out, TProgress* progress) {
   out.Tabulated = true;
 
   // 8. The function table.
-  ReportFuncTable(t.FuncTab, journal, r.XB, r.XE, &t.KeptPoints);
+  ReportFuncTable(t.FuncTab, journal, r.XB, r.XE, &t.KeptPoints, r.Extension);
 
   // The engine computes nothing for fewer than six values and keeps the
   // table of its previous run, and the approximation is not rebuilt for
@@ -393,6 +399,7 @@ void Compute(const TRunRequest& r, TRunOutcome& out, TProgress* progress) {
   dtf.OutDeg = r.OutDeg;
   dtf.Method = static_cast<std::uint8_t>(r.MethodIndex);
   dtf.Evaluation = r.Evaluation;
+  dtf.Extension = r.Extension;
 
   // 10. The interval.
   for (const char* refusal : dtf.SetInterval(r.XB, r.XE)) messages.Message(MsgKind::Error, refusal);
@@ -400,7 +407,7 @@ void Compute(const TRunRequest& r, TRunOutcome& out, TProgress* progress) {
   // 11. Coefficients, and the harmonic to truncate the series after.
   if (progress)
     progress->Enter(TRunStage::Coefficients,
-                    static_cast<std::uint64_t>(TDTF03::LastHarmonicOf(n)) + 1);
+                    static_cast<std::uint64_t>(TDTF03::LastHarmonicOf(n, r.Extension)) + 1);
   if (const char* refusal = dtf.CalcCoefficients(t.FuncY))
     messages.Message(MsgKind::Error, refusal);
   std::int32_t lastHarmonic = kAllHarmonics;

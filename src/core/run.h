@@ -43,6 +43,9 @@ struct TRunInputs {
   // How the harmonics of the series are summed (with Harmonics: up to M).
   TSummation Summation = TSummation::Partial;
   TDTF03::TEvaluation Evaluation = TDTF03::TEvaluation::Auto;
+  // Which series is computed: the periodic one, or the cosine or sine series
+  // of the even or odd extension ("Анализ" -> "Продолжение функции").
+  TDTF03::TExtension Extension = TDTF03::TExtension::Periodic;
 };
 
 // The same controls as texts (the batch tool's options): read as the edits
@@ -56,6 +59,7 @@ struct TRunTexts {
   std::optional<std::string> Harmonics;  // none: every harmonic
   TSummation Summation = TSummation::Partial;
   TDTF03::TEvaluation Evaluation = TDTF03::TEvaluation::Auto;
+  TDTF03::TExtension Extension = TDTF03::TExtension::Periodic;
 };
 
 // A run's values, read and checked before it starts: everything the
@@ -79,6 +83,8 @@ struct TRunRequest {
   TSummation Summation = TSummation::Partial;
   // How the engine computes its sums and series (TDTF03::Evaluation).
   TDTF03::TEvaluation Evaluation = TDTF03::TEvaluation::Auto;
+  // Which series the engine computes (TDTF03::Extension).
+  TDTF03::TExtension Extension = TDTF03::TExtension::Periodic;
   // Bytes the journal the run is shown in keeps per line, and whether graph
   // panels draw the function: for the memory check.
   std::uint64_t JournalLineBytes = IJournal::kHeldLineBytes;
@@ -192,6 +198,9 @@ struct TRunMemoryShape {
   bool Simpson = true;
   // ApproxTab and ErrorTab of an earlier run, held while the sums are formed.
   std::uint64_t HeldOutputBytes = 0;
+  // A half-range series: twice the harmonics, and FFTW's workspace of its
+  // cosine or sine transforms.
+  bool HalfRange = false;
 };
 
 // Bytes a run on n points adds to the program at its peak: FuncY, FuncTab,

@@ -28,7 +28,8 @@ bool CoefficientsOfTable(const TRunTables& s) {
   if (n < 6 || s.FuncTab.size() != n) return false;
   // CalcCoefficients sized the table for these n values and filled it.
   if (static_cast<std::size_t>(dtf.NPoints) != n) return false;
-  if (dtf.NHarm != TDTF03::LastHarmonicOf(static_cast<std::int64_t>(n))) return false;
+  if (dtf.NHarm != TDTF03::LastHarmonicOf(static_cast<std::int64_t>(n), dtf.Extension))
+    return false;
   if (dtf.Harm.size() != static_cast<std::size_t>(dtf.NHarm) + 1) return false;
   return s.ApproxTab.size() == n && s.ErrorTab.size() == n;
 }
@@ -125,8 +126,8 @@ std::vector<TConvergenceRow> StudyConvergence(const TRunTables& s, bool seriesRe
   // study that cannot fit is refused before it starts.
   const std::uint64_t available = AvailableMemoryBytes();
   const unsigned threads = WorkerCount(std::uint64_t{1} << 40);  // as many as a large job gets
-  if (available != 0 &&
-      ConvergenceMemoryEstimate(s.FuncTab.size(), s.Dtf->NHarm, threads, method) > available)
+  if (available != 0 && ConvergenceMemoryEstimate(s.FuncTab.size(), s.Dtf->NHarm, threads, method,
+                                                  s.Dtf->HalfRange()) > available)
     throw std::bad_alloc();
   TDTF03& dtf = *s.Dtf;
   if (progress) progress->Enter(TRunStage::Study, StudyWork(s.FuncTab.size(), dtf.NHarm));

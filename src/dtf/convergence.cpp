@@ -143,8 +143,7 @@ std::vector<TErrorStats> DirectStudy(const TDTF03& dtf, const TD1ArrT& funcTab,
   for (std::size_t j = 0; j < k; ++j)
     counts[j] = zeroSeries ? 0 : SeriesRecordCount(dtf, directOrders[j]);
   const std::size_t records = counts.back();
-  const Extended w =
-      zeroSeries ? Extended(0) : FpGuarded([&] { return kTwoPi / (dtf.XE - dtf.XB); });
+  const Extended w = zeroSeries ? Extended(0) : FpGuarded([&] { return SeriesOmega(dtf); });
 
   const std::uint64_t cost = static_cast<std::uint64_t>(n) * (records + 1);
   const TFirstFailure failure = RunIndexed(WorkerCount(cost), blocks, 1, [&](std::size_t b) {
@@ -154,7 +153,7 @@ std::vector<TErrorStats> DirectStudy(const TDTF03& dtf, const TD1ArrT& funcTab,
     // errors[j * kBlock + p]: the error of order j at point begin + p.
     std::vector<Extended> errors(k * kBlock);
     for (std::size_t p = 0; p < size; ++p) {
-      const Extended x = funcTab[begin + p].X;
+      const Extended x = dtf.SeriesArgument(funcTab[begin + p].X);
       const Extended y = funcTab[begin + p].Y;
       Extended sum = 0;
       std::size_t j = 0;  // the next order to read off
@@ -210,7 +209,7 @@ std::vector<TErrorStats> SpectralStudy(const TDTF03& dtf, const TD1ArrT& funcTab
       if (j >= counts.size()) return;
       ProgressStep(dtf.Progress, n);
       const std::span<const TSpectralTerm> terms(g.data(), termsOk ? counts[j] : 0);
-      if (!termsOk || !SpectralSeriesValues(funcTab, terms, s, e, scratch))
+      if (!termsOk || !SpectralSeriesValues(funcTab, terms, s, e, scratch, TransformKindOf(dtf)))
         pointByPoint(counts[j], e);
       stats[j].Add(e);
     }
@@ -269,7 +268,8 @@ void CheckStatistics(const TErrorStats& stats, Extended yMax) {
     throw EFloatError(EFloatError::Kind::Overflow);
 }
 
-std::uint64_t ConvergenceMemoryEstimate(std::size_t points, std::int32_t nharm, unsigned threads) {
+std::uint64_t ConvergenceMemoryEstimate(std::size_t points, std::int32_t nharm, unsigned threads,
+                                        bool halfRange) {
   if (points < 2) return 0;
   const std::uint64_t n = points, a = n - 1;
   const std::uint64_t orders = ConvergenceOrders(nharm, points).size();
@@ -277,7 +277,7 @@ std::uint64_t ConvergenceMemoryEstimate(std::size_t points, std::int32_t nharm, 
   const std::uint64_t perThread =
       2 * n * sizeof(Extended) +
       SpectralSeriesScratch(static_cast<std::size_t>(a)) * sizeof(long double) +
-      SpectralWorkspaceBytes(a);
+      (halfRange ? HalfRangeWorkspaceBytes(a) : SpectralWorkspaceBytes(a));
   const std::uint64_t terms =
       (static_cast<std::uint64_t>(std::max(nharm, 0)) + 1) * sizeof(TSpectralTerm);
   const std::uint64_t spectral = t * perThread + terms;

@@ -69,8 +69,10 @@ inline std::uint64_t StudyWork(std::size_t points, std::int32_t nharm) {
 // the transform's working storage and FFTW's workspace, the terms of the
 // series; or, for orders summed point by point, the statistics of every block
 // and order. (About 1.05 times the measured peak of a 1,048,577-point study on
-// two threads.)
-std::uint64_t ConvergenceMemoryEstimate(std::size_t points, std::int32_t nharm, unsigned threads);
+// two threads.) halfRange: the series of an even or odd extension, whose
+// transforms take FFTW's workspace of twice the length.
+std::uint64_t ConvergenceMemoryEstimate(std::size_t points, std::int32_t nharm, unsigned threads,
+                                        bool halfRange = false);
 
 // The largest and the root-mean-square of a stream of errors, taken batch by
 // batch. The sum of squares is kept as 4^Exp * Sum with Exp chosen from the

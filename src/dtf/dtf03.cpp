@@ -13,6 +13,7 @@
 #include "base/constants.h"
 #include "base/fp.h"
 #include "base/parallel.h"
+#include "dtf/seriespath.h"
 #include "dtf/spectral.h"
 
 namespace fa::dtf {
@@ -89,11 +90,12 @@ Extended FourPointSum(std::span<const Extended> y, Extended s1, Extended s2, Ext
 
 // The four-point rule over [x2, x3] of Simpson's start for an even number of
 // points, from the values and angles of points 1 to 4.
+// Only the sums the series needs are formed (sines, cosines); the others stay.
 template <class Chk = FpNoSteps>
 void FourPointTerm(THarmonic& h, std::span<const Extended> y, const TSinCos& p1, const TSinCos& p2,
-                   const TSinCos& p3, const TSinCos& p4, Chk chk = {}) {
-  h.MSn = FourPointSum(y, p1.Sin, p2.Sin, p3.Sin, p4.Sin, chk);
-  h.MCs = FourPointSum(y, p1.Cos, p2.Cos, p3.Cos, p4.Cos, chk);
+                   const TSinCos& p3, const TSinCos& p4, bool sines, bool cosines, Chk chk = {}) {
+  if (sines) h.MSn = FourPointSum(y, p1.Sin, p2.Sin, p3.Sin, p4.Sin, chk);
+  if (cosines) h.MCs = FourPointSum(y, p1.Cos, p2.Cos, p3.Cos, p4.Cos, chk);
 }
 
 // (odd*4 + even)/3 + middle.
@@ -155,6 +157,8 @@ bool TDTF03::SpectralPays(std::uint64_t points, std::uint64_t harmonics) {
 
 void TDTF03::Release() { Harm.clear(); }
 
+Extended TDTF03::PeriodAngle() const { return HalfRange() ? kPi : kTwoPi; }
+
 const char* TDTF03::SetXB(Extended x) {
   if (x == XB) return nullptr;
   if (!(x < XE)) return kStartNotBelowEndText;
@@ -180,7 +184,7 @@ std::vector<const char*> TDTF03::SetInterval(Extended xb, Extended xe) {
 }
 
 bool TDTF03::SizeHarmonics(std::int32_t n) {
-  const auto last = static_cast<std::int32_t>(LastHarmonicOf(n));
+  const auto last = static_cast<std::int32_t>(LastHarmonicOf(n, Extension));
   if (last < -1) return false;
   const std::size_t records = static_cast<std::size_t>(last) + 1;
   // A fresh engine has NHarm = 0 but no record at all: size the table then too.
@@ -254,18 +258,21 @@ void TDTF03::RunMethod(std::span<const Extended> y) {
 
 void TDTF03::SetStep(std::int32_t a) {
   Step = (XE - XB) / static_cast<Extended>(a);
-  Omega = kTwoPi / (XE - XB);
+  Omega = PeriodAngle() / (XE - XB);
 }
 
-// The angle (n*Omega)*((j*Step) + XB) and its sine and cosine.
+// The angle (n*Omega)*((j*Step) + XB) and its sine and cosine; for a
+// half-range series (n*Omega)*(j*Step), the angle from XB.
 template <class Chk>
 TSinCos TDTF03::SinCosAtSteps(std::int32_t n, std::int32_t j, Chk chk) const {
   Extended w = static_cast<Extended>(n) * Omega;
   chk(w);
   Extended x = static_cast<Extended>(j) * Step;
   chk(x);
-  x = x + XB;
-  chk(x);
+  if (!HalfRange()) {
+    x = x + XB;
+    chk(x);
+  }
   Extended theta = w * x;
   chk(theta);
   TSinCos sc;
@@ -304,11 +311,12 @@ template <class Chk>
 void TDTF03::SumTrapezoidInto(THarmonic& h, std::int32_t n, std::span<const Extended> y,
                               TSinCos& cur, TSinCos& next, Chk chk) const {
   const auto a = static_cast<std::int32_t>(y.size()) - 1;
+  const bool sines = SumsSines(), cosines = SumsCosines();
   cur = SinCosAtSteps(n, 0, chk);
   for (std::int32_t j = 0; j < a; ++j) {
     next = SinCosAtSteps(n, j + 1, chk);
-    AddPair(h.SSn, y[j], cur.Sin, y[j + 1], next.Sin, chk);
-    AddPair(h.SCs, y[j], cur.Cos, y[j + 1], next.Cos, chk);
+    if (sines) AddPair(h.SSn, y[j], cur.Sin, y[j + 1], next.Sin, chk);
+    if (cosines) AddPair(h.SCs, y[j], cur.Cos, y[j + 1], next.Cos, chk);
     cur = next;
   }
   h.SSn = h.SSn / 2.0L;
@@ -326,6 +334,7 @@ template <class Chk>
 void TDTF03::SumSimpsonInto(THarmonic& h, std::int32_t n, std::span<const Extended> y, TSinCos& cur,
                             TSinCos& next, Chk chk) const {
   const auto a = static_cast<std::int32_t>(y.size()) - 1;
+  const bool sines = SumsSines(), cosines = SumsCosines();
   std::int32_t j = 0;
   if (a % 2 != 0) {
     // Simpson over [x0, x2] and the four-point rule over [x2, x3]; the main
@@ -333,23 +342,31 @@ void TDTF03::SumSimpsonInto(THarmonic& h, std::int32_t n, std::span<const Extend
     cur = SinCosAtSteps(n, 0, chk);
     const TSinCos p1 = SinCosAtSteps(n, 1, chk);
     next = SinCosAtSteps(n, 2, chk);
-    AddPair(h.ESn, y[0], cur.Sin, y[2], next.Sin, chk);
-    AddOne(h.OSn, y[1], p1.Sin, chk);
-    AddPair(h.ECs, y[0], cur.Cos, y[2], next.Cos, chk);
-    AddOne(h.OCs, y[1], p1.Cos, chk);
+    if (sines) {
+      AddPair(h.ESn, y[0], cur.Sin, y[2], next.Sin, chk);
+      AddOne(h.OSn, y[1], p1.Sin, chk);
+    }
+    if (cosines) {
+      AddPair(h.ECs, y[0], cur.Cos, y[2], next.Cos, chk);
+      AddOne(h.OCs, y[1], p1.Cos, chk);
+    }
     const TSinCos p3 = SinCosAtSteps(n, 3, chk);
     const TSinCos p4 = SinCosAtSteps(n, 4, chk);
-    FourPointTerm(h, y, p1, next, p3, p4, chk);
+    FourPointTerm(h, y, p1, next, p3, p4, sines, cosines, chk);
     j = 3;
   }
   cur = SinCosAtSteps(n, j, chk);
   do {
     const TSinCos p1 = SinCosAtSteps(n, j + 1, chk);
     next = SinCosAtSteps(n, j + 2, chk);
-    AddPair(h.ESn, y[j], cur.Sin, y[j + 2], next.Sin, chk);
-    AddOne(h.OSn, y[j + 1], p1.Sin, chk);
-    AddPair(h.ECs, y[j], cur.Cos, y[j + 2], next.Cos, chk);
-    AddOne(h.OCs, y[j + 1], p1.Cos, chk);
+    if (sines) {
+      AddPair(h.ESn, y[j], cur.Sin, y[j + 2], next.Sin, chk);
+      AddOne(h.OSn, y[j + 1], p1.Sin, chk);
+    }
+    if (cosines) {
+      AddPair(h.ECs, y[j], cur.Cos, y[j + 2], next.Cos, chk);
+      AddOne(h.OCs, y[j + 1], p1.Cos, chk);
+    }
     cur = next;
     j += 2;
   } while (j < a);
@@ -470,7 +487,15 @@ bool TDTF03::SumSpectral(TSumKind kind, std::span<const Extended> y) {
       Harm[n].SSn = s;
       Harm[n].SCs = c;
     };
-    if (!SpectralSums(a, 1, fill, Omega, XB, nharm, store)) return giveUp();
+    // A half-range series: the weighted values as they are (no wrap-around)
+    // for a cosine or sine transform over the N points.
+    const auto fillHalf = [&](int, std::size_t begin, std::size_t end, long double* v) {
+      ProgressStep(Progress, 0);
+      for (std::size_t j = begin; j < end; ++j) v[j] = j == 0 || j == a ? y[j] / 2.0L : y[j];
+    };
+    if (HalfRange() ? !HalfRangeSums(TransformKindOf(*this), a, 1, fillHalf, nharm, store)
+                    : !SpectralSums(a, 1, fill, Omega, XB, nharm, store))
+      return giveUp();
   } else {
     // Transform 0: the panel ends; transform 1: the panel middles.
     const bool fourPoint = a % 2 != 0;
@@ -496,13 +521,19 @@ bool TDTF03::SumSpectral(TSumKind kind, std::span<const Extended> y) {
         if (begin == 0) v[0] = middles(0) + middles(a);
       }
     };
+    const auto fillHalf = [&](int k, std::size_t begin, std::size_t end, long double* v) {
+      ProgressStep(Progress, 0);
+      for (std::size_t j = begin; j < end; ++j) v[j] = k == 0 ? ends(j) : middles(j);
+    };
     const auto store = [&](int k, std::size_t n, Extended s, Extended c) {
       if (k == 0) StepHarmonics(n, count);
       THarmonic& h = Harm[n];
       (k == 0 ? h.ESn : h.OSn) = s;
       (k == 0 ? h.ECs : h.OCs) = c;
     };
-    if (!SpectralSums(a, 2, fill, Omega, XB, nharm, store)) return giveUp();
+    if (HalfRange() ? !HalfRangeSums(TransformKindOf(*this), a, 2, fillHalf, nharm, store)
+                    : !SpectralSums(a, 2, fill, Omega, XB, nharm, store))
+      return giveUp();
     if (FlagsRaised()) return giveUp();
     if (fourPoint) {
       // The four-point term: four sines and cosines per harmonic, on all
@@ -511,7 +542,8 @@ bool TDTF03::SumSpectral(TSumKind kind, std::span<const Extended> y) {
           WorkerCount(4 * static_cast<std::uint64_t>(count)), count, 256, [&](std::size_t n) {
             const auto k = static_cast<std::int32_t>(n);
             THarmonic& h = Harm[n];
-            FourPointTerm(h, y, SinCosAt(k, 1), SinCosAt(k, 2), SinCosAt(k, 3), SinCosAt(k, 4));
+            FourPointTerm(h, y, SinCosAt(k, 1), SinCosAt(k, 2), SinCosAt(k, 3), SinCosAt(k, 4),
+                          SumsSines(), SumsCosines());
             FpBarrier(h);
             FpCheck();
           });
@@ -604,14 +636,16 @@ Extended TDTF03::SeriesAtSteps(Extended x, std::size_t count, Chk chk) const {
   if (Harm.empty() || XB > XE) return 0;
   Extended width = XE - XB;
   chk(width);
-  Extended w = kTwoPi / width;
+  Extended w = PeriodAngle() / width;
   chk(w);
+  Extended arg = SeriesArgument(x);
+  chk(arg);
   const std::size_t records = std::min(count, Harm.size());
   Extended sum = 0;
   for (std::size_t i = 0; i < records; ++i) {
     Extended t = static_cast<Extended>(i) * w;
     chk(t);
-    t = t * x;
+    t = t * arg;
     chk(t);
     t = t + Harm[i].Pn;
     chk(t);

@@ -65,6 +65,14 @@ class TDTF03 {
   // harmonic records.
   static bool SpectralPays(std::uint64_t points, std::uint64_t harmonics);
 
+  // Which series of the function on [XB, XE] the engine computes. Periodic:
+  // the full Fourier series of its periodic extension, period XE - XB, in
+  // sin and cos of n*Omega*x with Omega = 2*pi/(XE - XB). Even and Odd: the
+  // cosine (Bn) or sine (An) series of its even or odd extension about XB,
+  // period 2*(XE - XB), in cos or sin of n*Omega*(x - XB) with
+  // Omega = pi/(XE - XB); the other column stays zero (for Odd B0 too).
+  enum class TExtension : std::uint8_t { Periodic, Even, Odd };
+
   std::int32_t NPoints = 0;
   std::int32_t HarmCount = 0;
   std::int32_t NHarm = 0;
@@ -78,6 +86,7 @@ class TDTF03 {
   Extended Step = 0;
   Extended Omega = 0;
   std::uint8_t Method = 0;
+  TExtension Extension = TExtension::Periodic;
   TSinCos SCCur;
   TSinCos SCNext;
   THarmonicTable Harm;
@@ -94,8 +103,22 @@ class TDTF03 {
   // neither refuses a start below the end: SetXB first when xb lies below the
   // current end, else SetXE first. The refusals, in order (none when xb < xe).
   std::vector<const char*> SetInterval(Extended xb, Extended xe);
-  // The last harmonic of a table of n points: (n - 1) div 4.
-  static constexpr std::int64_t LastHarmonicOf(std::int64_t n) { return (n - 1) / 4; }
+  // The last harmonic of a table of n points: (n - 1) div 4 for the periodic
+  // series, (n - 1) div 2 for a half-range one (its period is twice as long).
+  static constexpr std::int64_t LastHarmonicOf(std::int64_t n,
+                                               TExtension e = TExtension::Periodic) {
+    return e == TExtension::Periodic ? (n - 1) / 4 : (n - 1) / 2;
+  }
+  bool HalfRange() const { return Extension != TExtension::Periodic; }
+  // Which sums the extension needs: the sine sums (SSn and its parts) unless
+  // the series is a cosine one, the cosine sums unless it is a sine one.
+  bool SumsSines() const { return Extension != TExtension::Even; }
+  bool SumsCosines() const { return Extension != TExtension::Odd; }
+  // Omega times the interval's width: 2*pi, or pi for a half-range series.
+  Extended PeriodAngle() const;
+  // What the series' angle n*Omega*t is taken of at x: x itself for the
+  // periodic series (its phases refer to x), x - XB for a half-range one.
+  Extended SeriesArgument(Extended x) const { return HalfRange() ? x - XB : x; }
   bool SizeHarmonics(std::int32_t n);
   void ClearHarmonics();
   // Sizes the table for y and computes the coefficients with Method. Fewer
@@ -142,7 +165,8 @@ class TDTF03 {
   // SeriesAt with the flags tested after every operation: throws EFloatError
   // for the first operation that fails.
   Extended SeriesAtChecked(Extended x, std::size_t count = kAllRecords) const;
-  // Term i of the series at x with the angular frequency w, as SeriesAt adds it.
+  // Term i of the series at t = SeriesArgument(x) with the angular frequency
+  // w = PeriodAngle()/(XE - XB), as SeriesAt adds it.
   Extended SeriesTerm(std::size_t i, Extended w, Extended x) const {
     return Harm[i].Cn * sinl((static_cast<Extended>(i) * w) * x + Harm[i].Pn);
   }

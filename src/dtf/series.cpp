@@ -40,7 +40,13 @@ bool SpectralCountFits(const TDTF03& dtf, std::size_t points, std::size_t count)
   if (path == TDTF03::TEvaluation::Direct) return false;
   if (count == 0 || count > dtf.Harm.size() || points < 2) return false;
   if (path == TDTF03::TEvaluation::Auto && !TDTF03::SpectralPays(points, count)) return false;
-  if (2 * (count - 1) >= points - 1) return false;  // harmonics up to a/2 and above alias
+  if (dtf.HalfRange()) {
+    if (count - 1 >= points - 1) return false;  // harmonics from a on alias
+    // The sine transform has no constant term.
+    if (dtf.Extension == TDTF03::TExtension::Odd && dtf.Harm[0].Cn != 0) return false;
+  } else if (2 * (count - 1) >= points - 1) {
+    return false;  // harmonics up to a/2 and above alias
+  }
   Extended ampSum = 0;
   for (std::size_t i = 0; i < count; ++i) {
     const THarmonic& r = dtf.Harm[i];
@@ -80,20 +86,20 @@ bool SpectralSeriesTerms(const TDTF03& dtf, std::size_t count, std::vector<TSpec
   }
   g.assign(count, TSpectralTerm{});
   FpClear();
-  const Extended w = kTwoPi / (dtf.XE - dtf.XB);
-  const bool ok = SeriesTransformTerms(c, ph, w, dtf.XB, g);
+  const Extended w = SeriesOmega(dtf);
+  const bool ok = SeriesTransformTerms(c, ph, w, dtf.XB, g, TransformKindOf(dtf));
   if (count > 0) FpBarrier(g[0]);
   return !FlagsRaisedThenCleared() && ok;
 }
 
 bool SpectralSeriesValues(const TD1ArrT& funcTab, std::span<const TSpectralTerm> g,
                           std::vector<Extended>& s, std::vector<Extended>& e,
-                          TSpectralScratch& scratch) {
+                          TSpectralScratch& scratch, TTransformKind kind) {
   const std::size_t n = funcTab.size();
   s.resize(n);
   e.resize(n);
   FpClear();
-  const bool ok = SpectralSeriesOf(g, s, scratch);
+  const bool ok = SpectralSeriesOf(g, s, scratch, kind);
   for (std::size_t i = 0; i < n; ++i) e[i] = s[i] - funcTab[i].Y;
   FpBarrier(s[0]);
   FpBarrier(e[0]);
@@ -140,9 +146,10 @@ bool SpectralApproximation(const TD1ArrT& funcTab, const TDTF03& dtf, std::size_
     FpClear();
     return false;
   };
-  const Extended w = kTwoPi / (dtf.XE - dtf.XB);
+  const Extended w = SeriesOmega(dtf);
+  const TTransformKind kind = TransformKindOf(dtf);
   const auto term = [&](std::size_t i) {
-    return SeriesTransformTerm(i, dtf.Harm[i].Cn, dtf.Harm[i].Pn, w, dtf.XB);
+    return SeriesTransformTerm(i, dtf.Harm[i].Cn, dtf.Harm[i].Pn, w, dtf.XB, kind);
   };
   const auto emit = [&](std::size_t begin, std::size_t end, const TSpectralValues& value) {
     for (std::size_t i = begin; i < end; ++i) {
@@ -154,7 +161,7 @@ bool SpectralApproximation(const TD1ArrT& funcTab, const TDTF03& dtf, std::size_
   FpClear();
   bool transformed = false;
   try {
-    transformed = SpectralSeriesOf(count, term, n - 1, reinterpret_cast<long double*>(error),
+    transformed = SpectralSeriesOf(kind, count, term, n - 1, reinterpret_cast<long double*>(error),
                                    lent.held, emit);
   } catch (const ECancelled&) {
     lent.left = true;

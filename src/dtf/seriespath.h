@@ -16,6 +16,21 @@ namespace fa::dtf {
 
 using namespace fa::base;
 
+// The transform of the engine's series: the complex one for the periodic
+// series, the cosine or sine one for the even or odd extension.
+inline TTransformKind TransformKindOf(const TDTF03& dtf) {
+  switch (dtf.Extension) {
+    case TDTF03::TExtension::Periodic: break;
+    case TDTF03::TExtension::Even: return TTransformKind::Cosine;
+    case TDTF03::TExtension::Odd: return TTransformKind::Sine;
+  }
+  return TTransformKind::Fourier;
+}
+
+// The angular frequency of the engine's series for its bounds as they stand:
+// PeriodAngle()/(XE - XB).
+inline Extended SeriesOmega(const TDTF03& dtf) { return dtf.PeriodAngle() / (dtf.XE - dtf.XB); }
+
 // Records of the table that the series truncated after lastHarmonic sums
 // (kAllHarmonics: the whole table).
 std::size_t SeriesRecordCount(const TDTF03& dtf, std::int32_t lastHarmonic);
@@ -24,10 +39,10 @@ std::size_t SeriesRecordCount(const TDTF03& dtf, std::int32_t lastHarmonic);
 // by one inverse transform: the path setting allows it (Auto: when the direct
 // work exceeds its limit), the points are the engine's grid X_i = h*i + XB with
 // h = (XE - XB)/(n - 1), the highest harmonic lies below half the number of
-// intervals, and every value stays in range (finite amplitudes and phases, a
-// bounded sum of amplitudes, bounded Y), so that neither the series nor the
-// error can fail.
-// Leaves the floating-point flags clear.
+// intervals (below the number of intervals for a half-range series, whose
+// sine transform also needs term 0 to be zero), and every value stays in range (finite amplitudes
+// and phases, a bounded sum of amplitudes, bounded Y), so that neither the series nor the error can
+// fail. Leaves the floating-point flags clear.
 bool SpectralSeriesFits(const TD1ArrT& funcTab, const TDTF03& dtf, std::size_t count);
 // The two halves of that test: what depends on the records summed (path
 // setting, work, aliasing, amplitudes) and what depends on the points (grid,
@@ -44,6 +59,6 @@ bool SpectralGridFits(const TD1ArrT& funcTab, const TDTF03& dtf);
 bool SpectralSeriesTerms(const TDTF03& dtf, std::size_t count, std::vector<TSpectralTerm>& g);
 bool SpectralSeriesValues(const TD1ArrT& funcTab, std::span<const TSpectralTerm> g,
                           std::vector<Extended>& s, std::vector<Extended>& e,
-                          TSpectralScratch& scratch);
+                          TSpectralScratch& scratch, TTransformKind kind = TTransformKind::Fourier);
 
 }  // namespace fa::dtf

@@ -47,7 +47,11 @@ std::mutex g_planMutex;
 // estimated plan at 1,048,575 and 4,194,303. The costly lengths are those
 // with large prime factors (2^22 - 1 = 3*23*89*683 takes 6 times as long as
 // 2^22), which no plan of FFTW's avoids. No wisdom is read or written.
-enum class TDirection { Forward, Backward };
+// The half-range transforms (Cosine: REDFT00 of a + 1 values, Sine: RODFT00
+// of a - 1) are their own inverses up to scale and share the cache; they
+// run on one thread, whatever the length (their bits then never depend on the
+// machine's cores).
+enum class TDirection { Forward, Backward, Cosine, Sine };
 struct PlanCache {
   std::map<std::tuple<TDirection, std::size_t, int, unsigned, int, int>, fftwl_plan> plans;
   bool threads = false;
@@ -182,13 +186,13 @@ class TFftBuffer {
 // plans or runs a transform of length a, room for all it may take is asked for
 // (and given back at once): when that fails, the transform is refused with
 // std::bad_alloc instead.
-void EnsureWorkspace(std::size_t a) {
-  const std::uint64_t bytes = SpectralWorkspaceBytes(a);
+void EnsureWorkspaceBytes(std::uint64_t bytes) {
   if (bytes > std::numeric_limits<std::size_t>::max()) throw std::bad_alloc();
   void* p = fftwl_malloc(static_cast<std::size_t>(bytes));
   if (!p) throw std::bad_alloc();
   fftwl_free(p);
 }
+void EnsureWorkspace(std::size_t a) { EnsureWorkspaceBytes(SpectralWorkspaceBytes(a)); }
 
 // The plan for `count` transforms of length a in the given direction, made on
 // first use on the caller's buffers (estimating does not touch the arrays).
@@ -209,6 +213,32 @@ fftwl_plan PlanFor(TDirection dir, std::size_t a, int count, long double* real,
     else
       p = fftwl_plan_many_dft_c2r(1, &n, count, cplx, nullptr, 1, half, real, nullptr, 1, n,
                                   FFTW_ESTIMATE);
+    if (!p) throw std::runtime_error("FFT plan failed");
+  }
+  return p;
+}
+
+// Values a half-range transform of a grid of a intervals takes in and gives.
+std::size_t HalfRangeLength(TTransformKind kind, std::size_t a) {
+  return kind == TTransformKind::Cosine ? a + 1 : a - 1;
+}
+
+// The plan for `count` half-range transforms over a grid of a intervals, rows
+// a + 1 values apart in the input and in the output.
+fftwl_plan PlanHalfRange(TTransformKind kind, std::size_t a, int count, long double* in,
+                         long double* out) {
+  const TDirection dir = kind == TTransformKind::Cosine ? TDirection::Cosine : TDirection::Sine;
+  std::lock_guard<std::mutex> lock(g_planMutex);
+  fftwl_plan& p =
+      g_cache.plans[{dir, a, count, 1u, fftwl_alignment_of(in), fftwl_alignment_of(out)}];
+  if (!p) {
+    EnsureWorkspaceBytes(HalfRangeWorkspaceBytes(a));
+    if (g_cache.threads) fftwl_plan_with_nthreads(1);
+    const int n = static_cast<int>(HalfRangeLength(kind, a));
+    const int dist = static_cast<int>(a + 1);
+    const fftwl_r2r_kind k = kind == TTransformKind::Cosine ? FFTW_REDFT00 : FFTW_RODFT00;
+    p = fftwl_plan_many_r2r(1, &n, count, in, nullptr, 1, dist, out, nullptr, 1, dist, &k,
+                            FFTW_ESTIMATE);
     if (!p) throw std::runtime_error("FFT plan failed");
   }
   return p;
@@ -237,6 +267,8 @@ bool FlagsRaised() { return FpRaisedFlags() != 0; }
 std::uint64_t SpectralWorkspaceBytes(std::uint64_t a) {
   return 36 * a + 82 * LargestPrimeFactor(a) + (1u << 18);
 }
+
+std::uint64_t HalfRangeWorkspaceBytes(std::uint64_t a) { return SpectralWorkspaceBytes(2 * a); }
 
 std::uint64_t SpectralPathBytes(std::uint64_t points, std::uint64_t rows) {
   if (points < 2) return 0;
@@ -292,6 +324,60 @@ bool SpectralSums(std::size_t a, int count, const TSpectralFill& fill, Extended 
   });
 }
 
+// The transforms read X_0 = z_0, X_a = z_a and X_j = z_j/2 for the inner
+// points (REDFT00: Y_n = X_0 + (-1)^n X_a + 2 sum X_j cos(pi n j/a); RODFT00
+// of the inner points: Y_(n-1) = 2 sum X_j sin(pi n j/a)), so that Y is the
+// sum itself; halving is exact (but for values near the underflow).
+bool HalfRangeSums(TTransformKind kind, std::size_t a, int count, const TSpectralFill& fill,
+                   std::int32_t nharm, const TSpectralStore& store) {
+  InitFftw();
+  const std::size_t row = a + 1;
+  const auto rows = static_cast<std::size_t>(count);
+  struct TArrays {
+    TArrays(std::size_t n) : in(n), out(n) {}
+    TFftBuffer<long double> in;
+    TFftBuffer<long double> out;
+  };
+  const auto arrays = std::make_shared<TArrays>(row * rows);
+  long double* const in = arrays->in.get();
+  long double* const out = arrays->out.get();
+  for (int k = 0; k < count; ++k) {
+    long double* v = in + row * static_cast<std::size_t>(k);
+    InBlocks(row, 1, [&](std::size_t begin, std::size_t end) {
+      fill(k, begin, end, v);
+      for (std::size_t j = std::max<std::size_t>(begin, 1); j < std::min(end, a); ++j)
+        v[j] = v[j] / 2.0L;
+    });
+  }
+  const bool sine = kind == TTransformKind::Sine;
+  long double* const from = sine ? in + 1 : in;
+  const fftwl_plan plan = PlanHalfRange(kind, a, count, from, out);
+  EnsureWorkspaceBytes(HalfRangeWorkspaceBytes(a));
+  // A cosine or sine transform over a + 1 points costs about what a real
+  // one of length 2a does.
+  if (ExecuteTransform(
+          2 * a, count, [plan, from, out] { fftwl_execute_r2r(plan, from, out); }, arrays) != 0)
+    return false;
+
+  const std::size_t harmonics = static_cast<std::size_t>(nharm) + 1;
+  return InBlocks(harmonics, 1, [&](std::size_t begin, std::size_t end) {
+    bool finite = true;
+    for (std::size_t n = begin; n < end; ++n) {
+      for (int k = 0; k < count; ++k) {
+        const long double* y = out + row * static_cast<std::size_t>(k);
+        const Extended v = sine ? (n == 0 ? 0.0L : y[n - 1]) : y[n];
+        if (sine)
+          store(k, n, v, 0);
+        else
+          store(k, n, 0, v);
+        finite = finite && std::isfinite(v);
+      }
+    }
+    if (!finite) throw EFloatError(EFloatError::Kind::Invalid);
+    FpCheck();
+  });
+}
+
 bool SpectralSums(std::span<const Extended> z, Extended omega, Extended xb, std::int32_t nharm,
                   Extended* sinSums, Extended* cosSums) {
   const std::size_t a = z.size() - 1;
@@ -311,7 +397,18 @@ bool SpectralSums(std::span<const Extended> z, Extended omega, Extended xb, std:
 // Term i of the series is Im(D_i e^{2 pi i ij/a}) with D_i = c_i e^{i psi_i},
 // psi_i = (i*w)*xb + p_i; the inverse real transform gives Re(G_0) +
 // 2 sum Re(G_k e^{...}), so G_i = -i D_i / 2 for i >= 1 and G_0 = -i D_0.
-TSpectralTerm SeriesTransformTerm(std::size_t i, Extended c, Extended p, Extended w, Extended xb) {
+//
+// A half-range series sum_i c_i sin(pi i j/a + p_i) on the grid is, with
+// c_i sin(t + p_i) = c_i sin(p_i) cos t + c_i cos(p_i) sin t, an inverse cosine
+// or sine transform of those factors; the other part is the rounding of a
+// phase of pi/2 or pi (about 1e-19 of c_i) and is left out.
+TSpectralTerm SeriesTransformTerm(std::size_t i, Extended c, Extended p, Extended w, Extended xb,
+                                  TTransformKind kind) {
+  if (kind == TTransformKind::Cosine) {
+    const Extended v = c * sinl(p);
+    return {i == 0 ? v : v / 2, 0};
+  }
+  if (kind == TTransformKind::Sine) return {i == 0 ? Extended(0) : (c * cosl(p)) / 2, 0};
   const Extended psi = (static_cast<Extended>(i) * w) * xb + p;
   Extended sp, cp;
   sincosl(psi, &sp, &cp);
@@ -320,11 +417,11 @@ TSpectralTerm SeriesTransformTerm(std::size_t i, Extended c, Extended p, Extende
 }
 
 bool SeriesTransformTerms(std::span<const Extended> c, std::span<const Extended> p, Extended w,
-                          Extended xb, std::span<TSpectralTerm> g) {
+                          Extended xb, std::span<TSpectralTerm> g, TTransformKind kind) {
   FpClear();
   const bool ok = InBlocks(c.size(), 1, [&](std::size_t begin, std::size_t end) {
     for (std::size_t i = begin; i < end; ++i) {
-      g[i] = SeriesTransformTerm(i, c[i], p[i], w, xb);
+      g[i] = SeriesTransformTerm(i, c[i], p[i], w, xb, kind);
       FpBarrier(g[i]);
     }
     FpCheck();
@@ -332,7 +429,53 @@ bool SeriesTransformTerms(std::span<const Extended> c, std::span<const Extended>
   return ok && !FlagsRaised();
 }
 
-std::size_t SpectralSeriesScratch(std::size_t a) { return 2 * HalfLength(a) + a; }
+std::size_t SpectralSeriesScratch(std::size_t a, TTransformKind kind) {
+  return kind == TTransformKind::Fourier ? 2 * HalfLength(a) + a : 2 * (a + 1);
+}
+
+namespace {
+// The half-range series: the transform's input in scratch[0..], its output
+// from scratch[a + 1] on (a sine transform's from scratch[a + 2], with the
+// two end points, zeros of every sine, set to 0 around it).
+bool HalfRangeSeriesOf(TTransformKind kind, std::size_t count, const TSpectralTermOf& term,
+                       std::size_t a, long double* scratch, const std::shared_ptr<void>& keep,
+                       const TSpectralEmit& emit) {
+  const bool sine = kind == TTransformKind::Sine;
+  const std::size_t len = HalfRangeLength(kind, a);
+  long double* const in = scratch;
+  long double* const values = scratch + (a + 1);
+  long double* const out = sine ? values + 1 : values;
+  // Term i goes to X_i (cosine) or X_(i-1) (sine; term 0 is zero there).
+  const std::size_t first = sine ? 1 : 0;
+  const std::size_t used = count > first ? count - first : 0;
+  InBlocks(len - used, 1, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t k = used + begin; k < used + end; ++k) in[k] = 0;
+  });
+  const bool filled = InBlocks(used, 1, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t k = begin; k < end; ++k) in[k] = term(k + first).Re;
+    FpCheck();
+  });
+  if (!filled) return false;
+  const fftwl_plan plan = PlanHalfRange(kind, a, 1, in, out);
+  EnsureWorkspaceBytes(HalfRangeWorkspaceBytes(a));
+  if (ExecuteTransform(
+          2 * a, 1, [plan, in, out] { fftwl_execute_r2r(plan, in, out); }, keep) != 0)
+    return false;
+  if (sine) values[0] = values[a] = 0;
+  const TSpectralValues v(values, a, false);
+  return InBlocks(a + 1, 1, [&](std::size_t begin, std::size_t end) { emit(begin, end, v); });
+}
+}  // namespace
+
+bool SpectralSeriesOf(TTransformKind kind, std::size_t count, const TSpectralTermOf& term,
+                      std::size_t a, long double* scratch, const std::shared_ptr<void>& keep,
+                      const TSpectralEmit& emit) {
+  if (kind != TTransformKind::Fourier) {
+    InitFftw();
+    return HalfRangeSeriesOf(kind, count, term, a, scratch, keep, emit);
+  }
+  return SpectralSeriesOf(count, term, a, scratch, keep, emit);
+}
 
 bool SpectralSeriesOf(std::size_t count, const TSpectralTermOf& term, std::size_t a,
                       long double* scratch, const std::shared_ptr<void>& keep,
@@ -365,17 +508,19 @@ bool SpectralSeriesOf(std::size_t count, const TSpectralTermOf& term, std::size_
 
 struct TSpectralScratch::Impl {
   std::size_t a = 0;
+  TTransformKind kind = TTransformKind::Fourier;
   std::shared_ptr<TFftBuffer<long double>> buffer;
 };
 
 TSpectralScratch::TSpectralScratch() : impl_(std::make_unique<Impl>()) {}
 TSpectralScratch::~TSpectralScratch() = default;
 
-long double* TSpectralScratch::For(std::size_t a) {
-  if (impl_->a != a || !impl_->buffer) {
+long double* TSpectralScratch::For(std::size_t a, TTransformKind kind) {
+  if (impl_->a != a || impl_->kind != kind || !impl_->buffer) {
     impl_->buffer.reset();
-    impl_->buffer = std::make_shared<TFftBuffer<long double>>(SpectralSeriesScratch(a));
+    impl_->buffer = std::make_shared<TFftBuffer<long double>>(SpectralSeriesScratch(a, kind));
     impl_->a = a;
+    impl_->kind = kind;
   }
   return impl_->buffer->get();
 }
@@ -383,11 +528,11 @@ long double* TSpectralScratch::For(std::size_t a) {
 std::shared_ptr<void> TSpectralScratch::Holder() const { return impl_->buffer; }
 
 bool SpectralSeriesOf(std::span<const TSpectralTerm> g, std::span<Extended> values,
-                      TSpectralScratch& scratch) {
+                      TSpectralScratch& scratch, TTransformKind kind) {
   const std::size_t a = values.size() - 1;
-  long double* const memory = scratch.For(a);
+  long double* const memory = scratch.For(a, kind);
   return SpectralSeriesOf(
-      g.size(), [&](std::size_t i) { return g[i]; }, a, memory, scratch.Holder(),
+      kind, g.size(), [&](std::size_t i) { return g[i]; }, a, memory, scratch.Holder(),
       [&](std::size_t begin, std::size_t end, const TSpectralValues& value) {
         bool finite = true;
         for (std::size_t j = begin; j < end; ++j) {

@@ -7,6 +7,13 @@
 // at all grid points is one inverse transform. FFTW's long double library does
 // the transforms, on all cores for long lengths; plans are made once per
 // length and reused, and all of it may be called from several threads at once.
+//
+// A half-range series (the cosine or sine series of the even or odd
+// extension about xb, angles n*pi*j/a on the same grid) takes the real
+// transforms of that symmetry instead: the discrete cosine transform of the
+// N = a + 1 points (DCT-I, FFTW's REDFT00) or the discrete sine transform of
+// the a - 1 inner points (DST-I, RODFT00), both for the sums and, inverted,
+// for the series.
 #pragma once
 
 #include "base/progress.h"
@@ -22,6 +29,10 @@
 namespace fa::dtf {
 
 using namespace fa::base;
+
+// Which transform a series takes: the complex one of the periodic series, or
+// the cosine or sine transform of a half-range one.
+enum class TTransformKind : std::uint8_t { Fourier, Cosine, Sine };
 
 // Writes values[j] for begin <= j < end of transform k: the weighted value of
 // grid point j, with that of point a added to point 0's (it lies one whole
@@ -44,6 +55,16 @@ using TSpectralStore = std::function<void(int k, std::size_t n, Extended sinSum,
 bool SpectralSums(std::size_t a, int count, const TSpectralFill& fill, Extended omega, Extended xb,
                   std::int32_t nharm, const TSpectralStore& store);
 
+// The half-range sums for `count` (1 or 2) weightings z of the grid of a >= 2
+// intervals and n = 0..nharm (nharm < a):
+//   Cosine: cosSum = sum over j = 0..a of z[j]*cos(pi*n*j/a), sinSum = 0
+//   Sine:   sinSum = sum over j = 0..a of z[j]*sin(pi*n*j/a), cosSum = 0
+// (the end points of a sine sum fall on its zeros). fill writes z[j] itself
+// for begin <= j < end over 0..a (no wrap-around); store and the result as
+// SpectralSums.
+bool HalfRangeSums(TTransformKind kind, std::size_t a, int count, const TSpectralFill& fill,
+                   std::int32_t nharm, const TSpectralStore& store);
+
 // The same for one weighting held in z (z.size() = a + 1).
 bool SpectralSums(std::span<const Extended> z, Extended omega, Extended xb, std::int32_t nharm,
                   Extended* sinSums, Extended* cosSums);
@@ -62,24 +83,32 @@ struct TSpectralTerm {
   Extended Im = 0;
 };
 // The coefficient of term i (amplitude c, phase p) of the series of angular
-// frequency w on the grid starting at xb.
-TSpectralTerm SeriesTransformTerm(std::size_t i, Extended c, Extended p, Extended w, Extended xb);
+// frequency w on the grid starting at xb. For a half-range series (angles
+// measured from xb) only Re is used: c*sin(p) of the cosine transform
+// (halved past term 0), or c*cos(p)/2 of the sine transform (whose term 0
+// must be zero: its constant has no place there).
+TSpectralTerm SeriesTransformTerm(std::size_t i, Extended c, Extended p, Extended w, Extended xb,
+                                  TTransformKind kind = TTransformKind::Fourier);
 // g[i] for i = 0..c.size() - 1 (g.size() >= c.size()): term i's coefficient,
 // computed the same way whatever the number of terms; on all cores for many
 // terms. False when a floating-point failure flag rose.
 bool SeriesTransformTerms(std::span<const Extended> c, std::span<const Extended> p, Extended w,
-                          Extended xb, std::span<TSpectralTerm> g);
+                          Extended xb, std::span<TSpectralTerm> g,
+                          TTransformKind kind = TTransformKind::Fourier);
 
 // The values of the series on the grid, handed out in ranges: value(j) is the
-// value at point j (0..a; point a is point 0, one period on).
+// value at point j (0..a; for the periodic series point a is point 0, one
+// period on; a half-range transform gives all a + 1 values).
 class TSpectralValues {
  public:
-  TSpectralValues(const long double* out, std::size_t a) : out_(out), a_(a) {}
-  Extended operator()(std::size_t j) const { return out_[j < a_ ? j : j - a_]; }
+  TSpectralValues(const long double* out, std::size_t a, bool wraps = true)
+      : out_(out), a_(a), wraps_(wraps) {}
+  Extended operator()(std::size_t j) const { return out_[wraps_ && j >= a_ ? j - a_ : j]; }
 
  private:
-  const long double* out_;  // the a values of the inverse transform
+  const long double* out_;  // the values of the inverse transform
   std::size_t a_;
+  bool wraps_;
 };
 // Takes the values of the points begin..end-1; called for disjoint ranges
 // covering 0..a from several threads at once. Signals a floating-point failure
@@ -90,8 +119,8 @@ using TSpectralEmit =
 using TSpectralTermOf = std::function<TSpectralTerm(std::size_t i)>;
 
 // Long doubles of working storage SpectralSeriesOf needs for a grid of a
-// intervals.
-std::size_t SpectralSeriesScratch(std::size_t a);
+// intervals (at most 2*(a + 1), the error array's own memory).
+std::size_t SpectralSeriesScratch(std::size_t a, TTransformKind kind = TTransformKind::Fourier);
 
 // The series of the `count` terms term(0..count-1) (count <= a/2) on the grid
 // of a >= 1 intervals, handed to emit. The transform works in `scratch`
@@ -103,6 +132,10 @@ std::size_t SpectralSeriesScratch(std::size_t a);
 bool SpectralSeriesOf(std::size_t count, const TSpectralTermOf& term, std::size_t a,
                       long double* scratch, const std::shared_ptr<void>& keep,
                       const TSpectralEmit& emit);
+// The same for a series of the given kind (the half-range ones: count <= a).
+bool SpectralSeriesOf(TTransformKind kind, std::size_t count, const TSpectralTermOf& term,
+                      std::size_t a, long double* scratch, const std::shared_ptr<void>& keep,
+                      const TSpectralEmit& emit);
 
 // Working storage of SpectralSeriesOf, kept from one call to the next; one per
 // thread.
@@ -113,7 +146,7 @@ class TSpectralScratch {
   TSpectralScratch(const TSpectralScratch&) = delete;
   TSpectralScratch& operator=(const TSpectralScratch&) = delete;
   // Storage for a grid of a intervals.
-  long double* For(std::size_t a);
+  long double* For(std::size_t a, TTransformKind kind = TTransformKind::Fourier);
   // What holds that storage.
   std::shared_ptr<void> Holder() const;
 
@@ -123,9 +156,10 @@ class TSpectralScratch {
 };
 
 // values[j] for the grid points j = 0..a of the series whose terms' coefficients
-// are g (g.size() <= a/2). False as SpectralSeriesOf.
+// are g (g.size() <= a/2; for a half-range kind g.size() <= a). False as
+// SpectralSeriesOf.
 bool SpectralSeriesOf(std::span<const TSpectralTerm> g, std::span<Extended> values,
-                      TSpectralScratch& scratch);
+                      TSpectralScratch& scratch, TTransformKind kind = TTransformKind::Fourier);
 
 // Bytes FFTW may take for itself while planning and running the transforms of
 // length a (twiddle tables, the buffers of its real transforms and, for a
@@ -135,6 +169,9 @@ bool SpectralSeriesOf(std::span<const TSpectralTerm> g, std::span<Extended> valu
 // point when a itself is prime; the figure here, 36 bytes a point and 82 per
 // unit of p, lies above each.
 std::uint64_t SpectralWorkspaceBytes(std::uint64_t a);
+// The same for a half-range transform over a intervals, which FFTW computes
+// through a real transform of length 2a (its buffer of 2a reals included).
+std::uint64_t HalfRangeWorkspaceBytes(std::uint64_t a);
 
 // Memory the spectral sums take at their peak for `points` grid values and
 // `rows` weightings transformed at once (1, or 2 for Simpson's rule): the

@@ -67,6 +67,7 @@ void SeriesAndError(TDTF03& dtf, const TD1ArrT& funcTab, TGraphArr& approxTab, T
   weighted.Step = dtf.Step;
   weighted.Omega = dtf.Omega;
   weighted.Method = dtf.Method;
+  weighted.Extension = dtf.Extension;
   weighted.Harm.assign(dtf.Harm.begin(), dtf.Harm.begin() + static_cast<std::ptrdiff_t>(count));
   for (std::size_t n = 1; n < count; ++n) {
     const Extended f = SummationFactor(method, static_cast<std::int64_t>(n), m);
@@ -289,8 +290,8 @@ std::vector<TConvergenceRow> SeriesConvergence(TDTF03& dtf, const TD1ArrT& funcT
 }
 
 std::uint64_t ConvergenceMemoryEstimate(std::size_t points, std::int32_t nharm, unsigned threads,
-                                        TSummation method) {
-  const std::uint64_t plain = ConvergenceMemoryEstimate(points, nharm, threads);
+                                        TSummation method, bool halfRange) {
+  const std::uint64_t plain = ConvergenceMemoryEstimate(points, nharm, threads, halfRange);
   if (method == TSummation::Partial || points < 2) return plain;
   const std::vector<std::int32_t> orders = ConvergenceOrders(nharm, points);
   const std::uint64_t t =

@@ -52,6 +52,6 @@ std::vector<TConvergenceRow> SeriesConvergence(TDTF03& dtf, const TD1ArrT& funcT
 // and transform coefficients of its order, and for the orders summed point
 // by point their weighted amplitudes and each thread's sines of a point.
 std::uint64_t ConvergenceMemoryEstimate(std::size_t points, std::int32_t nharm, unsigned threads,
-                                        TSummation method);
+                                        TSummation method, bool halfRange = false);
 
 }  // namespace fa::dtf

@@ -392,6 +392,8 @@ TEST(BatchRun, Usage) {
       {"run", "--function", "10", "--coeff", "xy"},
       {"run", "--function", "10", "--report", "all"},
       {"run", "--function", "10", "--path", "fast"},
+      {"run", "--function", "10", "--extension", "cosine"},
+      {"run", "--function", "10", "--extension"},
       {"run", "--function", "10", "--separator", ",,"},
       {"run", "--function", "10", "--points"},
       {"run", "--function", "10", "--frobnicate"},
@@ -410,6 +412,7 @@ TEST(BatchRun, Usage) {
       {"run", "--function", "10", "--degrees", "--degrees"},
       {"run", "--function", "10", "--separator", ",", "--separator", ","},
       {"run", "--function", "10", "--journal", "a.txt", "--journal", "b.txt"},
+      {"run", "--function", "10", "--extension", "even", "--extension", "even"},
   };
   for (const auto& args : bad) {
     std::string shown;

@@ -9,7 +9,8 @@
 //   h1: catalogue entry (0..29)
 //   h2 h3: point count 0..640 (the spectral path starts above 512 points)
 //   h4: method, coefficient style, report style (each 0, 1 or none) and degrees
-//   h5: path (auto, direct, spectral), truncation order given, a second run
+//   h5: path (auto, direct, spectral), truncation order given, a second run,
+//       extension (periodic, even, odd)
 //   h6 h7: point count of the second run, on the same state as the first
 // A missing text is the window's shipped one (the harmonic count: none).
 //
@@ -133,6 +134,7 @@ struct TFuzzInput {
   int method = 0, coeff = 0, report = 0;
   bool degrees = false, truncate = false, again = false;
   TDTF03::TEvaluation path = TDTF03::TEvaluation::Auto;
+  TDTF03::TExtension extension = TDTF03::TExtension::Periodic;
   std::vector<std::string> texts;  // Xb, Xe, Parm, M as given
   std::string_view body;           // the formula or the table
 };
@@ -154,6 +156,9 @@ TFuzzInput Decode(const std::uint8_t* data, std::size_t size) {
   in.path = kPaths[data[5] % 3];
   in.truncate = (data[5] / 3) % 2 != 0;
   in.again = (data[5] / 6) % 2 != 0;
+  static constexpr TDTF03::TExtension kExtensions[] = {
+      TDTF03::TExtension::Periodic, TDTF03::TExtension::Even, TDTF03::TExtension::Odd};
+  in.extension = kExtensions[(data[5] / 12) % 3];
   in.points2 = (data[6] | data[7] << 8) % 641;
   std::string_view rest(reinterpret_cast<const char*>(data + 8), size - 8);
   while (in.texts.size() < 4) {
@@ -180,6 +185,7 @@ void RunOnce(TAppState& s, const TFuzzInput& in, int points, IEdit& editXB, IEdi
   TRunInputs run{editNumP, editXB, editXE, editParm, in.degrees, in.method, in.coeff, in.report};
   if (in.truncate) run.Harmonics = &editHarmonics;
   run.Evaluation = in.path;
+  run.Extension = in.extension;
 
   TCheckedJournal journal;
   const int before = dialogs.shown;

@@ -358,6 +358,46 @@ TEST_F(WindowRun, DefaultRunOfSinFillsTheJournalWithTheThreeTables) {
   EXPECT_EQ(form->GraphD()->GetPoints().size(), 257u);
 }
 
+TEST_F(WindowRun, ExtensionMenuChoosesTheSeriesOfTheNextRun) {
+  // "Анализ" -> "Продолжение функции": three exclusive radio items, the
+  // periodic series checked as shipped.
+  ASSERT_NE(form->Extension1, nullptr);
+  EXPECT_EQ(form->Extension1->title().toStdString(), "Продолжение функции");
+  const QList<QAction*> items = form->Extension1->actions();
+  ASSERT_EQ(items.size(), 3);
+  const char* texts[] = {"Периодическое (полный ряд)", "Чётное (ряд по косинусам)",
+                         "Нечётное (ряд по синусам)"};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(items[i]->text().toStdString(), texts[i]);
+    EXPECT_TRUE(items[i]->isCheckable());
+    EXPECT_EQ(items[i]->isChecked(), i == 0);
+  }
+  PickFunction(10);
+  const struct {
+    QAction* item;
+    const char* heading;
+    std::int32_t nharm;
+  } cases[] = {
+      {form->ExtEven1,
+       "=== ТАБЛИЦА ЗНАЧЕНИЙ ПОРОЖДАЮЩЕЙ ФУНКЦИИ, ПРОДОЛЖЕНИЕ: чётное (ряд по косинусам) ===", 128},
+      {form->ExtOdd1,
+       "=== ТАБЛИЦА ЗНАЧЕНИЙ ПОРОЖДАЮЩЕЙ ФУНКЦИИ, ПРОДОЛЖЕНИЕ: нечётное (ряд по синусам) ===", 128},
+      {form->ExtPeriodic1, "=== ТАБЛИЦА ЗНАЧЕНИЙ ПОРОЖДАЮЩЕЙ ФУНКЦИИ ===", 64},
+  };
+  for (const auto& c : cases) {
+    c.item->trigger();
+    EXPECT_EQ(
+        form->ExtEven1->isChecked() + form->ExtOdd1->isChecked() + form->ExtPeriodic1->isChecked(),
+        1);
+    Click("SpButCalcDTF");
+    const auto lines = JournalLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], c.heading);
+    EXPECT_EQ(form->State().Dtf->NHarm, c.nharm);
+    EXPECT_EQ(lines.size(), 262u + 5u + static_cast<std::size_t>(c.nharm) + 1u + 268u);
+  }
+}
+
 TEST_F(WindowRun, ReportAndCoefficientBoxesSteerTheJournal) {
   PickFunction(10);
   form->ComboBoxReportStyle->setCurrentIndex(0);  // "DTF- суммы"

@@ -50,9 +50,10 @@ TEST_F(WindowStudy, MenuAfterFilesOpensTheWindowWithItsTwoTabs) {
   EXPECT_EQ(menus[0]->menu(), form->N1);
   EXPECT_EQ(menus[2]->text().toStdString(), "Анализ");
   const auto items = form->N7->actions();
-  ASSERT_EQ(items.size(), 2);
+  ASSERT_EQ(items.size(), 3);
   EXPECT_EQ(items[0]->text().toStdString(), "Вычислить");  // the run, F9
   EXPECT_EQ(items[1]->text().toStdString(), "Сходимость ряда...");
+  EXPECT_EQ(items[2]->menu(), form->Extension1);  // "Продолжение функции"
 
   EXPECT_EQ(form->FormConvergence(), nullptr);  // made when first opened
   TConvergenceForm* study = Open();
