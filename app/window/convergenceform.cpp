@@ -84,8 +84,8 @@ QString Q(const char* s) { return QString::fromUtf8(s); }
 
 }  // namespace
 
-TStudyView MakeStudyView(const TRunTables& s, bool seriesReady, TProgress* progress,
-                         std::int32_t m, TSummation method, const TStudyView* sameRun) {
+TStudyView MakeStudyView(const TRunTables& s, bool seriesReady, TProgress* progress, std::int32_t m,
+                         TSummation method, const TStudyView* sameRun) {
   TStudyView view;
   if (!seriesReady) return view;
   view.NHarm = s.Dtf->NHarm;
@@ -145,9 +145,8 @@ TConvergenceForm::TConvergenceForm(QWidget* parent, IDialogs& dialogs)
   // the graph in its panel.
   const auto tab = [](QWidget* sheet, QLabel*& label, const char* labelName, const char* text,
                       QCheckBox** logBox, const char* logName, QToolButton*& save,
-                      const char* saveName, const char* hint, QFrame*& panel,
-                      const char* panelName, TStudyPlot*& plot, const char* plotName,
-                      bool integerKeys, bool logValues) {
+                      const char* saveName, const char* hint, QFrame*& panel, const char* panelName,
+                      TStudyPlot*& plot, const char* plotName, bool integerKeys, bool logValues) {
     auto* column = new QVBoxLayout(sheet);
     column->setContentsMargins(4, 4, 4, 4);
     auto* top = new QHBoxLayout;

@@ -55,12 +55,12 @@ struct TStudyView {
   std::int32_t NHarm = 0;
   std::int32_t M = 0;
   TSummation Method = TSummation::Partial;
-  TPlotData Spectrum;           // (n, Cn) for n = 0..NHarm
-  TPlotData EMax, ERms;         // (M, Emax(M)), (M, Erms(M)) of the partial sums
+  TPlotData Spectrum;                // (n, Cn) for n = 0..NHarm
+  TPlotData EMax, ERms;              // (M, Emax(M)), (M, Erms(M)) of the partial sums
   TPlotData MethodEMax, MethodERms;  // the same summed by Method (null for Partial)
-  TPlotData Function;           // (X_i, Y_i)
-  TPlotData PartialSeries;      // S_M(X_i), partial sums
-  TPlotData MethodSeries;       // the series summed by Method (null for Partial)
+  TPlotData Function;                // (X_i, Y_i)
+  TPlotData PartialSeries;           // S_M(X_i), partial sums
+  TPlotData MethodSeries;            // the series summed by Method (null for Partial)
   std::vector<std::string> DecayLines;
 };
 
@@ -71,8 +71,8 @@ struct TStudyView {
 // unless the run's series is ready. With progress: stopped by it
 // (ECancelled). May run off the user-interface thread; reads s, and sets
 // nothing but the engine's progress while it runs.
-TStudyView MakeStudyView(const TRunTables& s, bool seriesReady, TProgress* progress,
-                         std::int32_t m, TSummation method, const TStudyView* sameRun = nullptr);
+TStudyView MakeStudyView(const TRunTables& s, bool seriesReady, TProgress* progress, std::int32_t m,
+                         TSummation method, const TStudyView* sameRun = nullptr);
 
 class TConvergenceForm : public QWidget {
  public:

@@ -2,7 +2,7 @@
 
 #include <system_error>
 
-void TStudyJob::Start(QObject* receiver, std::function<void(TProgress&)> work,
+void TStudyJob::Start(QObject* receiver, const std::function<void(TProgress&)>& work,
                       std::function<void()> done) {
   Stop();
   progress_ = std::make_unique<TProgress>();

@@ -22,7 +22,8 @@ class TStudyJob {
   // Stops the job running, then runs work(progress) on a thread of its own
   // (here, when no thread can be started). Once it has ended, done runs on
   // receiver's thread, from its event loop, unless Stop or Start came first.
-  void Start(QObject* receiver, std::function<void(TProgress&)> work, std::function<void()> done);
+  void Start(QObject* receiver, const std::function<void(TProgress&)>& work,
+             std::function<void()> done);
   // Asks the work to stop, waits for it (a few hundredths of a second) and
   // drops its done. Nothing when no job is pending.
   void Stop();

@@ -35,8 +35,8 @@ class TIntegerTicker : public QCPAxisTicker {
 
 // The plot's locale: the decimal separator in use, no group separator.
 QLocale SeparatorLocale() {
-  QLocale locale = fa::numtext::DecimalSeparator() == ',' ? QLocale(QLocale::Russian)
-                                                          : QLocale::c();
+  QLocale locale =
+      fa::numtext::DecimalSeparator() == ',' ? QLocale(QLocale::Russian) : QLocale::c();
   locale.setNumberOptions(QLocale::OmitGroupSeparator);
   return locale;
 }
@@ -63,7 +63,8 @@ QCPRange Padded(QCPRange r, bool log) {
 TPlotImage PlotImageKind(QString& name, int filterIndex) {
   const QString lower = name.toLower();
   for (const TImageKind& k : kKinds)
-    if (lower.endsWith(QLatin1String(k.ext)) && lower.size() > static_cast<qsizetype>(strlen(k.ext)))
+    if (lower.endsWith(QLatin1String(k.ext)) &&
+        lower.size() > static_cast<qsizetype>(strlen(k.ext)))
       return k.kind;
   const int i = std::clamp(filterIndex, 0, 3);
   name += QLatin1String(kFilterExt[i]);
@@ -176,13 +177,15 @@ void TStudyPlot::ResetView() {
   for (int i = 0; i < graphCount(); ++i) {
     bool found = false;
     const QCPRange k = graph(i)->getKeyRange(found, keyDomain);
-    if (found) keys = anyKeys ? QCPRange(std::min(keys.lower, k.lower), std::max(keys.upper, k.upper)) : k;
+    if (found)
+      keys = anyKeys ? QCPRange(std::min(keys.lower, k.lower), std::max(keys.upper, k.upper)) : k;
     anyKeys = anyKeys || found;
     found = false;
     const QCPRange v = graph(i)->getValueRange(found, valueDomain);
     if (found)
-      values = anyValues ? QCPRange(std::min(values.lower, v.lower), std::max(values.upper, v.upper))
-                         : v;
+      values = anyValues
+                   ? QCPRange(std::min(values.lower, v.lower), std::max(values.upper, v.upper))
+                   : v;
     anyValues = anyValues || found;
   }
   if (!anyKeys) keys = logKeys_ ? QCPRange(1, 10) : QCPRange(0, 1);
@@ -209,8 +212,7 @@ void TStudyPlot::mouseDoubleClickEvent(QMouseEvent* e) {
 
 void TStudyPlot::mouseMoveEvent(QMouseEvent* e) {
   QCustomPlot::mouseMoveEvent(e);
-  if (OnCursor)
-    OnCursor(axisRect()->rect().contains(e->pos()) ? ValueText(e->pos()) : QString());
+  if (OnCursor) OnCursor(axisRect()->rect().contains(e->pos()) ? ValueText(e->pos()) : QString());
 }
 
 void TStudyPlot::leaveEvent(QEvent* e) {
@@ -227,7 +229,8 @@ QByteArray TStudyPlot::ImageBytes(TPlotImage kind) {
     case TPlotImage::Png:
     case TPlotImage::Jpeg: {
       const QImage image = toPixmap(w, h).toImage().convertToFormat(QImage::Format_RGB32);
-      image.save(&buffer, kind == TPlotImage::Png ? "PNG" : "JPEG", kind == TPlotImage::Png ? -1 : 90);
+      image.save(&buffer, kind == TPlotImage::Png ? "PNG" : "JPEG",
+                 kind == TPlotImage::Png ? -1 : 90);
       break;
     }
     case TPlotImage::Svg: {
@@ -260,6 +263,6 @@ QByteArray TStudyPlot::ImageBytes(TPlotImage kind) {
 bool TStudyPlot::SaveImage(const std::string& fileName, TPlotImage kind) {
   const QByteArray bytes = ImageBytes(kind);
   if (bytes.isEmpty()) return false;
-  return fa::base::WriteFileBytes(fileName,
-                                  std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+  return fa::base::WriteFileBytes(
+      fileName, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }

@@ -288,8 +288,7 @@ void TForm1::SpButCalcDTFClick() {
     studyView_ = TStudyView();
     if (convergenceForm_) {
       convergenceForm_->Show(studyView_);
-      if (app_.SeriesReady)
-        convergenceForm_->EditHarmM->setText(QString::number(studyWanted_.M));
+      if (app_.SeriesReady) convergenceForm_->EditHarmM->setText(QString::number(studyWanted_.M));
     }
     RequestStudy();
     if (failure) std::rethrow_exception(failure);
@@ -550,9 +549,7 @@ void TForm1::Convergence1Click() {
   });
 }
 
-bool TForm1::StudyPending() const {
-  return studyRequested_ || (studyJob_ && studyJob_->Pending());
-}
+bool TForm1::StudyPending() const { return studyRequested_ || (studyJob_ && studyJob_->Pending()); }
 
 void TForm1::FinishStudy() {
   if (studyRequested_) ScheduleStudy();
@@ -589,8 +586,8 @@ void TForm1::ScheduleStudy() {
   auto result = std::make_shared<TStudyResult>();
   // What does not depend on M or the method is taken over from the view of
   // the same run.
-  auto sameRun = std::make_shared<TStudyView>(studyShown_.Run == key.Run ? studyView_
-                                                                          : TStudyView());
+  auto sameRun =
+      std::make_shared<TStudyView>(studyShown_.Run == key.Run ? studyView_ : TStudyView());
   studyJob_->Start(
       this,
       [this, key, result, sameRun](TProgress& progress) {

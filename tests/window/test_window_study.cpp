@@ -399,15 +399,17 @@ TEST_F(WindowStudy, SaveButtonsWriteTheKindOfTheNameOrOfTheFilter) {
     study->SaveDialogS.FilterIndex = c.filter;
     dialogs.saveAnswers.push_back(c.name);
     Click(c.button);
-    EXPECT_EQ(TakeBoxes(), (std::vector<TShownBox>{{TShownBox::Kind::SaveDialog, kPlotImageFilter}}));
+    EXPECT_EQ(TakeBoxes(),
+              (std::vector<TShownBox>{{TShownBox::Kind::SaveDialog, kPlotImageFilter}}));
     EXPECT_EQ(ReadBytes(c.file).substr(0, c.magic.size()), c.magic);
   }
   EXPECT_NE(ReadBytes(dir / "a.svg").find("<svg"), std::string::npos);
   const std::string missing = dir / "no/such.png";
   dialogs.saveAnswers.push_back(missing);
   Click("SpButSaveSpectrum");
-  EXPECT_EQ(TakeBoxes(), (std::vector<TShownBox>{{TShownBox::Kind::SaveDialog, kPlotImageFilter},
-                                                  Error(std::string(kFileSaveErrorText) + missing)}));
+  EXPECT_EQ(TakeBoxes(),
+            (std::vector<TShownBox>{{TShownBox::Kind::SaveDialog, kPlotImageFilter},
+                                    Error(std::string(kFileSaveErrorText) + missing)}));
 }
 
 }  // namespace
