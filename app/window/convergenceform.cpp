@@ -269,13 +269,16 @@ void TConvergenceForm::Show(const TStudyView& view) {
                                  {QStringLiteral("Erms"), kERmsPen, view.ERms}};
   const QString method = Q(SummationName(view.Method));
   if (view.Method != TSummation::Partial) {
-    errors.push_back({QStringLiteral("Emax, ") + method, kMethodEMaxPen, view.MethodEMax});
-    errors.push_back({QStringLiteral("Erms, ") + method, kMethodERmsPen, view.MethodERms});
+    // Dashed: where the method's curve lies on the partial sums' one, both show.
+    errors.push_back(
+        {QStringLiteral("Emax, ") + method, kMethodEMaxPen, view.MethodEMax, Qt::DashLine});
+    errors.push_back(
+        {QStringLiteral("Erms, ") + method, kMethodERmsPen, view.MethodERms, Qt::DashLine});
   }
   plotC_->SetCurves(std::move(errors));
   const QString m = QStringLiteral(", M = ") + QString::number(view.M);
   std::vector<TPlotCurve> series{
-      {QStringLiteral("f(X)"), kFunctionPen, view.Function},
+      {QStringLiteral("f(X)"), kFunctionPen, view.Function, Qt::SolidLine, true},
       {Q(SummationName(TSummation::Partial)) + m, kPartialPen, view.PartialSeries}};
   if (view.Method != TSummation::Partial)
     series.push_back({method + m, kMethodPen, view.MethodSeries});

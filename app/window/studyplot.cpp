@@ -33,6 +33,20 @@ class TIntegerTicker : public QCPAxisTicker {
   }
 };
 
+// Powers of ten written as such, "10⁻³", whatever the locale's exponent.
+class TPowerTicker : public QCPAxisTickerLog {
+ protected:
+  QString getTickLabel(double tick, const QLocale& locale, QChar formatChar,
+                       int precision) override {
+    if (tick <= 0) return QCPAxisTickerLog::getTickLabel(tick, locale, formatChar, precision);
+    static const char16_t kDigits[] = u"⁰¹²³⁴⁵⁶⁷⁸⁹";
+    const long k = std::lround(std::log10(tick));
+    QString power;
+    for (const QChar c : QString::number(std::labs(k))) power += QChar(kDigits[c.unicode() - u'0']);
+    return QStringLiteral("10") + (k < 0 ? QStringLiteral("⁻") : QString()) + power;
+  }
+};
+
 // The plot's locale: the decimal separator in use, no group separator.
 QLocale SeparatorLocale() {
   QLocale locale =
@@ -78,17 +92,22 @@ TStudyPlot::TStudyPlot(QWidget* parent, const char* name, bool integerKeys, bool
   setInteractions(QCP::iRangeZoom);
   setSelectionRectMode(QCP::srmZoom);  // a rectangle dragged with the left button zooms
   setMouseTracking(true);
+  addLayer(QStringLiteral("top"), layer(QStringLiteral("main")), QCustomPlot::limAbove);
+  // The legend in a row of its own above the axes, its entries side by side:
+  // it never hides a curve.
   legend->setVisible(true);
-  legend->setBrush(QColor(255, 255, 255, 220));
-  axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignRight);
+  legend->setFillOrder(QCPLayoutGrid::foColumnsFirst);
+  legend->setBorderPen(Qt::NoPen);
+  plotLayout()->insertRow(0);
+  plotLayout()->addElement(0, 0, legend);
+  plotLayout()->setRowStretchFactor(0, 0.001);
+  legend->setMargins(QMargins(8, 4, 8, 0));
   if (logValues_) {
     yAxis->setScaleType(QCPAxis::stLogarithmic);
-    auto ticker = QSharedPointer<QCPAxisTickerLog>::create();
+    auto ticker = QSharedPointer<TPowerTicker>::create();
     ticker->setLogBase(10);
     ticker->setSubTickCount(8);
     yAxis->setTicker(ticker);
-    yAxis->setNumberFormat(QStringLiteral("eb"));
-    yAxis->setNumberPrecision(0);
   }
   SetLogKeys(false);
 }
@@ -148,9 +167,12 @@ void TStudyPlot::Rebuild() {
     }
     QCPGraph* g = addGraph();
     g->setName(c.Name);
-    g->setPen(QPen(c.Color, 1.5));
+    QPen pen(c.Color, 1.5);
+    pen.setStyle(c.Style);
+    g->setPen(pen);
     g->setData(points);
     g->setAdaptiveSampling(true);
+    if (c.OnTop) g->setLayer(QStringLiteral("top"));
     if (points->size() < kFewPoints) {
       // Marked points, each with its value written beside it.
       g->setLineStyle(QCPGraph::lsNone);

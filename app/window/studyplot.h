@@ -19,6 +19,9 @@ struct TPlotCurve {
   QString Name;
   QColor Color;
   QSharedPointer<QCPGraphDataContainer> Data;
+  Qt::PenStyle Style = Qt::SolidLine;
+  // Drawn over the other curves (the function under its series).
+  bool OnTop = false;
 };
 
 // The image kinds a graph is saved as, in the order of kPlotImageFilter.
