@@ -36,14 +36,36 @@ class TIntegerTicker : public QCPAxisTicker {
 // Powers of ten written as such, "10⁻³", whatever the locale's exponent.
 class TPowerTicker : public QCPAxisTickerLog {
  protected:
+  QVector<double> createTickVector(double tickStep, const QCPRange& range) override {
+    plain_ = range.lower > 0 && range.upper / range.lower < 10;
+    return QCPAxisTickerLog::createTickVector(tickStep, range);
+  }
   QString getTickLabel(double tick, const QLocale& locale, QChar formatChar,
                        int precision) override {
-    if (tick <= 0) return QCPAxisTickerLog::getTickLabel(tick, locale, formatChar, precision);
+    const double lg = tick > 0 ? std::log10(tick) : 0;
+    const long k = std::lround(lg);
+    // A range within a decade gets ticks between the powers: plain numbers.
+    if (plain_ || tick <= 0 || std::abs(lg - static_cast<double>(k)) > 1e-9)
+      return locale.toString(tick, formatChar.toLatin1(), precision);
     static const char16_t kDigits[] = u"⁰¹²³⁴⁵⁶⁷⁸⁹";
-    const long k = std::lround(std::log10(tick));
     QString power;
     for (const QChar c : QString::number(std::labs(k))) power += QChar(kDigits[c.unicode() - u'0']);
     return QStringLiteral("10") + (k < 0 ? QStringLiteral("⁻") : QString()) + power;
+  }
+
+ private:
+  bool plain_ = false;  // the range lies within a decade
+};
+
+// A logarithmic axis of counts: no tick between whole numbers.
+class TIntegerLogTicker : public QCPAxisTickerLog {
+ protected:
+  QVector<double> createTickVector(double tickStep, const QCPRange& range) override {
+    const QVector<double> all = QCPAxisTickerLog::createTickVector(tickStep, range);
+    QVector<double> whole;
+    for (const double t : all)
+      if (t >= 1 && std::abs(t - std::round(t)) < 1e-9 * t) whole.push_back(t);
+    return whole.isEmpty() ? all : whole;
   }
 };
 
@@ -108,6 +130,8 @@ TStudyPlot::TStudyPlot(QWidget* parent, const char* name, bool integerKeys, bool
     ticker->setLogBase(10);
     ticker->setSubTickCount(8);
     yAxis->setTicker(ticker);
+    yAxis->setNumberFormat(QStringLiteral("g"));
+    yAxis->setNumberPrecision(3);
   }
   SetLogKeys(false);
 }
@@ -128,7 +152,8 @@ void TStudyPlot::SetLogKeys(bool log) {
   logKeys_ = log;
   if (log) {
     xAxis->setScaleType(QCPAxis::stLogarithmic);
-    auto ticker = QSharedPointer<QCPAxisTickerLog>::create();
+    auto ticker = integerKeys_ ? QSharedPointer<QCPAxisTickerLog>(new TIntegerLogTicker)
+                               : QSharedPointer<QCPAxisTickerLog>::create();
     ticker->setLogBase(10);
     ticker->setSubTickCount(8);
     xAxis->setTicker(ticker);
