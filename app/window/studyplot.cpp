@@ -212,7 +212,14 @@ void TStudyPlot::Rebuild() {
       }
     }
   }
-  legend->setVisible(!curves_.empty());
+
+  if (curves_.empty()) {
+    // An empty legend would bound the width of its column, the axes' too:
+    // it keeps one blank entry.
+    QCPGraph* g = addGraph();
+    g->setName(QStringLiteral(" "));
+    g->setPen(Qt::NoPen);
+  }
   ResetView();
 }
 

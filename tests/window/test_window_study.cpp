@@ -117,8 +117,11 @@ TEST_F(WindowStudy, MenuOpensTheWindowWithItsThreeTabsAndControls) {
     EXPECT_EQ(p->xAxis->scaleType(), QCPAxis::stLogarithmic);
   }
   EXPECT_TRUE(Ctl<QCheckBox>("CheckBoxLogS")->isChecked());
-  // Nothing computed yet: no curves, no M, no study under way.
-  EXPECT_EQ(study->GraphS()->graphCount(), 0);
+  // Nothing computed yet: no curves, no M, no study under way; the empty
+  // graph still spans its panel.
+  EXPECT_TRUE(study->GraphS()->Curves().empty());
+  study->GraphS()->replot();
+  EXPECT_GT(study->GraphS()->axisRect()->width(), study->GraphS()->width() / 2);
   EXPECT_EQ(Text("EditHarmM"), "");
   EXPECT_FALSE(form->StudyPending());
   EXPECT_EQ(Open(), study);  // opened again, the same window comes forward
@@ -131,7 +134,7 @@ TEST_F(WindowStudy, StudyComesAfterTheRunAndApplyTruncatesWithTheChosenMethod) {
   // The run is on screen before its study: the journal without decay lines,
   // the window's graphs empty, the study pending.
   EXPECT_TRUE(form->StudyPending());
-  EXPECT_EQ(study->GraphS()->graphCount(), 0);
+  EXPECT_TRUE(study->GraphS()->Curves().empty());
   EXPECT_EQ(Text("EditHarmM"), "64");
   form->FinishStudy();
   EXPECT_FALSE(form->StudyPending());
@@ -235,7 +238,7 @@ TEST_F(WindowStudy, RefusedCountsAndARunThatEndsEarly) {
   SetText("EditNumP", "1");
   RunAndStudy();
   EXPECT_EQ(TakeBoxes(), (std::vector<TShownBox>{Info(kSingularPointText)}));
-  EXPECT_EQ(form->FormConvergence()->GraphS()->graphCount(), 0);  // cleared
+  EXPECT_TRUE(form->FormConvergence()->GraphS()->Curves().empty());  // cleared
   EXPECT_EQ(Text("EditHarmM"), "");
   EXPECT_TRUE(form->FormConvergence()->LabelDecay->text().isEmpty());
   Apply("3");
@@ -301,7 +304,7 @@ TEST_F(WindowStudy, HiddenWindowCostsNothingAndTheNextRunAbandonsTheStudy) {
   const std::vector<std::string> closed = JournalLines();
   QCoreApplication::processEvents();
   EXPECT_EQ(JournalLines(), closed);
-  EXPECT_EQ(study->GraphS()->graphCount(), 0);
+  EXPECT_TRUE(study->GraphS()->Curves().empty());
 
   // Open: the run after another one, before its study came, abandons it;
   // only the last run's study is shown and written.
