@@ -622,8 +622,10 @@ void TForm1::StudyDone(const TStudyKey& key, TStudyResult& result) {
     try {
       std::rethrow_exception(result.Failure);
     } catch (const ECancelled&) {
+      // Stopped by the user: nothing to show; M stays for "Применить".
+      convergenceForm_->EditHarmM->setText(QString::number(key.M));
       convergenceForm_->LabelDecay->setText(QString::fromUtf8(kCancelledText));
-      return;  // stopped by the user: nothing to show
+      return;
     } catch (...) {
       RunHandler([&] { std::rethrow_exception(std::current_exception()); });
       return;
