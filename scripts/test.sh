@@ -36,6 +36,7 @@ if [ "$sanitize" = 1 ]; then
   # the tool reports their own synchronisation (scripts/tsan.supp silences
   # what it can).
   tsan_tests=(base/base_test_parallel dtf/dtf_test_quadratures dtf/dtf_test_series dtf/dtf_test_paths
+              dtf/dtf_test_summation core/core_test_study
               dtf/dtf_test_spectral core/core_test_run core/core_test_tabulate core/core_test_reports
               window/window_test_journalstore)
   cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFA_TSAN=ON \

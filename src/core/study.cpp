@@ -165,7 +165,9 @@ TDecay FitDecay(const std::vector<Extended>& x, const std::vector<Extended>& v) 
     sxy += dx * (log10l(v[i]) - my);
     sxx += dx * dx;
   }
-  return {true, -(sxy / sxx)};
+  const Extended slope = sxy / sxx;
+  if (!std::isfinite(slope)) return {};
+  return {true, -slope};
 }
 
 // The exponent as the line shows it: two decimals, a rounded zero unsigned.
@@ -183,7 +185,7 @@ TDecay AmplitudeDecay(const TDTF03& dtf) {
   std::vector<Extended> n, c;
   for (std::int32_t h = 1; h <= top; ++h) {
     const THarmonic* r = dtf.Record(h);
-    if (r != nullptr && r->Cn > 0) {
+    if (r != nullptr && r->Cn > 0 && std::isfinite(r->Cn)) {
       n.push_back(static_cast<Extended>(h));
       c.push_back(r->Cn);
     }

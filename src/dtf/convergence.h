@@ -61,7 +61,7 @@ std::vector<TConvergenceRow> SeriesConvergence(TDTF03& dtf, const TD1ArrT& funcT
 // The units of work the study reports to dtf.Progress (one per order and
 // point).
 inline std::uint64_t StudyWork(std::size_t points, std::int32_t nharm) {
-  return nharm < 0 ? 0 : (static_cast<std::uint64_t>(nharm) + 1) * points;
+  return static_cast<std::uint64_t>(ConvergenceOrders(nharm, points).size()) * points;
 }
 
 // Bytes SeriesConvergence adds at its peak for a table of `points` values and

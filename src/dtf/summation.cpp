@@ -296,13 +296,20 @@ std::uint64_t ConvergenceMemoryEstimate(std::size_t points, std::int32_t nharm, 
   const std::uint64_t t =
       std::max<std::uint64_t>(1, std::min<std::uint64_t>(threads, orders.size()));
   const std::uint64_t records = static_cast<std::uint64_t>(std::max(nharm, 0)) + 1;
-  // Each thread's amplitudes, coefficients and sines of one order.
-  const std::uint64_t perThread = records * (2 * sizeof(Extended) + sizeof(TSpectralTerm));
-  // The weighted amplitudes of every order, should all go point by point.
-  std::uint64_t table = 0;
-  for (const std::int32_t m : orders)
-    table += std::min<std::uint64_t>(records, static_cast<std::uint64_t>(m) + 1);
-  return plain + t * perThread + table * sizeof(Extended);
+  std::uint64_t table = 0, largest = 0;
+  for (std::size_t k = 0; k < orders.size(); ++k) {
+    const std::uint64_t count =
+        std::min<std::uint64_t>(records, static_cast<std::uint64_t>(orders[k]) + 1);
+    table += count;
+    if (k + t >= orders.size()) largest += count;  // the t largest orders
+  }
+  // By transform: each thread holds the amplitudes and coefficients of the
+  // largest order it took, at worst the t largest orders at once. Point by
+  // point: the amplitudes of every order (should all go that way) and each
+  // thread's sines of a point.
+  const std::uint64_t spectral = largest * (sizeof(Extended) + sizeof(TSpectralTerm));
+  const std::uint64_t direct = table * sizeof(Extended) + t * records * sizeof(Extended);
+  return plain + spectral + direct;
 }
 
 }  // namespace fa::dtf

@@ -4,6 +4,7 @@
 // chosen, and a run without coefficients.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -120,6 +121,24 @@ TEST(BatchRunDecay, RunWithoutCoefficientsEstimatesNothing) {
   EXPECT_EQ(lines[at - 2], "Спад ошибки: Emax ~ M^(-q), q не оценивается");
   EXPECT_EQ(lines[at - 1], kReading);
   EXPECT_NE(RunTool({"run", "--help"}).out.find("--decay"), std::string::npos);
+}
+
+// A study that fails (Emax * 100 overflows) shows its box once: the journal
+// goes without the lines, no table is written, and the run ends with 1.
+TEST(BatchRunDecay, FailingStudyLeavesTheJournalAsItWas) {
+  ScratchDir tmp;
+  const std::vector<std::string> args{"run",      "--formula", "1E4931*Sign(Sin(X))",
+                                      "--points", "33",        "--method",
+                                      "none",     "--report",  "none"};
+  const TToolResult plain = RunTool(args);
+  ASSERT_EQ(plain.rc, 0) << plain.err;
+  std::vector<std::string> withDecay = args;
+  withDecay.insert(withDecay.end(), {"--decay", "--convergence", tmp / "conv.txt"});
+  const TToolResult r = RunTool(withDecay);
+  EXPECT_EQ(r.rc, 1);
+  EXPECT_EQ(r.err, "[error] Floating point overflow\n");
+  EXPECT_EQ(r.out, plain.out);
+  EXPECT_FALSE(std::filesystem::exists(tmp / "conv.txt"));
 }
 
 }  // namespace

@@ -356,14 +356,21 @@ TEST(DecayLines, TwoDecimalsWithTheSeparatorInUse) {
   EXPECT_EQ(DecayLines({true, -0.5L}, {true, 12.345L})[1], "Спад ошибки: Emax ~ M^(-q), q = 12#35");
 }
 
-// The study of a method: the partial sums give the plain table; a study the
-// user stops ends at its next report, in the orders summed point by point and
-// in those by transform alike, and leaves the engine reporting to nobody.
+// The study of a method: the partial sums give the plain table; a study
+// reports its stage through to the end; one the user stops ends at its next
+// report, in the orders summed point by point and in those by transform
+// alike, and leaves the engine reporting to nobody.
 TEST_F(StudyTest, MethodStudyAndItsStop) {
   numP.SetText("4097");
   ASSERT_TRUE(Run(kSquare));
   EXPECT_EQ(StudyConvergence(s, s.SeriesReady, nullptr, TSummation::Partial), StudyConvergence(s));
   EXPECT_TRUE(StudyConvergence(s, false, nullptr, TSummation::Fejer).empty());
+  for (const TSummation method : {TSummation::Partial, TSummation::Fejer}) {
+    TProgress progress;
+    EXPECT_EQ(StudyConvergence(s, s.SeriesReady, &progress, method).size(), 256u);
+    EXPECT_EQ(progress.Stage(), TRunStage::Study);
+    EXPECT_EQ(progress.StageFraction(), 1.0) << SummationName(method);
+  }
   const std::uint64_t total = StudyWork(s.FuncTab.size(), s.Dtf->NHarm);
   for (const std::uint64_t after : {std::uint64_t{0}, total / 8}) {
     SCOPED_TRACE(after);
