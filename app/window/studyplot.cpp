@@ -37,14 +37,15 @@ class TIntegerTicker : public QCPAxisTicker {
 class TPowerTicker : public QCPAxisTickerLog {
  protected:
   QVector<double> createTickVector(double tickStep, const QCPRange& range) override {
-    plain_ = range.lower > 0 && range.upper / range.lower < 10;
+    plain_ = range.lower > 0 && range.upper / range.lower < 100;
     return QCPAxisTickerLog::createTickVector(tickStep, range);
   }
   QString getTickLabel(double tick, const QLocale& locale, QChar formatChar,
                        int precision) override {
     const double lg = tick > 0 ? std::log10(tick) : 0;
     const long k = std::lround(lg);
-    // A range within a decade gets ticks between the powers: plain numbers.
+    // A range of less than two decades gets ticks between the powers: plain
+    // numbers.
     if (plain_ || tick <= 0 || std::abs(lg - static_cast<double>(k)) > 1e-9)
       return locale.toString(tick, formatChar.toLatin1(), precision);
     static const char16_t kDigits[] = u"⁰¹²³⁴⁵⁶⁷⁸⁹";
@@ -54,7 +55,7 @@ class TPowerTicker : public QCPAxisTickerLog {
   }
 
  private:
-  bool plain_ = false;  // the range lies within a decade
+  bool plain_ = false;  // the range spans less than two decades
 };
 
 // A logarithmic axis of counts: no tick between whole numbers.
