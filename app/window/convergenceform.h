@@ -1,83 +1,139 @@
-// The window "Сходимость ряда": the spectrum and the convergence of the series
-// of the last run on two tabs, each a graph panel of the main window's kind and
-// size, and under the convergence graph the harmonic count M to truncate the
-// series after. Its handlers belong to the main window (TForm1), which fills it
-// after every run while it is shown.
+// The window "Сходимость ряда": the spectrum of the last run, the convergence
+// of its truncated series and the series itself beside the function, on three
+// tabs of QCustomPlot graphs (studyplot.h); under them the harmonic count M and
+// the summation method to truncate the series with, the decay estimates, the
+// study's own progress and the value under the cursor. Its handlers belong to
+// the main window (TForm1), which computes the study off the user-interface
+// thread while the window is shown.
 #pragma once
 
+#include <QSharedPointer>
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "base/dialogs.h"
 #include "base/types.h"
+#include "dtf/summation.h"
+
+#include <qcustomplot.h>
 
 namespace fa::core {
 struct TRunTables;
 }  // namespace fa::core
-namespace fa::graph {
-class TGraphXY;
-}  // namespace fa::graph
-
-using namespace fa::base;
-using namespace fa::core;
-using namespace fa::graph;
-
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QTabWidget;
-class QToolButton;
-class QFrame;
-
-inline constexpr const char* kConvergenceFormCaption = "Сходимость ряда";
-
-// What the window shows of a run: the curves of core/study.h and the last
-// harmonic of the run (for M), or nothing (Ready false).
-struct TStudyView {
-  bool Ready = false;
-  std::int32_t NHarm = 0;
-  TGraphArr Spectrum;
-  TGraphArr EMax;
-  TGraphArr ERms;
-};
-
 namespace fa::base {
 class TProgress;
 }  // namespace fa::base
-// The view of a run's study (computes the convergence table; may run off the
-// user-interface thread). Not Ready unless the run's series is ready.
-TStudyView MakeStudyView(const TRunTables& s, bool seriesReady, TProgress* progress = nullptr);
+
+using namespace fa::base;
+using namespace fa::core;
+using namespace fa::dtf;
+
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QTabWidget;
+class QToolButton;
+class TStudyPlot;
+
+inline constexpr const char* kConvergenceFormCaption = "Сходимость ряда";
+
+using TPlotData = QSharedPointer<QCPGraphDataContainer>;
+
+// What the window shows of a run: the curves of its three graphs and the
+// decay lines, for the series truncated after M and summed by Method; or
+// nothing (Ready false).
+struct TStudyView {
+  bool Ready = false;
+  std::int32_t NHarm = 0;
+  std::int32_t M = 0;
+  TSummation Method = TSummation::Partial;
+  TPlotData Spectrum;                // (n, Cn) for n = 0..NHarm
+  TPlotData EMax, ERms;              // (M, Emax(M)), (M, Erms(M)) of the partial sums
+  TPlotData MethodEMax, MethodERms;  // the same summed by Method (null for Partial)
+  TPlotData Function;                // (X_i, Y_i)
+  TPlotData PartialSeries;           // S_M(X_i), partial sums
+  TPlotData MethodSeries;            // the series summed by Method (null for Partial)
+  std::vector<std::string> DecayLines;
+};
+
+// The view of a run's study for M and method: the convergence tables (the
+// partial sums' and the method's), the decay estimates, and the series
+// truncated after M on the grid. Takes the parts that do not depend on M or
+// the method from sameRun when it is a Ready view of the same run. Not Ready
+// unless the run's series is ready. With progress: stopped by it
+// (ECancelled). May run off the user-interface thread; reads s, and sets
+// nothing but the engine's progress while it runs.
+TStudyView MakeStudyView(const TRunTables& s, bool seriesReady, TProgress* progress, std::int32_t m,
+                         TSummation method, const TStudyView* sameRun = nullptr);
 
 class TConvergenceForm : public QWidget {
  public:
-  // A window of its own (not modal) that belongs to parent; its graphs show
-  // their boxes through dialogs.
+  // A window of its own (not modal) that belongs to parent.
   TConvergenceForm(QWidget* parent, IDialogs& dialogs);
   ~TConvergenceForm() override;
 
-  // Draws the view: both graphs redrawn and M set to NHarm, or both cleared
-  // and M emptied.
+  // Draws the view: the three graphs and the decay lines, M set to the view's
+  // M; or everything cleared and M emptied.
   void Show(const TStudyView& view);
+  // The study's progress row: shown while progress is not null.
+  void ShowProgress(const TProgress* progress);
+  // The method chosen in CmbBoxSummation.
+  TSummation Summation() const;
 
-  TGraphXY* GraphS() const { return graphS_; }
-  TGraphXY* GraphC() const { return graphC_; }
+  TStudyPlot* GraphS() const { return plotS_; }
+  TStudyPlot* GraphC() const { return plotC_; }
+  TStudyPlot* GraphA() const { return plotA_; }
+
+  // Called when the window is shown (true) and hidden (false).
+  std::function<void(bool shown)> OnShown;
+
+  // The save dialog of the three graphs; keeps the last name and filter.
+  TSaveDialog SaveDialogS;
 
   // --- controls (objectName = the member's name) ---
   QTabWidget* PageControlS = nullptr;
   QWidget* TabSheetS1 = nullptr;  // "Спектр"
   QWidget* TabSheetS2 = nullptr;  // "Сходимость"
+  QWidget* TabSheetS3 = nullptr;  // "Приближение"
   QLabel* LabelS1 = nullptr;
+  QCheckBox* CheckBoxLogS = nullptr;
   QToolButton* SpButSaveSpectrum = nullptr;
   QFrame* PanelS = nullptr;
   QLabel* LabelS2 = nullptr;
+  QCheckBox* CheckBoxLogC = nullptr;
   QToolButton* SpButSaveConvergence = nullptr;
   QFrame* PanelC = nullptr;
+  QLabel* LabelS3 = nullptr;
+  QToolButton* SpButSaveApprox = nullptr;
+  QFrame* PanelA = nullptr;
   QLabel* LabelM = nullptr;
   QLineEdit* EditHarmM = nullptr;
+  QLabel* LabelSummation = nullptr;
+  QComboBox* CmbBoxSummation = nullptr;
   QPushButton* ButApplyM = nullptr;
+  QLabel* LabelDecay = nullptr;
+  QLabel* LabelStudy = nullptr;
+  QProgressBar* BarStudy = nullptr;
+  QPushButton* ButCancelStudy = nullptr;
+  QLabel* LabelCursor = nullptr;
+
+ protected:
+  void showEvent(QShowEvent* e) override;
+  void hideEvent(QHideEvent* e) override;
+  void timerEvent(QTimerEvent* e) override;
 
  private:
-  TGraphXY* graphS_ = nullptr;
-  TGraphXY* graphC_ = nullptr;
+  TStudyPlot* plotS_ = nullptr;
+  TStudyPlot* plotC_ = nullptr;
+  TStudyPlot* plotA_ = nullptr;
+  const TProgress* progress_ = nullptr;
+  int timer_ = 0;
 };

@@ -104,6 +104,18 @@ void TJournalView::AppendLines(TJournalStore&& store) {
   viewport()->update();
 }
 
+void TJournalView::InsertLines(std::size_t at, const std::vector<std::string>& lines) {
+  if (lines.empty()) return;
+  at = std::min(at, lines_.Count());
+  const TJournalSelection before = Selection();
+  TJournalStore old = lines_.ReplaceLines(at, 0, lines);
+  for (TPos* p : {&cur_, &anchor_})
+    if (p->line >= at) p->line += lines.size();
+  history_.Record(TKind::Edit, at, lines.size(), std::move(old), before, Selection());
+  UpdateScrollBars();
+  viewport()->update();
+}
+
 void TJournalView::ReplaceAll(TJournalStore&& store) {
   if (store.Empty()) store.Append("");
   const TJournalSelection before = Selection();

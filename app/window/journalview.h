@@ -11,6 +11,7 @@
 #include <QAbstractScrollArea>
 #include <QString>
 #include <string>
+#include <vector>
 
 #include "journalstore.h"
 
@@ -41,6 +42,13 @@ class TJournalView : public QAbstractScrollArea {
   // Appends lines after what the view holds (the user's text included), each
   // ending with a line break.
   void AppendLines(TJournalStore&& store);
+  // Puts lines in before line `at` (at most LineCount(); the text the cursor
+  // and the selection stand on stays under them), as one step.
+  void InsertLines(std::size_t at, const std::vector<std::string>& lines);
+  // Changes with every step recorded, undone or redone: equal revisions mean
+  // the same text (a run's lines joining the step of its clear are no change
+  // of their own).
+  std::uint64_t Revision() const { return history_.Serial(); }
 
   // The text with every line break written as sep, piece by piece, to sink.
   template <class Sink>

@@ -94,13 +94,15 @@ namespace {
 // The labels of a file dialog in Russian, its filter and the file chosen last;
 // after the user's choice, the name chosen. False when nothing was chosen.
 bool RunFileDialog(QFileDialog& fd, const QString& accept, const std::string& filter,
-                   std::string& fileName) {
+                   std::string& fileName, int* filterIndex = nullptr) {
   fd.setLabelText(QFileDialog::LookIn, QStringLiteral("Папка:"));
   fd.setLabelText(QFileDialog::FileName, QStringLiteral("Имя файла:"));
   fd.setLabelText(QFileDialog::FileType, QStringLiteral("Тип файла:"));
   fd.setLabelText(QFileDialog::Accept, accept);
   fd.setLabelText(QFileDialog::Reject, QStringLiteral("Отмена"));
   if (!filter.empty()) fd.setNameFilter(QtFilterFromDialogFilter(filter));
+  if (filterIndex && *filterIndex > 0 && *filterIndex < fd.nameFilters().size())
+    fd.selectNameFilter(fd.nameFilters().at(*filterIndex));
   if (!fileName.empty()) {
     const QFileInfo last(QString::fromStdString(fileName));
     if (!last.path().isEmpty() && last.dir().exists()) fd.setDirectory(last.absolutePath());
@@ -110,6 +112,10 @@ bool RunFileDialog(QFileDialog& fd, const QString& accept, const std::string& fi
   const QStringList chosen = fd.selectedFiles();
   if (chosen.isEmpty() || chosen.first().isEmpty()) return false;
   fileName = chosen.first().toStdString();
+  if (filterIndex) {
+    const qsizetype i = fd.nameFilters().indexOf(fd.selectedNameFilter());
+    *filterIndex = i < 0 ? 0 : static_cast<int>(i);
+  }
   return true;
 }
 
@@ -121,7 +127,7 @@ bool TQtDialogs::ExecuteSave(TSaveDialog& dlg) {
   fd.setFileMode(QFileDialog::AnyFile);
   fd.setOption(QFileDialog::DontConfirmOverwrite, true);
   fd.setDefaultSuffix(QString());
-  return RunFileDialog(fd, QStringLiteral("Сохранить"), dlg.Filter, dlg.FileName);
+  return RunFileDialog(fd, QStringLiteral("Сохранить"), dlg.Filter, dlg.FileName, &dlg.FilterIndex);
 }
 
 bool TQtDialogs::ExecuteOpen(TOpenDialog& dlg) {

@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QThread>
+#include <QTimer>
 #include <QToolButton>
 #include <algorithm>
 #include <cmath>
@@ -40,6 +41,8 @@
 #include "core/datatable.h"
 #include "numtext/numtext.h"
 #include "qtedit.h"
+#include "studyjob.h"
+#include "studyplot.h"
 
 using namespace fa::base;
 using namespace fa::numtext;
@@ -178,6 +181,7 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::FormDestroy() {
+  if (studyJob_) studyJob_->Stop();
   RunHandler([this] {
     CloseAppState(app_);
     for (TGraphXY** g : {&graphP_, &graphI_, &graphD_}) {
@@ -198,8 +202,40 @@ void TForm1::FormDestroy() {
 // the computation raised, in order, and the journal. A failure of the run
 // reaches the error box last, after the journal has been filled with what
 // the run wrote.
+namespace {
+
+// Counts the lines a recorded journal would leave in a journal that it is
+// replayed into, and whether it empties it.
+class TLineCounter : public IJournal {
+ public:
+  void Clear() override {
+    count = 0;
+    cleared = true;
+  }
+  void Add(std::string) override { ++count; }
+  void AddRows(const IJournalRows& rows) override { count += rows.Count(); }
+  std::size_t count = 0;
+  bool cleared = false;
+};
+
+// The journal line right after the run's coefficient table, once the run's
+// journal has been shown: none when it wrote none or emptied the journal after
+// it (the sums report).
+std::optional<std::size_t> CoeffTableLine(const TRunOutcome& outcome) {
+  if (!outcome.CoeffTableEnd) return std::nullopt;
+  TLineCounter before, after;
+  outcome.Journal.Replay(before, 0, *outcome.CoeffTableEnd);
+  outcome.Journal.Replay(after, *outcome.CoeffTableEnd, outcome.Journal.Size());
+  if (after.cleared) return std::nullopt;
+  return before.count;
+}
+
+}  // namespace
+
 void TForm1::SpButCalcDTFClick() {
   if (runInProgress_) return;
+  // The study of the last run is abandoned: this run replaces its tables.
+  StopStudy();
   runInProgress_ = true;
   RunHandler([this] {
     TMemoJournal journal(*this);
@@ -217,10 +253,7 @@ void TForm1::SpButCalcDTFClick() {
                    : ExtOdd1->isChecked() ? TDTF03::TExtension::Odd
                                           : TDTF03::TExtension::Periodic;
     const std::optional<TRunRequest> request = ReadRunRequest(app_, in, journal, dialogs_);
-    // The convergence window follows the run while it is shown; closed, it
-    // costs nothing and catches up when opened.
-    const bool study = convergenceForm_ && convergenceForm_->isVisible();
-    TStudyView view;
+    coeffTableLine_.reset();
     std::exception_ptr failure;
     if (request) {
       std::optional<TRunOutcome> outcome;
@@ -231,22 +264,14 @@ void TForm1::SpButCalcDTFClick() {
             this, QString::fromUtf8(kRunBusyText),
             [&] {
               outcome = ComputeRun(*request, std::move(tables), &progress);
-              if (study && outcome->SeriesReady) {
-                // The study is a stage of the run: stopping it stops the run.
-                try {
-                  view = MakeStudyView(outcome->Tables, outcome->SeriesReady, &progress);
-                } catch (const ECancelled&) {
-                  CancelRun(*outcome);
-                  view = TStudyView();
-                }
-              }
               KeepJournal(*outcome);
             },
-            kBusyDelayMs, &progress, study);
+            kBusyDelayMs, &progress);
       } catch (...) {
         failure = std::current_exception();
       }
       if (outcome) {
+        coeffTableLine_ = CoeffTableLine(*outcome);
         try {
           PresentRun(app_, std::move(*outcome), journal, dialogs_);
         } catch (...) {
@@ -258,10 +283,17 @@ void TForm1::SpButCalcDTFClick() {
     }
     ++runCount_;
     journal.Flush();  // what the run wrote before a failure stays
-    if (study) {
-      convergenceForm_->Show(view);  // cleared after a failure
-      studyRun_ = runCount_;
+    journalRevision_ = MemoReport->Revision();
+    // The study window shows nothing of an earlier run; this run's study
+    // follows once the run is on screen, if the window is shown.
+    studyWanted_ = {runCount_, app_.SeriesReady ? app_.Dtf->NHarm : 0,
+                    convergenceForm_ ? convergenceForm_->Summation() : TSummation::Partial};
+    studyView_ = TStudyView();
+    if (convergenceForm_) {
+      convergenceForm_->Show(studyView_);
+      if (app_.SeriesReady) convergenceForm_->EditHarmM->setText(QString::number(studyWanted_.M));
     }
+    RequestStudy();
     if (failure) std::rethrow_exception(failure);
   });
   runInProgress_ = false;
@@ -339,6 +371,7 @@ void TForm1::N6Click() {
   });
   if (!picked) return;
   const std::string fileName = OpenDialog1.FileName;
+  StopStudy();
   runInProgress_ = true;
   RunHandler([&] {
     auto table = std::make_shared<TDataTable>();
@@ -355,6 +388,7 @@ void TForm1::N6Click() {
     ShowChosenFunction();
   });
   runInProgress_ = false;
+  RequestStudy();
 }
 
 void TForm1::PlaceValue(long double value) {
@@ -426,6 +460,7 @@ void TForm1::ExportCsv1Click() {
   std::optional<TCsvFileNames> names;
   RunHandler([&] { names = ChooseCsvFiles(app_, SaveDialogCsv, dialogs_); });
   if (!names) return;
+  StopStudy();
   runInProgress_ = true;
   RunHandler([&] {
     std::string failed;
@@ -434,6 +469,7 @@ void TForm1::ExportCsv1Click() {
     if (!failed.empty()) dialogs_.Message(MsgKind::Error, kFileSaveErrorText + failed);
   });
   runInProgress_ = false;
+  RequestStudy();
 }
 
 // --- graph images ---
@@ -479,15 +515,27 @@ void TForm1::Convergence1Click() {
   if (runInProgress_) return;
   RunHandler([this] {
     if (!convergenceForm_) {
+      studyJob_ = std::make_unique<TStudyJob>();
       convergenceForm_ = new TConvergenceForm(this, dialogs_);
       connect(convergenceForm_->SpButSaveSpectrum, &QToolButton::clicked, this,
               [this] { SpButSaveSpectrumClick(); });
       connect(convergenceForm_->SpButSaveConvergence, &QToolButton::clicked, this,
               [this] { SpButSaveConvergenceClick(); });
+      connect(convergenceForm_->SpButSaveApprox, &QToolButton::clicked, this,
+              [this] { SpButSaveApproxClick(); });
       connect(convergenceForm_->ButApplyM, &QPushButton::clicked, this,
               [this] { ButApplyMClick(); });
       connect(convergenceForm_->EditHarmM, &QLineEdit::returnPressed, this,
               [this] { ButApplyMClick(); });
+      connect(convergenceForm_->ButCancelStudy, &QPushButton::clicked, this,
+              [this] { ButCancelStudyClick(); });
+      // Shown, it computes what it lacks; hidden, it stops.
+      convergenceForm_->OnShown = [this](bool shown) {
+        if (shown)
+          RequestStudy();
+        else
+          StopStudy();
+      };
       // First shown in the middle of the main window's screen.
       if (QScreen* screen = this->screen()) {
         const QRect area = screen->availableGeometry();
@@ -495,35 +543,143 @@ void TForm1::Convergence1Click() {
             area.x() + (area.width() - convergenceForm_->width()) / 2,
             area.y() + std::max(0, (area.height() - convergenceForm_->height()) / 2 - 12));
       }
+      if (runCount_ > 0 && app_.SeriesReady)
+        convergenceForm_->EditHarmM->setText(QString::number(studyWanted_.M));
     }
     convergenceForm_->show();
     convergenceForm_->raise();
     convergenceForm_->activateWindow();
   });
-  // Runs made while the window was closed: it catches up with the last.
-  if (convergenceForm_ && studyRun_ != runCount_) RefreshStudy();
 }
 
-void TForm1::RefreshStudy() {
-  TStudyView view;
-  if (app_.SeriesReady)
-    InBackground(convergenceForm_,
-                 [this, &view](IJournal&) { view = MakeStudyView(app_, app_.SeriesReady); });
-  convergenceForm_->Show(view);
-  studyRun_ = runCount_;
+bool TForm1::StudyPending() const { return studyRequested_ || (studyJob_ && studyJob_->Pending()); }
+
+void TForm1::FinishStudy() {
+  if (studyRequested_) ScheduleStudy();
+  if (studyJob_) studyJob_->Finish();
+}
+
+void TForm1::RequestStudy() {
+  if (studyRequested_ || !convergenceForm_ || !convergenceForm_->isVisible() || runCount_ == 0)
+    return;
+  if (studyJob_->Pending() ? studyRunning_ == studyWanted_ : studyShown_ == studyWanted_) return;
+  studyRequested_ = true;
+  QTimer::singleShot(0, this, [this] {
+    if (studyRequested_) ScheduleStudy();
+  });
+}
+
+void TForm1::ScheduleStudy() {
+  studyRequested_ = false;
+  if (!convergenceForm_ || !convergenceForm_->isVisible() || runInProgress_ || runCount_ == 0)
+    return;
+  if (studyJob_->Pending()) {
+    if (studyRunning_ == studyWanted_) return;
+    StopStudy();
+  }
+  if (studyShown_ == studyWanted_) return;
+  if (!app_.SeriesReady) {
+    studyShown_ = studyWanted_;
+    studyView_ = TStudyView();
+    convergenceForm_->Show(studyView_);
+    return;
+  }
+  const TStudyKey key = studyWanted_;
+  studyRunning_ = key;
+  auto result = std::make_shared<TStudyResult>();
+  // What does not depend on M or the method is taken over from the view of
+  // the same run.
+  auto sameRun =
+      std::make_shared<TStudyView>(studyShown_.Run == key.Run ? studyView_ : TStudyView());
+  studyJob_->Start(
+      this,
+      [this, key, result, sameRun](TProgress& progress) {
+        try {
+          result->View = MakeStudyView(app_, true, &progress, key.M, key.Method, sameRun.get());
+        } catch (...) {
+          result->Failure = std::current_exception();
+        }
+      },
+      [this, key, result] { StudyDone(key, *result); });
+  convergenceForm_->ShowProgress(studyJob_->Progress());
+}
+
+void TForm1::StopStudy() {
+  studyRequested_ = false;
+  if (!studyJob_) return;
+  studyJob_->Stop();
+  if (convergenceForm_) convergenceForm_->ShowProgress(nullptr);
+}
+
+void TForm1::ButCancelStudyClick() {
+  if (studyJob_) studyJob_->Cancel();
+  if (convergenceForm_) convergenceForm_->ButCancelStudy->setEnabled(false);
+}
+
+void TForm1::StudyDone(const TStudyKey& key, TStudyResult& result) {
+  convergenceForm_->ShowProgress(nullptr);
+  studyShown_ = key;
+  studyView_ = result.Failure ? TStudyView() : std::move(result.View);
+  convergenceForm_->Show(studyView_);
+  if (result.Failure) {
+    try {
+      std::rethrow_exception(result.Failure);
+    } catch (const ECancelled&) {
+      // Stopped by the user: nothing to show; M stays for "Применить".
+      convergenceForm_->EditHarmM->setText(QString::number(key.M));
+      convergenceForm_->LabelDecay->setText(QString::fromUtf8(kCancelledText));
+      return;
+    } catch (...) {
+      RunHandler([&] { std::rethrow_exception(std::current_exception()); });
+      return;
+    }
+  }
+  if (decayRun_ != key.Run) {
+    decayRun_ = key.Run;
+    WriteDecayLines(studyView_.DecayLines);
+  }
+}
+
+// Right after the run's coefficient table when the journal is still the
+// run's as it was written, one step to undo; else at the end.
+void TForm1::WriteDecayLines(const std::vector<std::string>& lines) {
+  if (lines.empty()) return;
+  if (coeffTableLine_ && MemoReport->Revision() == journalRevision_) {
+    MemoReport->InsertLines(*coeffTableLine_, lines);
+    return;
+  }
+  TJournalStore store;
+  for (const std::string& line : lines) store.Append(line);
+  MemoReport->AppendLines(std::move(store));
+}
+
+void TForm1::SaveStudyGraph(TStudyPlot* plot) {
+  TSaveDialog& dialog = convergenceForm_->SaveDialogS;
+  dialog.Filter = kPlotImageFilter;
+  if (!dialogs_.ExecuteSave(dialog)) return;
+  QString name = QString::fromStdString(dialog.FileName);
+  const TPlotImage kind = PlotImageKind(name, dialog.FilterIndex);
+  dialog.FileName = name.toStdString();
+  if (!plot->SaveImage(dialog.FileName, kind))
+    dialogs_.Message(MsgKind::Error, kFileSaveErrorText + dialog.FileName);
 }
 
 void TForm1::SpButSaveSpectrumClick() {
-  Guarded([this] { SaveGraphImage(convergenceForm_->GraphS()); });
+  Guarded([this] { SaveStudyGraph(convergenceForm_->GraphS()); });
 }
 
 void TForm1::SpButSaveConvergenceClick() {
-  Guarded([this] { SaveGraphImage(convergenceForm_->GraphC()); });
+  Guarded([this] { SaveStudyGraph(convergenceForm_->GraphC()); });
 }
 
-// Truncates the series after the M typed under the convergence graph: the two
-// approximation graphs and the journal follow. M is read here; the series and
-// its table are made on a worker thread behind the busy dialog.
+void TForm1::SpButSaveApproxClick() {
+  Guarded([this] { SaveStudyGraph(convergenceForm_->GraphA()); });
+}
+
+// Truncates the series after the M typed in the convergence window and sums
+// it by the method chosen there: the two approximation graphs, the journal and
+// the window's graphs follow. M is read here; the series and its table are
+// made on a worker thread behind the busy dialog.
 void TForm1::ButApplyMClick() {
   if (!convergenceForm_ || runInProgress_) return;
   // The section starts after the journal's last line (a trailing empty line
@@ -537,13 +693,18 @@ void TForm1::ButApplyMClick() {
     read = ReadTruncation(app_, edit, m, dialogs_);
   });
   if (!read) return;
+  const TSummation method = convergenceForm_->Summation();
+  StopStudy();  // the truncation rewrites the run's series
   // The graphs are cleared first, as a run clears them before drawing.
   ClearApproximationPlots(app_);
   bool applied = false;
-  InBackground(convergenceForm_, [this, m, &applied](IJournal& journal) {
-    ComputeTruncation(app_, m, journal);
+  InBackground(convergenceForm_, [this, m, method, &applied](IJournal& journal) {
+    ComputeTruncation(app_, m, journal, method);
     applied = true;
   });
+  studyWanted_.M = m;
+  studyWanted_.Method = method;
+  RequestStudy();
   if (!applied) return;
   PlotApproximation(app_);
   // The new section's heading at the top of the journal, and the truncated

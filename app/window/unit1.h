@@ -4,6 +4,7 @@
 
 #include <QMainWindow>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -14,6 +15,9 @@
 #include "base/graphpanel.h"
 #include "base/journal.h"
 #include "core/appstate.h"
+#include "dtf/summation.h"
+#include "convergenceform.h"
+#include <optional>
 
 namespace fa::graph {
 class TGraphXY;
@@ -38,8 +42,9 @@ class QMenuBar;
 class QTabWidget;
 class QToolButton;
 class QWidget;
-class TConvergenceForm;
 class TJournalView;
+class TStudyJob;
+class TStudyPlot;
 
 // The caption of the window.
 extern const char* const kForm1Caption;
@@ -199,6 +204,13 @@ class TForm1 : public QMainWindow {
   // True while a run computes; no command starts meanwhile.
   bool RunInProgress() const { return runInProgress_; }
 
+  // The study of the convergence window is wanted or being computed (only
+  // while the window is shown).
+  bool StudyPending() const;
+  // Computes the pending study now and shows it (for tests: the window
+  // otherwise gets it from the event loop).
+  void FinishStudy();
+
   // --- event handlers ---
   void FormCreate();
   void FormDestroy();
@@ -224,7 +236,9 @@ class TForm1 : public QMainWindow {
   void Convergence1Click();
   void SpButSaveSpectrumClick();
   void SpButSaveConvergenceClick();
+  void SpButSaveApproxClick();
   void ButApplyMClick();
+  void ButCancelStudyClick();
 
  protected:
   // The window stays while a run computes.
@@ -257,17 +271,46 @@ class TForm1 : public QMainWindow {
   void InBackground(QWidget* parent, const std::function<void(IJournal& journal)>& body);
   // Enables the commands that need a run's coefficients.
   void UpdateFileCommands();
-  // Fills the convergence window from the last run (computed off this thread
-  // when there is something to compute).
-  void RefreshStudy();
+  // The study of the convergence window (studyjob.h): computed on a thread
+  // of its own after the run has been shown, only while the window is shown,
+  // and stopped before anything else uses the run's tables.
+  struct TStudyKey {
+    std::uint64_t Run = ~std::uint64_t{0};
+    std::int32_t M = 0;
+    TSummation Method = TSummation::Partial;
+    friend bool operator==(const TStudyKey&, const TStudyKey&) = default;
+  };
+  struct TStudyResult {
+    TStudyView View;
+    std::exception_ptr Failure;
+  };
+  // From the event loop: starts the study wanted unless it is shown or under way.
+  void RequestStudy();
+  void ScheduleStudy();
+  void StopStudy();
+  void StudyDone(const TStudyKey& key, TStudyResult& result);
+  // The decay lines of the run's first study into the journal.
+  void WriteDecayLines(const std::vector<std::string>& lines);
+  void SaveStudyGraph(TStudyPlot* plot);
 
   // The boxes and file dialogs of the window (not owned).
   IDialogs& dialogs_;
   TAppState app_;
   TConvergenceForm* convergenceForm_ = nullptr;
-  // Runs so far, and the run the convergence window shows.
+  // Runs so far.
   std::uint64_t runCount_ = 0;
-  std::uint64_t studyRun_ = ~std::uint64_t{0};
+  // The study the window should show, the one it shows (studyView_) and the
+  // one being computed.
+  TStudyKey studyWanted_, studyShown_, studyRunning_;
+  TStudyView studyView_;
+  std::unique_ptr<TStudyJob> studyJob_;
+  bool studyRequested_ = false;
+  // The run whose decay lines the journal got; where the last run's
+  // coefficient table ends in the journal (none: it wrote none, or cleared it
+  // after), and the journal's revision right after the run.
+  std::uint64_t decayRun_ = ~std::uint64_t{0};
+  std::optional<std::size_t> coeffTableLine_;
+  std::uint64_t journalRevision_ = 0;
 
   TGraphXY* graphP_ = nullptr;
   TGraphXY* graphI_ = nullptr;

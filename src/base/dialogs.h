@@ -24,6 +24,9 @@ enum class MsgKind {
 struct TSaveDialog {
   std::string Filter;
   std::string FileName;
+  // The filter entry chosen (from 0): set by the dialog on OK, shown first
+  // the next time.
+  int FilterIndex = 0;
 };
 
 // A file-open dialog: its filter (as for TSaveDialog) and the file name it

@@ -1,10 +1,15 @@
-// The window "Сходимость ряда": the menu that opens it, its two graphs after
-// the runs of the main window, the truncation of the series after M with its
-// refusals, and the saving of its graphs.
+// The window "Сходимость ряда": the menu that opens it, its three graphs after
+// the runs of the main window (computed afterwards, only while it is shown,
+// and abandoned by the next run), the truncation of the series after M with a
+// summation method and its refusals, the decay lines in the journal, and the
+// graphs themselves (legend, ticks, log axes, zoom, saving).
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QFrame>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -12,17 +17,22 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 #include "common/scratch_dir.h"
 #include "convergenceform.h"
+#include "base/textfile.h"
 #include "core/appstate.h"
+#include "graph/graphxy.h"
 #include "core/reports.h"
 #include "core/run.h"
 #include "core/study.h"
-#include "graph/graphxy.h"
+#include "core/userfunc.h"
 #include "journalview.h"
 #include "qtedit.h"
+#include "studyplot.h"
 #include "window_fixture.h"
 
 using namespace fa::base;
@@ -38,17 +48,43 @@ class WindowStudy : public WindowTest {
     form->Convergence1->trigger();
     return form->FormConvergence();
   }
-  void Apply(const char* m) {
+  void Apply(const char* m, int method = 0) {
     SetText("EditHarmM", m);
+    Ctl<QComboBox>("CmbBoxSummation")->setCurrentIndex(method);
     Ctl<QPushButton>("ButApplyM")->click();
+  }
+  // A run, then its study as the event loop would bring it.
+  void RunAndStudy() {
+    Click("SpButCalcDTF");
+    form->FinishStudy();
+  }
+  static std::vector<QString> Legend(TStudyPlot* plot) {
+    std::vector<QString> names;
+    for (int i = 0; i < plot->graphCount(); ++i) names.push_back(plot->graph(i)->name());
+    return names;
+  }
+  static int Points(TStudyPlot* plot, int graph) {
+    return graph < plot->graphCount() ? plot->graph(graph)->data()->size() : -1;
+  }
+  std::vector<std::string> DecayOf(const TAppState& s) {
+    return DecayLines(AmplitudeDecay(*s.Dtf), ErrorDecay(StudyConvergence(s)));
+  }
+  // Where the run's coefficient table ends in lines (the table made again).
+  std::size_t CoeffTableEnd(const std::vector<std::string>& lines, int coeffStyle = 0) {
+    TJournal table;
+    ReportCoeffTable(form->State().Dtf.get(), coeffStyle, table);
+    const auto at = std::search(lines.begin(), lines.end(), table.Lines.begin(), table.Lines.end());
+    EXPECT_NE(at, lines.end()) << "no coefficient table";
+    return static_cast<std::size_t>(at - lines.begin()) + table.Lines.size();
+  }
+  static std::vector<std::string> Inserted(std::vector<std::string> lines, std::size_t at,
+                                           const std::vector<std::string>& added) {
+    lines.insert(lines.begin() + static_cast<long>(at), added.begin(), added.end());
+    return lines;
   }
 };
 
-TEST_F(WindowStudy, MenuAfterFilesOpensTheWindowWithItsTwoTabs) {
-  const auto menus = form->MainMenu1->actions();
-  ASSERT_GE(menus.size(), 3);  // Файлы, Функция, Анализ, then the buttons' commands
-  EXPECT_EQ(menus[0]->menu(), form->N1);
-  EXPECT_EQ(menus[2]->text().toStdString(), "Анализ");
+TEST_F(WindowStudy, MenuOpensTheWindowWithItsThreeTabsAndControls) {
   const auto items = form->N7->actions();
   ASSERT_EQ(items.size(), 3);
   EXPECT_EQ(items[0]->text().toStdString(), "Вычислить");  // the run, F9
@@ -63,61 +99,96 @@ TEST_F(WindowStudy, MenuAfterFilesOpensTheWindowWithItsTwoTabs) {
   EXPECT_FALSE(study->isModal());
   EXPECT_EQ(study->windowTitle().toStdString(), "Сходимость ряда");
   auto* tabs = Ctl<QTabWidget>("PageControlS");
-  ASSERT_EQ(tabs->count(), 2);
+  ASSERT_EQ(tabs->count(), 3);
   EXPECT_EQ(tabs->tabText(0).toStdString(), "Спектр");
   EXPECT_EQ(tabs->tabText(1).toStdString(), "Сходимость");
-  // Graph panels of the main window's kind and size.
-  for (const char* panel : {"PanelS", "PanelC"}) {
-    EXPECT_EQ(Ctl<QFrame>(panel)->size(), QSize(577, 545)) << panel;
+  EXPECT_EQ(tabs->tabText(2).toStdString(), "Приближение");
+  auto* methods = Ctl<QComboBox>("CmbBoxSummation");
+  ASSERT_EQ(methods->count(), 4);
+  for (const TSummation m :
+       {TSummation::Partial, TSummation::Fejer, TSummation::Lanczos, TSummation::Hann})
+    EXPECT_EQ(methods->itemText(static_cast<int>(m)).toStdString(), SummationName(m));
+  // Axes named; the spectrum and the convergence log-log by default.
+  EXPECT_EQ(study->GraphS()->xAxis->label().toStdString(), "n");
+  EXPECT_EQ(study->GraphS()->yAxis->label().toStdString(), "Cn");
+  EXPECT_EQ(study->GraphC()->xAxis->label().toStdString(), "M");
+  EXPECT_EQ(study->GraphA()->xAxis->label().toStdString(), "X");
+  for (TStudyPlot* p : {study->GraphS(), study->GraphC()}) {
+    EXPECT_EQ(p->yAxis->scaleType(), QCPAxis::stLogarithmic);
+    EXPECT_EQ(p->xAxis->scaleType(), QCPAxis::stLogarithmic);
   }
-  EXPECT_EQ(study->GraphS()->GetTitle(), "Спектр: lg Cn");
-  EXPECT_EQ(study->GraphC()->GetTitle(), "Сходимость: lg Emax, lg Erms");
-  EXPECT_EQ(study->GraphS()->FieldImage().size(), form->GraphP()->FieldImage().size());
-  // Nothing computed yet: blank graphs, no M.
-  EXPECT_TRUE(study->GraphS()->GetPoints().empty());
+  EXPECT_TRUE(Ctl<QCheckBox>("CheckBoxLogS")->isChecked());
+  // Nothing computed yet: no curves, no M, no study under way; the empty
+  // graph still spans its panel.
+  EXPECT_TRUE(study->GraphS()->Curves().empty());
+  study->GraphS()->replot();
+  EXPECT_GT(study->GraphS()->axisRect()->width(), study->GraphS()->width() / 2);
   EXPECT_EQ(Text("EditHarmM"), "");
-  // Opened again, the same window comes forward.
-  EXPECT_EQ(Open(), study);
+  EXPECT_FALSE(form->StudyPending());
+  EXPECT_EQ(Open(), study);  // opened again, the same window comes forward
 }
 
-TEST_F(WindowStudy, FollowsTheRunsAndTruncatesTheSeriesAfterM) {
+TEST_F(WindowStudy, StudyComesAfterTheRunAndApplyTruncatesWithTheChosenMethod) {
   TConvergenceForm* study = Open();
   PickFunction(0);  // x^2: every amplitude positive
   Click("SpButCalcDTF");
-  EXPECT_EQ(study->GraphS()->GetPoints().size(), 65u);
-  EXPECT_EQ(study->GraphC()->GetPoints().size(), 65u);  // Erms, the curve drawn last
+  // The run is on screen before its study: the journal without decay lines,
+  // the window's graphs empty, the study pending.
+  EXPECT_TRUE(form->StudyPending());
+  EXPECT_TRUE(study->GraphS()->Curves().empty());
   EXPECT_EQ(Text("EditHarmM"), "64");
-  const std::vector<TConvergenceRow> rows = StudyConvergence(form->State());
-  ASSERT_EQ(rows.size(), 65u);
+  form->FinishStudy();
+  EXPECT_FALSE(form->StudyPending());
+  EXPECT_EQ(Legend(study->GraphS()), (std::vector<QString>{"Cn"}));
+  EXPECT_EQ(Points(study->GraphS(), 0), 64);  // n = 1..64 on the log axis
+  EXPECT_EQ(Legend(study->GraphC()), (std::vector<QString>{"Emax", "Erms"}));
+  EXPECT_EQ(Points(study->GraphC(), 0), 64);
+  EXPECT_EQ(Legend(study->GraphA()), (std::vector<QString>{"f(X)", "Частичные суммы, M = 64"}));
+  EXPECT_EQ(Points(study->GraphA(), 1), 257);
+  // The decay estimates under the graphs.
+  const std::vector<std::string> decay = DecayOf(form->State());
+  ASSERT_EQ(decay.size(), 3u);
+  EXPECT_EQ(study->LabelDecay->text().toStdString(), decay[0] + "\n" + decay[1] + "\n" + decay[2]);
 
   const std::vector<std::string> before = JournalLines();
-  Apply("3");
+  Apply("3", static_cast<int>(TSummation::Fejer));
   EXPECT_EQ(TakeBoxes(), std::vector<TShownBox>{});
   const std::vector<std::string> after = JournalLines();
   TJournal table;
   ReportApproxTable(form->State().FuncTab, form->State().ApproxTab, table);
   ASSERT_EQ(after.size(), before.size() + 2 + table.Lines.size());
-  EXPECT_EQ(after[before.size()], "");
-  EXPECT_EQ(after[before.size() + 1], "=== РЯД ФУРЬЕ ДО ГАРМОНИКИ M = 3 ===");
-  EXPECT_EQ(
-      std::vector<std::string>(after.end() - static_cast<long>(table.Lines.size()), after.end()),
-      table.Lines);
-  // Its largest error is the convergence table's for M = 3; the graph shows it.
-  EXPECT_EQ(after[after.size() - 4], "Макс.абс.ошибка       = " + FloatToGeneral(rows[3].EMax));
+  EXPECT_EQ(after[before.size() + 1], "=== РЯД ФУРЬЕ ДО ГАРМОНИКИ M = 3, СУММИРОВАНИЕ: Фейер ===");
   EXPECT_TRUE(form->GraphI()->GetPoints().sharesWith(form->State().ApproxTab));
-  EXPECT_TRUE(form->GraphD()->GetPoints().sharesWith(form->State().ErrorTab));
+  // The window follows: Fejér's curves beside the partial sums', and its
+  // series on the grid is the one the truncation put on the main window.
+  form->FinishStudy();
+  EXPECT_EQ(Legend(study->GraphC()),
+            (std::vector<QString>{"Emax", "Erms", "Emax, Фейер", "Erms, Фейер"}));
+  const std::vector<TConvergenceRow> fejer =
+      StudyConvergence(form->State(), true, nullptr, TSummation::Fejer);
+  const QCPGraphDataContainer& fejerEMax = *study->GraphC()->graph(2)->data();
+  ASSERT_EQ(fejerEMax.size(), 64);
+  EXPECT_EQ(fejerEMax.at(2)->value, static_cast<double>(fejer[3].EMax));
+  EXPECT_EQ(Legend(study->GraphA()),
+            (std::vector<QString>{"f(X)", "Частичные суммы, M = 3", "Фейер, M = 3"}));
+  const QCPGraphDataContainer& summed = *study->GraphA()->graph(2)->data();
+  const TGraphArr& approx = form->State().ApproxTab;
+  ASSERT_EQ(static_cast<std::size_t>(summed.size()), approx.size());
+  for (std::size_t i : {std::size_t{0}, std::size_t{100}, approx.size() - 1})
+    EXPECT_EQ(summed.at(static_cast<int>(i))->value, static_cast<double>(approx[i].Y)) << i;
+  EXPECT_EQ(Text("EditHarmM"), "3");
 
-  // The next run resets M and the approximation to every harmonic.
+  // The next run resets M and the study to every harmonic.
   SetText("EditNumP", "101");
-  Click("SpButCalcDTF");
+  RunAndStudy();
   EXPECT_EQ(Text("EditHarmM"), "25");
-  EXPECT_EQ(study->GraphS()->GetPoints().size(), 26u);
+  EXPECT_EQ(Points(study->GraphS(), 0), 25);
 }
 
-TEST_F(WindowStudy, ApplyShowsTheNewSectionAndTheApproximationAndEnterApplies) {
+TEST_F(WindowStudy, ApplyShowsTheNewSectionAndEnterApplies) {
   Open();
   PickFunction(10);
-  Click("SpButCalcDTF");
+  RunAndStudy();
   auto* memo = Ctl<TJournalView>("MemoReport");
   auto* pages = Ctl<QTabWidget>("PageControl1");
   for (const bool byEnter : {false, true}) {
@@ -134,28 +205,27 @@ TEST_F(WindowStudy, ApplyShowsTheNewSectionAndTheApproximationAndEnterApplies) {
     EXPECT_EQ(TakeBoxes(), std::vector<TShownBox>{});
     const std::vector<std::string> lines = JournalLines();
     ASSERT_GT(lines.size(), before);
-    // The heading of the section just added is the journal's top line, and
-    // the main window shows the approximation graph.
     const auto top = static_cast<std::size_t>(memo->verticalScrollBar()->value());
     ASSERT_LT(top, lines.size());
     EXPECT_EQ(lines[top], byEnter ? "=== РЯД ФУРЬЕ ДО ГАРМОНИКИ M = 7 ==="
                                   : "=== РЯД ФУРЬЕ ДО ГАРМОНИКИ M = 5 ===");
-    EXPECT_EQ(memo->CursorLine(), top);
     EXPECT_EQ(pages->currentWidget(), Ctl<QWidget>("TabSheet3"));
+    form->FinishStudy();
   }
-  // A refused count moves nothing.
+  // A refused count moves nothing and starts no study.
   pages->setCurrentIndex(0);
   memo->verticalScrollBar()->setValue(0);
   Apply("65");
   TakeBoxes();
   EXPECT_EQ(pages->currentIndex(), 0);
   EXPECT_EQ(memo->verticalScrollBar()->value(), 0);
+  EXPECT_FALSE(form->StudyPending());
 }
 
 TEST_F(WindowStudy, RefusedCountsAndARunThatEndsEarly) {
   Open();
   PickFunction(10);
-  Click("SpButCalcDTF");
+  RunAndStudy();
   const std::size_t lines = JournalLines().size();
   Apply("65");
   EXPECT_EQ(
@@ -167,45 +237,183 @@ TEST_F(WindowStudy, RefusedCountsAndARunThatEndsEarly) {
   EXPECT_EQ(JournalLines().size(), lines);
 
   SetText("EditNumP", "1");
-  Click("SpButCalcDTF");
+  RunAndStudy();
   EXPECT_EQ(TakeBoxes(), (std::vector<TShownBox>{Info(kSingularPointText)}));
-  EXPECT_TRUE(form->FormConvergence()->GraphS()->GetXScale() == 0);  // cleared
+  EXPECT_TRUE(form->FormConvergence()->GraphS()->Curves().empty());  // cleared
   EXPECT_EQ(Text("EditHarmM"), "");
+  EXPECT_TRUE(form->FormConvergence()->LabelDecay->text().isEmpty());
   Apply("3");
   EXPECT_EQ(TakeBoxes(), (std::vector<TShownBox>{Info(kNoSeriesText)}));
 }
 
-TEST_F(WindowStudy, ClosedWindowIsLeftAloneAndCatchesUpWhenOpened) {
-  TConvergenceForm* study = Open();
+// The decay lines go right after the coefficient table as one step to undo,
+// once per run; at the end when the journal changed since the run or the
+// run's report replaced the table.
+TEST_F(WindowStudy, DecayLinesFollowTheCoefficientTableOncePerRun) {
+  Open();
   PickFunction(0);
   Click("SpButCalcDTF");
-  const TGraphArr shown = study->GraphS()->GetPoints();
-  study->close();
-  EXPECT_FALSE(study->isVisible());
-  SetText("EditNumP", "101");
+  const std::vector<std::string> run = JournalLines();
+  form->FinishStudy();
+  const std::vector<std::string> decay = DecayOf(form->State());
+  EXPECT_EQ(JournalLines(), Inserted(run, CoeffTableEnd(run), decay));
+  form->MemoReport->undo();  // one step takes them back
+  EXPECT_EQ(JournalLines(), run);
+  form->MemoReport->redo();
+  Apply("10", static_cast<int>(TSummation::Lanczos));
+  form->FinishStudy();  // a second study of the same run adds none
+  const std::vector<std::string> applied = JournalLines();
+  EXPECT_EQ(std::count(applied.begin(), applied.end(), decay[0]), 1);
+
+  // Typed into the journal before the study came: at the end.
   Click("SpButCalcDTF");
-  EXPECT_TRUE(study->GraphS()->GetPoints().sharesWith(shown));  // not redrawn while closed
-  EXPECT_EQ(Text("EditHarmM"), "64");
-  Open();
-  EXPECT_EQ(study->GraphS()->GetPoints().size(), 26u);
-  EXPECT_EQ(Text("EditHarmM"), "25");
+  form->MemoReport->appendPlainText(QStringLiteral("заметка"));
+  const std::vector<std::string> edited = JournalLines();
+  form->FinishStudy();
+  EXPECT_EQ(JournalLines(), Inserted(edited, edited.size(), decay));
+
+  // The sums report replaces the journal after the table: at the end.
+  form->ComboBoxReportStyle->setCurrentIndex(0);
+  Click("SpButCalcDTF");
+  const std::vector<std::string> sums = JournalLines();
+  form->FinishStudy();
+  EXPECT_EQ(JournalLines(), Inserted(sums, sums.size(), decay));
 }
 
-TEST_F(WindowStudy, SaveButtonsWriteTheGraphsAsJpeg) {
-  Open();
+TEST_F(WindowStudy, HiddenWindowCostsNothingAndTheNextRunAbandonsTheStudy) {
+  // Never opened: the run's journal as it always was, no decay lines.
   PickFunction(0);
   Click("SpButCalcDTF");
+  const std::vector<std::string> plain = JournalLines();
+  EXPECT_FALSE(form->StudyPending());
+  EXPECT_EQ(std::find_if(plain.begin(), plain.end(),
+                         [](const std::string& l) { return l.rfind("Спад", 0) == 0; }),
+            plain.end());
+  // Opened later, it studies the last run then, and the lines still go after
+  // its coefficient table.
+  TConvergenceForm* study = Open();
+  EXPECT_TRUE(form->StudyPending());
+  form->FinishStudy();
+  EXPECT_EQ(Points(study->GraphS(), 0), 64);
+  EXPECT_EQ(JournalLines(), Inserted(plain, CoeffTableEnd(plain), DecayOf(form->State())));
+
+  // Closed while its study is pending: stopped, and nothing comes.
+  SetText("EditNumP", "101");
+  Click("SpButCalcDTF");
+  study->close();
+  EXPECT_FALSE(form->StudyPending());
+  const std::vector<std::string> closed = JournalLines();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(JournalLines(), closed);
+  EXPECT_TRUE(study->GraphS()->Curves().empty());
+
+  // Open: the run after another one, before its study came, abandons it;
+  // only the last run's study is shown and written.
+  Open();
+  SetText("EditNumP", "257");
+  Click("SpButCalcDTF");
+  EXPECT_TRUE(form->StudyPending());
+  SetText("EditNumP", "65");
+  Click("SpButCalcDTF");
+  const std::vector<std::string> last = JournalLines();
+  form->FinishStudy();
+  EXPECT_EQ(Points(study->GraphS(), 0), 16);
+  EXPECT_EQ(JournalLines(), Inserted(last, CoeffTableEnd(last), DecayOf(form->State())));
+}
+
+// A sine on its own period has one amplitude: a marked point with its value,
+// not a line; the graph's numbers use the decimal separator in use.
+TEST_F(WindowStudy, FewAmplitudesAreMarkedPointsWithTheirValues) {
+  TConvergenceForm* study = Open();
+  PickFunction(10);
+  RunAndStudy();
+  TStudyPlot* s = study->GraphS();
+  ASSERT_EQ(s->graphCount(), 1);
+  EXPECT_EQ(Points(s, 0), 1);
+  EXPECT_EQ(s->graph(0)->lineStyle(), QCPGraph::lsNone);
+  EXPECT_EQ(s->graph(0)->scatterStyle().shape(), QCPScatterStyle::ssDisc);
+  ASSERT_EQ(s->itemCount(), 1);
+  EXPECT_EQ(qobject_cast<QCPItemText*>(s->item(0))->text().toStdString(), "1");
+  // Padded: the point lies inside the frame, not on it.
+  EXPECT_LT(s->xAxis->range().lower, 1.0);
+  EXPECT_GT(s->xAxis->range().upper, 1.0);
+  EXPECT_LT(s->yAxis->range().lower, 1.0);
+  EXPECT_GT(s->yAxis->range().upper, 1.0);
+  // With a linear axis the mean (n = 0, about 1e-19 here: shown) joins it.
+  Ctl<QCheckBox>("CheckBoxLogS")->setChecked(false);
+  EXPECT_EQ(s->xAxis->scaleType(), QCPAxis::stLinear);
+  EXPECT_GE(Points(s, 0), 1);
+  const QString value = s->ValueText(QPoint(s->width() / 2, s->height() / 2));
+  EXPECT_TRUE(value.startsWith(QStringLiteral("n = "))) << value.toStdString();
+  EXPECT_TRUE(value.contains(QLatin1Char(','))) << value.toStdString();
+}
+
+// The square wave: the approximation's axes fit the overshoot, integer ticks
+// on the harmonic axis whatever the range, zoom and reset.
+TEST_F(WindowStudy, SquareWaveOvershootTicksAndZoom) {
+  TConvergenceForm* study = Open();
+  ASSERT_TRUE(ChooseFormula(form->State(), "Sign(Sin(X))", dialogs));
+  SetText("EditNumP", "4097");
+  Click("SpButCalcDTF");
+  form->FinishStudy();
+  Apply("64");
+  form->FinishStudy();
+  study->resize(760, 720);
+  TStudyPlot* a = study->GraphA();
+  double top = 0;
+  for (const QCPGraphData& p : *a->graph(1)->data()) top = std::max(top, p.value);
+  EXPECT_GT(top, 1.17);  // Gibbs
+  EXPECT_GT(a->yAxis->range().upper, top);
+  const QCPRange whole = a->xAxis->range();
+  a->xAxis->setRange(-0.1, 0.1);  // a look at the jump at 0
+  QTest::mouseDClick(a, Qt::LeftButton, Qt::NoModifier, a->axisRect()->center());
+  EXPECT_EQ(a->xAxis->range(), whole);
+
+  TStudyPlot* s = study->GraphS();
+  Ctl<QCheckBox>("CheckBoxLogS")->setChecked(false);
+  for (const QCPRange r : {QCPRange(0, 6.4), QCPRange(0, 64), QCPRange(3, 1000)}) {
+    s->xAxis->setRange(r);
+    s->replot();
+    const QVector<double> ticks = s->xAxis->tickVector();
+    ASSERT_FALSE(ticks.isEmpty());
+    for (double t : ticks) EXPECT_EQ(t, std::round(t)) << r.lower << ".." << r.upper;
+  }
+}
+
+TEST_F(WindowStudy, SaveButtonsWriteTheKindOfTheNameOrOfTheFilter) {
+  TConvergenceForm* study = Open();
+  PickFunction(0);
+  RunAndStudy();
   ScratchDir dir;
-  dialogs.saveAnswers.push_back(dir / "spectrum");
+  struct Case {
+    const char* button;
+    std::string name;
+    int filter;
+    std::string file;
+    std::string magic;
+  };
+  const Case cases[] = {
+      {"SpButSaveSpectrum", dir / "s.png", 0, dir / "s.png", "\x89PNG"},
+      {"SpButSaveConvergence", dir / "c.JPEG", 0, dir / "c.JPEG", "\xFF\xD8"},
+      {"SpButSaveApprox", dir / "a", 2, dir / "a.svg", "<?xml"},
+      {"SpButSaveSpectrum", dir / "s", 3, dir / "s.pdf", "%PDF"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    study->SaveDialogS.FilterIndex = c.filter;
+    dialogs.saveAnswers.push_back(c.name);
+    Click(c.button);
+    EXPECT_EQ(TakeBoxes(),
+              (std::vector<TShownBox>{{TShownBox::Kind::SaveDialog, kPlotImageFilter}}));
+    EXPECT_EQ(ReadBytes(c.file).substr(0, c.magic.size()), c.magic);
+  }
+  EXPECT_NE(ReadBytes(dir / "a.svg").find("<svg"), std::string::npos);
+  const std::string missing = dir / "no/such.png";
+  dialogs.saveAnswers.push_back(missing);
   Click("SpButSaveSpectrum");
-  dialogs.saveAnswers.push_back(dir / "errors.png");
-  Click("SpButSaveConvergence");
-  const auto shown = TakeBoxes();
-  ASSERT_EQ(shown.size(), 2u);
-  EXPECT_EQ(shown[0], (TShownBox{TShownBox::Kind::SaveDialog, "Graphics files (*.jpg)|*.JPG"}));
-  EXPECT_TRUE(std::filesystem::exists(dir / "spectrum.jpg"));
-  EXPECT_TRUE(std::filesystem::exists(dir / "errors.jpg"));
-  EXPECT_EQ(ReadBytes(dir / "spectrum.jpg").substr(0, 2), "\xFF\xD8");
+  EXPECT_EQ(TakeBoxes(),
+            (std::vector<TShownBox>{{TShownBox::Kind::SaveDialog, kPlotImageFilter},
+                                    Error(std::string(kFileSaveErrorText) + missing)}));
 }
 
 }  // namespace

@@ -1,0 +1,323 @@
+#include "studyplot.h"
+
+#include <QBuffer>
+#include <QPdfWriter>
+#include <QSvgGenerator>
+#include <algorithm>
+#include <cmath>
+
+#include "base/textfile.h"
+#include "numtext/numtext.h"
+
+namespace {
+
+struct TImageKind {
+  TPlotImage kind;
+  const char* ext;
+};
+constexpr TImageKind kKinds[] = {{TPlotImage::Png, ".png"},
+                                 {TPlotImage::Jpeg, ".jpg"},
+                                 {TPlotImage::Jpeg, ".jpeg"},
+                                 {TPlotImage::Svg, ".svg"},
+                                 {TPlotImage::Pdf, ".pdf"}};
+// The extension each entry of kPlotImageFilter appends.
+constexpr const char* kFilterExt[] = {".png", ".jpg", ".svg", ".pdf"};
+
+// Ticks on whole numbers: steps of 1, 2, 5, 10, 20, ... (never a fraction).
+class TIntegerTicker : public QCPAxisTicker {
+ protected:
+  double getTickStep(const QCPRange& range) override {
+    const double step = QCPAxisTicker::getTickStep(range);
+    if (step < 1) return 1;
+    return std::floor(step);  // 2.5 -> 2; from 10 on the clean steps are whole
+  }
+};
+
+// Powers of ten written as such, "10⁻³", whatever the locale's exponent.
+class TPowerTicker : public QCPAxisTickerLog {
+ protected:
+  QVector<double> createTickVector(double tickStep, const QCPRange& range) override {
+    plain_ = range.lower > 0 && range.upper / range.lower < 100;
+    return QCPAxisTickerLog::createTickVector(tickStep, range);
+  }
+  QString getTickLabel(double tick, const QLocale& locale, QChar formatChar,
+                       int precision) override {
+    const double lg = tick > 0 ? std::log10(tick) : 0;
+    const long k = std::lround(lg);
+    // A range of less than two decades gets ticks between the powers: plain
+    // numbers.
+    if (plain_ || tick <= 0 || std::abs(lg - static_cast<double>(k)) > 1e-9)
+      return locale.toString(tick, formatChar.toLatin1(), precision);
+    static const char16_t kDigits[] = u"⁰¹²³⁴⁵⁶⁷⁸⁹";
+    QString power;
+    for (const QChar c : QString::number(std::labs(k))) power += QChar(kDigits[c.unicode() - u'0']);
+    return QStringLiteral("10") + (k < 0 ? QStringLiteral("⁻") : QString()) + power;
+  }
+
+ private:
+  bool plain_ = false;  // the range spans less than two decades
+};
+
+// A logarithmic axis of counts: no tick between whole numbers.
+class TIntegerLogTicker : public QCPAxisTickerLog {
+ protected:
+  QVector<double> createTickVector(double tickStep, const QCPRange& range) override {
+    const QVector<double> all = QCPAxisTickerLog::createTickVector(tickStep, range);
+    QVector<double> whole;
+    for (const double t : all)
+      if (t >= 1 && std::abs(t - std::round(t)) < 1e-9 * t) whole.push_back(t);
+    return whole.isEmpty() ? all : whole;
+  }
+};
+
+// The plot's locale: the decimal separator in use, no group separator.
+QLocale SeparatorLocale() {
+  QLocale locale =
+      fa::numtext::DecimalSeparator() == ',' ? QLocale(QLocale::Russian) : QLocale::c();
+  locale.setNumberOptions(QLocale::OmitGroupSeparator);
+  return locale;
+}
+
+// [lo, hi] widened by a twentieth on each side (a twentieth of the decades on a
+// logarithmic axis); a single value gets a range around it.
+QCPRange Padded(QCPRange r, bool log) {
+  if (log) {
+    if (r.lower <= 0) r.lower = r.upper / 10;
+    if (r.upper <= r.lower) return {r.lower / 2, r.upper * 2};
+    const double f = std::pow(r.upper / r.lower, 0.05);
+    return {r.lower / f, r.upper * f};
+  }
+  if (r.upper <= r.lower) {
+    const double d = r.lower == 0 ? 1 : std::abs(r.lower) * 0.1;
+    return {r.lower - d, r.upper + d};
+  }
+  const double d = (r.upper - r.lower) * 0.05;
+  return {r.lower - d, r.upper + d};
+}
+
+}  // namespace
+
+TPlotImage PlotImageKind(QString& name, int filterIndex) {
+  const QString lower = name.toLower();
+  for (const TImageKind& k : kKinds)
+    if (lower.endsWith(QLatin1String(k.ext)) &&
+        lower.size() > static_cast<qsizetype>(strlen(k.ext)))
+      return k.kind;
+  const int i = std::clamp(filterIndex, 0, 3);
+  name += QLatin1String(kFilterExt[i]);
+  return static_cast<TPlotImage>(i);
+}
+
+TStudyPlot::TStudyPlot(QWidget* parent, const char* name, bool integerKeys, bool logValues)
+    : QCustomPlot(parent), integerKeys_(integerKeys), logValues_(logValues) {
+  setObjectName(QString::fromLatin1(name));
+  setLocale(SeparatorLocale());
+  setInteractions(QCP::iRangeZoom);
+  setSelectionRectMode(QCP::srmZoom);  // a rectangle dragged with the left button zooms
+  setMouseTracking(true);
+  addLayer(QStringLiteral("top"), layer(QStringLiteral("main")), QCustomPlot::limAbove);
+  // The legend in a row of its own above the axes, its entries side by side:
+  // it never hides a curve.
+  legend->setVisible(true);
+  legend->setFillOrder(QCPLayoutGrid::foColumnsFirst);
+  legend->setBorderPen(Qt::NoPen);
+  plotLayout()->insertRow(0);
+  plotLayout()->addElement(0, 0, legend);
+  plotLayout()->setRowStretchFactor(0, 0.001);
+  legend->setMargins(QMargins(8, 4, 8, 0));
+  if (logValues_) {
+    yAxis->setScaleType(QCPAxis::stLogarithmic);
+    auto ticker = QSharedPointer<TPowerTicker>::create();
+    ticker->setLogBase(10);
+    ticker->setSubTickCount(8);
+    yAxis->setTicker(ticker);
+    yAxis->setNumberFormat(QStringLiteral("g"));
+    yAxis->setNumberPrecision(3);
+  }
+  SetLogKeys(false);
+}
+
+void TStudyPlot::SetAxisNames(const QString& keys, const QString& values) {
+  keyName_ = keys;
+  valueName_ = values;
+  xAxis->setLabel(keys);
+  yAxis->setLabel(values);
+}
+
+void TStudyPlot::SetCurves(std::vector<TPlotCurve> curves) {
+  curves_ = std::move(curves);
+  Rebuild();
+}
+
+void TStudyPlot::SetLogKeys(bool log) {
+  logKeys_ = log;
+  if (log) {
+    xAxis->setScaleType(QCPAxis::stLogarithmic);
+    auto ticker = integerKeys_ ? QSharedPointer<QCPAxisTickerLog>(new TIntegerLogTicker)
+                               : QSharedPointer<QCPAxisTickerLog>::create();
+    ticker->setLogBase(10);
+    ticker->setSubTickCount(8);
+    xAxis->setTicker(ticker);
+    xAxis->setNumberFormat(QStringLiteral("g"));
+    xAxis->setNumberPrecision(7);
+  } else {
+    xAxis->setScaleType(QCPAxis::stLinear);
+    if (integerKeys_) {
+      xAxis->setTicker(QSharedPointer<TIntegerTicker>::create());
+      xAxis->setNumberFormat(QStringLiteral("f"));
+      xAxis->setNumberPrecision(0);
+    } else {
+      xAxis->setTicker(QSharedPointer<QCPAxisTicker>::create());
+      xAxis->setNumberFormat(QStringLiteral("g"));
+      xAxis->setNumberPrecision(6);
+    }
+  }
+  Rebuild();
+}
+
+void TStudyPlot::Rebuild() {
+  clearGraphs();
+  clearItems();
+  for (const TPlotCurve& c : curves_) {
+    QSharedPointer<QCPGraphDataContainer> points = c.Data;
+    if (!points) points = QSharedPointer<QCPGraphDataContainer>::create();
+    if ((logKeys_ || logValues_) && !points->isEmpty()) {
+      // Points a logarithmic axis cannot place are left out.
+      auto kept = QSharedPointer<QCPGraphDataContainer>::create();
+      QVector<QCPGraphData> placed;
+      placed.reserve(points->size());
+      for (const QCPGraphData& p : *points)
+        if ((!logKeys_ || p.key > 0) && (!logValues_ || p.value > 0)) placed.push_back(p);
+      kept->set(placed, true);
+      points = kept;
+    }
+    QCPGraph* g = addGraph();
+    g->setName(c.Name);
+    QPen pen(c.Color, 1.5);
+    pen.setStyle(c.Style);
+    g->setPen(pen);
+    g->setData(points);
+    g->setAdaptiveSampling(true);
+    if (c.OnTop) g->setLayer(QStringLiteral("top"));
+    if (points->size() < kFewPoints) {
+      // Marked points, each with its value written beside it.
+      g->setLineStyle(QCPGraph::lsNone);
+      g->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, c.Color, c.Color, 8));
+      for (const QCPGraphData& p : *points) {
+        auto* label = new QCPItemText(this);
+        label->position->setCoords(p.key, p.value);
+        label->setPositionAlignment(Qt::AlignLeft | Qt::AlignBottom);
+        label->setPadding(QMargins(6, 0, 0, 4));
+        label->setColor(c.Color);
+        label->setText(Number(p.value));
+      }
+    }
+  }
+
+  if (curves_.empty()) {
+    // An empty legend would bound the width of its column, the axes' too:
+    // it keeps one blank entry.
+    QCPGraph* g = addGraph();
+    g->setName(QStringLiteral(" "));
+    g->setPen(Qt::NoPen);
+  }
+  ResetView();
+}
+
+void TStudyPlot::ResetView() {
+  bool anyKeys = false, anyValues = false;
+  QCPRange keys, values;
+  const QCP::SignDomain keyDomain = logKeys_ ? QCP::sdPositive : QCP::sdBoth;
+  const QCP::SignDomain valueDomain = logValues_ ? QCP::sdPositive : QCP::sdBoth;
+  for (int i = 0; i < graphCount(); ++i) {
+    bool found = false;
+    const QCPRange k = graph(i)->getKeyRange(found, keyDomain);
+    if (found)
+      keys = anyKeys ? QCPRange(std::min(keys.lower, k.lower), std::max(keys.upper, k.upper)) : k;
+    anyKeys = anyKeys || found;
+    found = false;
+    const QCPRange v = graph(i)->getValueRange(found, valueDomain);
+    if (found)
+      values = anyValues
+                   ? QCPRange(std::min(values.lower, v.lower), std::max(values.upper, v.upper))
+                   : v;
+    anyValues = anyValues || found;
+  }
+  if (!anyKeys) keys = logKeys_ ? QCPRange(1, 10) : QCPRange(0, 1);
+  if (!anyValues) values = logValues_ ? QCPRange(1e-3, 1) : QCPRange(0, 1);
+  xAxis->setRange(Padded(keys, logKeys_));
+  yAxis->setRange(Padded(values, logValues_));
+  replot(QCustomPlot::rpQueuedReplot);
+}
+
+QString TStudyPlot::Number(double v) const { return locale().toString(v, 'g', 4); }
+
+QString TStudyPlot::ValueText(const QPoint& pixel) const {
+  const double x = xAxis->pixelToCoord(pixel.x());
+  const double y = yAxis->pixelToCoord(pixel.y());
+  const QString key = integerKeys_ ? locale().toString(std::llround(x)) : Number(x);
+  return keyName_ + QStringLiteral(" = ") + key + QStringLiteral(";  ") + valueName_ +
+         QStringLiteral(" = ") + Number(y);
+}
+
+void TStudyPlot::mouseDoubleClickEvent(QMouseEvent* e) {
+  QCustomPlot::mouseDoubleClickEvent(e);
+  ResetView();
+}
+
+void TStudyPlot::mouseMoveEvent(QMouseEvent* e) {
+  QCustomPlot::mouseMoveEvent(e);
+  if (OnCursor) OnCursor(axisRect()->rect().contains(e->pos()) ? ValueText(e->pos()) : QString());
+}
+
+void TStudyPlot::leaveEvent(QEvent* e) {
+  QCustomPlot::leaveEvent(e);
+  if (OnCursor) OnCursor(QString());
+}
+
+QByteArray TStudyPlot::ImageBytes(TPlotImage kind) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  const int w = width(), h = height();
+  switch (kind) {
+    case TPlotImage::Png:
+    case TPlotImage::Jpeg: {
+      const QImage image = toPixmap(w, h).toImage().convertToFormat(QImage::Format_RGB32);
+      image.save(&buffer, kind == TPlotImage::Png ? "PNG" : "JPEG",
+                 kind == TPlotImage::Png ? -1 : 90);
+      break;
+    }
+    case TPlotImage::Svg: {
+      QSvgGenerator svg;
+      svg.setOutputDevice(&buffer);
+      svg.setSize(QSize(w, h));
+      svg.setViewBox(QRect(0, 0, w, h));
+      svg.setTitle(windowTitle());
+      QCPPainter painter;
+      painter.begin(&svg);
+      toPainter(&painter, w, h);
+      painter.end();
+      break;
+    }
+    case TPlotImage::Pdf: {
+      QPdfWriter pdf(&buffer);
+      pdf.setResolution(96);
+      pdf.setPageSize(QPageSize(QSizeF(w * 0.75, h * 0.75), QPageSize::Point));
+      pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
+      QCPPainter painter;
+      painter.begin(&pdf);
+      toPainter(&painter, w, h);
+      painter.end();
+      break;
+    }
+  }
+  return bytes;
+}
+
+bool TStudyPlot::SaveImage(const std::string& fileName, TPlotImage kind) {
+  const QByteArray bytes = ImageBytes(kind);
+  if (bytes.isEmpty()) return false;
+  return fa::base::WriteFileBytes(
+      fileName, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+}

@@ -1,0 +1,87 @@
+// A graph of the study window on QCustomPlot: named curves with a legend,
+// round ticks (integers for harmonic numbers, powers of ten on a logarithmic
+// axis), a horizontal axis that switches between a linear and a logarithmic
+// scale, zoom by the wheel and by a dragged rectangle, the whole view back by
+// a double click, the value under the cursor, and saving as PNG, JPEG, SVG or
+// PDF.
+#pragma once
+
+#include <QColor>
+#include <QSharedPointer>
+#include <QString>
+#include <functional>
+#include <vector>
+
+#include <qcustomplot.h>
+
+// One curve: its name in the legend, its colour and its points (sorted by key).
+struct TPlotCurve {
+  QString Name;
+  QColor Color;
+  QSharedPointer<QCPGraphDataContainer> Data;
+  Qt::PenStyle Style = Qt::SolidLine;
+  // Drawn over the other curves (the function under its series).
+  bool OnTop = false;
+};
+
+// The image kinds a graph is saved as, in the order of kPlotImageFilter.
+enum class TPlotImage : std::uint8_t { Png, Jpeg, Svg, Pdf };
+// The save dialog's filter: one entry per kind, in the order above.
+inline constexpr const char* kPlotImageFilter =
+    "PNG (*.png)|*.png|JPEG (*.jpg)|*.jpg|SVG (*.svg)|*.svg|PDF (*.pdf)|*.pdf";
+// The kind a file name asks for by its extension (any case: .png, .jpg,
+// .jpeg, .svg, .pdf); otherwise the kind of the filter chosen, whose
+// extension is then appended to name.
+TPlotImage PlotImageKind(QString& name, int filterIndex);
+
+// A curve with fewer points than this is drawn as marked points with their
+// values beside them: a line through one or two points says nothing.
+inline constexpr int kFewPoints = 3;
+
+class TStudyPlot : public QCustomPlot {
+ public:
+  // integerKeys: the horizontal axis counts (n, M): integer ticks. logValues:
+  // the vertical axis is logarithmic (values of 0 and below are left out).
+  TStudyPlot(QWidget* parent, const char* name, bool integerKeys, bool logValues);
+
+  void SetAxisNames(const QString& keys, const QString& values);
+  // Replaces the curves and shows all of them (ResetView).
+  void SetCurves(std::vector<TPlotCurve> curves);
+  void Clear() { SetCurves({}); }
+  // The horizontal axis logarithmic (keys of 0 and below are left out) or
+  // linear; the view is reset.
+  void SetLogKeys(bool log);
+  bool LogKeys() const { return logKeys_; }
+  // Every point of every curve in sight, the ranges padded so that no curve
+  // lies on the frame.
+  void ResetView();
+  // The coordinates under a pixel of the widget as the status line shows
+  // them, with the decimal separator in use: "n = 12; Cn = 0,0318".
+  QString ValueText(const QPoint& pixel) const;
+  // Called with ValueText as the mouse moves over the graph (empty when it
+  // leaves).
+  std::function<void(const QString&)> OnCursor;
+  // The graph as an image file of the given kind, of the widget's size
+  // (replacing the file; false when it cannot be written).
+  bool SaveImage(const std::string& fileName, TPlotImage kind);
+  // The graph's bytes in that kind (what SaveImage writes).
+  QByteArray ImageBytes(TPlotImage kind);
+
+  const std::vector<TPlotCurve>& Curves() const { return curves_; }
+
+ protected:
+  void mouseDoubleClickEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+  void leaveEvent(QEvent* e) override;
+
+ private:
+  // The graphs and the value labels of few-point curves made again from curves_.
+  void Rebuild();
+  QString Number(double v) const;
+
+  bool integerKeys_;
+  bool logValues_;
+  bool logKeys_ = false;
+  QString keyName_, valueName_;
+  std::vector<TPlotCurve> curves_;
+};
