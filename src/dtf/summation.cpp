@@ -119,7 +119,12 @@ bool WeightedCountFits(const TDTF03& dtf, TSummation method, std::size_t points,
   if (path == TDTF03::TEvaluation::Direct) return false;
   if (count == 0 || count > dtf.Harm.size() || points < 2) return false;
   if (path == TDTF03::TEvaluation::Auto && !TDTF03::SpectralPays(points, count)) return false;
-  if (2 * (count - 1) >= points - 1) return false;
+  if (dtf.HalfRange()) {
+    if (count - 1 >= points - 1) return false;
+    if (dtf.Extension == TDTF03::TExtension::Odd && dtf.Harm[0].Cn != 0) return false;
+  } else if (2 * (count - 1) >= points - 1) {
+    return false;
+  }
   Extended ampSum = 0;
   for (std::size_t i = 0; i < count; ++i) {
     const Extended c = WeightedAmplitude(dtf, method, i, count);
@@ -131,12 +136,13 @@ bool WeightedCountFits(const TDTF03& dtf, TSummation method, std::size_t points,
 
 // The weighted series of `count` records at x, with the amplitudes amp and
 // the engine's phases, summed as SeriesAt sums it (the term of record i is
-// amp[i] * sin((i*w)*x + Pn)).
+// amp[i] * sin((i*w)*t + Pn), t = dtf.SeriesArgument(x)).
 Extended WeightedSeriesAt(const TDTF03& dtf, std::span<const Extended> amp, Extended w,
                           Extended x) {
   Extended sum = 0;
+  const Extended arg = dtf.SeriesArgument(x);
   for (std::size_t i = 0; i < amp.size(); ++i) {
-    const Extended t = amp[i] * sinl((static_cast<Extended>(i) * w) * x + dtf.Harm[i].Pn);
+    const Extended t = amp[i] * sinl((static_cast<Extended>(i) * w) * arg + dtf.Harm[i].Pn);
     sum = i == 0 ? t : sum + t;
   }
   return sum;
@@ -162,8 +168,7 @@ std::vector<TErrorStats> WeightedDirectStudy(const TDTF03& dtf, const TD1ArrT& f
       amp[first[j] + i] = WeightedAmplitude(dtf, method, i, orders[j].Count);
   FpClear();  // as the weighted engine's series clears the flags first
   const std::size_t records = zeroSeries ? 0 : orders.back().Count;
-  const Extended w =
-      zeroSeries ? Extended(0) : FpGuarded([&] { return kTwoPi / (dtf.XE - dtf.XB); });
+  const Extended w = zeroSeries ? Extended(0) : FpGuarded([&] { return SeriesOmega(dtf); });
 
   const std::uint64_t cost = static_cast<std::uint64_t>(n) * (records + 1);
   const TFirstFailure failure = RunIndexed(WorkerCount(cost), blocks, 1, [&](std::size_t b) {
@@ -173,7 +178,7 @@ std::vector<TErrorStats> WeightedDirectStudy(const TDTF03& dtf, const TD1ArrT& f
     // errors[j * kBlock + p]: the error of order j at point begin + p.
     std::vector<Extended> errors(k * kBlock), sines(records);
     for (std::size_t p = 0; p < size; ++p) {
-      const Extended x = funcTab[begin + p].X;
+      const Extended x = dtf.SeriesArgument(funcTab[begin + p].X);
       const Extended y = funcTab[begin + p].Y;
       for (std::size_t i = 0; i < records; ++i)
         sines[i] = sinl((static_cast<Extended>(i) * w) * x + dtf.Harm[i].Pn);
@@ -214,7 +219,8 @@ std::vector<TErrorStats> WeightedSpectralStudy(const TDTF03& dtf, const TD1ArrT&
                                                const std::vector<TOrder>& orders) {
   const std::size_t n = funcTab.size();
   std::vector<TErrorStats> stats(orders.size());
-  const Extended w = FpGuarded([&] { return kTwoPi / (dtf.XE - dtf.XB); });
+  const Extended w = FpGuarded([&] { return SeriesOmega(dtf); });
+  const TTransformKind kind = TransformKindOf(dtf);
   std::atomic<std::size_t> next{0};
   const std::uint64_t cost = static_cast<std::uint64_t>(orders.size()) * n;
   RunOnWorkers(WorkerCount(cost), [&] {
@@ -231,12 +237,12 @@ std::vector<TErrorStats> WeightedSpectralStudy(const TDTF03& dtf, const TD1ArrT&
       for (std::size_t i = 0; i < count; ++i) amp[i] = WeightedAmplitude(dtf, method, i, count);
       FpClear();
       for (std::size_t i = 0; i < count; ++i) {
-        g[i] = SeriesTransformTerm(i, amp[i], dtf.Harm[i].Pn, w, dtf.XB);
+        g[i] = SeriesTransformTerm(i, amp[i], dtf.Harm[i].Pn, w, dtf.XB, kind);
         FpBarrier(g[i]);
       }
       const bool termsOk = FpRaisedFlags() == 0;
       FpClear();
-      if (!termsOk || !SpectralSeriesValues(funcTab, g, s, e, scratch)) {
+      if (!termsOk || !SpectralSeriesValues(funcTab, g, s, e, scratch, kind)) {
         for (std::size_t i = 0; i < n; ++i) {
           FpClear();
           e[i] = WeightedSeriesAt(dtf, amp, w, funcTab[i].X) - funcTab[i].Y;

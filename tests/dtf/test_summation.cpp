@@ -150,24 +150,33 @@ Extended Ramp(Extended x) { return x; }
 // SeriesAndError(..., M, method) gives it: Emax bit for bit, Erms to rounding.
 // 4,097 points (Auto): the orders up to 15 point by point, the others by
 // transform, M = 64 and NHarm among them; 301 points on the direct path;
-// 1,001 points of a smooth function, Auto.
+// 1,001 points of a smooth function, Auto; and the cosine and sine series of
+// the even and odd extensions on each path (their own transforms, angles
+// from XB).
 TEST_F(Summation, StudyRowsAreTheWeightedSeriesOfEachOrder) {
+  using Ext = TDTF03::TExtension;
   struct Case {
     Path path;
     int points;
     Extended (*f)(Extended);
     TSummation method;
+    Ext extension = Ext::Periodic;
   };
   const Case cases[] = {
       {Path::Auto, 4097, SquareWave, TSummation::Fejer},
       {Path::Spectral, 4097, SquareWave, TSummation::Hann},
       {Path::Direct, 301, Ramp, TSummation::Lanczos},
       {Path::Auto, 1001, Smooth, TSummation::Hann},
+      {Path::Auto, 4097, Ramp, TSummation::Fejer, Ext::Even},
+      {Path::Spectral, 1001, Smooth, TSummation::Lanczos, Ext::Odd},
+      {Path::Direct, 301, Ramp, TSummation::Hann, Ext::Odd},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(SummationName(c.method)) + " " + std::to_string(c.points));
+    SCOPED_TRACE(std::string(SummationName(c.method)) + " " + std::to_string(c.points) + " " +
+                 std::to_string(static_cast<int>(c.extension)));
     TDTF03::SetEvaluation(c.path);
     grid = Tabulate(-kPi, kPi, c.points, c.f);
+    dtf.Extension = c.extension;
     dtf.SetInterval(-kPi, kPi);
     dtf.CalcCoefficients(grid.y);
     const std::vector<TConvergenceRow> rows = SeriesConvergence(dtf, grid.points, c.method);
@@ -193,6 +202,8 @@ TEST_F(Summation, StudyRowsAreTheWeightedSeriesOfEachOrder) {
     }
   }
   // The last row is the weighted series of every harmonic.
+  dtf.Extension = Ext::Periodic;
+  dtf.CalcCoefficients(grid.y);
   TGraphArr all, allErr;
   SeriesAndError(dtf, grid.points, all, allErr, kAllHarmonics, TSummation::Hann);
   Extended eMax = 0;
