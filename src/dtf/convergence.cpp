@@ -191,7 +191,8 @@ std::vector<TErrorStats> SpectralStudy(const TDTF03& dtf, const TD1ArrT& funcTab
   std::vector<TSpectralTerm> g;
   const bool termsOk = SpectralSeriesTerms(dtf, counts.back(), g);
 
-  const auto pointByPoint = [&](std::size_t count, std::vector<Extended>& e) {
+  const auto pointByPoint = [&](std::size_t count, TD1ArrExt& e) {
+    e.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
       FpClear();
       e[i] = dtf.SeriesAt(funcTab[i].X, count) - funcTab[i].Y;
@@ -202,8 +203,11 @@ std::vector<TErrorStats> SpectralStudy(const TDTF03& dtf, const TD1ArrT& funcTab
   std::atomic<std::size_t> next{0};
   const std::uint64_t cost = static_cast<std::uint64_t>(counts.size()) * n;
   RunOnWorkers(WorkerCount(cost), [&] {
+    // Sized without being filled: each order writes them whole (a study of
+    // millions of points would otherwise clear hundreds of megabytes a
+    // thread before its first check for a stop).
     TSpectralScratch scratch;
-    std::vector<Extended> s(n), e(n);
+    TD1ArrExt s, e;
     for (;;) {
       const std::size_t j = next.fetch_add(1);
       if (j >= counts.size()) return;
@@ -211,6 +215,9 @@ std::vector<TErrorStats> SpectralStudy(const TDTF03& dtf, const TD1ArrT& funcTab
       const std::span<const TSpectralTerm> terms(g.data(), termsOk ? counts[j] : 0);
       if (!termsOk || !SpectralSeriesValues(funcTab, terms, s, e, scratch, TransformKindOf(dtf)))
         pointByPoint(counts[j], e);
+      // The statistics of millions of errors take a tenth of a second: a
+      // stop asked for meanwhile is heard first.
+      if (dtf.Progress) dtf.Progress->Check();
       stats[j].Add(e);
     }
   });

@@ -92,9 +92,8 @@ bool SpectralSeriesTerms(const TDTF03& dtf, std::size_t count, std::vector<TSpec
   return !FlagsRaisedThenCleared() && ok;
 }
 
-bool SpectralSeriesValues(const TD1ArrT& funcTab, std::span<const TSpectralTerm> g,
-                          std::vector<Extended>& s, std::vector<Extended>& e,
-                          TSpectralScratch& scratch, TTransformKind kind) {
+bool SpectralSeriesValues(const TD1ArrT& funcTab, std::span<const TSpectralTerm> g, TD1ArrExt& s,
+                          TD1ArrExt& e, TSpectralScratch& scratch, TTransformKind kind) {
   const std::size_t n = funcTab.size();
   s.resize(n);
   e.resize(n);

@@ -57,8 +57,8 @@ bool SpectralGridFits(const TD1ArrT& funcTab, const TDTF03& dtf);
 // floating-point flag rose all the same: the caller then evaluates point by
 // point, which reports a failure where it occurs.
 bool SpectralSeriesTerms(const TDTF03& dtf, std::size_t count, std::vector<TSpectralTerm>& g);
-bool SpectralSeriesValues(const TD1ArrT& funcTab, std::span<const TSpectralTerm> g,
-                          std::vector<Extended>& s, std::vector<Extended>& e,
-                          TSpectralScratch& scratch, TTransformKind kind = TTransformKind::Fourier);
+bool SpectralSeriesValues(const TD1ArrT& funcTab, std::span<const TSpectralTerm> g, TD1ArrExt& s,
+                          TD1ArrExt& e, TSpectralScratch& scratch,
+                          TTransformKind kind = TTransformKind::Fourier);
 
 }  // namespace fa::dtf

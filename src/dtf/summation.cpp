@@ -225,7 +225,8 @@ std::vector<TErrorStats> WeightedSpectralStudy(const TDTF03& dtf, const TD1ArrT&
   const std::uint64_t cost = static_cast<std::uint64_t>(orders.size()) * n;
   RunOnWorkers(WorkerCount(cost), [&] {
     TSpectralScratch scratch;
-    std::vector<Extended> s(n), e(n), amp;
+    TD1ArrExt s, e;  // sized by each order, written whole
+    std::vector<Extended> amp;
     std::vector<TSpectralTerm> g;
     for (;;) {
       const std::size_t j = next.fetch_add(1);
@@ -243,6 +244,7 @@ std::vector<TErrorStats> WeightedSpectralStudy(const TDTF03& dtf, const TD1ArrT&
       const bool termsOk = FpRaisedFlags() == 0;
       FpClear();
       if (!termsOk || !SpectralSeriesValues(funcTab, g, s, e, scratch, kind)) {
+        e.resize(n);
         for (std::size_t i = 0; i < n; ++i) {
           FpClear();
           e[i] = WeightedSeriesAt(dtf, amp, w, funcTab[i].X) - funcTab[i].Y;
@@ -250,6 +252,7 @@ std::vector<TErrorStats> WeightedSpectralStudy(const TDTF03& dtf, const TD1ArrT&
           FpCheck();
         }
       }
+      if (dtf.Progress) dtf.Progress->Check();  // before a long pass, as the plain study
       stats[j].Add(e);
     }
   });
