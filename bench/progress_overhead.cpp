@@ -5,7 +5,11 @@
 // wall time of each and the median's ratio, and the same of the process's
 // processor time (steadier on a busy machine).
 //
-//   bench_progress_overhead [POINTS... ] [--rounds R]
+//   bench_progress_overhead [POINTS... ] [--rounds R] [--only without|with]
+//
+// --only runs one of the two (after the same warming run), for counting
+// instructions with valgrind --tool=callgrind, which does not depend on what
+// else the machine is doing.
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -84,9 +88,12 @@ int main(int argc, char** argv) {
   SetDecimalSeparator('.');
   std::vector<std::string> sizes;
   int rounds = 5;
+  int only = -1;  // both
   for (int i = 1; i < argc; ++i) {
     if (std::string(argv[i]) == "--rounds" && i + 1 < argc)
       rounds = std::atoi(argv[++i]);
+    else if (std::string(argv[i]) == "--only" && i + 1 < argc)
+      only = std::string(argv[++i]) == "with" ? 1 : 0;
     else
       sizes.emplace_back(argv[i]);
   }
@@ -96,10 +103,16 @@ int main(int argc, char** argv) {
     RunOnce(points, false);  // warm: plans, pages
     for (int r = 0; r < rounds; ++r) {
       for (const bool with : {false, true}) {
+        if (only >= 0 && with != (only == 1)) continue;
         const TTimes t = RunOnce(points, with);
         wall[with].push_back(t.wall);
         cpu[with].push_back(t.cpu);
       }
+    }
+    if (only >= 0) {
+      std::printf("%s points, %s progress: wall %.3f s, cpu %.3f s (medians)\n", points.c_str(),
+                  only ? "with" : "without", Median(wall[only]), Median(cpu[only]));
+      continue;
     }
     for (const auto* what : {"wall", "cpu"}) {
       const auto& v = what[0] == 'w' ? wall : cpu;
