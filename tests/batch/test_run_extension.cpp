@@ -94,4 +94,33 @@ TEST(BatchRunExtension, HelpNamesTheOption) {
   EXPECT_NE(help.out.find("--extension periodic|even|odd"), std::string::npos);
 }
 
+// X on [0, 1]: its periodic extension jumps (amplitudes fall as 1/n), its
+// even extension only bends (as 1/n^2), and the largest error then falls as
+// 1/M; what --decay states for each, on both paths.
+TEST(BatchRunExtension, DecayTellsTheJumpFromTheKink) {
+  const struct {
+    const char* extension;
+    const char* path;
+    const char* p;
+    const char* q;
+  } cases[] = {
+      {"periodic", "direct", "p = 1.01", "q = 0.00"},
+      {"periodic", "spectral", "p = 1.01", "q = 0.00"},
+      {"even", "direct", "p = 1.99", "q = 1.00"},
+      {"even", "spectral", "p = 1.99", "q = 1.00"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.extension) + " " + c.path);
+    const auto r = RunTool({"run", "--formula", "X", "--xb", "0", "--xe", "1", "--points", "4097",
+                            "--report", "none", "--coeff", "none", "--decay", "--extension",
+                            c.extension, "--path", c.path});
+    ASSERT_EQ(r.rc, 0) << r.err;
+    EXPECT_NE(r.out.find(std::string("Спад амплитуд: Cn ~ n^(-p), ") + c.p + "\n"),
+              std::string::npos)
+        << r.out.substr(r.out.size() > 600 ? r.out.size() - 600 : 0);
+    EXPECT_NE(r.out.find(std::string("Спад ошибки: Emax ~ M^(-q), ") + c.q + "\n"),
+              std::string::npos);
+  }
+}
+
 }  // namespace
