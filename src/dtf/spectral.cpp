@@ -83,7 +83,9 @@ void ParallelLoop(void* (*work)(char*), char* jobdata, std::size_t elsize, int n
   const std::atomic<bool>* left = LeftWorkStop();
   const TProgress* progress = left ? nullptr : g_transformProgress.load();
   std::atomic<int> next{0};
-  RunOnWorkers(static_cast<unsigned>(njobs), [&] {
+  const unsigned workers = std::min(static_cast<unsigned>(njobs),
+                                    WorkerCount(std::numeric_limits<std::uint64_t>::max()));
+  RunOnWorkers(workers, [&] {
     SetLeftWorkStop(left);
     for (int i = next.fetch_add(1); i < njobs; i = next.fetch_add(1)) {
       if (left && left->load()) return;
@@ -154,14 +156,19 @@ void InitFftw() {
   });
 }
 
-// Threads for a transform of length a: two, or one for short transforms and
-// inside work already spread over the cores. Never more: FFTW plans a
-// transform for three or more threads with other factors for some lengths
-// (a = 1,000,000 among them), and the results would then depend on the
-// machine's cores; plans for one and for two threads give the same bits.
+// Threads a transform of length a is planned for: kPlanThreads for long
+// transforms whatever the machine, one for short ones. The plan alone fixes
+// the arithmetic (FFTW factors some lengths differently for other thread
+// counts: a = 1,000,000 among them), so the results never depend on the
+// machine; its jobs run on as many workers as there are (ParallelLoop), one
+// after another inside work already spread over the cores. Measured, a
+// 1,048,576-point run: on 15 cores 0.52 s against 0.80 s with plans for two
+// threads, on two cores 1.10 s against 1.14 s, on one 1.36 s against 1.33 s.
+constexpr unsigned kPlanThreads = 16;
 unsigned TransformThreads(std::size_t a) {
   if (!g_cache.threads) return 1;
-  return std::min(2u, WorkerCount(static_cast<std::uint64_t>(a)));
+  // Below about 16,384 values a transform takes well under a millisecond.
+  return static_cast<std::uint64_t>(a) < 16384 ? 1 : kPlanThreads;
 }
 
 std::size_t HalfLength(std::size_t a) { return a / 2 + 1; }
