@@ -99,7 +99,14 @@ bool SpectralSeriesValues(const TD1ArrT& funcTab, std::span<const TSpectralTerm>
   e.resize(n);
   FpClear();
   const bool ok = SpectralSeriesOf(g, s, scratch, kind);
-  for (std::size_t i = 0; i < n; ++i) e[i] = s[i] - funcTab[i].Y;
+  // Millions of points take a tenth of a second: a stop is heard between
+  // blocks.
+  constexpr std::size_t kCheckEvery = std::size_t{1} << 18;
+  for (std::size_t begin = 0; begin < n; begin += kCheckEvery) {
+    CheckTransformStop();
+    const std::size_t end = std::min(n, begin + kCheckEvery);
+    for (std::size_t i = begin; i < end; ++i) e[i] = s[i] - funcTab[i].Y;
+  }
   FpBarrier(s[0]);
   FpBarrier(e[0]);
   return !FlagsRaisedThenCleared() && ok;

@@ -563,4 +563,8 @@ TTransformProgress::TTransformProgress(const TProgress* progress)
 
 TTransformProgress::~TTransformProgress() { g_transformProgress.store(previous_); }
 
+void CheckTransformStop() {
+  if (const TProgress* progress = g_transformProgress.load()) progress->Check();
+}
+
 }  // namespace fa::dtf

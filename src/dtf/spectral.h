@@ -192,5 +192,8 @@ class TTransformProgress {
  private:
   const TProgress* previous_;
 };
+// Throws ECancelled when the progress the transforms follow (the innermost
+// TTransformProgress) was stopped: for long passes over their results.
+void CheckTransformStop();
 
 }  // namespace fa::dtf
