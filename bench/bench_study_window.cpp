@@ -22,23 +22,11 @@
 #include <vector>
 
 #include "base/dialogs.h"
-#include "journalview.h"
 #include "numtext/numtext.h"
-#include "unit1.h"
+#include "window_click.h"
 
 using namespace fa::base;
 using namespace fa::numtext;
-
-namespace {
-double Seconds(std::chrono::steady_clock::duration d) {
-  return std::chrono::duration<double>(d).count();
-}
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
-double Min(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
-}  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) {
@@ -60,13 +48,8 @@ int main(int argc, char** argv) {
     form.show();
     if (withStudy) form.Convergence1->trigger();
     QApplication::processEvents();
-    form.LBoxSelFunc->setCurrentRow(10);
-    form.EditNumP->setText(QString::fromStdString(points));
-    const auto t0 = std::chrono::steady_clock::now();
-    form.SpButCalcDTF->click();
-    form.MemoReport->repaint();
-    QApplication::processEvents();
-    const double shown = Seconds(std::chrono::steady_clock::now() - t0);
+    std::chrono::steady_clock::time_point t0;
+    const double shown = ClickSinRun(form, points, t0);
     (withStudy ? open : closed).push_back(shown);
     double done = 0;
     if (withStudy) {

@@ -24,22 +24,11 @@
 #include <vector>
 
 #include "base/dialogs.h"
-#include "journalview.h"
 #include "numtext/numtext.h"
-#include "unit1.h"
+#include "window_click.h"
 
 using namespace fa::base;
 using namespace fa::numtext;
-
-namespace {
-double Seconds(std::chrono::steady_clock::duration d) {
-  return std::chrono::duration<double>(d).count();
-}
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
-}  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) {
@@ -61,13 +50,8 @@ int main(int argc, char** argv) {
       TForm1 form(dialogs);
       form.show();
       QApplication::processEvents();
-      form.LBoxSelFunc->setCurrentRow(10);
-      form.EditNumP->setText(QString::fromStdString(points));
-      const auto t0 = std::chrono::steady_clock::now();
-      form.SpButCalcDTF->click();
-      form.MemoReport->repaint();
-      QApplication::processEvents();
-      window.push_back(Seconds(std::chrono::steady_clock::now() - t0));
+      std::chrono::steady_clock::time_point t0;
+      window.push_back(ClickSinRun(form, points, t0));
       if (!dialogs.log.empty()) {
         std::fprintf(stderr, "a box was shown: %s\n", dialogs.log.front().text.c_str());
         return 1;

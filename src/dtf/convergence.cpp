@@ -10,6 +10,7 @@
 #include "base/fp.h"
 #include "base/parallel.h"
 #include "dtf/seriespath.h"
+#include "dtf/studyparts.h"
 
 namespace fa::dtf {
 
@@ -123,10 +124,7 @@ std::vector<std::int32_t> ConvergenceOrders(std::int32_t nharm, std::size_t poin
 
 namespace {
 
-// Points summed together by the point-by-point orders; the statistics of the
-// blocks are merged in block order, so the result does not depend on the
-// number of threads.
-constexpr std::size_t kBlock = 64;
+constexpr std::size_t kBlock = kStudyBlock;
 
 // Statistics of the orders `directOrders` (ascending) summed point by point:
 // for every point the terms 0, 1, ... are added in SeriesAt's order, and after
@@ -170,15 +168,7 @@ std::vector<TErrorStats> DirectStudy(const TDTF03& dtf, const TD1ArrT& funcTab,
     for (std::size_t j = 0; j < k; ++j)
       perBlock[b * k + j].Add(std::span<const Extended>(&errors[j * kBlock], size));
   });
-  if (failure.Failed(blocks)) {
-    FpClear();
-    throw EFloatError(failure.Kind);
-  }
-
-  std::vector<TErrorStats> total(k);
-  for (std::size_t b = 0; b < blocks; ++b)
-    for (std::size_t j = 0; j < k; ++j) total[j].Merge(perBlock[b * k + j]);
-  return total;
+  return MergeBlockStats(perBlock, blocks, k, failure);
 }
 
 // Statistics of the orders `counts` (records summed, ascending) by one inverse
@@ -226,6 +216,36 @@ std::vector<TErrorStats> SpectralStudy(const TDTF03& dtf, const TD1ArrT& funcTab
 
 }  // namespace
 
+std::vector<TErrorStats> MergeBlockStats(const std::vector<TErrorStats>& perBlock,
+                                         std::size_t blocks, std::size_t orders,
+                                         const TFirstFailure& failure) {
+  if (failure.Failed(blocks)) {
+    FpClear();
+    throw EFloatError(failure.Kind);
+  }
+  std::vector<TErrorStats> total(orders);
+  for (std::size_t b = 0; b < blocks; ++b)
+    for (std::size_t j = 0; j < orders; ++j) total[j].Merge(perBlock[b * orders + j]);
+  return total;
+}
+
+std::vector<TConvergenceRow> StudyRows(const std::vector<std::int32_t>& orders,
+                                       const std::vector<bool>& isSpectral,
+                                       const std::vector<TErrorStats>& direct,
+                                       const std::vector<TErrorStats>& spectral,
+                                       const TD1ArrT& funcTab) {
+  Extended yMax = 0;
+  for (const TGraphPoint& p : funcTab) yMax = std::max(yMax, fabsl(p.Y));
+  std::vector<TConvergenceRow> rows(orders.size());
+  for (std::size_t i = 0, di = 0, si = 0; i < orders.size(); ++i) {
+    const TErrorStats& st = isSpectral[i] ? spectral[si++] : direct[di++];
+    CheckStatistics(st, yMax);
+    rows[i] = {orders[i], st.Max, st.Rms()};
+  }
+  FpClear();
+  return rows;
+}
+
 std::vector<TConvergenceRow> SeriesConvergence(TDTF03& dtf, const TD1ArrT& funcTab) {
   if (funcTab.empty()) return {};
   const std::size_t n = funcTab.size();
@@ -255,16 +275,7 @@ std::vector<TConvergenceRow> SeriesConvergence(TDTF03& dtf, const TD1ArrT& funcT
   }
   if (!spectral.empty()) s = SpectralStudy(dtf, funcTab, spectral);
 
-  Extended yMax = 0;
-  for (const TGraphPoint& p : funcTab) yMax = std::max(yMax, fabsl(p.Y));
-  std::vector<TConvergenceRow> rows(orders.size());
-  for (std::size_t i = 0, di = 0, si = 0; i < orders.size(); ++i) {
-    const TErrorStats& st = isSpectral[i] ? s[si++] : d[di++];
-    CheckStatistics(st, yMax);
-    rows[i] = {orders[i], st.Max, st.Rms()};
-  }
-  FpClear();
-  return rows;
+  return StudyRows(orders, isSpectral, d, s, funcTab);
 }
 
 void CheckStatistics(const TErrorStats& stats, Extended yMax) {

@@ -36,24 +36,7 @@ std::size_t SeriesRecordCount(const TDTF03& dtf, std::int32_t lastHarmonic) {
 }
 
 bool SpectralCountFits(const TDTF03& dtf, std::size_t points, std::size_t count) {
-  const TDTF03::TEvaluation path = dtf.Evaluation;
-  if (path == TDTF03::TEvaluation::Direct) return false;
-  if (count == 0 || count > dtf.Harm.size() || points < 2) return false;
-  if (path == TDTF03::TEvaluation::Auto && !TDTF03::SpectralPays(points, count)) return false;
-  if (dtf.HalfRange()) {
-    if (count - 1 >= points - 1) return false;  // harmonics from a on alias
-    // The sine transform has no constant term.
-    if (dtf.Extension == TDTF03::TExtension::Odd && dtf.Harm[0].Cn != 0) return false;
-  } else if (2 * (count - 1) >= points - 1) {
-    return false;  // harmonics up to a/2 and above alias
-  }
-  Extended ampSum = 0;
-  for (std::size_t i = 0; i < count; ++i) {
-    const THarmonic& r = dtf.Harm[i];
-    if (!std::isfinite(r.Cn) || !std::isfinite(r.Pn)) return false;
-    ampSum += fabsl(r.Cn);
-  }
-  return ampSum <= std::numeric_limits<Extended>::max() / 16;
+  return SpectralCountFits(dtf, points, count, [&dtf](std::size_t i) { return dtf.Harm[i].Cn; });
 }
 
 bool SpectralGridFits(const TD1ArrT& funcTab, const TDTF03& dtf) {

@@ -3,8 +3,10 @@
 // values for the same truncation.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <vector>
 
@@ -48,6 +50,31 @@ bool SpectralSeriesFits(const TD1ArrT& funcTab, const TDTF03& dtf, std::size_t c
 // setting, work, aliasing, amplitudes) and what depends on the points (grid,
 // interval, values); either may leave flags raised.
 bool SpectralCountFits(const TDTF03& dtf, std::size_t points, std::size_t count);
+// The same test for a series with the engine's phases and the amplitudes
+// amplitude(i) in place of its Cn (a weighted series).
+template <class Amplitude>
+bool SpectralCountFits(const TDTF03& dtf, std::size_t points, std::size_t count,
+                       const Amplitude& amplitude) {
+  const TDTF03::TEvaluation path = dtf.Evaluation;
+  if (path == TDTF03::TEvaluation::Direct) return false;
+  if (count == 0 || count > dtf.Harm.size() || points < 2) return false;
+  if (path == TDTF03::TEvaluation::Auto && !TDTF03::SpectralPays(points, count)) return false;
+  if (dtf.HalfRange()) {
+    if (count - 1 >= points - 1) return false;  // harmonics from a on alias
+    // The sine transform has no constant term.
+    if (dtf.Extension == TDTF03::TExtension::Odd && amplitude(0) != 0) return false;
+  } else if (2 * (count - 1) >= points - 1) {
+    return false;  // harmonics up to a/2 and above alias
+  }
+  Extended ampSum = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const Extended c = amplitude(i);
+    if (!std::isfinite(c) || !std::isfinite(dtf.Harm[i].Pn)) return false;
+    ampSum += fabsl(c);
+  }
+  return ampSum <= std::numeric_limits<Extended>::max() / 16;
+}
+
 bool SpectralGridFits(const TD1ArrT& funcTab, const TDTF03& dtf);
 
 // The series in two steps (see SpectralSeriesOf): the transform coefficients of

@@ -10,6 +10,7 @@
 #include "base/fp.h"
 #include "base/parallel.h"
 #include "dtf/seriespath.h"
+#include "dtf/studyparts.h"
 #include "dtf/spectral.h"
 
 namespace fa::dtf {
@@ -84,10 +85,7 @@ void SeriesAndError(TDTF03& dtf, const TD1ArrT& funcTab, TGraphArr& approxTab, T
 
 namespace {
 
-// Points summed together by the orders that go point by point; the
-// statistics of the blocks are merged in block order, so the result does not
-// depend on the number of threads.
-constexpr std::size_t kBlock = 64;
+constexpr std::size_t kBlock = kStudyBlock;
 
 // One order of the study: M and the records its series sums (harmonics
 // 0..Count - 1; its factors are those of Count - 1, as SeriesAndError weighs
@@ -107,31 +105,11 @@ Extended WeightedAmplitude(const TDTF03& dtf, TSummation method, std::size_t i, 
 }
 
 // SpectralCountFits for the weighted engine of SeriesAndError, whose table
-// holds the first `count` records with weighted amplitudes. Every factor
-// lies in [0, 1], and so does its rounded value, so a weighted amplitude is
-// finite exactly when the plain one is and never larger, and the sum of the
-// weighted amplitudes never exceeds the plain one: what fits unweighted fits
-// weighted. Only otherwise is the test made again on the weighted amplitudes.
+// holds the first `count` records with weighted amplitudes.
 bool WeightedCountFits(const TDTF03& dtf, TSummation method, std::size_t points,
                        std::size_t count) {
-  if (SpectralCountFits(dtf, points, count)) return true;
-  const TDTF03::TEvaluation path = dtf.Evaluation;
-  if (path == TDTF03::TEvaluation::Direct) return false;
-  if (count == 0 || count > dtf.Harm.size() || points < 2) return false;
-  if (path == TDTF03::TEvaluation::Auto && !TDTF03::SpectralPays(points, count)) return false;
-  if (dtf.HalfRange()) {
-    if (count - 1 >= points - 1) return false;
-    if (dtf.Extension == TDTF03::TExtension::Odd && dtf.Harm[0].Cn != 0) return false;
-  } else if (2 * (count - 1) >= points - 1) {
-    return false;
-  }
-  Extended ampSum = 0;
-  for (std::size_t i = 0; i < count; ++i) {
-    const Extended c = WeightedAmplitude(dtf, method, i, count);
-    if (!std::isfinite(c) || !std::isfinite(dtf.Harm[i].Pn)) return false;
-    ampSum += fabsl(c);
-  }
-  return ampSum <= std::numeric_limits<Extended>::max() / 16;
+  return SpectralCountFits(dtf, points, count,
+                           [&](std::size_t i) { return WeightedAmplitude(dtf, method, i, count); });
 }
 
 // The weighted series of `count` records at x, with the amplitudes amp and
@@ -198,15 +176,7 @@ std::vector<TErrorStats> WeightedDirectStudy(const TDTF03& dtf, const TD1ArrT& f
     for (std::size_t j = 0; j < k; ++j)
       perBlock[b * k + j].Add(std::span<const Extended>(&errors[j * kBlock], size));
   });
-  if (failure.Failed(blocks)) {
-    FpClear();
-    throw EFloatError(failure.Kind);
-  }
-
-  std::vector<TErrorStats> total(k);
-  for (std::size_t b = 0; b < blocks; ++b)
-    for (std::size_t j = 0; j < k; ++j) total[j].Merge(perBlock[b * k + j]);
-  return total;
+  return MergeBlockStats(perBlock, blocks, k, failure);
 }
 
 // Statistics of the orders that go by transform, one order at a time per
@@ -286,16 +256,7 @@ std::vector<TConvergenceRow> SeriesConvergence(TDTF03& dtf, const TD1ArrT& funcT
   if (!direct.empty()) d = WeightedDirectStudy(dtf, funcTab, method, direct);
   if (!spectral.empty()) s = WeightedSpectralStudy(dtf, funcTab, method, spectral);
 
-  Extended yMax = 0;
-  for (const TGraphPoint& p : funcTab) yMax = std::max(yMax, fabsl(p.Y));
-  std::vector<TConvergenceRow> rows(orders.size());
-  for (std::size_t i = 0, di = 0, si = 0; i < orders.size(); ++i) {
-    const TErrorStats& st = isSpectral[i] ? s[si++] : d[di++];
-    CheckStatistics(st, yMax);
-    rows[i] = {orders[i], st.Max, st.Rms()};
-  }
-  FpClear();
-  return rows;
+  return StudyRows(orders, isSpectral, d, s, funcTab);
 }
 
 std::uint64_t ConvergenceMemoryEstimate(std::size_t points, std::int32_t nharm, unsigned threads,

@@ -2,18 +2,44 @@
 // fixture that puts the engine's program-wide settings back after each test.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <functional>
 #include <vector>
 
 #include "common/dialog_fixture.h"
 #include "base/types.h"
 #include "dtf/dtf03.h"
+#include "dtf/convergence.h"
 #include "base/parallel.h"
 
 using namespace fa::base;
 using namespace fa::dtf;
 
 constexpr Extended kPi = 3.14159265358979323846264338327950288L;
+
+inline bool SameBits(Extended a, Extended b) { return std::memcmp(&a, &b, 10) == 0; }
+
+// Whether a study's row holds the statistics of the errors of the series it
+// stands for: Emax bit for bit, Erms to rounding.
+inline ::testing::AssertionResult RowIsOfErrors(const TConvergenceRow& r, const TGraphArr& error) {
+  Extended eMax = 0, sq = 0;
+  for (const TGraphPoint& e : error) {
+    eMax = std::max(eMax, fabsl(e.Y));
+    sq += e.Y * e.Y;
+  }
+  const Extended rms = sqrtl(sq / static_cast<Extended>(error.size()));
+  if (!SameBits(r.EMax, eMax))
+    return ::testing::AssertionFailure()
+           << "M " << r.M << ": Emax " << double(r.EMax) << " vs " << double(eMax);
+  if (!(std::fabs(double(r.ERms) - double(rms)) <= 1e-17 + 1e-15 * double(rms)))
+    return ::testing::AssertionFailure()
+           << "M " << r.M << ": Erms " << double(r.ERms) << " vs " << double(rms);
+  return ::testing::AssertionSuccess();
+}
 
 struct TGrid {
   std::vector<Extended> y;  // the values, as the engine takes them

@@ -23,8 +23,6 @@ namespace {
 
 using Path = TDTF03::TEvaluation;
 
-bool SameBits(Extended a, Extended b) { return std::memcmp(&a, &b, 10) == 0; }
-
 // A function whose periodic extension jumps (amplitudes ~1/n) and a smooth
 // periodic one (amplitudes falling geometrically).
 Extended Ramp(Extended x) { return x; }
@@ -91,15 +89,7 @@ void ExpectRowsMatchTruncations(TDTF03& dtf, const TD1ArrT& points,
   for (const TConvergenceRow& r : rows) {
     TGraphArr approx, error;
     SeriesAndError(dtf, points, approx, error, r.M);
-    Extended eMax = 0, sq = 0;
-    for (const TGraphPoint& e : error) {
-      eMax = std::max(eMax, fabsl(e.Y));
-      sq += e.Y * e.Y;
-    }
-    const Extended rms = sqrtl(sq / static_cast<Extended>(points.size()));
-    EXPECT_TRUE(SameBits(r.EMax, eMax))
-        << "M " << r.M << ": " << double(r.EMax) << " vs " << double(eMax);
-    EXPECT_NEAR(double(r.ERms), double(rms), 1e-17 + 1e-15 * double(rms)) << "M " << r.M;
+    EXPECT_TRUE(RowIsOfErrors(r, error));
   }
 }
 

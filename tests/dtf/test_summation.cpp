@@ -141,8 +141,6 @@ TEST_F(Summation, PartialIsThePlainSeriesAndTheTableStays) {
   }
 }
 
-bool SameBits(Extended a, Extended b) { return std::memcmp(&a, &b, 10) == 0; }
-
 Extended Smooth(Extended x) { return expl(cosl(x)); }
 Extended Ramp(Extended x) { return x; }
 
@@ -186,15 +184,7 @@ TEST_F(Summation, StudyRowsAreTheWeightedSeriesOfEachOrder) {
     for (const TConvergenceRow& r : rows) {
       TGraphArr approx, error;
       SeriesAndError(dtf, grid.points, approx, error, r.M, c.method);
-      Extended eMax = 0, sq = 0;
-      for (const TGraphPoint& e : error) {
-        eMax = std::max(eMax, fabsl(e.Y));
-        sq += e.Y * e.Y;
-      }
-      const Extended rms = sqrtl(sq / static_cast<Extended>(error.size()));
-      ASSERT_TRUE(SameBits(r.EMax, eMax))
-          << "M " << r.M << ": " << double(r.EMax) << " vs " << double(eMax);
-      ASSERT_NEAR(double(r.ERms), double(rms), 1e-17 + 1e-15 * double(rms)) << "M " << r.M;
+      ASSERT_TRUE(RowIsOfErrors(r, error));
       sawM64 = sawM64 || r.M == 64;
     }
     if (c.points == 4097) {
