@@ -8,9 +8,11 @@
 //   h0: source (entry, formula, table) and the decimal separator
 //   h1: catalogue entry (0..29)
 //   h2 h3: point count 0..640 (the spectral path starts above 512 points)
-//   h4: method, coefficient style, report style (each 0, 1 or none) and degrees
+//   h4: method, coefficient style, report style (each 0, 1 or none), degrees
+//       and the decay estimates
 //   h5: path (auto, direct, spectral), truncation order given, a second run,
-//       extension (periodic, even, odd)
+//       extension (periodic, even, odd), summation (partial, Fejér, Lanczos,
+//       Hann; with a truncation order only)
 //   h6 h7: point count of the second run, on the same state as the first
 // A missing text is the window's shipped one (the harmonic count: none).
 //
@@ -132,7 +134,8 @@ struct TFuzzInput {
   int entry = 0;
   int points = 0, points2 = 0;
   int method = 0, coeff = 0, report = 0;
-  bool degrees = false, truncate = false, again = false;
+  bool degrees = false, truncate = false, again = false, decay = false;
+  TSummation summation = TSummation::Partial;
   TDTF03::TEvaluation path = TDTF03::TEvaluation::Auto;
   TDTF03::TExtension extension = TDTF03::TExtension::Periodic;
   std::vector<std::string> texts;  // Xb, Xe, Parm, M as given
@@ -153,12 +156,16 @@ TFuzzInput Decode(const std::uint8_t* data, std::size_t size) {
   in.coeff = kChoices[(data[4] / 3) % 3];
   in.report = kChoices[(data[4] / 9) % 3];
   in.degrees = (data[4] / 27) % 2 != 0;
+  in.decay = (data[4] / 54) % 2 != 0;
   in.path = kPaths[data[5] % 3];
   in.truncate = (data[5] / 3) % 2 != 0;
   in.again = (data[5] / 6) % 2 != 0;
   static constexpr TDTF03::TExtension kExtensions[] = {
       TDTF03::TExtension::Periodic, TDTF03::TExtension::Even, TDTF03::TExtension::Odd};
   in.extension = kExtensions[(data[5] / 12) % 3];
+  static constexpr TSummation kSummations[] = {TSummation::Partial, TSummation::Fejer,
+                                               TSummation::Lanczos, TSummation::Hann};
+  if (in.truncate) in.summation = kSummations[(data[5] / 36) % 4];
   in.points2 = (data[6] | data[7] << 8) % 641;
   std::string_view rest(reinterpret_cast<const char*>(data + 8), size - 8);
   while (in.texts.size() < 4) {
@@ -186,6 +193,7 @@ void RunOnce(TAppState& s, const TFuzzInput& in, int points, IEdit& editXB, IEdi
   if (in.truncate) run.Harmonics = &editHarmonics;
   run.Evaluation = in.path;
   run.Extension = in.extension;
+  run.Summation = in.summation;
 
   TCheckedJournal journal;
   const int before = dialogs.shown;
@@ -227,6 +235,18 @@ void RunOnce(TAppState& s, const TFuzzInput& in, int points, IEdit& editXB, IEdi
         Extended emax = 0;
         for (const TGraphPoint& p : s.ErrorTab) emax = std::max(emax, std::fabs(p.Y));
         if (rows.back().EMax != emax) std::abort();
+      }
+      if (in.decay) {
+        for (const std::string& line : DecayLines(AmplitudeDecay(*s.Dtf), ErrorDecay(rows)))
+          if (ShowsNan(line) || !ValidUtf8(line)) std::abort();
+      }
+      // The study of the summation method in use, as the batch tool makes it.
+      if (in.summation != TSummation::Partial) {
+        const std::vector<TConvergenceRow> summed =
+            StudyConvergence(s, s.SeriesReady, nullptr, in.summation);
+        if (summed.size() != rows.size()) std::abort();
+        for (const TConvergenceRow& r : summed)
+          if (std::isnan(r.EMax) || std::isnan(r.ERms) || r.EMax < 0 || r.ERms < 0) std::abort();
       }
     } else if (!rows.empty()) {
       std::abort();
