@@ -333,7 +333,6 @@ TEST(DataTable, ARunsOwnNarrowGridsAwayFromZeroAreEven) {
   }
 }
 
-
 // The step check far from 0, where 10^-9 of a short step is below one unit u of
 // X's last bit: a step may differ from the mean step h = (X_last - X_first)/(N - 1)
 // by 10^-9 h + (2^-60 + 2*10^-20) max|X|, that is 8.18 u at max|X| = 2^e and
@@ -367,8 +366,8 @@ TEST(DataTable, StepToleranceFarFromZeroToTheUnit) {
   };
   for (const auto& c : cases) {
     const Extended u = std::ldexp(1.0L, c.e - 63);
-    const Extended first = c.lead > 0 ? std::ldexp(c.lead, c.e)
-                                      : -std::ldexp(-c.lead, c.e) - c.units * u * (c.n - 1);
+    const Extended first =
+        c.lead > 0 ? std::ldexp(c.lead, c.e) : -std::ldexp(-c.lead, c.e) - c.units * u * (c.n - 1);
     auto file = [&](int k) {
       std::string bytes;
       for (int i = 0; i < c.n; ++i) {
