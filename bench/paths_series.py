@@ -28,14 +28,16 @@ a series difference far above the rounding of the sum comes from there.
 1025 and 2234 points, trapezoids and Simpson: 180 cases.
 --set halfrange: X on [0, 1], Exp(X) on [-1, 2], Sin(3X) + X^2 on
 [0.5, 7.25] and X^2 on [1000, 1001], --extension even and odd, both methods,
-1000, 1001 and 4097 points: 96 cases.
+1000, 1001 and 4097 points: 48 cases.
 
 Prints one line per case, then the number of cases, how many have a series
 difference above T (default 7.6e-17 of max|y|), and the largest differences
-with their cases. Exit status 1 when some x or y differ between the paths.
+with their cases ("ends": the series in the first and the last hundredth of
+the points, at least 3 at each end; "inside": the others). Exit status 1 when some x or y differ between the paths.
 """
 import argparse
 import os
+import shlex
 import subprocess
 import sys
 import tempfile
@@ -83,6 +85,18 @@ def compare(batch, spec, tmp):
             if diff > worst:
                 worst, at = diff, i
         res[name] = (worst / ymax, at, rd[at][1])
+    # The series next to the ends of the interval (the first and the last
+    # hundredth of the points, at least 3), where an odd extension jumps, and
+    # inside.
+    edge = max(3, len(rd) // 100)
+    ends, inside = Decimal(0), Decimal(0)
+    for i, (a, b) in enumerate(zip(rd, rs)):
+        diff = abs(dec(a[3]) - dec(b[3]))
+        if i < edge or i >= len(rd) - edge:
+            ends = max(ends, diff)
+        else:
+            inside = max(inside, diff)
+    res["ends"], res["inside"] = ends / ymax, inside / ymax
     cd, cs = read_csv(d + "-coefficients.csv"), read_csv(s + "-coefficients.csv")
     assert len(cd) == len(cs)
     coeff = Decimal(0)
@@ -124,14 +138,7 @@ def cases(args):
 
 
 def label(spec):
-    out, i = [], 0
-    while i < len(spec):
-        if spec[i] in ("--function", "--formula", "--points", "--method", "--extension"):
-            out.append(spec[i + 1])
-        elif spec[i] == "--xb":
-            out.append(f"[{spec[i + 1]}, {spec[i + 3]}]")
-        i += 2
-    return " ".join(out)
+    return shlex.join(spec)
 
 
 def main():
@@ -143,7 +150,7 @@ def main():
     ap.add_argument("--threshold", type=float, default=7.6e-17)
     args = ap.parse_args()
     count, above, bad = 0, 0, 0
-    worst = {}
+    worst, groups = {}, {}
     with tempfile.TemporaryDirectory() as tmp:
         for tries in cases(args):
             for spec in tries:
@@ -162,22 +169,32 @@ def main():
                 above += 1
             print(f"{label(spec)}: max|y| {float(r['ymax']):.3g}"
                   f"  series {float(r['series'][0]):.2g} at i = {r['series'][1]} of"
-                  f" {r['points']} (x = {r['series'][2]})"
+                  f" {r['points']} (x = {r['series'][2]}; ends {float(r['ends']):.2g},"
+                  f" inside {float(r['inside']):.2g})"
                   f"  error {float(r['error'][0]):.2g}"
                   f"  a,b,c {float(r['coeff']):.2g}  phase {float(r['phase']):.2g} rad"
                   f"  phase term {float(r['phase_term']):.2g}", flush=True)
-            for key in ("series", "error", "coeff", "phase", "phase_term"):
+            group = label(spec[:spec.index("--points")])
+            g = groups.setdefault(group, [Decimal(0)] * 3)
+            for n, key in enumerate(("series", "ends", "inside")):
+                v = r[key][0] if isinstance(r[key], tuple) else r[key]
+                g[n] = max(g[n], v)
+            for key in ("series", "ends", "inside", "error", "coeff", "phase", "phase_term"):
                 v = r[key][0] if isinstance(r[key], tuple) else r[key]
                 if key not in worst or v > worst[key][0]:
                     worst[key] = (v, label(spec), r)
     print(f"{count} cases; series difference above {args.threshold:g} of max|y| in {above}")
     for key, (v, lab, r) in worst.items():
         unit = "rad" if key == "phase" else "of max|y|"
+        key = {"ends": "series (ends)", "inside": "series (inside)"}.get(key, key)
         extra = ""
         if key == "series":
             extra = (f" at i = {r['series'][1]} of {r['points']}; phase term there"
                      f" {float(r['phase_term']):.2g}")
         print(f"largest {key} difference: {float(v):.2g} {unit} ({lab}){extra}")
+    for group, (v, ends, inside) in groups.items():
+        print(f"{group}: largest series difference {float(v):.2g} of max|y|"
+              f" (ends {float(ends):.2g}, inside {float(inside):.2g})")
     return 1 if bad else 0
 
 
