@@ -39,7 +39,7 @@ std::string FloatToShortest(Extended value);
 // separator in use or the locale: the fewest significant digits (at most 21)
 // that read back (ReadDecimal, or any correctly rounding reader) as exactly
 // value, of those the nearest to it (on a tie the one ending in an even
-// digit); '.' as the radix; positional from 1e-7 up to 1e21, else with an
+// digit); '.' as the radix; positional from 1e-6 up to 1e21, else with an
 // exponent ("1.5e-9", "6.02e+23"); "-0" for a negative zero; "inf", "-inf"
 // and "nan" for the values the journal shows as INF, -INF and NAN.
 void AppendRoundTrip(std::string& out, Extended value);

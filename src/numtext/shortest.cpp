@@ -360,7 +360,7 @@ void AppendRoundTrip(std::string& out, Extended value) {
   if (biased == 0 || !ShortestExact(m, biased - 16383 - 63, lowerCloser, s))
     ShortestLibrary(std::fabs(value), s);
 
-  // Positional from 1e-7 up to 1e21 (as JavaScript writes numbers), else
+  // Positional from 1e-6 up to 1e21 (as JavaScript writes numbers), else
   // with an exponent: "1.25e-9", "6.02e+23".
   const int x = s.exp10;
   char buf[64];

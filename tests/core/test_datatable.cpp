@@ -333,4 +333,62 @@ TEST(DataTable, ARunsOwnNarrowGridsAwayFromZeroAreEven) {
   }
 }
 
+// The step check far from 0, where 10^-9 of a short step is below one unit u of
+// X's last bit: a step may differ from the mean step h = (X_last - X_first)/(N - 1)
+// by 10^-9 h + (2^-60 + 2*10^-20) max|X|, that is 8.18 u at max|X| = 2^e and
+// 12.28 u at 1.5 * 2^e. Each case gives the most units that pass; one more is
+// refused. An inner X moved by k units puts its two steps k units off h; a
+// step made k units longer (every X after it moved) moves h with it, by
+// k/(N - 1), so that step is k (N - 2)/(N - 1) units off h.
+TEST(DataTable, StepToleranceFarFromZeroToTheUnit) {
+  SeparatorScope sep(',');
+  enum class Move { InnerX, OneStep };
+  const struct {
+    Extended lead;  // X_first = lead * 2^e (negative: the grid runs up to -lead * 2^e)
+    int e;
+    int n;
+    Extended units;  // the step in units of X's last bit
+    Move move;
+    int most;  // units that still pass
+  } cases[] = {
+      {1.0L, 40, 11, 1000, Move::InnerX, 8},
+      {1.5L, 40, 11, 1000, Move::InnerX, 12},
+      {1.875L, 40, 11, 1000, Move::InnerX, 15},
+      // 2^-60 alone would give 12.875 units here, 2*10^-20 more give 13.17.
+      {1.609375L, 40, 11, 1000, Move::InnerX, 13},
+      {1.5L, 62, 11, 1000, Move::InnerX, 12},
+      {1.5L, 4000, 11, 1000, Move::InnerX, 12},
+      {-1.5L, 100, 11, 1000, Move::InnerX, 12},
+      // 10^-9 of a step of 2^33 units adds its 8.59 units.
+      {1.5L, 40, 11, 0x1p33L, Move::InnerX, 20},
+      {1.5L, 40, 11, 1000, Move::OneStep, 13},
+      {1.5L, 40, 3, 1000, Move::OneStep, 24},
+  };
+  for (const auto& c : cases) {
+    const Extended u = std::ldexp(1.0L, c.e - 63);
+    const Extended first =
+        c.lead > 0 ? std::ldexp(c.lead, c.e) : -std::ldexp(-c.lead, c.e) - c.units * u * (c.n - 1);
+    auto file = [&](int k) {
+      std::string bytes;
+      for (int i = 0; i < c.n; ++i) {
+        Extended x = first + c.units * u * i;
+        if (c.move == Move::InnerX ? i == c.n / 2 : i >= c.n / 2) x += k * u;
+        bytes += Digits21(x) + "\t" + std::to_string(i) + "\n";
+      }
+      return bytes;
+    };
+    SCOPED_TRACE(Digits21(first) + ", " + std::to_string(c.n) + " points, " +
+                 (c.move == Move::InnerX ? "inner X" : "one step") + " moved by " +
+                 std::to_string(c.most) + " units");
+    TDataTable t;
+    std::string message;
+    EXPECT_TRUE(ParseDataTable(file(c.most), "far.txt", t, message, NoLimit)) << message;
+    EXPECT_FALSE(ParseDataTable(file(c.most + 1), "far.txt", t, message, NoLimit));
+    EXPECT_EQ(message.substr(message.find(':')), ": шаг по X не постоянен");
+    // Moved the other way the same units pass.
+    EXPECT_TRUE(ParseDataTable(file(-c.most), "far.txt", t, message, NoLimit)) << message;
+    EXPECT_FALSE(ParseDataTable(file(-c.most - 1), "far.txt", t, message, NoLimit));
+  }
+}
+
 }  // namespace

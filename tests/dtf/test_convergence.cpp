@@ -33,6 +33,7 @@ class Convergence : public EngineTest {
   // Coefficients of f on n points of [xb, xe] by trapezoids.
   TGrid Compute(Extended xb, Extended xe, int n, Extended (*f)(Extended), Path path) {
     TDTF03::SetEvaluation(path);
+    dtf.Evaluation = path;  // the fixture's engine already exists
     grid = Tabulate(xb, xe, n, f);
     dtf.SetInterval(xb, xe);
     dtf.CalcCoefficients(grid.y);
@@ -152,6 +153,7 @@ TEST_F(Convergence, EmptyTableAndEmptyPoints) {
 
 TEST_F(Convergence, OverflowingErrorIsAFloatingPointFailure) {
   TDTF03::SetEvaluation(Path::Direct);
+  dtf.Evaluation = Path::Direct;
   dtf.SetXE(1);
   dtf.Harm.resize(2, THarmonic{});
   dtf.Harm[0].Cn = 1e4932L;  // the mean, negative: P0 = 3 pi / 2

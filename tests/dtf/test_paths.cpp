@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -77,7 +78,7 @@ class Paths : public EngineTest {
     Outcome o;
     try {
       e.CalcCoefficients(t.y);
-      TDTF03::SetEvaluation(seriesPath.value_or(path));
+      e.Evaluation = seriesPath.value_or(path);  // the engine's own, not the default
       BuildApproximation(t.points, &e, o.approx, o.error);
     } catch (const EFloatError& ex) {
       o.failure = ex.what();
@@ -115,6 +116,7 @@ TEST_F(Paths, SpectralAgreesWithDirectOnEveryField) {
       {"constant", [](Extended) { return 2.5L; }, 0, 3, 1001},
       {"constant", [](Extended) { return 2.5L; }, 0, 3, 1000},
   };
+  Extended largestSeries = 0;  // over the cases, relative to max|y|
   for (const Case& c : cases) {
     const TGrid t = Tabulate(c.xb, c.xe, c.n, c.f);
     const Extended scale = MaxAbs(t.y);
@@ -162,8 +164,12 @@ TEST_F(Paths, SpectralAgreesWithDirectOnEveryField) {
         ASSERT_EQ(ds.error[i].Y, ds.approx[i].Y - t.points[i].Y);
       }
       EXPECT_LE(worstSeries / scale, kTolerance);
+      largestSeries = std::max(largestSeries, worstSeries / scale);
     }
   }
+  // The figure the README quotes for one table by either path.
+  std::printf("the series of one harmonic table by either path: within %.2Lg of max|y|\n",
+              largestSeries);
 }
 
 TEST_F(Paths, AutoKeepsSmallRunsDirectAndTakesTheSpectralPathAboveTheLimit) {
@@ -193,7 +199,7 @@ TEST_F(Paths, SeriesOffTheEngineGridIsEvaluatedPointByPoint) {
   e.SetXB(-1);
   e.CalcCoefficients(t.y);
   const auto build = [&](Path path, const TD1ArrT& points) {
-    TDTF03::SetEvaluation(path);
+    e.Evaluation = path;
     TGraphArr a, err;
     BuildApproximation(points, &e, a, err);
     return std::make_pair(a, err);
@@ -331,7 +337,7 @@ TEST_F(Paths, SeriesFailureComesOutAtTheSamePoint) {
   e.Harm[0].Cn = 1e4932L;
   t.points[150].Y = -1e4932L;
   const auto build = [&](Path path) {
-    TDTF03::SetEvaluation(path);
+    e.Evaluation = path;
     TGraphArr a(1201), err(1201);
     for (auto& p : a) p = {-1, -1};
     for (auto& p : err) p = {-1, -1};

@@ -177,6 +177,7 @@ TEST_F(Series, BuildLeavesTheArraysAPanelHoldsIntact) {
 
 TEST_F(Series, BuildGivesTheSameBitsOnAnyNumberOfThreads) {
   TDTF03::SetEvaluation(TDTF03::TEvaluation::Direct);  // the threaded point-by-point sums
+  dtf.Evaluation = TDTF03::TEvaluation::Direct;        // the fixture's engine already exists
   const TD1ArrT t = TabulatePoints(-2, 5, 1001, [](Extended x) { return expl(-x * x) + x; });
   Run(-2, 5, t, 1);
   const auto build = [&](unsigned threads) {

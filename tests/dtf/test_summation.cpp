@@ -57,6 +57,7 @@ class Summation : public EngineTest {
  protected:
   void Compute(Path path) {
     TDTF03::SetEvaluation(path);
+    dtf.Evaluation = path;  // the fixture's engine already exists
     grid = Tabulate(-kPi, kPi, 4097, SquareWave);
     dtf.SetInterval(-kPi, kPi);
     dtf.CalcCoefficients(grid.y);
@@ -173,6 +174,7 @@ TEST_F(Summation, StudyRowsAreTheWeightedSeriesOfEachOrder) {
     SCOPED_TRACE(std::string(SummationName(c.method)) + " " + std::to_string(c.points) + " " +
                  std::to_string(static_cast<int>(c.extension)));
     TDTF03::SetEvaluation(c.path);
+    dtf.Evaluation = c.path;
     grid = Tabulate(-kPi, kPi, c.points, c.f);
     dtf.Extension = c.extension;
     dtf.SetInterval(-kPi, kPi);
@@ -207,6 +209,7 @@ TEST_F(Summation, PartialStudyIsThePlainStudyAndThreadsChangeNothing) {
   for (const int points : {257, 4097}) {
     SCOPED_TRACE(points);
     TDTF03::SetEvaluation(Path::Auto);
+    dtf.Evaluation = Path::Auto;
     grid = Tabulate(-kPi, kPi, points, SquareWave);
     dtf.SetInterval(-kPi, kPi);
     dtf.CalcCoefficients(grid.y);

@@ -180,7 +180,8 @@ TEST(RoundTripText, ChosenValues) {
       {1e20L, "100000000000000000000"},  // positional up to 1e21
       {1e21L, "1e+21"},
       {123456789012345678901.0L, "123456789012345678904"},
-      {1e-6L, "0.000001"},
+      {1e-6L, "0.000001"},  // positional from 1e-6
+      {9.99e-7L, "9.99e-7"},
       {1e-7L, "1e-7"},
       {2.5e-300L, "2.5e-300"},
       {std::numeric_limits<Extended>::max(), "1.189731495357231765e+4932"},
@@ -192,6 +193,10 @@ TEST(RoundTripText, ChosenValues) {
       {-std::numeric_limits<Extended>::quiet_NaN(), "nan"},
   };
   for (const auto& c : cases) EXPECT_EQ(RoundTripText(c.value), c.text);
+  // The form follows the shortest digits: the reals next to 1e-6 and 1e21.
+  EXPECT_EQ(RoundTripText(std::nextafter(1e-6L, 0.0L)), "9.999999999999999999e-7");
+  EXPECT_EQ(RoundTripText(std::nextafter(1e-6L, 1.0L)), "0.0000010000000000000000001");
+  EXPECT_EQ(RoundTripText(std::nextafter(1e21L, 0.0L)), "999999999999999999940");
   // 2^64 - 1 needs every one of its 20 digits, the second value after 0.1 all 21
   // the format allows.
   EXPECT_EQ(RoundTripText(18446744073709551615.0L), "18446744073709551615");
