@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -159,11 +160,17 @@ TEST(BatchStreams, FailedStandardOutputPutsNoFileInPlaceAtAnySize) {
 }
 
 // Names that name no file: refused as bad usage before the run, whatever the
-// option; nothing is written, no name is made up (/dev/full.csv, sub/.csv).
+// option; nothing is written and no name is made up (full.csv beside a link
+// to /dev/full, sub/.csv). The devices are reached through links and a FIFO
+// in the scratch folder, so that what a refusal would have made up lands there.
 TEST(BatchStreams, NamesThatAreNoFileNamesAreUsage) {
   ScratchDir dir;
-  fs::create_directory(dir / "sub");
-  const std::string sub = dir / "sub";
+  const std::string sub = dir / "sub", full = dir / "full", null = dir / "null",
+                    fifo = dir / "fifo";
+  fs::create_directory(sub);
+  fs::create_symlink("/dev/full", full);
+  fs::create_symlink("/dev/null", null);
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   std::vector<std::vector<std::string>> cases;
   for (const char* opt : {"--journal", "--harvex", "--lumivar", "--convergence",
                           "--convergence-csv", "--csv", "--graph-function", "--graph-approx",
@@ -172,9 +179,10 @@ TEST(BatchStreams, NamesThatAreNoFileNamesAreUsage) {
       cases.push_back({opt, name});
   }
   for (const char* opt : {"--csv", "--graph-function", "--graph-spectrum"})
-    for (const char* name : {"/dev/full", "/dev/null"}) cases.push_back({opt, name});
+    for (const std::string& name : {full, null, fifo, std::string("/dev/full")})
+      cases.push_back({opt, name});
   for (const std::string& name :
-       {sub + "/.csv", sub + "/.CSV", std::string(".csv"), std::string("/dev/full.csv")})
+       {sub + "/.csv", sub + "/.CSV", std::string(".csv"), full + ".csv", fifo + ".csv"})
     cases.push_back({"--csv", name});
   for (const auto& c : cases) {
     SCOPED_TRACE(c[0] + " \"" + c[1] + "\"");
@@ -183,32 +191,34 @@ TEST(BatchStreams, NamesThatAreNoFileNamesAreUsage) {
     EXPECT_EQ(r.out, "");
     EXPECT_NE(r.err.find("usage: fourier-batch run"), std::string::npos);
   }
-  EXPECT_EQ(dir.EntryCount(), 1u);
+  EXPECT_EQ(dir.EntryCount(), 4u);
   EXPECT_EQ(fs::directory_iterator(sub), fs::directory_iterator());
-  for (const char* made : {"/dev/full.csv", "/dev/full-coefficients.csv", "/dev/full.jpg",
-                           "/dev/null.csv", "/dev/null.jpg"})
-    EXPECT_FALSE(fs::exists(made)) << made;
 }
 
-// A device or a pipe named by an option that writes one file of that very
-// name is written as a stream: its write error is said (exit 1), nothing is
-// made beside it.
+// A device named by an option that writes one file of that very name is
+// written as a stream: its write error is said (exit 1), and nothing is made
+// beside it (no temporary file, no name with an ending).
 TEST(BatchStreams, DevicesOfTheSingleFileOptionsAreWrittenAsStreams) {
+  ScratchDir dir;
+  const std::string full = dir / "full", null = dir / "null";
+  fs::create_symlink("/dev/full", full);
+  fs::create_symlink("/dev/null", null);
   for (const char* opt :
        {"--journal", "--harvex", "--lumivar", "--convergence", "--convergence-csv"}) {
     SCOPED_TRACE(opt);
-    const auto full = RunTool({"run", "--function", "10", opt, "/dev/full"});
-    EXPECT_EQ(full.rc, 1);
-    EXPECT_NE(full.err.find("/dev/full"), std::string::npos) << full.err;
-    const auto null = RunTool({"run", "--function", "10", opt, "/dev/null"});
-    EXPECT_EQ(null.rc, 0) << null.err;
-    EXPECT_EQ(null.err, "");
+    const auto onFull = RunTool({"run", "--function", "10", opt, full});
+    EXPECT_EQ(onFull.rc, 1);
+    EXPECT_TRUE(onFull.err.starts_with("[error] ")) << onFull.err;
+    EXPECT_NE(onFull.err.find("\\n" + full), std::string::npos) << onFull.err;
+    const auto onNull = RunTool({"run", "--function", "10", opt, null});
+    EXPECT_EQ(onNull.rc, 0) << onNull.err;
+    EXPECT_EQ(onNull.err, "");
+    EXPECT_EQ(dir.EntryCount(), 2u);
   }
   const auto out =
       RunTool({"run", "--function", "10", "--report", "none", "--convergence-csv", "/dev/stdout"});
   EXPECT_EQ(out.rc, 0);
   EXPECT_NE(out.out.find("M,emax,erms\n"), std::string::npos);
-  for (const char* made : {"/dev/full.txt", "/dev/null.txt"}) EXPECT_FALSE(fs::exists(made));
 }
 
 }  // namespace
