@@ -122,6 +122,21 @@ TEST(BatchStreams, ClosedStandardStreamsNeverReachTheRunsFiles) {
   }
 }
 
+// The box of a run that fails after its journal file was begun goes to a
+// closed standard error: lost, never into the journal file.
+TEST(BatchStreams, BoxOnAClosedStandardErrorStaysOutOfTheJournalFile) {
+  ScratchDir dir;
+  // ArcSec is +inf at 0: the run fails after the function table.
+  const auto r = RunClosed(2, dir.path(),
+                           {"run", "--function", "19", "--xb", "-3", "--xe", "3", "--points", "7",
+                            "--journal", "j.txt"});
+  EXPECT_EQ(r.rc, 1);
+  EXPECT_EQ(r.err, "");
+  const std::string journal = ReadBytes(dir / "j.txt");
+  EXPECT_EQ(std::count(journal.begin(), journal.end(), '\n'), 5 + 7);
+  EXPECT_EQ(journal.find("[error]"), std::string::npos) << journal;
+}
+
 // Runs a bash command line; gives its exit status.
 int Bash(const std::string& line) {
   const int status = std::system(("bash -c " + ShellQuote(line)).c_str());
