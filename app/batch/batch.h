@@ -42,6 +42,10 @@ struct EStdoutFailed {};
 int StdoutError();
 // Writes to standard output; throws EStdoutFailed when that has failed.
 void WriteStdout(std::string_view text);
+// Hands what standard output holds to the system and checks it; throws
+// EStdoutFailed when that has failed. Called before any file of the run is
+// put in place: a run whose output is lost leaves the files as they were.
+void FlushStdout();
 
 int BatchFunctions(int argc, char** argv);
 int BatchCalc(int argc, char** argv);

@@ -25,6 +25,9 @@ void Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A standard stream closed by the caller (">&-") stays closed to the tool's
+  // writes, and none of its files can take its place.
+  HoldClosedStandardDescriptors();
   // Dates and times follow the user's regional settings; numbers are written by
   // the system's own number texts with the separator read below.
   std::setlocale(LC_ALL, "");

@@ -1,6 +1,7 @@
 // fourier-batch run: the approximation run of the window on a fresh state,
 // its journal on standard output and, on request, the journal and spectral
 // export files.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -112,6 +113,9 @@ constexpr const char* kRunUsage =
     "\n"
     "Numbers are typed as in the window, with the decimal separator in use.\n"
     "Each option may be given once.\n"
+    "A file name may not be empty, end in '/' or name a folder. A device or a pipe\n"
+    "(/dev/null, /dev/stdout) is written as a stream, except by --csv and the graph\n"
+    "options, whose names get an ending: they refuse it.\n"
     "Message boxes go to standard error, one line each.\n"
     "CSV files: UTF-8, LF line ends, ',' between fields, a header line; each real\n"
     "in the fewest digits that read back exactly, '.' as the radix whatever\n"
@@ -128,6 +132,35 @@ int UsageError(const std::string& why) {
   std::fprintf(stderr, "fourier-batch run: %s\n", why.c_str());
   std::fputs(kRunUsage, stderr);
   return kExitUsage;
+}
+
+// What is wrong with the name of a file that an option writes (shown: the
+// option and its value as typed); empty when nothing is. Empty names, names
+// ending in '/' (or in "/." or "/..") and names of folders are refused. A
+// device or a pipe (/dev/null, /dev/stdout, /dev/full, a FIFO) is written as
+// a stream under its own name, except by the options that append an ending
+// to the name (makesNames: --csv and the graphs), which refuse it.
+std::string FileNameFault(const std::string& shown, const std::string& name, const char* what,
+                          bool makesNames) {
+  if (name.empty()) return "no file name to write " + std::string(what) + " to: " + shown;
+  const std::size_t slash = name.rfind('/');
+  const std::string last = slash == std::string::npos ? name : name.substr(slash + 1);
+  struct stat st {};
+  const bool exists = ::stat(name.c_str(), &st) == 0;
+  if (last.empty() || last == "." || last == ".." || (exists && S_ISDIR(st.st_mode)))
+    return shown + ": names a folder, not a file";
+  if (makesNames && exists && !S_ISREG(st.st_mode))
+    return shown + ": names a device or a pipe; " + what + " can be written only to files";
+  return {};
+}
+
+// name: the name to look at; typed: the value of opt as typed, when other.
+// False when nothing is wrong; else true with the reason in fault.
+bool BadName(const std::string& opt, const std::string& name, const char* what, bool makesNames,
+             std::string& fault, const std::string& typed = {}) {
+  fault =
+      FileNameFault(opt + " \"" + (typed.empty() ? name : typed) + "\"", name, what, makesNames);
+  return !fault.empty();
 }
 
 // Picks the index of value among names; -1 for the last name ("none").
@@ -180,11 +213,13 @@ class TBatchJournal : public IJournal {
 
   // Writes what is held (held mode); puts the journal file in place. False
   // when the journal file could not be written (the error box has been shown;
-  // an older file of that name is then as it was).
+  // an older file of that name is then as it was). Standard output is
+  // flushed first: once it has failed (EStdoutFailed), no file goes in place.
   bool Finish(IDialogs& dialogs) {
     if (hold_) {
       for (const auto& text : held_) Emit(text);
     }
+    FlushStdout();
     if (file_ && !file_->Commit()) fileFailed_ = true;
     file_.reset();
     if (fileFailed_) {
@@ -307,6 +342,7 @@ struct TRunOptions {
 std::optional<int> ParseRunOptions(int argc, char** argv, TRunOptions& o,
                                    TGraphModule& graphModule) {
   std::set<std::string> seen;  // each option once
+  std::string fault;           // what is wrong with a file name
   for (int i = 1; i < argc; ++i) {
     const std::string opt = argv[i];
     if (opt == "--help") {
@@ -377,10 +413,13 @@ std::optional<int> ParseRunOptions(int argc, char** argv, TRunOptions& o,
       if (!ApplySeparatorOption(value))
         return UsageError("--separator \"" + value + "\": must be " + kSeparatorRule);
     } else if (opt == "--harvex") {
+      if (BadName(opt, value, "the spectrum", false, fault)) return UsageError(fault);
       o.harvex = value;
     } else if (opt == "--lumivar") {
+      if (BadName(opt, value, "the spectrum", false, fault)) return UsageError(fault);
       o.lumivar = value;
     } else if (opt == "--journal") {
+      if (BadName(opt, value, "the journal", false, fault)) return UsageError(fault);
       o.journalFile = value;
     } else if (opt == "--harmonics") {
       o.harmonics = value;
@@ -389,14 +428,23 @@ std::optional<int> ParseRunOptions(int argc, char** argv, TRunOptions& o,
       if (!m) return UsageError("unknown summation: " + value);
       o.summation = static_cast<TSummation>(*m);
     } else if (opt == "--convergence") {
+      if (BadName(opt, value, "the convergence table", false, fault)) return UsageError(fault);
       o.convergenceFile = value;
     } else if (opt == "--convergence-csv") {
+      if (BadName(opt, value, "the convergence table", false, fault)) return UsageError(fault);
       o.convergenceCsv = value;
     } else if (opt == "--csv") {
       if (value.empty()) return UsageError("no file name to write the tables under: --csv \"\"");
+      // The name, and what is left of it once a ".csv" ending goes, must
+      // name files: "sub/.csv" would write the hidden sub/.csv.
+      const std::string points = CsvFileNames(value).Points;
+      if (BadName(opt, value, "the tables", true, fault) ||
+          BadName(opt, points.substr(0, points.size() - 4), "the tables", true, fault, value))
+        return UsageError(fault);
       o.csvName = value;
     } else if (opt == "--graph-function" || opt == "--graph-approx" || opt == "--graph-error" ||
                opt == "--graph-spectrum" || opt == "--graph-convergence") {
+      if (BadName(opt, value, "images", true, fault)) return UsageError(fault);
 #ifdef FA_BATCH_GRAPHS
       std::string why;
       if (!graphModule.Load(why))
@@ -647,6 +695,15 @@ void WriteStdout(std::string_view text) {
   if (g_stdoutError != 0) throw EStdoutFailed{};
   errno = 0;
   if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::ferror(stdout)) {
+    g_stdoutError = errno != 0 ? errno : EIO;
+    throw EStdoutFailed{};
+  }
+}
+
+void FlushStdout() {
+  if (g_stdoutError != 0) throw EStdoutFailed{};
+  errno = 0;
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
     g_stdoutError = errno != 0 ? errno : EIO;
     throw EStdoutFailed{};
   }

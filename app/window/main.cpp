@@ -24,6 +24,9 @@ QWidget* DialogParent() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The toolkit's messages never land in a file when the caller closed a
+  // standard stream.
+  HoldClosedStandardDescriptors();
   QApplication app(argc, argv);
   SetUpApplication(app);
   // The user's decimal separator, read once. QApplication has set the whole

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <climits>
 #include <cstring>
 
@@ -63,7 +64,16 @@ const char* SignalName(int sig) {
   }
 }
 
-void OnSignal(int sig) {
+// 0 while no hold is in force, the number of holds, or -1 once a signal's
+// end has begun. The signal waiting for the last hold to go, 0 when none.
+std::atomic<int> g_holds{0};
+std::atomic<int> g_pending{0};
+
+[[noreturn]] void WaitForTheEnd() {
+  for (;;) ::pause();
+}
+
+[[noreturn]] void EndBySignal(int sig) {
   RemoveTempPaths();
   if (g_errorLines) {
     const char* head = "[error] ";
@@ -76,7 +86,52 @@ void OnSignal(int sig) {
   ::_exit(128 + sig);
 }
 
+void OnSignal(int sig) {
+  // Noted first: a hold released after the test below then sees it.
+  g_pending.store(sig);
+  for (;;) {
+    int holds = g_holds.load();
+    if (holds < 0) WaitForTheEnd();  // another thread is ending the program
+    if (holds > 0) return;           // the last hold to go ends it
+    if (g_holds.compare_exchange_strong(holds, -1)) EndBySignal(sig);
+  }
+}
+
 }  // namespace
+
+TSignalHold::TSignalHold() {
+  for (;;) {
+    int holds = g_holds.load();
+    if (holds < 0) WaitForTheEnd();
+    if (g_holds.compare_exchange_strong(holds, holds + 1)) return;
+  }
+}
+
+TSignalHold::~TSignalHold() {
+  if (g_holds.fetch_sub(1) != 1) return;
+  const int sig = g_pending.load();
+  if (sig == 0) return;
+  int none = 0;
+  if (g_holds.compare_exchange_strong(none, -1)) EndBySignal(sig);
+  // Another hold has begun (its release ends the program) or a handler is
+  // ending it already.
+  if (none < 0) WaitForTheEnd();
+}
+
+void HoldClosedStandardDescriptors() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    // Opened in the direction the stream is not used in. The root folder,
+    // which every process can open, stands in should /dev/null be missing.
+    int held = ::open("/dev/null", (fd == 0 ? O_WRONLY : O_RDONLY) | O_NOCTTY);
+    if (held < 0) held = ::open("/", O_RDONLY | O_DIRECTORY);
+    if (held < 0) continue;
+    if (held != fd) {
+      ::dup2(held, fd);
+      ::close(held);
+    }
+  }
+}
 
 int RegisterTempPath(const std::string& path, bool folder) {
   if (path.size() >= PATH_MAX) return -1;

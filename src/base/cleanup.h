@@ -24,6 +24,27 @@ void RemoveTempPaths();
 // reported as such) instead of an end without a word.
 void InstallCleanupOnSignals(bool errorLines);
 
+// Holds the end that such a signal brings while it lives: a signal that comes
+// meanwhile ends the program (as above) once the last hold is released, so
+// that steps taken under the hold (the renames that put files written
+// together in place) are all taken or none. Without the handlers installed it
+// holds nothing. Holds may overlap (threads of their own).
+class TSignalHold {
+ public:
+  TSignalHold();
+  ~TSignalHold();
+  TSignalHold(const TSignalHold&) = delete;
+  TSignalHold& operator=(const TSignalHold&) = delete;
+};
+
+// Descriptors 0, 1 and 2 that are closed when the program starts are opened
+// on /dev/null, standard input for writing only and standard output and error
+// for reading only: using them still fails as on a closed descriptor (EBADF),
+// but no file that the program opens can get their number, so nothing meant
+// for a standard stream lands in one of its files. Called first thing, before
+// anything opens a file.
+void HoldClosedStandardDescriptors();
+
 // The text of the line written on such a signal, before the signal's name.
 inline constexpr const char* kStoppedBySignalText = "Выполнение прервано сигналом";
 

@@ -1,10 +1,16 @@
 #include "core/csvexport.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdint>
 #include <exception>
 
+#include "base/cleanup.h"
 #include "base/journal.h"
 #include "base/textfile.h"
 #include "numtext/numtext.h"
@@ -44,6 +50,30 @@ bool WriteFinished(TFileReplacer& file, const Text& text) {
   }
   return file.Finish();
 }
+
+// An exclusive lock on the folder of a file, held while it lives: writers
+// of the same pair of files (another run, another window) put their pairs in
+// place one after the other, never one file of each. Without a folder that
+// can be opened (no read right) the pair goes in place unlocked.
+class TPairLock {
+ public:
+  explicit TPairLock(const std::string& fileName) {
+    const std::size_t slash = fileName.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : fileName.substr(0, slash + 1);
+    fd_ = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd_ < 0) return;
+    while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+    }
+  }
+  ~TPairLock() {
+    if (fd_ >= 0) ::close(fd_);  // the lock goes with the descriptor
+  }
+  TPairLock(const TPairLock&) = delete;
+  TPairLock& operator=(const TPairLock&) = delete;
+
+ private:
+  int fd_ = -1;
+};
 
 }  // namespace
 
@@ -123,7 +153,10 @@ std::string WriteCsvFiles(const TRunTables& s, const TCsvFileNames& names) {
       failed = &names.Coefficients;
       if (s.Dtf && WriteFinished(coefficients,
                                  [&s](const TCsvWriter& w) { CsvCoefficientsText(*s.Dtf, w); })) {
-        // Both are complete: now they replace the old files.
+        // Both are complete: now they replace the old files, as one step
+        // that another writer of the pair and a signal cannot split.
+        const TPairLock lock(names.Points);
+        const TSignalHold hold;
         failed = &names.Points;
         if (points.Commit()) {
           failed = &names.Coefficients;

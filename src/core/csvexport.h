@@ -62,7 +62,10 @@ std::string CsvConvergenceText(const std::vector<TConvergenceRow>& rows);
 // Writes both files of the state's tables, each through a temporary file
 // beside it (base TFileReplacer: links followed, streams written as
 // streams); neither file replaces its old one unless both were written
-// completely. The name of the file that failed (the old files are then as
+// completely. The two renames that then put them in place are one step: a
+// signal that comes between them ends the program only after the second,
+// and writers of the same pair at once (a lock on its folder) put their
+// pairs in place one after the other. The name of the file that failed (the old files are then as
 // they were), empty when both were written. Shows no box, so it may run off
 // the user-interface thread.
 std::string WriteCsvFiles(const TRunTables& s, const TCsvFileNames& names);

@@ -4,14 +4,20 @@
 #include "core/csvexport.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "base/cleanup.h"
 #include "base/parallel.h"
 #include "common/dialog_fixture.h"
 #include "common/file_size_limit.h"
@@ -20,6 +26,20 @@
 #include "core/reports.h"
 #include "core/run.h"
 #include "core/study.h"
+
+// The renames that put files in place come through here, so that a test can
+// act between the two of a pair: when set (in a forked child only), the hook
+// runs after the first rename.
+namespace {
+std::atomic<int> g_renames{0};
+std::function<void()> g_afterFirstRename;
+}  // namespace
+
+extern "C" int rename(const char* from, const char* to) noexcept {
+  const int rc = ::renameat(AT_FDCWD, from, AT_FDCWD, to);
+  if (rc == 0 && g_afterFirstRename && g_renames++ == 0) g_afterFirstRename();
+  return rc;
+}
 
 using namespace fa::base;
 using namespace fa::numtext;
@@ -300,6 +320,60 @@ TEST_F(CsvTest, FailedWriteKeepsBothOldFilesAndShowsTheBox) {
     EXPECT_EQ(ReadBytes(names.Points), "old points\n");
   }
   EXPECT_EQ(dir.EntryCount(), 4u);  // no temporary file left
+}
+
+// Waits for a forked child; its exit status, -1 when it did not exit.
+int ExitStatus(pid_t pid) {
+  int status = 0;
+  if (pid <= 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+// A signal that comes between the two renames ends the program after the
+// second: the pair in place is the new one, whole, and no temporary file stays.
+TEST_F(CsvTest, SignalBetweenTheRenamesEndsTheProgramAfterTheWholePair) {
+  Run("257");
+  const TCsvFileNames names = OldPair("t");
+  const pid_t pid = fork();
+  if (pid == 0) {
+    InstallCleanupOnSignals(false);
+    g_afterFirstRename = [] { std::raise(SIGTERM); };
+    WriteCsvFiles(s, names);
+    _exit(0);
+  }
+  EXPECT_EQ(ExitStatus(pid), 128 + SIGTERM);
+  EXPECT_EQ(ReadBytes(names.Points), Points());
+  EXPECT_EQ(ReadBytes(names.Coefficients), Coefficients());
+  EXPECT_EQ(dir.EntryCount(), 2u);
+}
+
+// Two writers of one pair at once: the second waits while the first is
+// between its renames, then puts its own pair in place; never one file of each.
+TEST_F(CsvTest, TwoWritersOfOnePairPutTheirPairsInPlaceOneAfterTheOther) {
+  Run("257");
+  const TCsvFileNames names = OldPair("t");
+  int paused[2];
+  ASSERT_EQ(pipe(paused), 0);
+  const pid_t first = fork();
+  if (first == 0) {
+    g_afterFirstRename = [&paused] {
+      (void)!write(paused[1], "p", 1);
+      usleep(300000);
+    };
+    _exit(WriteCsvFiles(s, names).empty() ? 0 : 1);
+  }
+  char c = 0;
+  ASSERT_EQ(read(paused[0], &c, 1), 1);  // its points are in place, its coefficients not yet
+  close(paused[0]);
+  close(paused[1]);
+  Run("513");
+  const pid_t second = fork();
+  if (second == 0) _exit(WriteCsvFiles(s, names).empty() ? 0 : 1);
+  EXPECT_EQ(ExitStatus(second), 0);
+  EXPECT_EQ(ExitStatus(first), 0);
+  EXPECT_EQ(ReadBytes(names.Points), Points());
+  EXPECT_EQ(ReadBytes(names.Coefficients), Coefficients());
+  EXPECT_EQ(dir.EntryCount(), 2u);
 }
 
 TEST_F(CsvTest, LinkedNamesKeepPointingWhereTheyDid) {
