@@ -16,6 +16,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "batch.h"
@@ -221,21 +222,37 @@ class TBatchJournal : public IJournal {
 // --progress: the stage and the share of the run done, read a few times a
 // second on a thread of its own and written to standard error ("[progress]
 // stage: NN %"), a line each time it moves on by 5 % or the stage changes; on
-// a terminal one line kept up to date.
+// a terminal one line kept up to date. When no thread can be started (a limit
+// on processes), the run's own reports print it as they come.
 class TProgressPrinter {
  public:
-  TProgressPrinter(const TProgress& progress, bool studied)
+  TProgressPrinter(TProgress& progress, bool studied)
       : progress_(progress), studied_(studied), terminal_(isatty(STDERR_FILENO) != 0) {
-    thread_ = std::thread([this] {
-      std::unique_lock<std::mutex> lock(mutex_);
-      while (!stop_) {
-        Print(false);
-        wake_.wait_for(lock, std::chrono::milliseconds(100));
-      }
-      Print(true);
-    });
+    try {
+      thread_ = std::thread([this] {
+        std::unique_lock<std::mutex> lock(mutex_);
+        while (!stop_) {
+          Print(false);
+          wake_.wait_for(lock, std::chrono::milliseconds(100));
+        }
+        Print(true);
+      });
+    } catch (const std::system_error&) {
+      // Reports may come from several threads at once: one prints, the
+      // others go on.
+      progress_.Watch = [this](TRunStage, std::uint64_t) {
+        std::unique_lock<std::mutex> lock(mutex_, std::try_to_lock);
+        if (lock.owns_lock()) Print(false);
+      };
+    }
   }
   ~TProgressPrinter() {
+    if (!thread_.joinable()) {
+      progress_.Watch = nullptr;
+      std::lock_guard<std::mutex> lock(mutex_);
+      Print(true);
+      return;
+    }
     {
       std::lock_guard<std::mutex> lock(mutex_);
       stop_ = true;
@@ -262,7 +279,7 @@ class TProgressPrinter {
     std::fflush(stderr);
   }
 
-  const TProgress& progress_;
+  TProgress& progress_;
   bool studied_;
   bool terminal_;
   int printed_ = -1;
