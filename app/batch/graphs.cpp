@@ -9,6 +9,8 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <clocale>
 #include <cstdio>
 #include <exception>
@@ -38,17 +40,33 @@ char* gArgv[] = {gArg0, nullptr};
 // The off-screen platform unless the caller chose one. A platform of the
 // caller's that cannot start here (xcb without a display, a misspelt name)
 // would abort the program: the off-screen one is named after it, and the
-// toolkit takes the first of the list that starts. (The runtime folder is
-// the tool's, see TGraphModule::Open.)
-void PrepareEnvironment() {
-  const char* p = std::getenv("QT_QPA_PLATFORM");
-  if (!p || !*p) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    return;
+// toolkit takes the first of the list that starts. The EGL platforms (eglfs,
+// minimalegl) end the program themselves when they find no screen, whatever
+// follows them, and a screen of their own is nothing the images need: they
+// are left out of the list. (The runtime folder is the tool's, see
+// TGraphModule::Open.)
+std::string PlatformList(const char* chosen) {
+  std::string list;
+  bool offscreen = false;
+  const std::string_view all = chosen ? chosen : "";
+  std::size_t begin = 0;
+  while (begin <= all.size()) {
+    const std::size_t end = std::min(all.find(';', begin), all.size());
+    const std::string_view entry = all.substr(begin, end - begin);
+    begin = end + 1;
+    std::string name(entry.substr(0, entry.find(':')));
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (name.empty() || name == "eglfs" || name == "minimalegl") continue;
+    offscreen = name == "offscreen";
+    if (!list.empty()) list += ';';
+    list += entry;
   }
-  const std::string chosen = p;
-  if (chosen == "offscreen" || chosen.ends_with(";offscreen")) return;
-  setenv("QT_QPA_PLATFORM", (chosen + ";offscreen").c_str(), 1);
+  if (!offscreen) list += list.empty() ? "offscreen" : ";offscreen";
+  return list;
+}
+
+void PrepareEnvironment() {
+  setenv("QT_QPA_PLATFORM", PlatformList(std::getenv("QT_QPA_PLATFORM")).c_str(), 1);
 }
 
 // The toolkit's own complaints while it looks for a platform that starts

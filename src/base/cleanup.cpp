@@ -76,6 +76,14 @@ void OnSignal(int sig) {
   ::_exit(128 + sig);
 }
 
+// An abort (a library's fatal error): what was made goes, and the program
+// still ends by the signal.
+void OnAbort(int) {
+  RemoveTempPaths();
+  ::signal(SIGABRT, SIG_DFL);
+  ::raise(SIGABRT);  // delivered once the handler returns
+}
+
 }  // namespace
 
 int RegisterTempPath(const std::string& path, bool folder) {
@@ -108,6 +116,8 @@ void InstallCleanupOnSignals(bool errorLines) {
   sa.sa_handler = OnSignal;
   sigfillset(&sa.sa_mask);  // one handler at a time
   for (const int sig : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(sig, &sa, nullptr);
+  sa.sa_handler = OnAbort;
+  ::sigaction(SIGABRT, &sa, nullptr);
   ::signal(SIGPIPE, SIG_IGN);
   ::signal(SIGXFSZ, SIG_IGN);
 }

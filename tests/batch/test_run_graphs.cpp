@@ -310,12 +310,17 @@ TEST(BatchRunGraphs, EveryPathFinishesWhenNoThreadCanBeStarted) {
 TEST(BatchRunGraphs, PlatformThatCannotStartFallsBackToOffScreen) {
   // xcb without a display, a platform that is not installed, a misspelt one:
   // the toolkit would abort the whole run; the images are drawn off screen.
+  // The EGL platforms abort inside the toolkit whatever follows them in the
+  // list. The private runtime folder goes every time.
   ScratchDir tmp;
-  for (const char* platform : {"xcb", "wayland", "ofscreen", "xcb:foo=1"}) {
+  std::filesystem::create_directory(tmp / "tmp");
+  for (const char* platform : {"xcb", "wayland", "ofscreen", "xcb:foo=1", "eglfs", "minimalegl",
+                               "eglfs;xcb", "xcb;eglfs", "EGLFS:size=100x100;offscreen"}) {
     SCOPED_TRACE(platform);
-    const auto r =
-        RunTool({"run", "--function", "10", "--graph-function", tmp / "f.jpg"},
-                std::string("env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=") + platform + " ");
+    const auto r = RunTool({"run", "--function", "10", "--graph-function", tmp / "f.jpg"},
+                           "env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR TMPDIR=" +
+                               ShellQuote(tmp / "tmp") + " QT_QPA_PLATFORM=" +
+                               ShellQuote(platform) + " ");
     EXPECT_EQ(r.rc, 0);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(SplitLines(r.out).size(), 262u + 70u + 268u);
@@ -323,6 +328,7 @@ TEST(BatchRunGraphs, PlatformThatCannotStartFallsBackToOffScreen) {
     ASSERT_TRUE(ReadJpeg(ReadBytes(tmp / "f.jpg"), f));
     ExpectBaselineField(f);
     std::filesystem::remove(tmp / "f.jpg");
+    EXPECT_TRUE(std::filesystem::is_empty(tmp / "tmp"));
   }
 }
 
