@@ -372,8 +372,9 @@ class TTableBuilder {
       if (!ReadDecimal(fields_.f[i], sep_, v[i])) {
         message = LineText(lineNo, "не число " + Quote(line));
         if (CommaSeparatedNumbers(fields_.f[i], sep_))
-          message += "; десятичный разделитель — запятая, числа в строке разделяются знаком «;»,"
-                     " табуляцией или пробелами";
+          message +=
+              "; десятичный разделитель — запятая, числа в строке разделяются знаком «;»,"
+              " табуляцией или пробелами";
         return false;
       }
     }
