@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages that building, running and testing need.
+# Installs the Debian 12 packages that building, running and testing need:
+# only those not installed yet (apt-get runs only when one is missing).
 set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
@@ -8,8 +9,14 @@ packages=(
   xvfb xauth xdotool imagemagick fonts-dejavu-core fonts-liberation fontconfig locales
   python3 python3-numpy
 )
+missing=()
+for p in "${packages[@]}"; do
+  status=$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null || true)
+  [ "$status" = installed ] || missing+=("$p")
+done
+[ "${#missing[@]}" -eq 0 ] && exit 0
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
 $sudo apt-get update -qq
-$sudo apt-get install -y --no-install-recommends "${packages[@]}"
+$sudo apt-get install -y --no-install-recommends "${missing[@]}"

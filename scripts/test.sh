@@ -13,6 +13,7 @@ for a in "$@"; do
   esac
 done
 scripts/deps.sh
+unset BUILD_TARGETS  # every target: the tests and benchmarks too
 export QT_QPA_PLATFORM=offscreen
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
 chmod 700 "$XDG_RUNTIME_DIR"

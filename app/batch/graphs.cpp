@@ -9,6 +9,8 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <clocale>
 #include <cstdio>
 #include <exception>
@@ -17,10 +19,12 @@
 #include <string_view>
 
 #include "base/dialogs.h"
+#include "base/textfile.h"
 #include "core/run.h"
 #include "core/study.h"
 #include "graph/graphxy.h"
 #include "graph/imagefile.h"
+#include "graph/studyplot.h"
 #include "numtext/numtext.h"
 
 using namespace fa::base;
@@ -38,17 +42,33 @@ char* gArgv[] = {gArg0, nullptr};
 // The off-screen platform unless the caller chose one. A platform of the
 // caller's that cannot start here (xcb without a display, a misspelt name)
 // would abort the program: the off-screen one is named after it, and the
-// toolkit takes the first of the list that starts. (The runtime folder is
-// the tool's, see TGraphModule::Open.)
-void PrepareEnvironment() {
-  const char* p = std::getenv("QT_QPA_PLATFORM");
-  if (!p || !*p) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    return;
+// toolkit takes the first of the list that starts. The EGL platforms (eglfs,
+// minimalegl) end the program themselves when they find no screen, whatever
+// follows them, and a screen of their own is nothing the images need: they
+// are left out of the list. (The runtime folder is the tool's, see
+// TGraphModule::Open.)
+std::string PlatformList(const char* chosen) {
+  std::string list;
+  bool offscreen = false;
+  const std::string_view all = chosen ? chosen : "";
+  std::size_t begin = 0;
+  while (begin <= all.size()) {
+    const std::size_t end = std::min(all.find(';', begin), all.size());
+    const std::string_view entry = all.substr(begin, end - begin);
+    begin = end + 1;
+    std::string name(entry.substr(0, entry.find(':')));
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (name.empty() || name == "eglfs" || name == "minimalegl") continue;
+    offscreen = name == "offscreen";
+    if (!list.empty()) list += ';';
+    list += entry;
   }
-  const std::string chosen = p;
-  if (chosen == "offscreen" || chosen.ends_with(";offscreen")) return;
-  setenv("QT_QPA_PLATFORM", (chosen + ";offscreen").c_str(), 1);
+  if (!offscreen) list += list.empty() ? "offscreen" : ";offscreen";
+  return list;
+}
+
+void PrepareEnvironment() {
+  setenv("QT_QPA_PLATFORM", PlatformList(std::getenv("QT_QPA_PLATFORM")).c_str(), 1);
 }
 
 // The toolkit's own complaints while it looks for a platform that starts
@@ -59,6 +79,35 @@ void QuietPlatformMessages(QtMsgType type, const QMessageLogContext& context,
       std::string_view(context.category).starts_with("qt.qpa"))
     return;
   std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+}
+
+// The study window's pens and font (its curves are drawn the same here).
+const QColor kAmplitudePen(0, 100, 0);
+const QColor kEMaxPen(0, 100, 0);
+const QColor kERmsPen(0, 0, 160);
+const QColor kMethodEMaxPen(200, 0, 0);
+const QColor kMethodERmsPen(200, 120, 0);
+
+// A study graph as the window shows it by default: both axes logarithmic.
+TStudyPlot* MakeStudyPlot(const char* name, const char* keys, const char* values) {
+  auto* plot = new TStudyPlot(nullptr, name, true, true);
+  QFont font(QStringLiteral("MS Sans Serif"));
+  font.setPointSize(8);
+  font.setStyleHint(QFont::SansSerif);
+  plot->setFont(font);
+  plot->resize(kGraphPanelWidth - 20, kGraphPanelHeight - 44);  // a field's size, 557 x 501
+  plot->SetAxisNames(QString::fromUtf8(keys), QString::fromUtf8(values));
+  plot->SetLogKeys(true);
+  return plot;
+}
+
+QSharedPointer<QCPGraphDataContainer> PlotData(const TStudyPoints& points) {
+  QVector<QCPGraphData> data;
+  data.reserve(static_cast<qsizetype>(points.size()));
+  for (const auto& [key, value] : points) data.push_back({key, value});
+  auto container = QSharedPointer<QCPGraphDataContainer>::create();
+  container->set(data, true);
+  return container;
 }
 
 QWidget* MakeHost() {
@@ -78,7 +127,8 @@ class TBatchGraphs final : public IBatchGraphs {
   IGraphPanel* PanelP() override;
   IGraphPanel* PanelI() override;
   IGraphPanel* PanelD() override;
-  void ShowStudy(const TGraphArr& spectrum, const TGraphArr& eMax, const TGraphArr& eRms) override;
+  void ShowStudy(const TStudyPoints& amplitudes, const TStudyPoints& eMax, const TStudyPoints& eRms,
+                 const std::string& method) override;
   bool Save(const TBatchGraphFiles& files) override;
 
  private:
@@ -91,24 +141,23 @@ struct TBatchGraphs::Impl {
   IDialogs& dialogs;
   std::unique_ptr<QApplication> app;
   std::unique_ptr<QWidget> hostP, hostI, hostD;
-  std::unique_ptr<QWidget> hostS, hostC;
   TGraphXY* graphP = nullptr;
   TGraphXY* graphI = nullptr;
   TGraphXY* graphD = nullptr;
-  TGraphXY* graphS = nullptr;  // spectrum
-  TGraphXY* graphC = nullptr;  // convergence
+  std::unique_ptr<TStudyPlot> plotS;  // spectrum
+  std::unique_ptr<TStudyPlot> plotC;  // convergence
   std::unique_ptr<TGraphXYPanel> panelP, panelI, panelD;
 
   ~Impl() {
-    for (TGraphXY** g : {&graphP, &graphI, &graphD, &graphS, &graphC}) {
+    for (TGraphXY** g : {&graphP, &graphI, &graphD}) {
       if (*g) (*g)->Release();
       *g = nullptr;
     }
     hostP.reset();
     hostI.reset();
     hostD.reset();
-    hostS.reset();
-    hostC.reset();
+    plotS.reset();
+    plotC.reset();
     app.reset();
   }
 };
@@ -128,12 +177,8 @@ TBatchGraphs::TBatchGraphs(IDialogs& dialogs) : impl_(std::make_unique<Impl>(dia
   impl_->graphP = TGraphXY::Create(impl_->hostP.get(), dialogs);
   impl_->graphI = TGraphXY::Create(impl_->hostI.get(), dialogs);
   impl_->graphD = TGraphXY::Create(impl_->hostD.get(), dialogs);
-  impl_->hostS.reset(MakeHost());
-  impl_->hostC.reset(MakeHost());
-  impl_->graphS = TGraphXY::Create(impl_->hostS.get(), dialogs);
-  impl_->graphC = TGraphXY::Create(impl_->hostC.get(), dialogs);
-  impl_->graphS->SetTitle(kSpectrumTitle);
-  impl_->graphC->SetTitle(kConvergenceTitle);
+  impl_->plotS.reset(MakeStudyPlot("GraphS", "n", "Cn"));
+  impl_->plotC.reset(MakeStudyPlot("GraphC", "M", "Emax, Erms"));
   impl_->panelP = std::make_unique<TGraphXYPanel>(impl_->graphP);
   impl_->panelI = std::make_unique<TGraphXYPanel>(impl_->graphI);
   impl_->panelD = std::make_unique<TGraphXYPanel>(impl_->graphD);
@@ -145,22 +190,25 @@ IGraphPanel* TBatchGraphs::PanelP() { return impl_->panelP.get(); }
 IGraphPanel* TBatchGraphs::PanelI() { return impl_->panelI.get(); }
 IGraphPanel* TBatchGraphs::PanelD() { return impl_->panelD.get(); }
 
-void TBatchGraphs::ShowStudy(const TGraphArr& spectrum, const TGraphArr& eMax,
-                             const TGraphArr& eRms) {
-  impl_->graphS->Clear();
-  impl_->graphS->PlotCurves({{spectrum, kSpectrumColor}});
-  impl_->graphC->Clear();
-  impl_->graphC->PlotCurves({{eMax, kEMaxColor}, {eRms, kERmsColor}});
+void TBatchGraphs::ShowStudy(const TStudyPoints& amplitudes, const TStudyPoints& eMax,
+                             const TStudyPoints& eRms, const std::string& method) {
+  impl_->plotS->SetCurves({{QStringLiteral("Cn"), kAmplitudePen, PlotData(amplitudes)}});
+  if (method.empty()) {
+    impl_->plotC->SetCurves({{QStringLiteral("Emax"), kEMaxPen, PlotData(eMax)},
+                             {QStringLiteral("Erms"), kERmsPen, PlotData(eRms)}});
+    return;
+  }
+  const QString name = QString::fromStdString(method);
+  impl_->plotC->SetCurves({{QStringLiteral("Emax, ") + name, kMethodEMaxPen, PlotData(eMax)},
+                           {QStringLiteral("Erms, ") + name, kMethodERmsPen, PlotData(eRms)}});
 }
 
 bool TBatchGraphs::Save(const TBatchGraphFiles& files) {
   bool ok = true;
-  const std::pair<const std::string*, TGraphXY*> jobs[] = {{&files.Function, impl_->graphP},
-                                                           {&files.Approx, impl_->graphI},
-                                                           {&files.Error, impl_->graphD},
-                                                           {&files.Spectrum, impl_->graphS},
-                                                           {&files.Convergence, impl_->graphC}};
-  for (const auto& [name, graph] : jobs) {
+  const std::pair<const std::string*, TGraphXY*> fields[] = {{&files.Function, impl_->graphP},
+                                                             {&files.Approx, impl_->graphI},
+                                                             {&files.Error, impl_->graphD}};
+  for (const auto& [name, graph] : fields) {
     if (name->empty()) continue;
     try {
       graph->SaveToFile(*name, 'J');
@@ -169,6 +217,27 @@ bool TBatchGraphs::Save(const TBatchGraphFiles& files) {
       ok = false;
     } catch (const std::exception& e) {
       impl_->dialogs.Message(MsgKind::Error, e.what());
+      ok = false;
+    }
+  }
+  const std::pair<const std::string*, TStudyPlot*> plots[] = {
+      {&files.Spectrum, impl_->plotS.get()}, {&files.Convergence, impl_->plotC.get()}};
+  for (const auto& [name, plot] : plots) {
+    if (name->empty()) continue;
+    // The study window's rule with JPEG as the filter chosen.
+    QString file = QString::fromStdString(*name);
+    const TPlotImage kind = PlotImageKind(file, static_cast<int>(TPlotImage::Jpeg));
+    const std::string fileName = file.toStdString();
+    bool saved = false;
+    try {
+      saved = plot->SaveImage(fileName, kind);
+    } catch (const std::bad_alloc&) {
+      impl_->dialogs.Message(MsgKind::Error, kOutOfMemoryText);
+      ok = false;
+      continue;
+    }
+    if (!saved) {
+      impl_->dialogs.Message(MsgKind::Error, kFileSaveErrorText + fileName);
       ok = false;
     }
   }

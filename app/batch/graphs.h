@@ -9,6 +9,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "base/dialogs.h"
 #include "base/graphpanel.h"
@@ -29,21 +31,30 @@ struct TBatchGraphFiles {
   }
 };
 
+// A curve of the convergence study's graphs: (key, value) points, the keys
+// ascending.
+using TStudyPoints = std::vector<std::pair<double, double>>;
+
 // An off-screen application with the three host panels and graphs of the
 // window (577 x 545 panels, 557 x 501 fields), and the two graphs of the
-// convergence study, of the same size. Only one may exist at a time.
+// convergence study as the study window draws them (TStudyPlot), of the
+// field's size. Only one may exist at a time.
 class IBatchGraphs {
  public:
   virtual ~IBatchGraphs() = default;
   virtual IGraphPanel* PanelP() = 0;
   virtual IGraphPanel* PanelI() = 0;
   virtual IGraphPanel* PanelD() = 0;
-  // Draws the curves of the convergence study (core/study.h) on its two
-  // graphs; empty curves leave a graph blank.
-  virtual void ShowStudy(const TGraphArr& spectrum, const TGraphArr& eMax,
-                         const TGraphArr& eRms) = 0;
-  // Writes the requested fields as JPEG (the name rules of the graph's
-  // SaveToFile apply). Failures are shown as error boxes; false after any.
+  // Draws the curves of the convergence study: the amplitudes (n, Cn) and
+  // the errors (M, Emax), (M, Erms) of the series summed by the method named
+  // (empty: the partial sums). Empty curves leave a graph blank.
+  virtual void ShowStudy(const TStudyPoints& amplitudes, const TStudyPoints& eMax,
+                         const TStudyPoints& eRms, const std::string& method) = 0;
+  // Writes the requested graphs. The three fields as JPEG (the name rules of
+  // the graph's SaveToFile apply); the study's graphs as the study window
+  // saves them: PNG, JPEG, SVG or PDF as the name's extension says (.png,
+  // .jpg, .jpeg, .svg, .pdf, any case), else JPEG under the name with .jpg
+  // appended. Failures are shown as error boxes; false after any.
   virtual bool Save(const TBatchGraphFiles& files) = 0;
 };
 

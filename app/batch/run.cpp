@@ -17,6 +17,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "batch.h"
@@ -104,8 +105,8 @@ constexpr const char* kRunUsage =
     "                    above), and write the three lines of the estimate into\n"
     "                    the journal right after the coefficient table (none\n"
     "                    with --report sums, whose journal is the sums alone)\n"
-    "  --graph-spectrum FILE    save the spectrum graph (lg Cn) as a JPEG image\n"
-    "  --graph-convergence FILE save the convergence graph (lg Emax, lg Erms)\n"
+    "  --graph-spectrum FILE    save the spectrum graph (Cn, logarithmic axes)\n"
+    "  --graph-convergence FILE save the convergence graph (Emax, Erms, logarithmic axes)\n"
     "  --progress        report the stage and how far the run has got on standard\n"
     "                    error: a line each time it moves on by 5 %, or one line\n"
     "                    kept up to date when standard error is a terminal\n"
@@ -120,8 +121,12 @@ constexpr const char* kRunUsage =
     "CSV files: UTF-8, LF line ends, ',' between fields, a header line; each real\n"
     "in the fewest digits that read back exactly, '.' as the radix whatever\n"
     "--separator says; inf, -inf, nan.\n"
-    "Graph images are 557 x 501 pixels, as in the window; everything from the first\n"
-    "dot of the file name on is replaced by .jpg (plot.png is written as plot.jpg).\n"
+    "Graph images are 557 x 501 pixels, as in the window. The function, approx and\n"
+    "error graphs are JPEG: everything from the first dot of the file name on is\n"
+    "replaced by .jpg (plot.png is written as plot.jpg). The spectrum and\n"
+    "convergence graphs are drawn and saved as the study window does: PNG, JPEG,\n"
+    "SVG or PDF as the name ends (.png, .jpg, .jpeg, .svg, .pdf, any case), else\n"
+    "JPEG with .jpg appended (s.bmp is written as s.bmp.jpg).\n"
 #ifndef FA_BATCH_GRAPHS
     "This build has no window toolkit: the --graph options are refused.\n"
 #endif
@@ -256,21 +261,37 @@ class TBatchJournal : public IJournal {
 // --progress: the stage and the share of the run done, read a few times a
 // second on a thread of its own and written to standard error ("[progress]
 // stage: NN %"), a line each time it moves on by 5 % or the stage changes; on
-// a terminal one line kept up to date.
+// a terminal one line kept up to date. When no thread can be started (a limit
+// on processes), the run's own reports print it as they come.
 class TProgressPrinter {
  public:
-  TProgressPrinter(const TProgress& progress, bool studied)
+  TProgressPrinter(TProgress& progress, bool studied)
       : progress_(progress), studied_(studied), terminal_(isatty(STDERR_FILENO) != 0) {
-    thread_ = std::thread([this] {
-      std::unique_lock<std::mutex> lock(mutex_);
-      while (!stop_) {
-        Print(false);
-        wake_.wait_for(lock, std::chrono::milliseconds(100));
-      }
-      Print(true);
-    });
+    try {
+      thread_ = std::thread([this] {
+        std::unique_lock<std::mutex> lock(mutex_);
+        while (!stop_) {
+          Print(false);
+          wake_.wait_for(lock, std::chrono::milliseconds(100));
+        }
+        Print(true);
+      });
+    } catch (const std::system_error&) {
+      // Reports may come from several threads at once: one prints, the
+      // others go on.
+      progress_.Watch = [this](TRunStage, std::uint64_t) {
+        std::unique_lock<std::mutex> lock(mutex_, std::try_to_lock);
+        if (lock.owns_lock()) Print(false);
+      };
+    }
   }
   ~TProgressPrinter() {
+    if (!thread_.joinable()) {
+      progress_.Watch = nullptr;
+      std::lock_guard<std::mutex> lock(mutex_);
+      Print(true);
+      return;
+    }
     {
       std::lock_guard<std::mutex> lock(mutex_);
       stop_ = true;
@@ -297,7 +318,7 @@ class TProgressPrinter {
     std::fflush(stderr);
   }
 
-  const TProgress& progress_;
+  TProgress& progress_;
   bool studied_;
   bool terminal_;
   int printed_ = -1;
@@ -667,8 +688,19 @@ bool WriteRunFiles(const TRunOptions& o, TRunSetup& setup, BatchDialogs& dialogs
         filesOk = false;
       }
       if (setup.graphs && state.SeriesReady) {
-        const TConvergenceCurves curves = ConvergenceCurves(rows);
-        setup.graphs->ShowStudy(SpectrumCurve(*state.Dtf), curves.EMax, curves.ERms);
+        // What a logarithmic axis can place: positive amplitudes and errors.
+        TStudyPoints amplitudes, eMax, eRms;
+        for (std::int32_t n = 0; n <= state.Dtf->NHarm; ++n) {
+          const THarmonic* h = state.Dtf->Record(n);
+          if (h != nullptr && h->Cn > 0) amplitudes.emplace_back(n, static_cast<double>(h->Cn));
+        }
+        for (const TConvergenceRow& r : rows) {
+          if (r.EMax > 0) eMax.emplace_back(r.M, static_cast<double>(r.EMax));
+          if (r.ERms > 0) eRms.emplace_back(r.M, static_cast<double>(r.ERms));
+        }
+        setup.graphs->ShowStudy(
+            amplitudes, eMax, eRms,
+            o.summation == TSummation::Partial ? std::string() : SummationName(o.summation));
       }
     } catch (const EFloatError& e) {
       dialogs.Message(MsgKind::Error, e.what());

@@ -19,11 +19,12 @@
 #include "core/study.h"
 #include "dtf/summation.h"
 #include "glyphs.h"
-#include "studyplot.h"
+#include "graph/studyplot.h"
 
 using namespace fa::base;
 using namespace fa::core;
 using namespace fa::dtf;
+using namespace fa::graph;
 
 namespace {
 

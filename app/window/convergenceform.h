@@ -41,7 +41,10 @@ class QProgressBar;
 class QPushButton;
 class QTabWidget;
 class QToolButton;
+namespace fa::graph {
 class TStudyPlot;
+}  // namespace fa::graph
+using fa::graph::TStudyPlot;
 
 inline constexpr const char* kConvergenceFormCaption = "Сходимость ряда";
 

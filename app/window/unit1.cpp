@@ -42,7 +42,7 @@
 #include "numtext/numtext.h"
 #include "qtedit.h"
 #include "studyjob.h"
-#include "studyplot.h"
+#include "graph/studyplot.h"
 
 using namespace fa::base;
 using namespace fa::numtext;

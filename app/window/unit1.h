@@ -22,6 +22,7 @@
 namespace fa::graph {
 class TGraphXY;
 class TGraphXYPanel;
+class TStudyPlot;
 }  // namespace fa::graph
 
 using namespace fa::base;
@@ -44,7 +45,6 @@ class QToolButton;
 class QWidget;
 class TJournalView;
 class TStudyJob;
-class TStudyPlot;
 
 // The caption of the window.
 extern const char* const kForm1Caption;

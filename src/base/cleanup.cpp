@@ -97,6 +97,14 @@ void OnSignal(int sig) {
   }
 }
 
+// An abort (a library's fatal error): what was made goes, and the program
+// still ends by the signal.
+void OnAbort(int) {
+  RemoveTempPaths();
+  ::signal(SIGABRT, SIG_DFL);
+  ::raise(SIGABRT);  // delivered once the handler returns
+}
+
 }  // namespace
 
 TSignalHold::TSignalHold() {
@@ -163,6 +171,8 @@ void InstallCleanupOnSignals(bool errorLines) {
   sa.sa_handler = OnSignal;
   sigfillset(&sa.sa_mask);  // one handler at a time
   for (const int sig : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(sig, &sa, nullptr);
+  sa.sa_handler = OnAbort;
+  ::sigaction(SIGABRT, &sa, nullptr);
   ::signal(SIGPIPE, SIG_IGN);
   ::signal(SIGXFSZ, SIG_IGN);
 }

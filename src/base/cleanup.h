@@ -19,9 +19,10 @@ void RemoveTempPaths();
 
 // On SIGINT, SIGTERM and SIGHUP: removes the temporary paths, writes
 // "[error] <text> <SIGNAME>" to standard error (when errorLines) and ends the
-// program with 128 + the signal's number. SIGPIPE and SIGXFSZ are ignored, so
-// that a closed pipe or a file size limit is a write that fails (and is
-// reported as such) instead of an end without a word.
+// program with 128 + the signal's number; on SIGABRT (an abort) it removes
+// them and the program still ends by the signal. SIGPIPE and SIGXFSZ are
+// ignored, so that a closed pipe or a file size limit is a write that fails
+// (and is reported as such) instead of an end without a word.
 void InstallCleanupOnSignals(bool errorLines);
 
 // Holds the end that such a signal brings while it lives: a signal that comes

@@ -307,6 +307,20 @@ bool HasNumber(std::string_view line, char sep) {
   return false;
 }
 
+// A field that would be numbers were the comma between fields (as NumPy and
+// pandas write them): the comma is the decimal separator in use.
+bool CommaSeparatedNumbers(std::string_view field, char sep) {
+  if (sep != ',' || field.find(',') == std::string_view::npos) return false;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t comma = std::min(field.find(',', start), field.size());
+    Extended v = 0;
+    if (!ReadDecimal(field.substr(start, comma - start), sep, v)) return false;
+    if (comma == field.size()) return true;
+    start = comma + 1;
+  }
+}
+
 std::string CountText(std::size_t n) {
   return n == 1 ? "ожидается 1 число " : "ожидается 2 числа ";
 }
@@ -357,6 +371,10 @@ class TTableBuilder {
     for (std::size_t i = 0; i < columns_; ++i) {
       if (!ReadDecimal(fields_.f[i], sep_, v[i])) {
         message = LineText(lineNo, "не число " + Quote(line));
+        if (CommaSeparatedNumbers(fields_.f[i], sep_))
+          message +=
+              "; десятичный разделитель — запятая, числа в строке разделяются знаком «;»,"
+              " табуляцией или пробелами";
         return false;
       }
     }

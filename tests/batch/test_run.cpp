@@ -1,6 +1,8 @@
 // fourier-batch run, through the built binary.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 
 #include <regex>
@@ -453,29 +455,42 @@ TEST(BatchRun, SeparatorsWithAMeaningOfTheirOwnAreUsage) {
 
 // --progress writes the stages, in order and rising, to standard error only:
 // standard output is the same byte for byte, and the run's own messages stay.
+// Also when no thread can be started for the reporter (one process for the
+// user; root is not held to the limit, so the tool runs as nobody then): the
+// run's own reports print it.
 TEST(BatchRunProgress, StagesOnStandardErrorOnlyAndOutputUnchanged) {
   const std::vector<std::string> run = {"run",    "--function", "10",    "--points",
                                         "262145", "--report",   "errors"};
   std::vector<std::string> withProgress = run;
   withProgress.push_back("--progress");
   const auto quiet = RunTool(run);
-  const auto shown = RunTool(withProgress);
-  EXPECT_EQ(shown.rc, 0);
-  EXPECT_EQ(shown.out, quiet.out);
   EXPECT_EQ(quiet.err, "");
-  const std::regex line(R"(\[progress\] ([^:]+): (\d+) %)");
-  std::vector<std::string> stages;
-  int last = -1;
-  std::istringstream lines(shown.err);
-  for (std::string l; std::getline(lines, l);) {
-    std::smatch m;
-    ASSERT_TRUE(std::regex_match(l, m, line)) << l;
-    const int percent = std::stoi(m[2]);
-    EXPECT_GE(percent, last) << l;
-    last = percent;
-    if (stages.empty() || stages.back() != m[1]) stages.push_back(m[1]);
+  std::vector<std::string> prefixes = {""};
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+  // (A sanitizer's runtime starts threads of its own and is not held to limits.)
+  prefixes.push_back(std::string("timeout 120 ") +
+                     (geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "") +
+                     "prlimit --nproc=1 env ");
+#endif
+  for (const std::string& prefix : prefixes) {
+    SCOPED_TRACE(prefix);
+    const auto shown = RunTool(withProgress, prefix);
+    EXPECT_EQ(shown.rc, 0) << shown.err;
+    EXPECT_TRUE(shown.out == quiet.out);
+    const std::regex line(R"(\[progress\] ([^:]+): (\d+) %)");
+    std::vector<std::string> stages;
+    int last = -1;
+    std::istringstream lines(shown.err);
+    for (std::string l; std::getline(lines, l);) {
+      std::smatch m;
+      ASSERT_TRUE(std::regex_match(l, m, line)) << l;
+      const int percent = std::stoi(m[2]);
+      EXPECT_GE(percent, last) << l;
+      last = percent;
+      if (stages.empty() || stages.back() != m[1]) stages.push_back(m[1]);
+    }
+    ASSERT_FALSE(stages.empty());
+    EXPECT_EQ(stages.front(), "Табулирование функции");
+    EXPECT_EQ(stages.back(), "Таблицы журнала");
   }
-  ASSERT_FALSE(stages.empty());
-  EXPECT_EQ(stages.front(), "Табулирование функции");
-  EXPECT_EQ(stages.back(), "Таблицы журнала");
 }

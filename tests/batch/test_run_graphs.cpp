@@ -94,6 +94,12 @@ TCurvePixels CountCurvePixels(const TJpegInfo& img) {
   return n;
 }
 
+std::size_t CountOf(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
 void ExpectBaselineField(const TJpegInfo& img) {
   EXPECT_TRUE(img.jfif);
   EXPECT_EQ(img.frameMarkers, std::vector<int>{0xC0});
@@ -184,6 +190,63 @@ TEST(BatchRunGraphs, StudyGraphsOfAJumpAndAfterAnEarlyEnd) {
   ASSERT_TRUE(ReadJpeg(ReadBytes(tmp / "c.jpg"), c));
   EXPECT_EQ(CountCurvePixels(s).green + CountCurvePixels(s).blue, 0);
   EXPECT_EQ(CountCurvePixels(c).green + CountCurvePixels(c).blue, 0);
+}
+
+TEST(BatchRunGraphs, StudyGraphsAreWrittenInTheKindTheirNameAsks) {
+  // As the study window saves: the extension (any case) chooses the kind; a
+  // name without a known one is JPEG under the name with .jpg appended. The
+  // three fields keep their rule (everything from the first dot on is .jpg).
+  struct TCase {
+    const char* name;     // given
+    const char* written;  // the file made
+    const char* kind;     // how it begins
+  };
+  // Pairs: the spectrum's name, then the convergence graph's.
+  const TCase cases[] = {
+      {"s.png", "s.png", "\x89PNG"},       {"c.svg", "c.svg", "<?xml"},
+      {"s.pdf", "s.pdf", "%PDF"},          {"c.PDF", "c.PDF", "%PDF"},
+      {"s.jpg", "s.jpg", "\xFF\xD8"},      {"c.JPEG", "c.JPEG", "\xFF\xD8"},
+      {"s", "s.jpg", "\xFF\xD8"},          {"c.bmp", "c.bmp.jpg", "\xFF\xD8"},
+      {"s.v2.png", "s.v2.png", "\x89PNG"}, {"c.Svg", "c.Svg", "<?xml"},
+  };
+  for (std::size_t i = 0; i < std::size(cases); i += 2) {
+    const TCase& s = cases[i];
+    const TCase& c = cases[i + 1];
+    SCOPED_TRACE(std::string(s.name) + " " + c.name);
+    ScratchDir tmp;
+    const auto r =
+        RunTool({"run", "--function", "10", "--xb", "0", "--xe", "1", "--points", "1001",
+                 "--report", "none", "--graph-spectrum", tmp / s.name, "--graph-convergence",
+                 tmp / c.name, "--graph-function", tmp / "f.v1.png"},
+                kBareEnv);
+    EXPECT_EQ(r.rc, 0);
+    EXPECT_EQ(r.err, "");
+    for (const TCase* t : {&s, &c}) {
+      const std::string bytes = ReadBytes(tmp / t->written);
+      EXPECT_TRUE(bytes.starts_with(t->kind)) << t->written;
+      TJpegInfo jpeg;
+      if (std::string_view(t->kind) == "\xFF\xD8") {
+        ASSERT_TRUE(ReadJpeg(bytes, jpeg)) << t->written;
+        ExpectBaselineField(jpeg);
+      }
+      // An SVG is drawn, not a picture: its curves are lines.
+      if (std::string_view(t->kind) == "<?xml") {
+        EXPECT_GT(CountOf(bytes, "<polyline"), 10u) << t->written;
+      }
+    }
+    TJpegInfo f;
+    ASSERT_TRUE(ReadJpeg(ReadBytes(tmp / "f.jpg"), f));
+    ExpectBaselineField(f);
+    EXPECT_EQ(tmp.EntryCount(), 3u);  // nothing else
+  }
+
+  // One that cannot be written says so, as the window does.
+  ScratchDir tmp;
+  const std::string missing = tmp / "missing-folder/s.svg";
+  const auto r = RunTool(
+      {"run", "--function", "10", "--report", "none", "--graph-spectrum", missing}, kBareEnv);
+  EXPECT_EQ(r.rc, 1);
+  EXPECT_EQ(r.err, "[error] Ошибка при сохранении файла: \\n" + missing + "\n");
 }
 
 TEST(BatchRunGraphs, UnwritableImageIsReported) {
@@ -310,12 +373,17 @@ TEST(BatchRunGraphs, EveryPathFinishesWhenNoThreadCanBeStarted) {
 TEST(BatchRunGraphs, PlatformThatCannotStartFallsBackToOffScreen) {
   // xcb without a display, a platform that is not installed, a misspelt one:
   // the toolkit would abort the whole run; the images are drawn off screen.
+  // The EGL platforms abort inside the toolkit whatever follows them in the
+  // list. The private runtime folder goes every time.
   ScratchDir tmp;
-  for (const char* platform : {"xcb", "wayland", "ofscreen", "xcb:foo=1"}) {
+  std::filesystem::create_directory(tmp / "tmp");
+  for (const char* platform : {"xcb", "wayland", "ofscreen", "xcb:foo=1", "eglfs", "minimalegl",
+                               "eglfs;xcb", "xcb;eglfs", "EGLFS:size=100x100;offscreen"}) {
     SCOPED_TRACE(platform);
-    const auto r =
-        RunTool({"run", "--function", "10", "--graph-function", tmp / "f.jpg"},
-                std::string("env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=") + platform + " ");
+    const auto r = RunTool(
+        {"run", "--function", "10", "--graph-function", tmp / "f.jpg"},
+        "env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR TMPDIR=" + ShellQuote(tmp / "tmp") +
+            " QT_QPA_PLATFORM=" + ShellQuote(platform) + " ");
     EXPECT_EQ(r.rc, 0);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(SplitLines(r.out).size(), 262u + 70u + 268u);
@@ -323,6 +391,7 @@ TEST(BatchRunGraphs, PlatformThatCannotStartFallsBackToOffScreen) {
     ASSERT_TRUE(ReadJpeg(ReadBytes(tmp / "f.jpg"), f));
     ExpectBaselineField(f);
     std::filesystem::remove(tmp / "f.jpg");
+    EXPECT_TRUE(std::filesystem::is_empty(tmp / "tmp"));
   }
 }
 

@@ -32,12 +32,14 @@ std::vector<std::string> Leftovers(const fs::path& folder) {
 }
 
 TEST(BatchSignals, StoppedRunRemovesWhatItMadeAndKeepsTheOldFiles) {
+  // An abort (a library's fatal error, as the toolkit's when a platform
+  // cannot start) also removes what was made; the tool still ends by it.
   struct TCase {
     int sig;
     const char* name;
   };
-  for (const TCase c :
-       {TCase{SIGINT, "SIGINT"}, TCase{SIGTERM, "SIGTERM"}, TCase{SIGHUP, "SIGHUP"}}) {
+  for (const TCase c : {TCase{SIGINT, "SIGINT"}, TCase{SIGTERM, "SIGTERM"}, TCase{SIGHUP, "SIGHUP"},
+                        TCase{SIGABRT, "SIGABRT"}}) {
     SCOPED_TRACE(c.name);
     ScratchDir tmp;
     const std::string journal = tmp / "j.txt", image = tmp / "g.jpg", err = tmp / "err";
@@ -81,9 +83,16 @@ TEST(BatchSignals, StoppedRunRemovesWhatItMadeAndKeepsTheOldFiles) {
     kill(pid, c.sig);
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-    EXPECT_EQ(WEXITSTATUS(status), 128 + c.sig);
-    EXPECT_EQ(ReadBytes(err), std::string("[error] Выполнение прервано сигналом ") + c.name + "\n");
+    if (c.sig == SIGABRT) {
+      ASSERT_TRUE(WIFSIGNALED(status));
+      EXPECT_EQ(WTERMSIG(status), SIGABRT);
+      EXPECT_EQ(ReadBytes(err), "");
+    } else {
+      ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+      EXPECT_EQ(WEXITSTATUS(status), 128 + c.sig);
+      EXPECT_EQ(ReadBytes(err),
+                std::string("[error] Выполнение прервано сигналом ") + c.name + "\n");
+    }
     EXPECT_EQ(ReadBytes(journal), "old journal\r\n");
     EXPECT_EQ(ReadBytes(image), "old image");
     EXPECT_EQ(Leftovers(tmp.path()), std::vector<std::string>{});

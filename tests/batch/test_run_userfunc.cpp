@@ -217,7 +217,9 @@ TEST(BatchRunData, RefusedFiles) {
     std::string file;
     std::string err;
   } cases[] = {
-      {tmp / "word.txt", "[error] Строка 4: не число «1,2,3»\n"},
+      {tmp / "word.txt",
+       "[error] Строка 4: не число «1,2,3»; десятичный разделитель — запятая, числа в строке "
+       "разделяются знаком «;», табуляцией или пробелами\n"},
       {tmp / "step.txt", "[error] Строка 4: шаг по X не постоянен\n"},
       {tmp / "empty.txt", "[error] В файле нет чисел\n"},
       {tmp / "down.txt", "[error] Строка 2: X не возрастает\n"},

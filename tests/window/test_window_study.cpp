@@ -32,13 +32,14 @@
 #include "core/userfunc.h"
 #include "journalview.h"
 #include "qtedit.h"
-#include "studyplot.h"
+#include "graph/studyplot.h"
 #include "window_fixture.h"
 
 using namespace fa::base;
 using namespace fa::numtext;
 using namespace fa::dtf;
 using namespace fa::core;
+using namespace fa::graph;
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "studyplot.h"
+#include "graph/studyplot.h"
 
 #include <QBuffer>
 #include <QPdfWriter>
@@ -8,6 +8,8 @@
 
 #include "base/textfile.h"
 #include "numtext/numtext.h"
+
+namespace fa::graph {
 
 namespace {
 
@@ -321,3 +323,5 @@ bool TStudyPlot::SaveImage(const std::string& fileName, TPlotImage kind) {
   return fa::base::WriteFileBytes(
       fileName, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
+
+}  // namespace fa::graph

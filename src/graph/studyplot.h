@@ -14,6 +14,8 @@
 
 #include <qcustomplot.h>
 
+namespace fa::graph {
+
 // One curve: its name in the legend, its colour and its points (sorted by key).
 struct TPlotCurve {
   QString Name;
@@ -85,3 +87,5 @@ class TStudyPlot : public QCustomPlot {
   QString keyName_, valueName_;
   std::vector<TPlotCurve> curves_;
 };
+
+}  // namespace fa::graph
