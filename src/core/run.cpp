@@ -158,7 +158,7 @@ std::uint64_t CgroupMemoryRoom(const std::string& cgroupRoot, const std::string&
   return room;
 }
 
-std::uint64_t AddressSpaceRoom() {
+std::uint64_t AddressSpaceRoom(std::uint64_t largestJobCost) {
   rlimit lim{};
   if (getrlimit(RLIMIT_AS, &lim) != 0 || lim.rlim_cur == RLIM_INFINITY) return kNoMemoryLimit;
   const std::uint64_t limit = lim.rlim_cur;
@@ -174,16 +174,38 @@ std::uint64_t AddressSpaceRoom() {
   // lines while the calling thread writes them, and FFTW's own, up to
   // 2 * workers - 1 at once) each take a stack of the default size and may
   // each take a heap arena of the C library, which reserves 64 MB of address
-  // space on a 64-bit system.
+  // space on a 64-bit system. A run whose jobs all stay on the calling
+  // thread starts none.
   rlimit stack{};
   std::uint64_t stackBytes = 8u << 20;
   if (getrlimit(RLIMIT_STACK, &stack) == 0 && stack.rlim_cur != RLIM_INFINITY)
     stackBytes = stack.rlim_cur;
   constexpr std::uint64_t kArenaBytes = std::uint64_t{64} << 20;
-  const std::uint64_t workers = WorkerCount(std::numeric_limits<std::uint64_t>::max());
+  const std::uint64_t workers = WorkerCount(largestJobCost);
   const std::uint64_t threads = workers > 1 ? 2 * workers - 1 : 0;
   used += threads * (stackBytes + kArenaBytes);
   return limit > used ? limit - used : 0;
+}
+
+std::uint64_t RunLargestJobCost(std::int32_t n, bool halfRange) {
+  if (n < 2) return 0;
+  const auto points = static_cast<std::uint64_t>(n);
+  const auto harmonics = static_cast<std::uint64_t>(TDTF03::LastHarmonicOf(
+                             n, halfRange ? TDTF03::TExtension::Even : TDTF03::TExtension::Periodic)) +
+                         1;
+  // The direct sums and series (a point per harmonic, one more for the
+  // series), the transforms' passes and the tables' rows (a few units a
+  // point).
+  return points * std::max<std::uint64_t>(harmonics + 1, 4);
+}
+
+std::uint64_t StudyLargestJobCost(std::size_t points, std::int32_t nharm) {
+  if (points < 2) return 0;
+  // Every order of the study by transform, or every order's terms point by
+  // point.
+  const auto orders = static_cast<std::uint64_t>(ConvergenceOrders(nharm, points).size());
+  const auto records = static_cast<std::uint64_t>(std::max(nharm, 0)) + 2;
+  return static_cast<std::uint64_t>(points) * std::max<std::uint64_t>(orders, records) * 4;
 }
 
 std::uint64_t RunMemoryEstimate(std::int32_t n, const TRunMemoryShape& shape) {
@@ -213,7 +235,9 @@ std::uint64_t RunMemoryEstimate(std::int32_t n, const TRunMemoryShape& shape) {
   return table + graph + engine + steps + lines * shape.JournalLineBytes;
 }
 
-std::uint64_t AvailableMemoryBytes() {
+std::uint64_t AvailableMemoryBytes() { return AvailableMemoryBytesFor(kAnyJobCost); }
+
+std::uint64_t AvailableMemoryBytesFor(std::uint64_t largestJobCost) {
   std::uint64_t avail = MemInfoBytes("MemAvailable");
   if (avail == 0) {
     const long pages = sysconf(_SC_AVPHYS_PAGES);
@@ -224,7 +248,7 @@ std::uint64_t AvailableMemoryBytes() {
   if (avail == 0) avail = kNoMemoryLimit;  // unknown: the limits below may still tell
   // The tightest of the machine's free memory, the address-space limit and
   // the control groups' limits.
-  avail = std::min(avail, AddressSpaceRoom());
+  avail = std::min(avail, AddressSpaceRoom(largestJobCost));
   avail = std::min(avail, CgroupMemoryRoom("/sys/fs/cgroup", ReadWholeFile("/proc/self/cgroup")));
   // Nothing known at all: no check. A limit with no room left is kept as 1
   // byte, so that the check refuses.
@@ -358,7 +382,7 @@ void Compute(const TRunRequest& r, TRunOutcome& out, TProgress* progress) {
     shape.Simpson = r.MethodIndex == 1;
     shape.HeldOutputBytes = (t.ApproxTab.size() + t.ErrorTab.size()) * sizeof(TGraphPoint);
     shape.HalfRange = r.Extension != TDTF03::TExtension::Periodic;
-    EnsureRunMemory(n, AvailableMemoryBytes(), shape);
+    EnsureRunMemory(n, AvailableMemoryBytesFor(RunLargestJobCost(n, shape.HalfRange)), shape);
   }
 
   // 6-7. Tabulation.

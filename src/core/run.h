@@ -217,13 +217,24 @@ std::uint64_t RunMemoryEstimate(std::int32_t n, const TRunMemoryShape& shape = {
 // the room under the address-space limit (AddressSpaceRoom) and the room under
 // the control groups' limits (CgroupMemoryRoom). 0 when nothing is known (no
 // check then); at least 1 when a limit is known.
+// largestJobCost: the cost (as WorkerCount weighs it) of the largest job the
+// operation will run, so that only the threads it will start are counted;
+// without it, as many as a job of any size starts.
 std::uint64_t AvailableMemoryBytes();
+std::uint64_t AvailableMemoryBytesFor(std::uint64_t largestJobCost);
 
 inline constexpr std::uint64_t kNoMemoryLimit = ~std::uint64_t{0};
+inline constexpr std::uint64_t kAnyJobCost = ~std::uint64_t{0};
 // RLIMIT_AS minus the address space the process holds (VmSize of
-// /proc/self/status) and the stacks of the worker threads a run starts;
+// /proc/self/status) and the stacks of the worker threads that a job of
+// largestJobCost starts (none when it runs on the calling thread alone);
 // kNoMemoryLimit when the limit is unlimited.
-std::uint64_t AddressSpaceRoom();
+std::uint64_t AddressSpaceRoom(std::uint64_t largestJobCost = kAnyJobCost);
+// The cost of the largest job of a run on n points (its sums, series and
+// journal tables), and of the convergence study of such a run: what
+// WorkerCount is asked with, at most.
+std::uint64_t RunLargestJobCost(std::int32_t n, bool halfRange);
+std::uint64_t StudyLargestJobCost(std::size_t points, std::int32_t nharm);
 // The least room under the memory limits of the process's control groups, its
 // own and every one above it: cgroup v1 memory.limit_in_bytes minus
 // memory.usage_in_bytes, cgroup v2 memory.max minus memory.current, the
