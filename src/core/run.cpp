@@ -1,12 +1,16 @@
 #include "core/run.h"
 
+#include <linux/magic.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <new>
 #include <stdexcept>
@@ -235,9 +239,11 @@ std::uint64_t RunMemoryEstimate(std::int32_t n, const TRunMemoryShape& shape) {
   return table + graph + engine + steps + lines * shape.JournalLineBytes;
 }
 
-std::uint64_t AvailableMemoryBytes() { return AvailableMemoryBytesFor(kAnyJobCost); }
+namespace {
 
-std::uint64_t AvailableMemoryBytesFor(std::uint64_t largestJobCost) {
+// The machine's free memory and the control groups' room; kNoMemoryLimit
+// when nothing is known.
+std::uint64_t StoreRoom() {
   std::uint64_t avail = MemInfoBytes("MemAvailable");
   if (avail == 0) {
     const long pages = sysconf(_SC_AVPHYS_PAGES);
@@ -246,19 +252,143 @@ std::uint64_t AvailableMemoryBytesFor(std::uint64_t largestJobCost) {
       avail = static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize);
   }
   if (avail == 0) avail = kNoMemoryLimit;  // unknown: the limits below may still tell
-  // The tightest of the machine's free memory, the address-space limit and
-  // the control groups' limits.
-  avail = std::min(avail, AddressSpaceRoom(largestJobCost));
-  avail = std::min(avail, CgroupMemoryRoom("/sys/fs/cgroup", ReadWholeFile("/proc/self/cgroup")));
-  // Nothing known at all: no check. A limit with no room left is kept as 1
-  // byte, so that the check refuses.
+  return std::min(avail,
+                  CgroupMemoryRoom("/sys/fs/cgroup", ReadWholeFile("/proc/self/cgroup")));
+}
+
+// Nothing known at all: 0, no check. A limit with no room left is kept as 1
+// byte, so that the check refuses.
+std::uint64_t KnownRoom(std::uint64_t avail) {
   if (avail == kNoMemoryLimit) return 0;
   return avail == 0 ? 1 : avail;
+}
+
+}  // namespace
+
+std::uint64_t AvailableMemoryBytes() { return AvailableMemoryBytesFor(kAnyJobCost); }
+
+std::uint64_t AvailableMemoryBytesFor(std::uint64_t largestJobCost) {
+  // The tightest of the machine's free memory, the control groups' limits
+  // and the address-space limit.
+  return KnownRoom(std::min(StoreRoom(), AddressSpaceRoom(largestJobCost)));
+}
+
+std::uint64_t StoreMemoryBytes() { return KnownRoom(StoreRoom()); }
+
+namespace {
+
+// Digits of v in decimal.
+std::uint64_t DigitsOf(std::uint64_t v) {
+  std::uint64_t d = 1;
+  for (; v >= 10; v /= 10) ++d;
+  return d;
+}
+
+// Characters a "%width.precf" number of magnitude up to v takes.
+std::uint64_t FixedWidth(std::uint64_t width, std::uint64_t precision, Extended v) {
+  v = fabsl(v);
+  std::uint64_t digits = 1;
+  if (!std::isfinite(v)) {
+    digits = 3;  // "INF", "NAN"
+  } else if (v >= 10) {
+    digits = static_cast<std::uint64_t>(floorl(log10l(v))) + 2;  // one more for the rounding up
+  }
+  return std::max(width, 1 + digits + 1 + precision);
+}
+
+// The general number text at its longest ("-1.23456789012345E-4951").
+constexpr std::uint64_t kGeneralBytes = 23;
+// A real of the CSV files at its longest (the shortest text that reads back,
+// "-1.2345678901234567891e-4951").
+constexpr std::uint64_t kCsvRealBytes = 29;
+// Headings, statistics and the lines around the tables.
+constexpr std::uint64_t kJournalFrameBytes = 8192;
+
+std::uint64_t JournalBytes(const TRunRequest& r, std::uint64_t points, std::uint64_t harmonics) {
+  const std::uint64_t lineEnd = 2;  // CR LF
+  if (r.ReportStyleIndex == 0) {
+    // The sums alone: four lines "SSn12=..." and an empty one per harmonic.
+    const std::uint64_t line = 3 + DigitsOf(harmonics) + 1 + kGeneralBytes + lineEnd;
+    return kJournalFrameBytes + harmonics * (4 * line + lineEnd);
+  }
+  const Extended xMax = std::max(fabsl(r.XB), fabsl(r.XE));
+  const std::uint64_t index = DigitsOf(points);
+  // i, Xi, Yi
+  std::uint64_t bytes =
+      points * (std::max<std::uint64_t>(3, index) + 3 + FixedWidth(24, 16, xMax) + 3 +
+                FixedWidth(24, 16, 0) + lineEnd);
+  // n, Cn, Pn or n, An, Bn; empty lines for no form
+  const bool values = r.CoeffStyleIndex == 0 || r.CoeffStyleIndex == 1;
+  bytes += harmonics * (values ? std::max<std::uint64_t>(4, DigitsOf(harmonics)) + 2 +
+                                     2 * FixedWidth(22, 16, 0) + 3 + lineEnd
+                               : lineEnd);
+  // i, Xi, Yi, the series, the error
+  if (r.ReportStyleIndex == 1)
+    bytes += points * (std::max<std::uint64_t>(4, index) + 3 + FixedWidth(12, 6, xMax) + 3 +
+                       2 * (FixedWidth(12, 6, 0) + 3) + FixedWidth(22, 16, 0) + lineEnd);
+  return kJournalFrameBytes + bytes;
+}
+
+}  // namespace
+
+std::uint64_t RunFileBytes(TRunFileKind kind, const TRunRequest& r) {
+  const std::uint64_t points = r.Points >= 2 ? static_cast<std::uint64_t>(r.Points) : 0;
+  const std::uint64_t harmonics =
+      points >= 2 ? static_cast<std::uint64_t>(TDTF03::LastHarmonicOf(r.Points, r.Extension)) + 1
+                  : 0;
+  constexpr std::uint64_t kHeader = 4096;  // header lines, a file name among them
+  constexpr std::uint64_t kImageBytes = std::uint64_t{1} << 20;
+  switch (kind) {
+    case TRunFileKind::Journal:
+    case TRunFileKind::StandardOutput: return JournalBytes(r, points, harmonics);
+    case TRunFileKind::Csv:
+      return 2 * kHeader + (points + harmonics) * (DigitsOf(points) + 4 * (kCsvRealBytes + 1) + 1);
+    case TRunFileKind::Spectral:
+      return kHeader + harmonics * (DigitsOf(harmonics) + 1 + 2 * (kGeneralBytes + 1) + 2);
+    case TRunFileKind::Convergence:
+      return kHeader + (kMaxConvergenceOrders + 1) * (11 + 2 * (kGeneralBytes + 1) + 2);
+    case TRunFileKind::Graph: return kImageBytes;
+    case TRunFileKind::StudyGraph: return kImageBytes + 64 * harmonics;
+  }
+  return 0;
+}
+
+TFileStore FileStoreOf(TRunFileKind kind, const std::string& fileName) {
+  struct statfs fs {};
+  if (kind == TRunFileKind::StandardOutput) {
+    struct stat st {};
+    if (fstat(STDOUT_FILENO, &st) != 0 || !S_ISREG(st.st_mode)) return {};
+    if (fstatfs(STDOUT_FILENO, &fs) != 0) return {};
+  } else {
+    std::filesystem::path folder = std::filesystem::path(fileName).parent_path();
+    std::error_code ec;
+    if (folder.empty()) folder = std::filesystem::current_path(ec);
+    if (ec) return {};
+    if (statfs(folder.c_str(), &fs) != 0) return {};
+  }
+  const auto type = static_cast<std::uint64_t>(fs.f_type);
+  return {type == TMPFS_MAGIC || type == RAMFS_MAGIC};
+}
+
+std::uint64_t MemoryFileBytes(
+    const TRunRequest& request,
+    const std::function<TFileStore(TRunFileKind, const std::string&)>& storeOf) {
+  std::uint64_t bytes = 0;
+  for (const TRunFile& f : request.Files)
+    if (storeOf(f.Kind, f.Name).InMemory) bytes += RunFileBytes(f.Kind, request);
+  return bytes;
 }
 
 void EnsureRunMemory(std::int32_t n, std::uint64_t available, const TRunMemoryShape& shape) {
   if (available == 0) return;
   if (RunMemoryEstimate(n, shape) > available) throw std::bad_alloc();
+}
+
+void EnsureRunFiles(std::int32_t n, std::uint64_t fileBytes, std::uint64_t stored,
+                    const TRunMemoryShape& shape) {
+  if (stored == 0 || fileBytes == 0) return;
+  // The files are written while the run's tables are still held.
+  if (RunMemoryEstimate(n, shape) + fileBytes > stored) throw std::bad_alloc();
 }
 
 void BeginRun(TAppState& s, IJournal& journal) {
@@ -323,6 +453,7 @@ void CopySettings(const In& in, const IJournal& journal, TRunRequest& r) {
   r.Summation = in.Summation;
   r.Extension = in.Extension;
   r.JournalLineBytes = journal.HeldLineBytes();
+  if constexpr (requires { in.Files; }) r.Files = in.Files;
 }
 
 }  // namespace
@@ -383,6 +514,9 @@ void Compute(const TRunRequest& r, TRunOutcome& out, TProgress* progress) {
     shape.HeldOutputBytes = (t.ApproxTab.size() + t.ErrorTab.size()) * sizeof(TGraphPoint);
     shape.HalfRange = r.Extension != TDTF03::TExtension::Periodic;
     EnsureRunMemory(n, AvailableMemoryBytesFor(RunLargestJobCost(n, shape.HalfRange)), shape);
+    // Files that go to a folder held in memory take from the same memory.
+    if (const std::uint64_t files = MemoryFileBytes(r))
+      EnsureRunFiles(n, files, StoreMemoryBytes(), shape);
   }
 
   // 6-7. Tabulation.
