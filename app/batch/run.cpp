@@ -462,11 +462,16 @@ bool SetUpRun(const TRunOptions& o, TGraphModule& graphModule, BatchDialogs& dia
   // What the run's files will take where a folder holds them in memory.
   t.Files.push_back({TRunFileKind::StandardOutput, {}});
   const std::pair<TRunFileKind, const std::string*> files[] = {
-      {TRunFileKind::Journal, &o.journalFile},      {TRunFileKind::Csv, &o.csvName},
-      {TRunFileKind::Spectral, &o.harvex},          {TRunFileKind::Spectral, &o.lumivar},
-      {TRunFileKind::Convergence, &o.convergenceFile}, {TRunFileKind::Convergence, &o.convergenceCsv},
-      {TRunFileKind::Graph, &o.graphFunction},      {TRunFileKind::Graph, &o.graphApprox},
-      {TRunFileKind::Graph, &o.graphError},         {TRunFileKind::StudyGraph, &o.graphSpectrum},
+      {TRunFileKind::Journal, &o.journalFile},
+      {TRunFileKind::Csv, &o.csvName},
+      {TRunFileKind::Spectral, &o.harvex},
+      {TRunFileKind::Spectral, &o.lumivar},
+      {TRunFileKind::Convergence, &o.convergenceFile},
+      {TRunFileKind::Convergence, &o.convergenceCsv},
+      {TRunFileKind::Graph, &o.graphFunction},
+      {TRunFileKind::Graph, &o.graphApprox},
+      {TRunFileKind::Graph, &o.graphError},
+      {TRunFileKind::StudyGraph, &o.graphSpectrum},
       {TRunFileKind::StudyGraph, &o.graphConvergence}};
   for (const auto& [kind, name] : files)
     if (!name->empty()) t.Files.push_back({kind, *name});

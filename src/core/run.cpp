@@ -194,9 +194,10 @@ std::uint64_t AddressSpaceRoom(std::uint64_t largestJobCost) {
 std::uint64_t RunLargestJobCost(std::int32_t n, bool halfRange) {
   if (n < 2) return 0;
   const auto points = static_cast<std::uint64_t>(n);
-  const auto harmonics = static_cast<std::uint64_t>(TDTF03::LastHarmonicOf(
-                             n, halfRange ? TDTF03::TExtension::Even : TDTF03::TExtension::Periodic)) +
-                         1;
+  const auto harmonics =
+      static_cast<std::uint64_t>(TDTF03::LastHarmonicOf(
+          n, halfRange ? TDTF03::TExtension::Even : TDTF03::TExtension::Periodic)) +
+      1;
   // The direct sums and series (a point per harmonic, one more for the
   // series), the transforms' passes and the tables' rows (a few units a
   // point).
@@ -252,8 +253,7 @@ std::uint64_t StoreRoom() {
       avail = static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize);
   }
   if (avail == 0) avail = kNoMemoryLimit;  // unknown: the limits below may still tell
-  return std::min(avail,
-                  CgroupMemoryRoom("/sys/fs/cgroup", ReadWholeFile("/proc/self/cgroup")));
+  return std::min(avail, CgroupMemoryRoom("/sys/fs/cgroup", ReadWholeFile("/proc/self/cgroup")));
 }
 
 // Nothing known at all: 0, no check. A limit with no room left is kept as 1
@@ -314,9 +314,8 @@ std::uint64_t JournalBytes(const TRunRequest& r, std::uint64_t points, std::uint
   const Extended xMax = std::max(fabsl(r.XB), fabsl(r.XE));
   const std::uint64_t index = DigitsOf(points);
   // i, Xi, Yi
-  std::uint64_t bytes =
-      points * (std::max<std::uint64_t>(3, index) + 3 + FixedWidth(24, 16, xMax) + 3 +
-                FixedWidth(24, 16, 0) + lineEnd);
+  std::uint64_t bytes = points * (std::max<std::uint64_t>(3, index) + 3 + FixedWidth(24, 16, xMax) +
+                                  3 + FixedWidth(24, 16, 0) + lineEnd);
   // n, Cn, Pn or n, An, Bn; empty lines for no form
   const bool values = r.CoeffStyleIndex == 0 || r.CoeffStyleIndex == 1;
   bytes += harmonics * (values ? std::max<std::uint64_t>(4, DigitsOf(harmonics)) + 2 +

@@ -52,8 +52,8 @@ TEST(BatchRunMemory, FilesHeldInMemoryAreCountedBeforeTheRun) {
   if (!group.Ok() || mount("tmpfs", mnt.c_str(), "tmpfs", 0, "size=2g") != 0)
     GTEST_SKIP() << "a control group and a tmpfs need root and cgroup v1";
   const std::vector<std::string> run = {"run", "--function", "10", "--points", "1048577"};
-  const std::vector<std::vector<std::string>> outputs = {
-      {"--csv", mnt + "/t"}, {"--journal", mnt + "/j.txt"}};
+  const std::vector<std::vector<std::string>> outputs = {{"--csv", mnt + "/t"},
+                                                         {"--journal", mnt + "/j.txt"}};
   for (const auto& output : outputs) {
     SCOPED_TRACE(output[0]);
     std::vector<std::string> args = run;
@@ -83,20 +83,32 @@ TEST(BatchRunMemory, FileSizesAreBoundedByTheirEstimates) {
   };
   const TCase cases[] = {
       {{}, 1, 0, TDTF03::TExtension::Periodic, -3.14159265358979L, 3.14159265358979L},
-      {{"--report", "sums", "--coeff", "an-bn"}, 0, 1, TDTF03::TExtension::Periodic,
-       -3.14159265358979L, 3.14159265358979L},
-      {{"--xb", "1000000", "--xe", "3000000", "--report", "none"}, -1, 0,
-       TDTF03::TExtension::Periodic, 1e6L, 3e6L},
-      {{"--extension", "odd", "--coeff", "none"}, 1, -1, TDTF03::TExtension::Odd,
-       -3.14159265358979L, 3.14159265358979L},
+      {{"--report", "sums", "--coeff", "an-bn"},
+       0,
+       1,
+       TDTF03::TExtension::Periodic,
+       -3.14159265358979L,
+       3.14159265358979L},
+      {{"--xb", "1000000", "--xe", "3000000", "--report", "none"},
+       -1,
+       0,
+       TDTF03::TExtension::Periodic,
+       1e6L,
+       3e6L},
+      {{"--extension", "odd", "--coeff", "none"},
+       1,
+       -1,
+       TDTF03::TExtension::Odd,
+       -3.14159265358979L,
+       3.14159265358979L},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.args.empty() ? "defaults" : c.args[0] + " " + c.args[1]);
     ScratchDir dir;
-    std::vector<std::string> args = {"run", "--function", "10", "--points", "20001",
-                                      "--journal", dir / "j.txt", "--csv", dir / "t",
-                                      "--harvex", dir / "h.txt", "--lumivar", dir / "l.txt",
-                                      "--convergence", dir / "c.txt"};
+    std::vector<std::string> args = {"run",         "--function",    "10",          "--points",
+                                     "20001",       "--journal",     dir / "j.txt", "--csv",
+                                     dir / "t",     "--harvex",      dir / "h.txt", "--lumivar",
+                                     dir / "l.txt", "--convergence", dir / "c.txt"};
     args.insert(args.end(), c.args.begin(), c.args.end());
     const TToolResult r = RunTool(args);
     ASSERT_EQ(r.rc, 0) << r.err;
