@@ -63,12 +63,15 @@ TEST(BatchRunMemory, FilesHeldInMemoryAreCountedBeforeTheRun) {
     EXPECT_EQ(r.err, "[error] Недостаточно памяти для выполнения операции\n");
     EXPECT_TRUE(std::filesystem::is_empty(mnt));  // no file, no temporary
   }
-  // On disk the same run goes through.
+  // On disk the same run goes through (not under a sanitizer, whose own
+  // memory would not fit).
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
   std::vector<std::string> args = run;
   args.insert(args.end(), {"--csv", dir / "t"});
   const TToolResult r = RunTool(args, group.Enter());
   EXPECT_EQ(r.rc, 0);
   EXPECT_TRUE(std::filesystem::exists(dir / "t.csv"));
+#endif
   umount(mnt.c_str());
 }
 

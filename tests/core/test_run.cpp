@@ -410,6 +410,9 @@ TEST(RunMemory, AddressSpaceLimitRefusesTheRunBeforeAnythingIsComputed) {
 // address-space limit with room for the run but not for a worker's arena does
 // not refuse it; a large one is refused all the same.
 TEST_F(RunTest, AddressSpaceCheckCountsOnlyTheThreadsTheRunStarts) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a sanitizer maps memory of its own as the run allocates";
+#endif
   const pid_t pid = fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
