@@ -162,7 +162,7 @@ std::vector<TErrorStats> SpectralStudy(const TDTF03& dtf, const TD1ArrT& funcTab
           const std::size_t j = next.fetch_add(1);
           if (j >= counts.size()) return;
           ProgressStep(dtf.Progress, n);
-          const std::span<const TSpectralTerm> terms(g.data(), counts[j]);
+          const std::span<const TSpectralTerm> terms(g.data(), termsOk ? counts[j] : 0);
           if (termsOk && SpectralErrorStats(funcTab, terms, scratch, kind, dtf.Progress, stats[j]))
             continue;
           TD1ArrExt e;
