@@ -528,6 +528,22 @@ bool SetUpRun(const TRunOptions& o, TGraphModule& graphModule, BatchDialogs& dia
   t.ReportStyleIndex = o.report;
   t.Evaluation = o.path;
   t.Extension = o.extension;
+  // What the run's files will take where a folder holds them in memory.
+  t.Files.push_back({TRunFileKind::StandardOutput, {}});
+  const std::pair<TRunFileKind, const std::string*> files[] = {
+      {TRunFileKind::Journal, &o.journalFile},
+      {TRunFileKind::Csv, &o.csvName},
+      {TRunFileKind::Spectral, &o.harvex},
+      {TRunFileKind::Spectral, &o.lumivar},
+      {TRunFileKind::Convergence, &o.convergenceFile},
+      {TRunFileKind::Convergence, &o.convergenceCsv},
+      {TRunFileKind::Graph, &o.graphFunction},
+      {TRunFileKind::Graph, &o.graphApprox},
+      {TRunFileKind::Graph, &o.graphError},
+      {TRunFileKind::StudyGraph, &o.graphSpectrum},
+      {TRunFileKind::StudyGraph, &o.graphConvergence}};
+  for (const auto& [kind, name] : files)
+    if (!name->empty()) t.Files.push_back({kind, *name});
 
   // The toolkit is loaded and started only when a graph is asked for: without
   // these options the tool needs no display and no toolkit.

@@ -93,7 +93,15 @@ void TRecordedJournal::KeepRows() {
 }
 
 void TRecordedJournal::Replay(IJournal& journal, std::size_t from, std::size_t to) const {
-  for (std::size_t i = from; i < to && i < entries_.size(); ++i) {
+  to = std::min(to, entries_.size());
+  // What comes before the last emptying of the range is emptied with it:
+  // those tables are not made at all.
+  for (std::size_t i = to; i > from; --i)
+    if (entries_[i - 1].kind == TEntry::Kind::Clear) {
+      from = i - 1;
+      break;
+    }
+  for (std::size_t i = from; i < to; ++i) {
     const TEntry& e = entries_[i];
     switch (e.kind) {
       case TEntry::Kind::Clear: journal.Clear(); break;

@@ -89,7 +89,9 @@ class TRecordedJournal : public IJournal {
   // Puts whole lines (each ended by '\n') in as entry `at` (at most Size()),
   // before what was recorded from there on.
   void Insert(std::size_t at, std::string lines);
-  // Hands entries [from, to) to journal, in the order they were recorded.
+  // Hands entries [from, to) to journal, in the order they were recorded;
+  // the entries before the last Clear of the range are skipped (the Clear
+  // empties the journal of them anyway).
   void Replay(IJournal& journal, std::size_t from, std::size_t to) const;
   void Replay(IJournal& journal) const { Replay(journal, 0, entries_.size()); }
   // The tables' values kept by the journal itself (IJournalRows::Keep): it

@@ -18,6 +18,8 @@ std::atomic<unsigned> g_limit{0};
 // Set on the threads of a running job (the calling thread included): work
 // inside a job stays on its thread rather than starting threads of its own.
 thread_local bool t_inJob = false;
+// Threads a job inside the running job may use (RunOnWorkers' share).
+thread_local unsigned t_share = 1;
 // Below this many sine/cosine evaluations (about 2 ms) a job stays on one thread.
 constexpr std::uint64_t kMinParallelCost = 16384;
 
@@ -40,7 +42,7 @@ void SetWorkerLimit(unsigned limit) { g_limit.store(limit); }
 unsigned WorkerLimit() { return g_limit.load(); }
 
 unsigned WorkerCount(std::uint64_t cost) {
-  if (t_inJob) return 1;
+  if (t_inJob) return cost < kMinParallelCost ? 1 : t_share;
   unsigned n = g_limit.load();
   if (n == 0) {
     n = UsableProcessors();
@@ -50,8 +52,8 @@ unsigned WorkerCount(std::uint64_t cost) {
   return n;
 }
 
-void RunOnWorkers(unsigned count, const std::function<void()>& body) {
-  if (count <= 1) {
+void RunOnWorkers(unsigned count, const std::function<void()>& body, unsigned share) {
+  if (count <= 1 && share <= 1) {
     body();
     return;
   }
@@ -59,12 +61,16 @@ void RunOnWorkers(unsigned count, const std::function<void()>& body) {
   std::exception_ptr first;
   auto guarded = [&] {
     const bool outer = t_inJob;
+    const unsigned outerShare = t_share;
     t_inJob = true;
+    t_share = std::max(share, 1u);
     try {
       body();
       t_inJob = outer;
+      t_share = outerShare;
     } catch (...) {
       t_inJob = outer;
+      t_share = outerShare;
       std::lock_guard<std::mutex> lock(m);
       if (!first) first = std::current_exception();
     }

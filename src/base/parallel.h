@@ -25,7 +25,10 @@ unsigned WorkerCount(std::uint64_t cost);
 // for all. Each thread must pull its pieces from a counter shared by the body.
 // If a thread cannot be started the others do its share. The first exception that
 // escapes a body is rethrown here after all threads have ended.
-void RunOnWorkers(unsigned count, const std::function<void()>& body);
+// share: threads that a job inside the body may itself use (WorkerCount
+// there), so that a few large pieces at once still keep every core busy; 1,
+// the default, keeps each piece on its thread.
+void RunOnWorkers(unsigned count, const std::function<void()>& body, unsigned share = 1);
 
 // The first floating-point failure of an indexed job: its index (the job's
 // count when nothing failed) and its kind.

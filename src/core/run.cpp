@@ -1,12 +1,16 @@
 #include "core/run.h"
 
+#include <linux/magic.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <new>
 #include <stdexcept>
@@ -158,7 +162,7 @@ std::uint64_t CgroupMemoryRoom(const std::string& cgroupRoot, const std::string&
   return room;
 }
 
-std::uint64_t AddressSpaceRoom() {
+std::uint64_t AddressSpaceRoom(std::uint64_t largestJobCost) {
   rlimit lim{};
   if (getrlimit(RLIMIT_AS, &lim) != 0 || lim.rlim_cur == RLIM_INFINITY) return kNoMemoryLimit;
   const std::uint64_t limit = lim.rlim_cur;
@@ -174,16 +178,39 @@ std::uint64_t AddressSpaceRoom() {
   // lines while the calling thread writes them, and FFTW's own, up to
   // 2 * workers - 1 at once) each take a stack of the default size and may
   // each take a heap arena of the C library, which reserves 64 MB of address
-  // space on a 64-bit system.
+  // space on a 64-bit system. A run whose jobs all stay on the calling
+  // thread starts none.
   rlimit stack{};
   std::uint64_t stackBytes = 8u << 20;
   if (getrlimit(RLIMIT_STACK, &stack) == 0 && stack.rlim_cur != RLIM_INFINITY)
     stackBytes = stack.rlim_cur;
   constexpr std::uint64_t kArenaBytes = std::uint64_t{64} << 20;
-  const std::uint64_t workers = WorkerCount(std::numeric_limits<std::uint64_t>::max());
+  const std::uint64_t workers = WorkerCount(largestJobCost);
   const std::uint64_t threads = workers > 1 ? 2 * workers - 1 : 0;
   used += threads * (stackBytes + kArenaBytes);
   return limit > used ? limit - used : 0;
+}
+
+std::uint64_t RunLargestJobCost(std::int32_t n, bool halfRange) {
+  if (n < 2) return 0;
+  const auto points = static_cast<std::uint64_t>(n);
+  const auto harmonics =
+      static_cast<std::uint64_t>(TDTF03::LastHarmonicOf(
+          n, halfRange ? TDTF03::TExtension::Even : TDTF03::TExtension::Periodic)) +
+      1;
+  // The direct sums and series (a point per harmonic, one more for the
+  // series), the transforms' passes and the tables' rows (a few units a
+  // point).
+  return points * std::max<std::uint64_t>(harmonics + 1, 4);
+}
+
+std::uint64_t StudyLargestJobCost(std::size_t points, std::int32_t nharm) {
+  if (points < 2) return 0;
+  // Every order of the study by transform, or every order's terms point by
+  // point.
+  const auto orders = static_cast<std::uint64_t>(ConvergenceOrders(nharm, points).size());
+  const auto records = static_cast<std::uint64_t>(std::max(nharm, 0)) + 2;
+  return static_cast<std::uint64_t>(points) * std::max<std::uint64_t>(orders, records) * 4;
 }
 
 std::uint64_t RunMemoryEstimate(std::int32_t n, const TRunMemoryShape& shape) {
@@ -213,7 +240,11 @@ std::uint64_t RunMemoryEstimate(std::int32_t n, const TRunMemoryShape& shape) {
   return table + graph + engine + steps + lines * shape.JournalLineBytes;
 }
 
-std::uint64_t AvailableMemoryBytes() {
+namespace {
+
+// The machine's free memory and the control groups' room; kNoMemoryLimit
+// when nothing is known.
+std::uint64_t StoreRoom() {
   std::uint64_t avail = MemInfoBytes("MemAvailable");
   if (avail == 0) {
     const long pages = sysconf(_SC_AVPHYS_PAGES);
@@ -222,19 +253,141 @@ std::uint64_t AvailableMemoryBytes() {
       avail = static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize);
   }
   if (avail == 0) avail = kNoMemoryLimit;  // unknown: the limits below may still tell
-  // The tightest of the machine's free memory, the address-space limit and
-  // the control groups' limits.
-  avail = std::min(avail, AddressSpaceRoom());
-  avail = std::min(avail, CgroupMemoryRoom("/sys/fs/cgroup", ReadWholeFile("/proc/self/cgroup")));
-  // Nothing known at all: no check. A limit with no room left is kept as 1
-  // byte, so that the check refuses.
+  return std::min(avail, CgroupMemoryRoom("/sys/fs/cgroup", ReadWholeFile("/proc/self/cgroup")));
+}
+
+// Nothing known at all: 0, no check. A limit with no room left is kept as 1
+// byte, so that the check refuses.
+std::uint64_t KnownRoom(std::uint64_t avail) {
   if (avail == kNoMemoryLimit) return 0;
   return avail == 0 ? 1 : avail;
+}
+
+}  // namespace
+
+std::uint64_t AvailableMemoryBytes() { return AvailableMemoryBytesFor(kAnyJobCost); }
+
+std::uint64_t AvailableMemoryBytesFor(std::uint64_t largestJobCost) {
+  // The tightest of the machine's free memory, the control groups' limits
+  // and the address-space limit.
+  return KnownRoom(std::min(StoreRoom(), AddressSpaceRoom(largestJobCost)));
+}
+
+std::uint64_t StoreMemoryBytes() { return KnownRoom(StoreRoom()); }
+
+namespace {
+
+// Digits of v in decimal.
+std::uint64_t DigitsOf(std::uint64_t v) {
+  std::uint64_t d = 1;
+  for (; v >= 10; v /= 10) ++d;
+  return d;
+}
+
+// Characters a "%width.precf" number of magnitude up to v takes.
+std::uint64_t FixedWidth(std::uint64_t width, std::uint64_t precision, Extended v) {
+  v = fabsl(v);
+  std::uint64_t digits = 1;
+  if (!std::isfinite(v)) {
+    digits = 3;  // "INF", "NAN"
+  } else if (v >= 10) {
+    digits = static_cast<std::uint64_t>(floorl(log10l(v))) + 2;  // one more for the rounding up
+  }
+  return std::max(width, 1 + digits + 1 + precision);
+}
+
+// The general number text at its longest ("-1.23456789012345E-4951").
+constexpr std::uint64_t kGeneralBytes = 23;
+// A real of the CSV files at its longest (the shortest text that reads back,
+// "-1.2345678901234567891e-4951").
+constexpr std::uint64_t kCsvRealBytes = 29;
+// Headings, statistics and the lines around the tables.
+constexpr std::uint64_t kJournalFrameBytes = 8192;
+
+std::uint64_t JournalBytes(const TRunRequest& r, std::uint64_t points, std::uint64_t harmonics) {
+  const std::uint64_t lineEnd = 2;  // CR LF
+  if (r.ReportStyleIndex == 0) {
+    // The sums alone: four lines "SSn12=..." and an empty one per harmonic.
+    const std::uint64_t line = 3 + DigitsOf(harmonics) + 1 + kGeneralBytes + lineEnd;
+    return kJournalFrameBytes + harmonics * (4 * line + lineEnd);
+  }
+  const Extended xMax = std::max(fabsl(r.XB), fabsl(r.XE));
+  const std::uint64_t index = DigitsOf(points);
+  // i, Xi, Yi
+  std::uint64_t bytes = points * (std::max<std::uint64_t>(3, index) + 3 + FixedWidth(24, 16, xMax) +
+                                  3 + FixedWidth(24, 16, 0) + lineEnd);
+  // n, Cn, Pn or n, An, Bn; empty lines for no form
+  const bool values = r.CoeffStyleIndex == 0 || r.CoeffStyleIndex == 1;
+  bytes += harmonics * (values ? std::max<std::uint64_t>(4, DigitsOf(harmonics)) + 2 +
+                                     2 * FixedWidth(22, 16, 0) + 3 + lineEnd
+                               : lineEnd);
+  // i, Xi, Yi, the series, the error
+  if (r.ReportStyleIndex == 1)
+    bytes += points * (std::max<std::uint64_t>(4, index) + 3 + FixedWidth(12, 6, xMax) + 3 +
+                       2 * (FixedWidth(12, 6, 0) + 3) + FixedWidth(22, 16, 0) + lineEnd);
+  return kJournalFrameBytes + bytes;
+}
+
+}  // namespace
+
+std::uint64_t RunFileBytes(TRunFileKind kind, const TRunRequest& r) {
+  const std::uint64_t points = r.Points >= 2 ? static_cast<std::uint64_t>(r.Points) : 0;
+  const std::uint64_t harmonics =
+      points >= 2 ? static_cast<std::uint64_t>(TDTF03::LastHarmonicOf(r.Points, r.Extension)) + 1
+                  : 0;
+  constexpr std::uint64_t kHeader = 4096;  // header lines, a file name among them
+  constexpr std::uint64_t kImageBytes = std::uint64_t{1} << 20;
+  switch (kind) {
+    case TRunFileKind::Journal:
+    case TRunFileKind::StandardOutput: return JournalBytes(r, points, harmonics);
+    case TRunFileKind::Csv:
+      return 2 * kHeader + (points + harmonics) * (DigitsOf(points) + 4 * (kCsvRealBytes + 1) + 1);
+    case TRunFileKind::Spectral:
+      return kHeader + harmonics * (DigitsOf(harmonics) + 1 + 2 * (kGeneralBytes + 1) + 2);
+    case TRunFileKind::Convergence:
+      return kHeader + (kMaxConvergenceOrders + 1) * (11 + 2 * (kGeneralBytes + 1) + 2);
+    case TRunFileKind::Graph: return kImageBytes;
+    case TRunFileKind::StudyGraph: return kImageBytes + 64 * harmonics;
+  }
+  return 0;
+}
+
+TFileStore FileStoreOf(TRunFileKind kind, const std::string& fileName) {
+  struct statfs fs {};
+  if (kind == TRunFileKind::StandardOutput) {
+    struct stat st {};
+    if (fstat(STDOUT_FILENO, &st) != 0 || !S_ISREG(st.st_mode)) return {};
+    if (fstatfs(STDOUT_FILENO, &fs) != 0) return {};
+  } else {
+    std::filesystem::path folder = std::filesystem::path(fileName).parent_path();
+    std::error_code ec;
+    if (folder.empty()) folder = std::filesystem::current_path(ec);
+    if (ec) return {};
+    if (statfs(folder.c_str(), &fs) != 0) return {};
+  }
+  const auto type = static_cast<std::uint64_t>(fs.f_type);
+  return {type == TMPFS_MAGIC || type == RAMFS_MAGIC};
+}
+
+std::uint64_t MemoryFileBytes(
+    const TRunRequest& request,
+    const std::function<TFileStore(TRunFileKind, const std::string&)>& storeOf) {
+  std::uint64_t bytes = 0;
+  for (const TRunFile& f : request.Files)
+    if (storeOf(f.Kind, f.Name).InMemory) bytes += RunFileBytes(f.Kind, request);
+  return bytes;
 }
 
 void EnsureRunMemory(std::int32_t n, std::uint64_t available, const TRunMemoryShape& shape) {
   if (available == 0) return;
   if (RunMemoryEstimate(n, shape) > available) throw std::bad_alloc();
+}
+
+void EnsureRunFiles(std::int32_t n, std::uint64_t fileBytes, std::uint64_t stored,
+                    const TRunMemoryShape& shape) {
+  if (stored == 0 || fileBytes == 0) return;
+  // The files are written while the run's tables are still held.
+  if (RunMemoryEstimate(n, shape) + fileBytes > stored) throw std::bad_alloc();
 }
 
 void BeginRun(TAppState& s, IJournal& journal) {
@@ -299,6 +452,7 @@ void CopySettings(const In& in, const IJournal& journal, TRunRequest& r) {
   r.Summation = in.Summation;
   r.Extension = in.Extension;
   r.JournalLineBytes = journal.HeldLineBytes();
+  if constexpr (requires { in.Files; }) r.Files = in.Files;
 }
 
 }  // namespace
@@ -358,7 +512,10 @@ void Compute(const TRunRequest& r, TRunOutcome& out, TProgress* progress) {
     shape.Simpson = r.MethodIndex == 1;
     shape.HeldOutputBytes = (t.ApproxTab.size() + t.ErrorTab.size()) * sizeof(TGraphPoint);
     shape.HalfRange = r.Extension != TDTF03::TExtension::Periodic;
-    EnsureRunMemory(n, AvailableMemoryBytes(), shape);
+    EnsureRunMemory(n, AvailableMemoryBytesFor(RunLargestJobCost(n, shape.HalfRange)), shape);
+    // Files that go to a folder held in memory take from the same memory.
+    if (const std::uint64_t files = MemoryFileBytes(r))
+      EnsureRunFiles(n, files, StoreMemoryBytes(), shape);
   }
 
   // 6-7. Tabulation.

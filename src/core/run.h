@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,6 +25,24 @@ using namespace fa::dtf;
 inline constexpr int kShippedMethodIndex = 0;       // "Метод трапеций"
 inline constexpr int kShippedCoeffStyleIndex = 0;   // "Cn, Pn"
 inline constexpr int kShippedReportStyleIndex = 1;  // "Абс. ошибки"
+
+// A file the caller writes once the run is over (the batch tool's options),
+// or its standard output when that is a file: a folder that keeps its files
+// in memory (tmpfs, ramfs) takes them from the memory the run has, so the
+// memory check counts them.
+enum class TRunFileKind : std::uint8_t {
+  Journal,         // the journal saved (Windows-1251, CR LF)
+  StandardOutput,  // the journal on standard output (the name is not used)
+  Csv,             // the CSV pair: points and coefficients
+  Spectral,        // a Harvex or Lumivar spectrum
+  Convergence,     // a convergence table (text or CSV)
+  Graph,           // a graph of the run
+  StudyGraph,      // the spectrum or convergence graph
+};
+struct TRunFile {
+  TRunFileKind Kind = TRunFileKind::Journal;
+  std::string Name;  // as given: the file, or for the CSV pair the name before its endings
+};
 
 // The run's controls as the caller reads them: the four edits, each read
 // (and coloured) on the caller's thread before the run starts.
@@ -60,6 +79,8 @@ struct TRunTexts {
   TSummation Summation = TSummation::Partial;
   TDTF03::TEvaluation Evaluation = TDTF03::TEvaluation::Auto;
   TDTF03::TExtension Extension = TDTF03::TExtension::Periodic;
+  // The files written after the run, for the memory check.
+  std::vector<TRunFile> Files;
 };
 
 // A run's values, read and checked before it starts: everything the
@@ -89,6 +110,8 @@ struct TRunRequest {
   // panels draw the function: for the memory check.
   std::uint64_t JournalLineBytes = IJournal::kHeldLineBytes;
   bool Panels = true;
+  // The files written after the run (TRunTexts::Files).
+  std::vector<TRunFile> Files;
 };
 
 // A box the run raised, and where: after the first JournalMark entries of
@@ -217,13 +240,24 @@ std::uint64_t RunMemoryEstimate(std::int32_t n, const TRunMemoryShape& shape = {
 // the room under the address-space limit (AddressSpaceRoom) and the room under
 // the control groups' limits (CgroupMemoryRoom). 0 when nothing is known (no
 // check then); at least 1 when a limit is known.
+// largestJobCost: the cost (as WorkerCount weighs it) of the largest job the
+// operation will run, so that only the threads it will start are counted;
+// without it, as many as a job of any size starts.
 std::uint64_t AvailableMemoryBytes();
+std::uint64_t AvailableMemoryBytesFor(std::uint64_t largestJobCost);
 
 inline constexpr std::uint64_t kNoMemoryLimit = ~std::uint64_t{0};
+inline constexpr std::uint64_t kAnyJobCost = ~std::uint64_t{0};
 // RLIMIT_AS minus the address space the process holds (VmSize of
-// /proc/self/status) and the stacks of the worker threads a run starts;
+// /proc/self/status) and the stacks of the worker threads that a job of
+// largestJobCost starts (none when it runs on the calling thread alone);
 // kNoMemoryLimit when the limit is unlimited.
-std::uint64_t AddressSpaceRoom();
+std::uint64_t AddressSpaceRoom(std::uint64_t largestJobCost = kAnyJobCost);
+// The cost of the largest job of a run on n points (its sums, series and
+// journal tables), and of the convergence study of such a run: what
+// WorkerCount is asked with, at most.
+std::uint64_t RunLargestJobCost(std::int32_t n, bool halfRange);
+std::uint64_t StudyLargestJobCost(std::size_t points, std::int32_t nharm);
 // The least room under the memory limits of the process's control groups, its
 // own and every one above it: cgroup v1 memory.limit_in_bytes minus
 // memory.usage_in_bytes, cgroup v2 memory.max minus memory.current, the
@@ -231,8 +265,37 @@ std::uint64_t AddressSpaceRoom();
 // are mounted ("/sys/fs/cgroup"), selfCgroup the text of /proc/self/cgroup.
 // kNoMemoryLimit when no limit applies.
 std::uint64_t CgroupMemoryRoom(const std::string& cgroupRoot, const std::string& selfCgroup);
+// Bytes a file of the run holds at most: the tables one line per point or
+// harmonic (the journal's numbers as they are written while below 10^7, the
+// interval's X as wide as it makes them; the CSV files' in their longest
+// form), and what goes with them.
+std::uint64_t RunFileBytes(TRunFileKind kind, const TRunRequest& request);
+
+// The file system of a file's folder as the memory check sees it.
+struct TFileStore {
+  bool InMemory = false;  // tmpfs or ramfs: its files are held in memory
+};
+// Of the folder of fileName (standard output: of the file it writes to, not
+// in memory when it is no regular file).
+TFileStore FileStoreOf(TRunFileKind kind, const std::string& fileName);
+
+// Bytes of the run's files that go to folders held in memory. storeOf:
+// FileStoreOf, or a test's.
+std::uint64_t MemoryFileBytes(
+    const TRunRequest& request,
+    const std::function<TFileStore(TRunFileKind, const std::string&)>& storeOf = FileStoreOf);
+
+// Bytes of memory the system and the control groups can still give (as
+// AvailableMemoryBytes, without the address-space limit, which the files of
+// a folder held in memory do not take); 0 when nothing is known.
+std::uint64_t StoreMemoryBytes();
+
 // Throws std::bad_alloc when a run on n points clearly cannot fit in
 // `available` bytes (0 = unknown: no check).
 void EnsureRunMemory(std::int32_t n, std::uint64_t available, const TRunMemoryShape& shape = {});
+// The same for a run whose files of fileBytes go to folders held in memory,
+// against the memory `stored` (StoreMemoryBytes; 0 = unknown: no check).
+void EnsureRunFiles(std::int32_t n, std::uint64_t fileBytes, std::uint64_t stored,
+                    const TRunMemoryShape& shape = {});
 
 }  // namespace fa::core

@@ -124,8 +124,9 @@ std::vector<TConvergenceRow> StudyConvergence(const TRunTables& s, bool seriesRe
   WaitForLeftWork(progress);
   // The study's arrays come on top of the run's, which are still held: a
   // study that cannot fit is refused before it starts.
-  const std::uint64_t available = AvailableMemoryBytes();
-  const unsigned threads = WorkerCount(std::uint64_t{1} << 40);  // as many as a large job gets
+  const std::uint64_t cost = StudyLargestJobCost(s.FuncTab.size(), s.Dtf->NHarm);
+  const std::uint64_t available = AvailableMemoryBytesFor(cost);
+  const unsigned threads = WorkerCount(cost);
   if (available != 0 && ConvergenceMemoryEstimate(s.FuncTab.size(), s.Dtf->NHarm, threads, method,
                                                   s.Dtf->HalfRange()) > available)
     throw std::bad_alloc();

@@ -19,46 +19,6 @@ using namespace fa::base;
 // ---------------------------------------------------------------------------
 // Error statistics
 
-void TErrorStats::Add(std::span<const Extended> errors) {
-  TErrorStats batch;
-  batch.Count = errors.size();
-  // The squares as they are, in the same pass: while the largest |e| is far
-  // from both ends of the range they neither overflow nor underflow where the
-  // scaled ones would not, and scaling by a power of two is exact, so they
-  // give the scaled sum below. Otherwise they are dropped, and so is the
-  // overflow they may have raised.
-  std::fexcept_t overflow;
-  std::fegetexceptflag(&overflow, FE_OVERFLOW);
-  Extended raw = 0;
-  for (const Extended e : errors) {
-    batch.Max = std::max(batch.Max, fabsl(e));
-    batch.SumAbs += fabsl(e);  // its overflow is read from its value below
-    raw += e * e;
-  }
-  FpBarrier(raw);
-  FpBarrier(batch.SumAbs);
-  std::fesetexceptflag(&overflow, FE_OVERFLOW);
-  batch.SumAbsOverflow = std::isinf(batch.SumAbs) && std::isfinite(batch.Max);
-  if (std::isinf(batch.Max)) {
-    // An infinite error (of an infinite function value): so is the sum of
-    // squares; there is no exponent to scale by.
-    batch.Sum = std::numeric_limits<Extended>::infinity();
-  } else if (batch.Max > 0) {
-    // Scaled by 2^-Exp every |e| lies below 1; the largest is at least 1/2.
-    batch.Exp = ilogbl(batch.Max) + 1;
-    constexpr int kSafe = std::numeric_limits<Extended>::max_exponent / 4;
-    if (batch.Exp < kSafe && batch.Exp > -kSafe) {
-      batch.Sum = ldexpl(raw, -2 * batch.Exp);
-    } else {
-      for (const Extended e : errors) {
-        const Extended r = ldexpl(e, -batch.Exp);
-        batch.Sum += r * r;
-      }
-    }
-  }
-  Merge(batch);
-}
-
 void TErrorStats::Merge(const TErrorStats& other) {
   Count += other.Count;
   Max = std::max(Max, other.Max);
@@ -192,29 +152,94 @@ std::vector<TErrorStats> SpectralStudy(const TDTF03& dtf, const TD1ArrT& funcTab
   };
   std::atomic<std::size_t> next{0};
   const std::uint64_t cost = static_cast<std::uint64_t>(counts.size()) * n;
-  RunOnWorkers(WorkerCount(cost), [&] {
-    // Sized without being filled: each order writes them whole (a study of
-    // millions of points would otherwise clear hundreds of megabytes a
-    // thread before its first check for a stop).
-    TSpectralScratch scratch;
-    TD1ArrExt s, e;
-    for (;;) {
-      const std::size_t j = next.fetch_add(1);
-      if (j >= counts.size()) return;
-      ProgressStep(dtf.Progress, n);
-      const std::span<const TSpectralTerm> terms(g.data(), termsOk ? counts[j] : 0);
-      if (!termsOk || !SpectralSeriesValues(funcTab, terms, s, e, scratch, TransformKindOf(dtf)))
-        pointByPoint(counts[j], e);
-      // The statistics of millions of errors take a tenth of a second: a
-      // stop asked for meanwhile is heard first.
-      if (dtf.Progress) dtf.Progress->Check();
-      stats[j].Add(e);
-    }
-  });
+  const TTransformKind kind = TransformKindOf(dtf);
+  const TStudyWorkers workers = StudyWorkers(n, counts.size(), WorkerCount(cost), kind);
+  RunOnWorkers(
+      workers.Orders,
+      [&] {
+        TSpectralScratch scratch;
+        for (;;) {
+          const std::size_t j = next.fetch_add(1);
+          if (j >= counts.size()) return;
+          ProgressStep(dtf.Progress, n);
+          const std::span<const TSpectralTerm> terms(g.data(), termsOk ? counts[j] : 0);
+          if (termsOk && SpectralErrorStats(funcTab, terms, scratch, kind, dtf.Progress, stats[j]))
+            continue;
+          TD1ArrExt e;
+          pointByPoint(counts[j], e);
+          // The statistics of millions of errors take a tenth of a second: a
+          // stop asked for meanwhile is heard first.
+          if (dtf.Progress) dtf.Progress->Check();
+          stats[j].Add(e);
+        }
+      },
+      workers.Share);
   return stats;
 }
 
 }  // namespace
+
+bool SpectralErrorStats(const TD1ArrT& funcTab, std::span<const TSpectralTerm> g,
+                        TSpectralScratch& scratch, TTransformKind kind, TProgress* progress,
+                        TErrorStats& stats) {
+  const std::size_t n = funcTab.size();
+  const std::size_t a = n - 1;
+  long double* const memory = scratch.For(a, kind);
+  TSpectralValues values(memory, a);  // the transform's, from its first range
+  FpClear();
+  const bool ok = SpectralSeriesOf(
+      kind, g.size(), [&](std::size_t i) { return g[i]; }, a, memory, scratch.Holder(),
+      [&](std::size_t begin, std::size_t end, const TSpectralValues& value) {
+        bool finite = true;
+        for (std::size_t j = begin; j < end; ++j) finite = finite && std::isfinite(value(j));
+        if (!finite) throw EFloatError(EFloatError::Kind::Invalid);
+        if (begin == 0) values = value;
+      });
+  if (!ok) {
+    FpClear();
+    return false;
+  }
+  const auto error = [&](std::size_t i) { return values(i) - funcTab[i].Y; };
+  // The errors as SpectralSeriesValues forms them, for their flags; millions
+  // of points take a tenth of a second: a stop is heard between blocks.
+  constexpr std::size_t kCheckEvery = std::size_t{1} << 18;
+  for (std::size_t begin = 0; begin < n; begin += kCheckEvery) {
+    CheckTransformStop();
+    const std::size_t end = std::min(n, begin + kCheckEvery);
+    for (std::size_t i = begin; i < end; ++i) {
+      Extended e = error(i);
+      FpBarrier(e);
+    }
+  }
+  if (FpRaisedFlags() != 0) {
+    FpClear();
+    return false;
+  }
+  if (progress) progress->Check();
+  stats.AddEach(n, error);
+  return true;
+}
+
+std::uint64_t StudyWorkerBytes(std::size_t points, TTransformKind kind) {
+  const std::uint64_t a = points > 1 ? points - 1 : 1;
+  return SpectralSeriesScratch(static_cast<std::size_t>(a), kind) * sizeof(long double) +
+         (kind == TTransformKind::Fourier ? SpectralWorkspaceBytes(a) : HalfRangeWorkspaceBytes(a));
+}
+
+TStudyWorkers StudyWorkers(std::size_t points, std::size_t orders, unsigned threads,
+                           TTransformKind kind) {
+  threads = std::max(threads, 1u);
+  const std::uint64_t fit = kStudyWorkspaceBytes / StudyWorkerBytes(points, kind);
+  const auto most =
+      static_cast<std::uint64_t>(std::min<std::size_t>(threads, std::max<std::size_t>(orders, 1)));
+  // kStudyOrderWorkers at least: the statistics of an order are a pass on
+  // one thread, and FFTW's threads share a long transform less well than
+  // orders share the cores (measured, 4,194,305 points on 15 cores: 3.0 s
+  // with two orders at once, 1.45 s with four, 1.4 s with six).
+  const auto at = static_cast<unsigned>(
+      std::clamp<std::uint64_t>(fit, std::min<std::uint64_t>(kStudyOrderWorkers, most), most));
+  return {at, std::max(threads / at, 1u)};
+}
 
 std::vector<TErrorStats> MergeBlockStats(const std::vector<TErrorStats>& perBlock,
                                          std::size_t blocks, std::size_t orders,
@@ -289,16 +314,20 @@ void CheckStatistics(const TErrorStats& stats, Extended yMax) {
 std::uint64_t ConvergenceMemoryEstimate(std::size_t points, std::int32_t nharm, unsigned threads,
                                         bool halfRange) {
   if (points < 2) return 0;
-  const std::uint64_t n = points, a = n - 1;
+  const std::uint64_t n = points;
   const std::uint64_t orders = ConvergenceOrders(nharm, points).size();
   const std::uint64_t t = std::max<std::uint64_t>(1, std::min<std::uint64_t>(threads, orders));
-  const std::uint64_t perThread =
-      2 * n * sizeof(Extended) +
-      SpectralSeriesScratch(static_cast<std::size_t>(a)) * sizeof(long double) +
-      (halfRange ? HalfRangeWorkspaceBytes(a) : SpectralWorkspaceBytes(a));
+  // The order workers hold their working storage (the transform's scratch,
+  // FFTW's workspace; the errors are read from the scratch), however many
+  // threads they share.
+  const TTransformKind kind = halfRange ? TTransformKind::Cosine : TTransformKind::Fourier;
+  const std::uint64_t workers =
+      StudyWorkers(static_cast<std::size_t>(n), static_cast<std::size_t>(orders), threads, kind)
+          .Orders;
   const std::uint64_t terms =
       (static_cast<std::uint64_t>(std::max(nharm, 0)) + 1) * sizeof(TSpectralTerm);
-  const std::uint64_t spectral = t * perThread + terms;
+  const std::uint64_t spectral =
+      workers * StudyWorkerBytes(static_cast<std::size_t>(n), kind) + terms;
   const std::uint64_t direct = ((n + kBlock - 1) / kBlock) * orders * sizeof(TErrorStats) +
                                t * orders * kBlock * sizeof(Extended);
   return std::max(spectral, direct);

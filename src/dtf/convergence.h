@@ -2,11 +2,16 @@
 // harmonic M at the tabulated points, for many M at once.
 #pragma once
 
+#include <algorithm>
+#include <cfenv>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <vector>
 
+#include "base/fp.h"
 #include "base/types.h"
 #include "dtf/dtf03.h"
 
@@ -87,13 +92,62 @@ struct TErrorStats {
   // overflowed while every |e| was finite.
   Extended SumAbs = 0;
   bool SumAbsOverflow = false;
-  void Add(std::span<const Extended> errors);
+  void Add(std::span<const Extended> errors) {
+    AddEach(errors.size(), [&](std::size_t i) { return errors[i]; });
+  }
+  // The same for the count errors error(0), error(1), ... given one by one
+  // (each may be asked for twice and must give the same value): no array of
+  // them is needed.
+  template <class Error>
+  void AddEach(std::size_t count, const Error& error);
   // Adds what other collected. Merging the batches of a stream in the same
   // order always gives the same result.
   void Merge(const TErrorStats& other);
   // sqrt(sum of e^2 / Count); 0 when nothing or only zeros were added.
   Extended Rms() const;
 };
+
+template <class Error>
+void TErrorStats::AddEach(std::size_t count, const Error& error) {
+  TErrorStats batch;
+  batch.Count = count;
+  // The squares as they are, in the same pass: while the largest |e| is far
+  // from both ends of the range they neither overflow nor underflow where the
+  // scaled ones would not, and scaling by a power of two is exact, so they
+  // give the scaled sum below. Otherwise they are dropped, and so is the
+  // overflow they may have raised.
+  std::fexcept_t overflow;
+  std::fegetexceptflag(&overflow, FE_OVERFLOW);
+  Extended raw = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const Extended e = error(i);
+    batch.Max = std::max(batch.Max, fabsl(e));
+    batch.SumAbs += fabsl(e);  // its overflow is read from its value below
+    raw += e * e;
+  }
+  FpBarrier(raw);
+  FpBarrier(batch.SumAbs);
+  std::fesetexceptflag(&overflow, FE_OVERFLOW);
+  batch.SumAbsOverflow = std::isinf(batch.SumAbs) && std::isfinite(batch.Max);
+  if (std::isinf(batch.Max)) {
+    // An infinite error (of an infinite function value): so is the sum of
+    // squares; there is no exponent to scale by.
+    batch.Sum = std::numeric_limits<Extended>::infinity();
+  } else if (batch.Max > 0) {
+    // Scaled by 2^-Exp every |e| lies below 1; the largest is at least 1/2.
+    batch.Exp = ilogbl(batch.Max) + 1;
+    constexpr int kSafe = std::numeric_limits<Extended>::max_exponent / 4;
+    if (batch.Exp < kSafe && batch.Exp > -kSafe) {
+      batch.Sum = ldexpl(raw, -2 * batch.Exp);
+    } else {
+      for (std::size_t i = 0; i < count; ++i) {
+        const Extended r = ldexpl(error(i), -batch.Exp);
+        batch.Sum += r * r;
+      }
+    }
+  }
+  Merge(batch);
+}
 
 // The failures of the error statistics of the errors that stats collected,
 // with yMax the largest |Y|: an infinite error (of an infinite function value:

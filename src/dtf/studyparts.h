@@ -6,11 +6,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "base/parallel.h"
 #include "base/types.h"
 #include "dtf/convergence.h"
+#include "dtf/spectral.h"
 
 namespace fa::dtf {
 
@@ -33,6 +35,34 @@ std::vector<TErrorStats> MergeBlockStats(const std::vector<TErrorStats>& perBloc
 // `spectral` where isSpectral[i], else the next of `direct`; each is checked
 // as the journal checks its errors (CheckStatistics, with the largest |Y| of
 // funcTab). Leaves the flags clear.
+// The statistics of the errors S_i - Y_i at the points of funcTab of the
+// series whose transform coefficients are g (SpectralSeriesValues' series),
+// added to stats straight from the transform's output in scratch: no array
+// of the series or of the errors is made. Before the statistics (a long
+// pass) a stop asked for through progress is heard. False, with nothing
+// added and the flags cleared, where SpectralSeriesValues is false: the
+// caller then goes point by point.
+bool SpectralErrorStats(const TD1ArrT& funcTab, std::span<const TSpectralTerm> g,
+                        TSpectralScratch& scratch, TTransformKind kind, TProgress* progress,
+                        TErrorStats& stats);
+
+// The study's order workers, and the threads each one's transforms may use,
+// for orders of a grid of `points` on `threads` threads: as many orders at
+// once as kStudyWorkspaceBytes holds the working storage of, and at least
+// kStudyOrderWorkers (as the threads and orders allow), the threads shared
+// among them; so the study's memory does not grow with the cores.
+struct TStudyWorkers {
+  unsigned Orders = 1;
+  unsigned Share = 1;
+};
+TStudyWorkers StudyWorkers(std::size_t points, std::size_t orders, unsigned threads,
+                           TTransformKind kind);
+// Bytes of working storage an order worker holds for a grid of `points`: its
+// transform's scratch and FFTW's workspace.
+std::uint64_t StudyWorkerBytes(std::size_t points, TTransformKind kind);
+inline constexpr std::uint64_t kStudyWorkspaceBytes = std::uint64_t{256} << 20;
+inline constexpr std::uint64_t kStudyOrderWorkers = 4;
+
 std::vector<TConvergenceRow> StudyRows(const std::vector<std::int32_t>& orders,
                                        const std::vector<bool>& isSpectral,
                                        const std::vector<TErrorStats>& direct,

@@ -193,39 +193,42 @@ std::vector<TErrorStats> WeightedSpectralStudy(const TDTF03& dtf, const TD1ArrT&
   const TTransformKind kind = TransformKindOf(dtf);
   std::atomic<std::size_t> next{0};
   const std::uint64_t cost = static_cast<std::uint64_t>(orders.size()) * n;
-  RunOnWorkers(WorkerCount(cost), [&] {
-    TSpectralScratch scratch;
-    TD1ArrExt s, e;  // sized by each order, written whole
-    std::vector<Extended> amp;
-    std::vector<TSpectralTerm> g;
-    for (;;) {
-      const std::size_t j = next.fetch_add(1);
-      if (j >= orders.size()) return;
-      ProgressStep(dtf.Progress, n);
-      const std::size_t count = orders[j].Count;
-      amp.resize(count);
-      g.resize(count);
-      for (std::size_t i = 0; i < count; ++i) amp[i] = WeightedAmplitude(dtf, method, i, count);
-      FpClear();
-      for (std::size_t i = 0; i < count; ++i) {
-        g[i] = SeriesTransformTerm(i, amp[i], dtf.Harm[i].Pn, w, dtf.XB, kind);
-        FpBarrier(g[i]);
-      }
-      const bool termsOk = FpRaisedFlags() == 0;
-      FpClear();
-      if (!termsOk || !SpectralSeriesValues(funcTab, g, s, e, scratch, kind)) {
-        e.resize(n);
-        for (std::size_t i = 0; i < n; ++i) {
+  const TStudyWorkers workers = StudyWorkers(n, orders.size(), WorkerCount(cost), kind);
+  RunOnWorkers(
+      workers.Orders,
+      [&] {
+        TSpectralScratch scratch;
+        std::vector<Extended> amp;
+        std::vector<TSpectralTerm> g;
+        for (;;) {
+          const std::size_t j = next.fetch_add(1);
+          if (j >= orders.size()) return;
+          ProgressStep(dtf.Progress, n);
+          const std::size_t count = orders[j].Count;
+          amp.resize(count);
+          g.resize(count);
+          for (std::size_t i = 0; i < count; ++i) amp[i] = WeightedAmplitude(dtf, method, i, count);
           FpClear();
-          e[i] = WeightedSeriesAt(dtf, amp, w, funcTab[i].X) - funcTab[i].Y;
-          FpBarrier(e[i]);
-          FpCheck();
+          for (std::size_t i = 0; i < count; ++i) {
+            g[i] = SeriesTransformTerm(i, amp[i], dtf.Harm[i].Pn, w, dtf.XB, kind);
+            FpBarrier(g[i]);
+          }
+          const bool termsOk = FpRaisedFlags() == 0;
+          FpClear();
+          if (termsOk && SpectralErrorStats(funcTab, g, scratch, kind, dtf.Progress, stats[j]))
+            continue;
+          TD1ArrExt e(n);
+          for (std::size_t i = 0; i < n; ++i) {
+            FpClear();
+            e[i] = WeightedSeriesAt(dtf, amp, w, funcTab[i].X) - funcTab[i].Y;
+            FpBarrier(e[i]);
+            FpCheck();
+          }
+          if (dtf.Progress) dtf.Progress->Check();  // before a long pass, as the plain study
+          stats[j].Add(e);
         }
-      }
-      if (dtf.Progress) dtf.Progress->Check();  // before a long pass, as the plain study
-      stats[j].Add(e);
-    }
-  });
+      },
+      workers.Share);
   return stats;
 }
 

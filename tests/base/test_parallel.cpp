@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -15,6 +17,32 @@ using namespace fa::base;
 namespace {
 
 using Lines = std::vector<std::string>;
+
+// Work inside a job stays on its thread, unless the job shares threads out:
+// then a large piece may use that many (a small one still one), and the
+// threads it starts keep their pieces to themselves.
+TEST(RunOnWorkers, ShareIsWhatAJobInsideMayUse) {
+  constexpr std::uint64_t kLarge = std::uint64_t{1} << 40;
+  for (const unsigned share : {1u, 3u}) {
+    SCOPED_TRACE(share);
+    std::atomic<int> pieces{0}, wrong{0};
+    RunOnWorkers(
+        2,
+        [&] {
+          if (WorkerCount(kLarge) != share || WorkerCount(10) != 1) ++wrong;
+          RunOnWorkers(WorkerCount(kLarge), [&] {
+            ++pieces;
+            if (WorkerCount(kLarge) != 1) ++wrong;
+          });
+          if (WorkerCount(kLarge) != share) ++wrong;
+        },
+        share);
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(pieces.load(), 2 * static_cast<int>(share));
+  }
+  // Outside the job nothing is left of it.
+  EXPECT_EQ(WorkerCount(kLarge), WorkerCount(kLarge + 1));
+}
 
 TEST(RunOrdered, PiecesAreTakenInOrderFromTheirSlots) {
   for (const unsigned threads : {1u, 2u, 4u}) {

@@ -405,6 +405,45 @@ TEST(RunMemory, AddressSpaceLimitRefusesTheRunBeforeAnythingIsComputed) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
+// Threads are counted with their stacks and heap arenas only when the run
+// starts them: a small run (and its study) stays on the calling thread, so an
+// address-space limit with room for the run but not for a worker's arena does
+// not refuse it; a large one is refused all the same.
+TEST_F(RunTest, AddressSpaceCheckCountsOnlyTheThreadsTheRunStarts) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a sanitizer maps memory of its own as the run allocates";
+#endif
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    const ProcessorScope two(2);
+    // 40 MB above what the process holds: less than one arena of 64 MB.
+    rlimit lim{};
+    lim.rlim_cur = lim.rlim_max = VmSizeBytes() + (40ULL << 20);
+    if (setrlimit(RLIMIT_AS, &lim) != 0) _exit(11);
+    try {
+      for (const char* few : {"9", "64"}) {
+        numP.SetText(few);
+        if (!Run()) _exit(12);
+        if (StudyConvergence(s).empty()) _exit(13);
+      }
+    } catch (const std::bad_alloc&) {
+      _exit(14);
+    }
+    try {
+      numP.SetText("4000000");
+      Run();
+    } catch (const std::bad_alloc&) {
+      _exit(0);
+    }
+    _exit(15);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
 // Two to five points: the engine computes nothing for fewer than six values
 // and the approximation is not rebuilt for fewer than five points. Such a run
 // reports what it reports as the first run, whatever ran before: never the

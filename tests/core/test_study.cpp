@@ -7,7 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cstdio>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -392,6 +396,59 @@ TEST_F(StudyTest, MethodStudyAndItsStop) {
               static_cast<int>(WorkerCount(std::numeric_limits<std::uint64_t>::max())));
     EXPECT_EQ(s.Dtf->Progress, nullptr);
   }
+}
+
+// The study holds no full-grid array per thread: its memory does not grow
+// with the threads it runs on (12 orders of a 1,048,577-point grid on 16
+// threads took 64 bytes a point a thread, 770 MB), and its rows are the same
+// on any number of them. In a child: the peak of resident memory is its own.
+TEST_F(StudyTest, StudyMemoryDoesNotGrowWithTheThreads) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a sanitizer's own memory hides the study's";
+#endif
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    const auto status = [](const char* key) {
+      std::FILE* f = std::fopen("/proc/self/status", "r");
+      char line[256];
+      unsigned long long kb = 0;
+      const std::string prefix = std::string(key) + ": %llu";
+      while (f && std::fgets(line, sizeof line, f))
+        if (std::sscanf(line, prefix.c_str(), &kb) == 1) break;
+      if (f) std::fclose(f);
+      return static_cast<std::int64_t>(kb) * 1024;
+    };
+    const auto resetPeak = [] {
+      std::FILE* f = std::fopen("/proc/self/clear_refs", "w");
+      const bool ok = f && std::fputs("5", f) >= 0;
+      if (f) std::fclose(f);
+      return ok;
+    };
+    numP.SetText("1048577");
+    if (!Run()) _exit(10);
+    std::vector<TConvergenceRow> first;
+    std::int64_t grown[2] = {0, 0};
+    const unsigned limits[2] = {4, 16};
+    for (int i = 0; i < 2; ++i) {
+      SetWorkerLimit(limits[i]);
+      if (!resetPeak()) _exit(0);  // no way to read a peak of its own: nothing to compare
+      const std::int64_t before = status("VmRSS");
+      const std::vector<TConvergenceRow> rows = StudyConvergence(s);
+      grown[i] = status("VmHWM") - before;
+      if (i == 0) first = rows;
+      if (rows.size() != 12 || rows != first) _exit(11);
+    }
+    std::fprintf(stderr, "study grew %lld MB on 4 threads, %lld MB on 16\n",
+                 static_cast<long long>(grown[0] >> 20), static_cast<long long>(grown[1] >> 20));
+    if (grown[1] > grown[0] + (std::int64_t{48} << 20)) _exit(12);
+    if (grown[1] > std::int64_t{300} << 20) _exit(13);
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace
