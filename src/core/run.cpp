@@ -452,7 +452,16 @@ void Compute(const TRunRequest& r, TRunOutcome& out, TProgress* progress) {
   out.CoeffTableEnd = out.Journal.Size();
   switch (r.ReportStyleIndex) {
     case 0: ReportDtfSums(t.Dtf.get(), journal); break;
-    case 1: ReportApproxTable(t.FuncTab, t.ApproxTab, journal, &t.KeptPoints, progress); break;
+    case 1:
+      // A series other than the whole partial sums is named as the study's
+      // truncation names it in its section of the journal.
+      if (const std::int32_t m = lastHarmonic == kAllHarmonics ? dtf.NHarm : lastHarmonic;
+          m != dtf.NHarm || r.Summation != TSummation::Partial) {
+        journal.Add("");
+        journal.Add(TruncationLine(m, r.Summation));
+      }
+      ReportApproxTable(t.FuncTab, t.ApproxTab, journal, &t.KeptPoints, progress);
+      break;
     default: break;
   }
   out.SeriesReady = CoefficientsOfTable(t);
