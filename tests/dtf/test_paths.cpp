@@ -3,6 +3,7 @@
 // must come out as on the direct path whichever path was asked for.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -238,6 +239,10 @@ TEST_F(Paths, FailuresComeOutAsOnTheDirectPath) {
     const char* name;
     std::function<void(TGrid&)> spoil;
     const char* text;
+    // Reported before the sums are formed, the table cleared (harmonic 0's
+    // sums go through, its amplitude fails); else the table as the direct
+    // path leaves it.
+    bool early = false;
   };
   const std::vector<Failing> cases = {
       // Infinity times a sine of 0 in harmonic 0; inside a transform, inf - inf.
@@ -251,6 +256,12 @@ TEST_F(Paths, FailuresComeOutAsOnTheDirectPath) {
          for (auto& v : t.y) v = big;
        },
        "Floating point overflow"},
+      // Beyond the transforms' limit, no sum overflows, B0 squared does.
+      {"values beyond the transforms' limit",
+       [&](TGrid& t) {
+         for (auto& v : t.y) v = std::numeric_limits<Extended>::max() / 8000 * (v + 2);
+       },
+       "Floating point overflow", true},
   };
   for (const Failing& c : cases) {
     for (const std::uint8_t method : {std::uint8_t{0}, std::uint8_t{1}}) {
@@ -263,10 +274,36 @@ TEST_F(Paths, FailuresComeOutAsOnTheDirectPath) {
         for (const Path path : {Path::Auto, Path::Spectral}) {
           const Outcome s = Run(path, method, -1, 1, t);
           EXPECT_EQ(s.failure, d.failure);
-          EXPECT_TRUE(SameBits(s.harm, d.harm));
+          EXPECT_TRUE(c.early ? Cleared(s.harm) : SameBits(s.harm, d.harm));
         }
       }
     }
+  }
+}
+
+// Values beyond the transforms' limit whose run fails fail as fast as values
+// at the limit do on the transforms (where C0 overflows when squared), not
+// after the direct path's N*(NHarm + 1) sines and cosines (seconds at 16,385
+// points, hours at a million), and with the same failure as that path.
+TEST_F(Paths, ValuesBeyondTheTransformsLimitFailAsFastAsAtTheLimit) {
+  constexpr int kPoints = 16385;
+  const Extended limit = std::numeric_limits<Extended>::max() / (16.0L * kPoints);
+  using Clock = std::chrono::steady_clock;
+  for (const std::uint8_t method : {std::uint8_t{0}, std::uint8_t{1}}) {
+    SCOPED_TRACE(testing::Message() << "method " << int(method));
+    const auto run = [&](Extended top) {
+      // Exp's shape, scaled so that its largest value is top.
+      const TGrid t = Tabulate(0, 1, kPoints, [&](Extended x) { return top * expl(x - 1); });
+      const auto start = Clock::now();
+      const Outcome o = Run(Path::Auto, method, 0, 1, t);
+      return std::make_pair(o, std::chrono::duration<double>(Clock::now() - start).count());
+    };
+    const auto [at, atSeconds] = run(limit);
+    const auto [beyond, beyondSeconds] = run(4 * limit);
+    EXPECT_EQ(at.failure, "Floating point overflow");
+    EXPECT_EQ(beyond.failure, "Floating point overflow");
+    EXPECT_TRUE(Cleared(beyond.harm));
+    EXPECT_LE(beyondSeconds, 2 * atSeconds + 0.25) << atSeconds;
   }
 }
 
