@@ -307,6 +307,44 @@ TEST_F(Paths, ValuesBeyondTheTransformsLimitFailAsFastAsAtTheLimit) {
   }
 }
 
+// A series of zero amplitudes (no quadrature method) on values above a
+// quarter of the range, which the transform may not take: the point-by-point
+// values bit for bit (+0, and the error 0 - Y), without its N*(NHarm + 1)
+// sines: as fast as on values the transform takes.
+TEST_F(Paths, ZeroSeriesOnValuesTooLargeForTheTransformIsFormedAtOnce) {
+  constexpr int kPoints = 16385;
+  const Extended top = std::numeric_limits<Extended>::max() / 3;
+  using Clock = std::chrono::steady_clock;
+  for (const Extended xb : {-1.0L, 2.0L}) {
+    SCOPED_TRACE(testing::Message() << "xb " << double(xb));
+    const auto run = [&](Extended scale, TDTF03& e) {
+      const TGrid t = Tabulate(xb, xb + 2, kPoints, [&](Extended x) { return scale * (x - xb + 1); });
+      TDTF03::SetEvaluation(Path::Auto);
+      e.Method = 255;  // no sums
+      e.SetInterval(xb, xb + 2);
+      e.CalcCoefficients(t.y);
+      Outcome o;
+      const auto start = Clock::now();
+      BuildApproximation(t.points, &e, o.approx, o.error);
+      const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+      return std::make_tuple(t, o, seconds);
+    };
+    TDTF03 small, large;
+    const auto [st, so, smallSeconds] = run(1, small);
+    const auto [t, o, seconds] = run(top, large);
+    ASSERT_EQ(o.approx.size(), t.points.size());
+    // The point-by-point series at every 64th point (its sines take seconds).
+    for (std::size_t i = 0; i < t.points.size(); i += 64) {
+      const Extended s = large.SeriesValue(t.points[i].X);
+      ASSERT_TRUE(SameBits(o.approx[i].X, t.points[i].X) && SameBits(o.approx[i].Y, s)) << i;
+      ASSERT_TRUE(SameBits(o.error[i].X, t.points[i].X) &&
+                  SameBits(o.error[i].Y, s - t.points[i].Y))
+          << i;
+    }
+    EXPECT_LE(seconds, 2 * smallSeconds + 0.25) << smallSeconds;
+  }
+}
+
 TEST_F(Paths, AngleOverflowIsReportedAsOverflowNotAsTheInvalidSineAfterIt) {
   // n*Omega leaves the range; the sine of the infinite angle that follows is an
   // invalid operation, but the overflow came first and decides the text.
