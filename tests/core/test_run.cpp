@@ -494,9 +494,13 @@ TEST_F(RunTest, HarmonicCountIsRefusedBeforeTheCoefficientsAreComputed) {
     std::vector<TShownBox> boxes;
   };
   const std::vector<Case> cases = {
-      {"65", "257", TRunEnd::HarmonicsRefused,
+      {"65",
+       "257",
+       TRunEnd::HarmonicsRefused,
        {Plain("Недопустимое число гармоник ... \r\nДопустимо от 0 до 64")}},
-      {"-1", "4097", TRunEnd::HarmonicsRefused,
+      {"-1",
+       "4097",
+       TRunEnd::HarmonicsRefused,
        {Plain("Недопустимое число гармоник ... \r\nДопустимо от 0 до 1024")}},
       {"abc", "257", TRunEnd::HarmonicsRefused, {Plain("НЕ МОГУ ПРЕОБРАЗОВАТЬ В ЦИФРУ")}},
       {"64", "257", TRunEnd::Failed, {}},

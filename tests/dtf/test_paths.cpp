@@ -318,7 +318,8 @@ TEST_F(Paths, ZeroSeriesOnValuesTooLargeForTheTransformIsFormedAtOnce) {
   for (const Extended xb : {-1.0L, 2.0L}) {
     SCOPED_TRACE(testing::Message() << "xb " << double(xb));
     const auto run = [&](Extended scale, TDTF03& e) {
-      const TGrid t = Tabulate(xb, xb + 2, kPoints, [&](Extended x) { return scale * (x - xb + 1); });
+      const TGrid t =
+          Tabulate(xb, xb + 2, kPoints, [&](Extended x) { return scale * (x - xb + 1); });
       TDTF03::SetEvaluation(Path::Auto);
       e.Method = 255;  // no sums
       e.SetInterval(xb, xb + 2);
