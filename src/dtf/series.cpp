@@ -35,6 +35,13 @@ std::size_t SeriesRecordCount(const TDTF03& dtf, std::int32_t lastHarmonic) {
   return std::min(all, static_cast<std::size_t>(lastHarmonic) + 1);
 }
 
+bool ZeroSeriesTerms(const TDTF03& dtf, std::size_t count) {
+  const auto plusZero = [](Extended v) { return v == 0 && !std::signbit(v); };
+  return count > 0 && count <= dtf.Harm.size() && plusZero(dtf.Harm[0].Pn) &&
+         std::all_of(dtf.Harm.begin(), dtf.Harm.begin() + static_cast<std::ptrdiff_t>(count),
+                     [&](const THarmonic& h) { return plusZero(h.Cn); });
+}
+
 bool SpectralCountFits(const TDTF03& dtf, std::size_t points, std::size_t count) {
   return SpectralCountFits(dtf, points, count, [&dtf](std::size_t i) { return dtf.Harm[i].Cn; });
 }
@@ -190,18 +197,11 @@ void SeriesAndError(TDTF03& dtf, const TD1ArrT& funcTab, TGraphArr& approxTab, T
   approxTab.resize(n);
   errorTab.resize(n);
 
-  // Every amplitude summed +0 and P0 = +0 (no quadrature method; no harmonic
-  // above the floor): every term is Cn*sin(...) = +0 or -0, so the sum that
-  // starts from term 0 = +0*sin(+0) is +0 at every point, and its error 0 - Y
-  // fails nowhere. Formed as such, it costs no sine: the values a transform
-  // may not take (above a quarter of the range) leave it to this pass, whose
-  // N*count sines would take hours at a million points.
-  const auto plusZero = [](Extended v) { return v == 0 && !std::signbit(v); };
-  const bool zeroSeries =
-      count > 0 && plusZero(dtf.Harm[0].Pn) &&
-      std::all_of(dtf.Harm.begin(), dtf.Harm.begin() + static_cast<std::ptrdiff_t>(count),
-                  [&](const THarmonic& h) { return plusZero(h.Cn); });
-  if (zeroSeries && !(dtf.XB > dtf.XE)) {
+  // A series of +0 terms (ZeroSeriesTerms) is +0 at every point, and its
+  // error 0 - Y fails nowhere. Formed as such, it costs no sine: the values
+  // a transform may not take (above a quarter of the range) leave it to this
+  // pass, whose N*count sines would take hours at a million points.
+  if (ZeroSeriesTerms(dtf, count) && !(dtf.XB > dtf.XE)) {
     dtf.WidenNarrowInterval();
     for (std::size_t i = 0; i < n; ++i) {
       const TGraphPoint& p = funcTab[i];
