@@ -561,30 +561,42 @@ void Compute(const TRunRequest& r, TRunOutcome& out, TProgress* progress) {
   // 10. The interval.
   for (const char* refusal : dtf.SetInterval(r.XB, r.XE)) messages.Message(MsgKind::Error, refusal);
 
-  // 11. Coefficients, and the harmonic to truncate the series after.
-  if (progress)
-    progress->Enter(TRunStage::Coefficients,
-                    static_cast<std::uint64_t>(TDTF03::LastHarmonicOf(n, r.Extension)) + 1);
-  if (const char* refusal = dtf.CalcCoefficients(t.FuncY))
-    messages.Message(MsgKind::Error, refusal);
+  // 11. Coefficients, and the harmonic to truncate the series after. The
+  // typed M is checked against the NHarm the coefficients will have: before
+  // they are computed, so that a count out of range costs nothing and no
+  // failure of the computation hides its box. When the engine computes
+  // nothing (fewer than six values, or its end not above its start, whose box
+  // comes first), NHarm stays what it is and M is checked after it.
   std::int32_t lastHarmonic = kAllHarmonics;
-  if (r.Harmonics) {
+  const auto readHarmonics = [&](std::int32_t nharm) {
     Extended value = 0;
     if (!TextToFloat(*r.Harmonics, value)) {
       out.HarmonicsColor = TEditColor::Cream;
       messages.Message(MsgKind::Plain, kNotANumberText);
       out.End = TRunEnd::HarmonicsRefused;
-      return;
+      return false;
     }
     out.HarmonicsColor = TEditColor::Window;
-    const std::optional<std::int32_t> m = HarmonicCountOf(value, dtf.NHarm);
+    const std::optional<std::int32_t> m = HarmonicCountOf(value, nharm);
     if (!m) {
-      messages.Message(MsgKind::Plain, HarmonicCountRangeText(dtf.NHarm));
+      messages.Message(MsgKind::Plain, HarmonicCountRangeText(nharm));
       out.End = TRunEnd::HarmonicsRefused;
-      return;
+      return false;
     }
     lastHarmonic = *m;
-  }
+    return true;
+  };
+  const bool computes = t.FuncY.size() >= 6 && !(dtf.XE <= dtf.XB);
+  if (r.Harmonics && computes &&
+      !readHarmonics(static_cast<std::int32_t>(
+          TDTF03::LastHarmonicOf(static_cast<std::int64_t>(t.FuncY.size()), r.Extension))))
+    return;
+  if (progress)
+    progress->Enter(TRunStage::Coefficients,
+                    static_cast<std::uint64_t>(TDTF03::LastHarmonicOf(n, r.Extension)) + 1);
+  if (const char* refusal = dtf.CalcCoefficients(t.FuncY))
+    messages.Message(MsgKind::Error, refusal);
+  if (r.Harmonics && !computes && !readHarmonics(dtf.NHarm)) return;
 
   // 12-14. The approximation.
   if (progress) progress->Enter(TRunStage::Series, static_cast<std::uint64_t>(n));
@@ -597,7 +609,16 @@ void Compute(const TRunRequest& r, TRunOutcome& out, TProgress* progress) {
   out.CoeffTableEnd = out.Journal.Size();
   switch (r.ReportStyleIndex) {
     case 0: ReportDtfSums(t.Dtf.get(), journal); break;
-    case 1: ReportApproxTable(t.FuncTab, t.ApproxTab, journal, &t.KeptPoints, progress); break;
+    case 1:
+      // A series other than the whole partial sums is named as the study's
+      // truncation names it in its section of the journal.
+      if (const std::int32_t m = lastHarmonic == kAllHarmonics ? dtf.NHarm : lastHarmonic;
+          m != dtf.NHarm || r.Summation != TSummation::Partial) {
+        journal.Add("");
+        journal.Add(TruncationLine(m, r.Summation));
+      }
+      ReportApproxTable(t.FuncTab, t.ApproxTab, journal, &t.KeptPoints, progress);
+      break;
     default: break;
   }
   out.SeriesReady = CoefficientsOfTable(t);

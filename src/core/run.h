@@ -55,9 +55,9 @@ struct TRunInputs {
   int MethodIndex = kShippedMethodIndex;            // CmbBoxDTFMhet, -1 for typed text
   int CoeffStyleIndex = kShippedCoeffStyleIndex;    // ComboBoxDTFCoeffStyle
   int ReportStyleIndex = kShippedReportStyleIndex;  // ComboBoxReportStyle
-  // The harmonic count M to truncate the series after, read once the
-  // coefficients are known (ReadHarmonicCount's boxes and colours); null:
-  // every harmonic.
+  // The harmonic count M to truncate the series after, read against the
+  // NHarm of the point count before the coefficients are computed
+  // (ReadHarmonicCount's boxes and colours); null: every harmonic.
   IEdit* Harmonics = nullptr;
   // How the harmonics of the series are summed (with Harmonics: up to M).
   TSummation Summation = TSummation::Partial;
@@ -97,8 +97,9 @@ struct TRunRequest {
   int MethodIndex = kShippedMethodIndex;
   int CoeffStyleIndex = kShippedCoeffStyleIndex;
   int ReportStyleIndex = kShippedReportStyleIndex;
-  // The text typed for M, checked once the coefficients (and so NHarm) are
-  // known; none: every harmonic.
+  // The text typed for M, checked against the NHarm that the tabulated
+  // values give, before the coefficients are computed (after them when the
+  // engine computes none); none: every harmonic.
   std::optional<std::string> Harmonics;
   // How the harmonics of the series are summed.
   TSummation Summation = TSummation::Partial;

@@ -78,7 +78,7 @@ void BuildAndPlotApproximation(TAppState& s, std::int32_t lastHarmonic) {
 std::string TruncationLine(std::int32_t m, TSummation summation) {
   std::string line = "=== РЯД ФУРЬЕ ДО ГАРМОНИКИ M = " + FormatInt("%d", m);
   if (summation != TSummation::Partial)
-    line.append(", СУММИРОВАНИЕ: ").append(SummationName(summation));
+    line.append(", СУММИРОВАНИЕ: ").append(SummationJournalName(summation));
   return line + " ===";
 }
 

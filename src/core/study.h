@@ -78,7 +78,8 @@ void ComputeTruncation(TRunTables& t, std::int32_t m, IJournal& journal,
                        TSummation summation = TSummation::Partial);
 // The section's heading: "=== РЯД ФУРЬЕ ДО ГАРМОНИКИ M = 10 ===" for the partial
 // sums, with the method named before the closing marks otherwise:
-// "=== РЯД ФУРЬЕ ДО ГАРМОНИКИ M = 10, СУММИРОВАНИЕ: Фейер ===".
+// "=== РЯД ФУРЬЕ ДО ГАРМОНИКИ M = 10, СУММИРОВАНИЕ: Фейер ===" (the method's
+// SummationJournalName).
 std::string TruncationLine(std::int32_t m, TSummation summation = TSummation::Partial);
 
 // The convergence table of the last run (SeriesConvergence on its engine and

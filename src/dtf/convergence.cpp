@@ -100,6 +100,10 @@ std::vector<TErrorStats> DirectStudy(const TDTF03& dtf, const TD1ArrT& funcTab,
   std::vector<std::size_t> counts(k);
   for (std::size_t j = 0; j < k; ++j)
     counts[j] = zeroSeries ? 0 : SeriesRecordCount(dtf, directOrders[j]);
+  // Terms that are all +0 (ZeroSeriesTerms) make every partial sum +0: each
+  // order's error is then 0 - y, as after no term, with no sine taken.
+  if (!zeroSeries && ZeroSeriesTerms(dtf, counts.back()))
+    std::fill(counts.begin(), counts.end(), 0);
   const std::size_t records = counts.back();
   const Extended w = zeroSeries ? Extended(0) : FpGuarded([&] { return SeriesOmega(dtf); });
 

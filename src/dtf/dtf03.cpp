@@ -460,11 +460,121 @@ void TDTF03::StepHarmonics(std::size_t n, std::size_t count) const {
   if (n % kStepHarmonics == 0) ProgressStep(Progress, std::min(kStepHarmonics, count - n));
 }
 
+TDTF03::THarmonicCheck TDTF03::CheckHarmonic(TSumKind kind, std::int32_t n,
+                                             std::span<const Extended> y) const {
+  THarmonicCheck result;
+  const auto sums = [&](auto chk) {
+    THarmonic h{};
+    TSinCos cur, next;
+    if (kind == TSumKind::Trapezoid)
+      SumTrapezoidInto(h, n, y, cur, next, chk);
+    else
+      SumSimpsonInto(h, n, y, cur, next, chk);
+    return h;
+  };
+  // The kind of the first failing operation of a computation that failed.
+  const auto firstFailure = [&](auto replay) {
+    FpClear();
+    try {
+      replay();
+    } catch (const EFloatError& e) {
+      result.Kind = e.kind();
+    }
+    FpClear();
+  };
+  FpClear();
+  THarmonic h = sums(FpNoSteps{});
+  FpBarrier(h);
+  if (FpFailed()) {
+    result.SumsFail = true;
+    firstFailure([&] { sums(FpSteps{}); });
+    return result;
+  }
+  const THarmonic summed = h;
+  FormCoefficientsInto(h, n, FpNoSteps{});
+  AmplitudePhase(h, FpNoSteps{});
+  FpBarrier(h);
+  if (FpFailed()) {
+    result.CoefficientsFail = true;
+    firstFailure([&] {
+      THarmonic c = summed;
+      FormCoefficientsInto(c, n, FpSteps{});
+      AmplitudePhase(c, FpSteps{});
+    });
+  }
+  FpClear();
+  return result;
+}
+
+// The direct path costs N*(NHarm + 1) sines and cosines: hours at a million
+// points. What it reports follows from a few harmonics computed on their own:
+// - Harmonic 0's sums fail: it is the lowest harmonic, so the direct path
+//   reports its first failure, with the table as it leaves it (record 0 as
+//   summed, the others zero).
+// - Every value finite: no sum, coefficient, amplitude or phase can then be
+//   invalid or divide by zero (the products are bounded by the values, Cn is
+//   at least |Bn|), so any failure is an overflow, and one harmonic that
+//   overflows (0, 1 or NHarm, the likeliest) shows that the direct path fails.
+// - Infinite values whose harmonic 0 sums go through (a cosine series, whose
+//   harmonic 0 takes no sine, and infinities of one sign): B0 is infinite and
+//   its phase Bn/Cn invalid; the other sums can only be invalid too while the
+//   finite values and the angles are small enough not to overflow.
+// Otherwise (NaN, or a run that may go through) the direct path runs.
+void TDTF03::FailEarly(TSumKind kind, std::span<const Extended> y) {
+  const auto a = static_cast<std::int32_t>(y.size()) - 1;
+  const auto fail = [&](EFloatError::Kind k, std::int32_t n) {
+    SCCur = SCNext = SinCosAt(n, a);
+    FpClear();
+    throw EFloatError(k);
+  };
+  const THarmonicCheck first = CheckHarmonic(kind, 0, y);
+  if (first.SumsFail) {
+    if (kind == TSumKind::Trapezoid)
+      SumTrapezoidHarmonic(0, y, SCCur, SCNext);
+    else
+      SumSimpsonHarmonic(0, y, SCCur, SCNext);
+    fail(first.Kind, 0);
+  }
+  bool finite = true, small = true;
+  const Extended limit =
+      std::numeric_limits<Extended>::max() / (16.0L * static_cast<Extended>(y.size()));
+  for (const Extended v : y) {
+    if (std::isnan(v)) return;
+    if (std::isinf(v))
+      finite = false;
+    else if (!(fabsl(v) <= limit))
+      small = false;
+  }
+  if (!finite) {
+    // No angle (n*Omega)*x may overflow either.
+    const bool anglesFinite =
+        static_cast<Extended>(NHarm) * Omega <= std::numeric_limits<Extended>::max() / 4;
+    if (small && anglesFinite && first.CoefficientsFail && first.Kind == EFloatError::Kind::Invalid)
+      fail(EFloatError::Kind::Invalid, 0);
+    return;
+  }
+  if (first.CoefficientsFail) {
+    if (first.Kind == EFloatError::Kind::Overflow) fail(EFloatError::Kind::Overflow, 0);
+    return;
+  }
+  for (const std::int32_t n : {std::int32_t{1}, NHarm}) {
+    if (n < 1 || n > NHarm) continue;
+    const THarmonicCheck check = CheckHarmonic(kind, n, y);
+    if (check.SumsFail || check.CoefficientsFail) {
+      if (check.Kind == EFloatError::Kind::Overflow) fail(EFloatError::Kind::Overflow, n);
+      return;
+    }
+  }
+}
+
 bool TDTF03::SumSpectral(TSumKind kind, std::span<const Extended> y) {
   const TEvaluation path = Evaluation;
   if (path == TEvaluation::Direct || Harm.empty()) return false;
   if (path == TEvaluation::Auto && !SpectralPays(y.size(), Harm.size())) return false;
-  if (!SafeForTransforms(y)) return false;
+  if (!SafeForTransforms(y)) {
+    FailEarly(kind, y);
+    return false;
+  }
 
   const std::size_t a = y.size() - 1;
   const std::size_t count = Harm.size();

@@ -8,6 +8,7 @@
 #include <span>
 #include <vector>
 
+#include "base/fp.h"
 #include "base/journal.h"
 #include "base/progress.h"
 #include "base/types.h"
@@ -200,6 +201,19 @@ class TDTF03 {
   // values allow it; false (the table cleared) when the caller is to sum
   // directly instead.
   bool SumSpectral(TSumKind kind, std::span<const Extended> y);
+  // Before values too large for the transforms go to the direct path:
+  // throws EFloatError, as the direct path would, when a harmonic computed on
+  // its own shows that path to fail; returns when the direct path is to run.
+  void FailEarly(TSumKind kind, std::span<const Extended> y);
+  // Harmonic n on a record of its own, exactly as the direct path sums it
+  // and then forms its coefficients: whether that fails, where, and the kind
+  // of the first failing operation.
+  struct THarmonicCheck {
+    bool SumsFail = false;
+    bool CoefficientsFail = false;
+    EFloatError::Kind Kind = EFloatError::Kind::Invalid;
+  };
+  THarmonicCheck CheckHarmonic(TSumKind kind, std::int32_t n, std::span<const Extended> y) const;
   void StepHarmonics(std::size_t n, std::size_t count) const;
 };
 

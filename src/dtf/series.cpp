@@ -35,6 +35,13 @@ std::size_t SeriesRecordCount(const TDTF03& dtf, std::int32_t lastHarmonic) {
   return std::min(all, static_cast<std::size_t>(lastHarmonic) + 1);
 }
 
+bool ZeroSeriesTerms(const TDTF03& dtf, std::size_t count) {
+  const auto plusZero = [](Extended v) { return v == 0 && !std::signbit(v); };
+  return count > 0 && count <= dtf.Harm.size() && plusZero(dtf.Harm[0].Pn) &&
+         std::all_of(dtf.Harm.begin(), dtf.Harm.begin() + static_cast<std::ptrdiff_t>(count),
+                     [&](const THarmonic& h) { return plusZero(h.Cn); });
+}
+
 bool SpectralCountFits(const TDTF03& dtf, std::size_t points, std::size_t count) {
   return SpectralCountFits(dtf, points, count, [&dtf](std::size_t i) { return dtf.Harm[i].Cn; });
 }
@@ -189,6 +196,21 @@ void SeriesAndError(TDTF03& dtf, const TD1ArrT& funcTab, TGraphArr& approxTab, T
   const std::size_t n = funcTab.size();
   approxTab.resize(n);
   errorTab.resize(n);
+
+  // A series of +0 terms (ZeroSeriesTerms) is +0 at every point, and its
+  // error 0 - Y fails nowhere. Formed as such, it costs no sine: the values
+  // a transform may not take (above a quarter of the range) leave it to this
+  // pass, whose N*count sines would take hours at a million points.
+  if (ZeroSeriesTerms(dtf, count) && !(dtf.XB > dtf.XE)) {
+    dtf.WidenNarrowInterval();
+    for (std::size_t i = 0; i < n; ++i) {
+      const TGraphPoint& p = funcTab[i];
+      approxTab[i] = {p.X, 0.0L};
+      errorTab[i] = {p.X, 0.0L - p.Y};
+    }
+    ProgressStep(dtf.Progress, n);
+    return;
+  }
 
   const unsigned threads = WorkerCount(static_cast<std::uint64_t>(n) * (count + 1));
   if (threads <= 1) {

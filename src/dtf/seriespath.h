@@ -37,6 +37,12 @@ inline Extended SeriesOmega(const TDTF03& dtf) { return dtf.PeriodAngle() / (dtf
 // (kAllHarmonics: the whole table).
 std::size_t SeriesRecordCount(const TDTF03& dtf, std::int32_t lastHarmonic);
 
+// Whether the first `count` records (count >= 1) have every amplitude +0 and
+// P0 = +0 (no quadrature method; no harmonic above the floor): then every
+// term Cn*sin(...) is +0 or -0, and every partial sum, which starts from
+// term 0 = +0*sin(+0), is +0 at every point.
+bool ZeroSeriesTerms(const TDTF03& dtf, std::size_t count);
+
 // Whether the series of the first `count` records at the points of funcTab goes
 // by one inverse transform: the path setting allows it (Auto: when the direct
 // work exceeds its limit), the points are the engine's grid X_i = h*i + XB with

@@ -42,6 +42,10 @@ const char* SummationName(TSummation method) {
   return "";
 }
 
+const char* SummationJournalName(TSummation method) {
+  return method == TSummation::Lanczos ? "Ланцош (сигма-множители)" : SummationName(method);
+}
+
 void SeriesAndError(TDTF03& dtf, const TD1ArrT& funcTab, TGraphArr& approxTab, TGraphArr& errorTab,
                     std::int32_t lastHarmonic, TSummation method) {
   if (method == TSummation::Partial) {

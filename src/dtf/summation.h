@@ -24,9 +24,12 @@ enum class TSummation : std::uint8_t { Partial, Fejer, Lanczos, Hann };
 // (0 <= n <= m); 1 for n = 0 whatever the method.
 Extended SummationFactor(TSummation method, std::int64_t n, std::int64_t m);
 
-// The Russian name of the method, as the journal and the window show it:
+// The Russian name of the method, as the window shows it:
 // "Частичные суммы", "Фейер", "Ланцош (σ-множители)", "Приподнятый косинус".
 const char* SummationName(TSummation method);
+// The name as the journal writes it: the same in letters that Windows-1251
+// has, in which the journal is saved ("Ланцош (сигма-множители)").
+const char* SummationJournalName(TSummation method);
 
 // SeriesAndError with the factors of method applied to the amplitudes of
 // harmonics 0..M (M = lastHarmonic, or NHarm for kAllHarmonics), on whichever

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/textfile.h"
 #include "batch_tool.h"
 
 namespace {
@@ -82,6 +83,67 @@ TEST(BatchRunSummation, FactorsTameTheOvershootOfASquareWave) {
     const long double top = LargestSeriesValue(r.out);
     EXPECT_LE(top, c.high);
     EXPECT_GT(top, 0.9L);
+  }
+}
+
+// A series other than the whole partial sums is named where the window's
+// study names it: the heading of its section, an empty line and the heading
+// right before the approximation table, in the printed journal and in the
+// journal file, whose Windows-1251 spells every name without a loss. The
+// partial sums up to NHarm (1024 here) add nothing.
+TEST(BatchRunSummation, TheJournalNamesTheTruncationAndTheMethod) {
+  const char* const kCoeffHeading = "=== ТАБЛИЦА КОЭФФИЦИЕНТОВ РЯДА ФУРЬЕ ===";
+  const struct {
+    std::vector<std::string> args;
+    const char* heading;  // nullptr: the journal of the whole series
+  } cases[] = {
+      {{"--harmonics", "64", "--summation", "lanczos"},
+       "=== РЯД ФУРЬЕ ДО ГАРМОНИКИ M = 64, СУММИРОВАНИЕ: Ланцош (сигма-множители) ==="},
+      {{"--harmonics", "64", "--summation", "fejer"},
+       "=== РЯД ФУРЬЕ ДО ГАРМОНИКИ M = 64, СУММИРОВАНИЕ: Фейер ==="},
+      {{"--harmonics", "1024", "--summation", "hann"},
+       "=== РЯД ФУРЬЕ ДО ГАРМОНИКИ M = 1024, СУММИРОВАНИЕ: Приподнятый косинус ==="},
+      {{"--harmonics", "10"}, "=== РЯД ФУРЬЕ ДО ГАРМОНИКИ M = 10 ==="},
+      {{"--harmonics", "1024"}, nullptr},
+      {{"--harmonics", "1024", "--summation", "partial"}, nullptr},
+  };
+  ScratchDir dir;
+  const std::vector<std::string> base = {"run", "--formula", "Sign(Sin(X))", "--points", "4097"};
+  const auto whole = RunTool(base);
+  ASSERT_EQ(whole.rc, 0) << whole.err;
+  const std::vector<std::string> wholeLines = SplitLines(whole.out);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[1] + " " + (c.args.size() > 2 ? c.args[3] : ""));
+    std::vector<std::string> args = base;
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const std::string file = dir / "j.txt";
+    args.insert(args.end(), {"--journal", file});
+    const auto r = RunTool(args);
+    ASSERT_EQ(r.rc, 0) << r.err;
+    const std::vector<std::string> lines = SplitLines(r.out);
+    if (!c.heading) {
+      EXPECT_EQ(r.out, whole.out);
+    } else {
+      // The whole run's journal up to its approximation table, then the
+      // section's empty line and heading, then the table.
+      const auto approx = std::find(wholeLines.begin(), wholeLines.end(), kApproxHeading);
+      ASSERT_NE(approx, wholeLines.end());
+      const auto before = static_cast<std::size_t>(approx - wholeLines.begin()) - 1;
+      ASSERT_GT(lines.size(), before + 3);
+      const auto coeff = std::find(lines.begin(), lines.end(), kCoeffHeading);
+      ASSERT_NE(coeff, lines.end());
+      EXPECT_TRUE(std::equal(lines.begin(), coeff + 1, wholeLines.begin()));
+      EXPECT_EQ(lines[before], "");
+      EXPECT_EQ(lines[before + 1], c.heading);
+      EXPECT_EQ(lines[before + 2], "");
+      EXPECT_EQ(lines[before + 3], kApproxHeading);
+    }
+    // The file is the printed journal in Windows-1251, and reads back whole.
+    std::string crlf;
+    for (const std::string& line : lines) crlf += line + "\r\n";
+    const std::string bytes = ReadBytes(file);
+    EXPECT_EQ(fa::base::Cp1251ToUtf8(bytes), crlf);
+    EXPECT_EQ(bytes.find('?'), std::string::npos);
   }
 }
 

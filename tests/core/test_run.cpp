@@ -519,6 +519,61 @@ TEST_F(RunTest, ComputationTakesTheRequestAndRecordsItsBoxesWhereTheyCame) {
   EXPECT_FALSE(s.SeriesReady);
 }
 
+// The typed M is checked against the NHarm that N gives before the
+// coefficients are computed: a count out of range (or no number) is refused
+// with nothing computed, and a floating-point failure of the coefficients
+// (Exp near the top of the extended range: C0 = B0 overflows when squared)
+// cannot replace its box. A count in range still meets that failure.
+TEST_F(RunTest, HarmonicCountIsRefusedBeforeTheCoefficientsAreComputed) {
+  constexpr int kExp = 3;
+  struct Case {
+    const char* m;
+    const char* points;
+    TRunEnd end;
+    std::vector<TShownBox> boxes;
+  };
+  const std::vector<Case> cases = {
+      {"65",
+       "257",
+       TRunEnd::HarmonicsRefused,
+       {Plain("Недопустимое число гармоник ... \r\nДопустимо от 0 до 64")}},
+      {"-1",
+       "4097",
+       TRunEnd::HarmonicsRefused,
+       {Plain("Недопустимое число гармоник ... \r\nДопустимо от 0 до 1024")}},
+      {"abc", "257", TRunEnd::HarmonicsRefused, {Plain("НЕ МОГУ ПРЕОБРАЗОВАТЬ В ЦИФРУ")}},
+      {"64", "257", TRunEnd::Failed, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.m) + " of " + c.points);
+    TAppState fresh;
+    std::vector<TCall> freshLog;
+    RecordingPanel fp{"P", freshLog}, fi{"I", freshLog}, fd{"D", freshLog};
+    OpenAppState(fresh, &fp, &fi, &fd);
+    SetInputs(c.points, "11345", "11345,01");
+    fresh.SelFuncIndex = kExp;
+    TPlainEdit harmonics(c.m);
+    TRunInputs withM = in;
+    withM.Harmonics = &harmonics;
+    BeginRun(fresh, journal);
+    const std::optional<TRunRequest> request = ReadRunRequest(fresh, withM, journal, dialogs);
+    ASSERT_TRUE(request);
+    TRunOutcome out = ComputeRun(*request, std::move(static_cast<TRunTables&>(fresh)));
+    EXPECT_EQ(out.End, c.end);
+    EXPECT_EQ(out.Failure != nullptr, c.end == TRunEnd::Failed);
+    ASSERT_TRUE(out.Tables.Dtf);
+    // Refused: the fresh engine sized no table, so nothing was computed.
+    EXPECT_EQ(out.Tables.Dtf->Harm.empty(), c.end == TRunEnd::HarmonicsRefused);
+    if (c.end == TRunEnd::Failed) {
+      EXPECT_THROW(PresentRun(fresh, std::move(out), journal, dialogs, &harmonics), EFloatError);
+    } else {
+      EXPECT_FALSE(PresentRun(fresh, std::move(out), journal, dialogs, &harmonics));
+    }
+    EXPECT_EQ(TakeBoxes(), c.boxes);
+    CloseAppState(fresh);
+  }
+}
+
 // A failure ends the computation with the failure held, not thrown; showing
 // the outcome fills the journal and then throws it.
 TEST_F(RunTest, FailureIsHeldByTheOutcomeAndThrownWhenShown) {

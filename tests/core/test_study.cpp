@@ -20,6 +20,7 @@
 #include "base/constants.h"
 #include "base/fp.h"
 #include "base/parallel.h"
+#include "base/textfile.h"
 #include "common/dialog_fixture.h"
 #include "common/scratch_dir.h"
 #include "common/separator_scope.h"
@@ -208,11 +209,15 @@ TEST(TruncationLine, NamesTheMethodUnlessPartialSums) {
       {TSummation::Partial, "=== РЯД ФУРЬЕ ДО ГАРМОНИКИ M = 10 ==="},
       {TSummation::Fejer, "=== РЯД ФУРЬЕ ДО ГАРМОНИКИ M = 10, СУММИРОВАНИЕ: Фейер ==="},
       {TSummation::Lanczos,
-       "=== РЯД ФУРЬЕ ДО ГАРМОНИКИ M = 10, СУММИРОВАНИЕ: Ланцош (σ-множители) ==="},
+       "=== РЯД ФУРЬЕ ДО ГАРМОНИКИ M = 10, СУММИРОВАНИЕ: Ланцош (сигма-множители) ==="},
       {TSummation::Hann,
        "=== РЯД ФУРЬЕ ДО ГАРМОНИКИ M = 10, СУММИРОВАНИЕ: Приподнятый косинус ==="},
   };
-  for (const auto& c : cases) EXPECT_EQ(TruncationLine(10, c.method), c.line);
+  for (const auto& c : cases) {
+    EXPECT_EQ(TruncationLine(10, c.method), c.line);
+    // The journal is saved in Windows-1251: the line loses no character.
+    EXPECT_EQ(Cp1251ToUtf8(Utf8ToCp1251(c.line)), c.line);
+  }
 }
 
 // Sin(X) on [-pi, pi] has the one harmonic C1 (every other amplitude is below

@@ -41,6 +41,17 @@ inline ::testing::AssertionResult RowIsOfErrors(const TConvergenceRow& r, const 
   return ::testing::AssertionSuccess();
 }
 
+// Every field of every record zero: the table as a failure reported before
+// any sum was formed leaves it.
+inline bool Cleared(const THarmonicTable& harm) {
+  for (const THarmonic& h : harm) {
+    const Extended* f = &h.ESn;
+    for (int k = 0; k < 12; ++k)
+      if (!SameBits(f[k], 0.0L)) return false;
+  }
+  return true;
+}
+
 struct TGrid {
   std::vector<Extended> y;  // the values, as the engine takes them
   TD1ArrT points;           // (X_i, Y_i), as BuildApproximation takes them

@@ -4,9 +4,11 @@
 // error statistics at the edges of the extended range.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "base/fp.h"
@@ -112,6 +114,36 @@ TEST_F(Convergence, StudyRowsAreTheTruncatedSeriesOfEveryOrder) {
     EXPECT_EQ(rows.front().M, 0);
     EXPECT_EQ(rows.back().M, dtf.NHarm);
   }
+}
+
+// A study of a series of zero amplitudes (no quadrature method) on a value
+// above a quarter of the range, which keeps every order off the transform:
+// its largest error, above the hundredth of the range, fails its statistics
+// ("Floating point overflow") as fast as a study on values the transform
+// takes goes through, not after N*(NHarm + 1) sines.
+TEST_F(Convergence, ZeroSeriesOnAValueTooLargeForTheTransformFailsAtOnce) {
+  using Clock = std::chrono::steady_clock;
+  const auto study = [&](Extended spike) {
+    TDTF03::SetEvaluation(Path::Auto);
+    grid = Tabulate(0, 1, 16385, Ramp);
+    grid.y[100] = grid.points[100].Y = spike;
+    dtf.Method = 255;  // no sums
+    dtf.SetInterval(0, 1);
+    dtf.CalcCoefficients(grid.y);
+    std::string failure;
+    const auto start = Clock::now();
+    try {
+      SeriesConvergence(dtf, grid.points);
+    } catch (const EFloatError& e) {
+      failure = e.what();
+    }
+    return std::make_pair(failure, std::chrono::duration<double>(Clock::now() - start).count());
+  };
+  const auto [none, smallSeconds] = study(1);
+  const auto [failure, seconds] = study(std::numeric_limits<Extended>::max() / 2);
+  EXPECT_EQ(none, "");
+  EXPECT_EQ(failure, "Floating point overflow");
+  EXPECT_LE(seconds, 2 * smallSeconds + 0.25) << smallSeconds;
 }
 
 TEST_F(Convergence, StudyDoesNotDependOnTheNumberOfThreads) {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "base/fp.h"
@@ -251,19 +252,35 @@ TEST_F(HalfRange, TruncationSummationAndStudyFollowTheExtension) {
   }
 }
 
+// The failure is the direct path's. Where harmonic 0's sums fail the table
+// is left as the direct path leaves it; where a later harmonic shows the
+// failure (the direct path would take N^2/2 sines to reach it), before any
+// sum is formed: cleared.
 TEST_F(HalfRange, FailuresComeOutAsOnTheDirectPath) {
   const Extended inf = std::numeric_limits<Extended>::infinity();
   const Extended big = std::numeric_limits<Extended>::max() / 2;
   const struct {
     const char* name;
     std::function<void(TGrid&)> spoil;
+    bool earlyEven, earlyOdd;  // reported before the sums
   } cases[] = {
-      {"infinite value", [&](TGrid& t) { t.y[700] = t.points[700].Y = inf; }},
-      {"infinite end value", [&](TGrid& t) { t.y.back() = t.points.back().Y = inf; }},
+      // The cosine series' harmonic 0 takes no sine: B0 = inf, whose phase is
+      // inf/inf. The sine series' harmonic 0 meets inf*sin 0.
+      {"infinite value", [&](TGrid& t) { t.y[700] = t.points[700].Y = inf; }, true, false},
+      {"infinite end value", [&](TGrid& t) { t.y.back() = t.points.back().Y = inf; }, true, false},
+      // The cosine sums of harmonic 0 overflow; the sine series' harmonic 0
+      // is zero, its harmonic 1 overflows.
       {"huge values",
        [&](TGrid& t) {
          for (auto& v : t.y) v = big;
-       }},
+       },
+       false, true},
+      // Beyond the transforms' limit, no sum overflows, B1 (or A1) squared does.
+      {"values beyond the transforms' limit",
+       [&](TGrid& t) {
+         for (auto& v : t.y) v = std::numeric_limits<Extended>::max() / 8000 * (v + 2);
+       },
+       true, true},
   };
   for (const auto& c : cases) {
     for (const Ext ext : {Ext::Even, Ext::Odd}) {
@@ -276,7 +293,52 @@ TEST_F(HalfRange, FailuresComeOutAsOnTheDirectPath) {
         EXPECT_FALSE(d.failure.empty());
         const Result s = RunEngine(ext, Path::Spectral, method, -1, 1, t);
         EXPECT_EQ(s.failure, d.failure);
-        EXPECT_TRUE(SameBits(s.harm, d.harm));
+        if (ext == Ext::Even ? c.earlyEven : c.earlyOdd)
+          EXPECT_TRUE(Cleared(s.harm));
+        else
+          EXPECT_TRUE(SameBits(s.harm, d.harm));
+      }
+    }
+  }
+}
+
+// On the boundary of the transforms' limit (16*N*|y| at most the largest
+// extended). The sine series takes nothing from the value at Xb (its sines
+// there are sin 0), so a first value beyond the limit fails no sum and the
+// run goes through: with the direct path's sums, as before, bit for bit,
+// and the series by the grid's transform; a first value at the limit takes
+// the transforms for both.
+TEST_F(HalfRange, FirstValueOnTheTransformsLimitKeepsEachPathsBits) {
+  constexpr int kPoints = 1201;
+  const Extended limit = std::numeric_limits<Extended>::max() / (16.0L * kPoints);
+  for (const std::uint8_t method : {std::uint8_t{0}, std::uint8_t{1}}) {
+    for (const bool beyond : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "method " << int(method) << (beyond ? ", beyond" : ""));
+      TGrid t = Tabulate(0, 1, kPoints, [](Extended x) { return expl(x) * sinl(3 * x); });
+      t.y[0] = t.points[0].Y =
+          beyond ? nextafterl(limit, std::numeric_limits<Extended>::infinity()) : limit;
+      const Result run = RunEngine(Ext::Odd, Path::Auto, method, 0, 1, t);
+      ASSERT_TRUE(run.failure.empty()) << run.failure;
+      const auto sums = [&](Path path) {
+        TDTF03 e;
+        e.Evaluation = path;
+        e.Extension = Ext::Odd;
+        e.Method = method;
+        e.SetInterval(0, 1);
+        e.CalcCoefficients(t.y);
+        TGraphArr approx, error;
+        e.Evaluation = Path::Auto;
+        BuildApproximation(t.points, &e, approx, error);
+        return std::make_tuple(e.Harm, approx, error);
+      };
+      const auto [harm, approx, error] = sums(beyond ? Path::Direct : Path::Spectral);
+      EXPECT_TRUE(SameBits(run.harm, harm));
+      EXPECT_TRUE(SameBits(run.approx, approx));
+      EXPECT_TRUE(SameBits(run.error, error));
+      // The two paths differ in their last bits: at the limit the run is not
+      // the direct path's.
+      if (!beyond) {
+        EXPECT_FALSE(SameBits(run.harm, std::get<0>(sums(Path::Direct))));
       }
     }
   }

@@ -3,6 +3,7 @@
 // must come out as on the direct path whichever path was asked for.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -244,6 +245,10 @@ TEST_F(Paths, FailuresComeOutAsOnTheDirectPath) {
     const char* name;
     std::function<void(TGrid&)> spoil;
     const char* text;
+    // Reported before the sums are formed, the table cleared (harmonic 0's
+    // sums go through, its amplitude fails); else the table as the direct
+    // path leaves it.
+    bool early = false;
   };
   const std::vector<Failing> cases = {
       // Infinity times a sine of 0 in harmonic 0; inside a transform, inf - inf.
@@ -257,6 +262,12 @@ TEST_F(Paths, FailuresComeOutAsOnTheDirectPath) {
          for (auto& v : t.y) v = big;
        },
        "Floating point overflow"},
+      // Beyond the transforms' limit, no sum overflows, B0 squared does.
+      {"values beyond the transforms' limit",
+       [&](TGrid& t) {
+         for (auto& v : t.y) v = std::numeric_limits<Extended>::max() / 8000 * (v + 2);
+       },
+       "Floating point overflow", true},
   };
   for (const Failing& c : cases) {
     for (const std::uint8_t method : {std::uint8_t{0}, std::uint8_t{1}}) {
@@ -269,10 +280,75 @@ TEST_F(Paths, FailuresComeOutAsOnTheDirectPath) {
         for (const Path path : {Path::Auto, Path::Spectral}) {
           const Outcome s = Run(path, method, -1, 1, t);
           EXPECT_EQ(s.failure, d.failure);
-          EXPECT_TRUE(SameBits(s.harm, d.harm));
+          EXPECT_TRUE(c.early ? Cleared(s.harm) : SameBits(s.harm, d.harm));
         }
       }
     }
+  }
+}
+
+// Values beyond the transforms' limit whose run fails fail as fast as values
+// at the limit do on the transforms (where C0 overflows when squared), not
+// after the direct path's N*(NHarm + 1) sines and cosines (seconds at 16,385
+// points, hours at a million), and with the same failure as that path.
+TEST_F(Paths, ValuesBeyondTheTransformsLimitFailAsFastAsAtTheLimit) {
+  constexpr int kPoints = 16385;
+  const Extended limit = std::numeric_limits<Extended>::max() / (16.0L * kPoints);
+  using Clock = std::chrono::steady_clock;
+  for (const std::uint8_t method : {std::uint8_t{0}, std::uint8_t{1}}) {
+    SCOPED_TRACE(testing::Message() << "method " << int(method));
+    const auto run = [&](Extended top) {
+      // Exp's shape, scaled so that its largest value is top.
+      const TGrid t = Tabulate(0, 1, kPoints, [&](Extended x) { return top * expl(x - 1); });
+      const auto start = Clock::now();
+      const Outcome o = Run(Path::Auto, method, 0, 1, t);
+      return std::make_pair(o, std::chrono::duration<double>(Clock::now() - start).count());
+    };
+    const auto [at, atSeconds] = run(limit);
+    const auto [beyond, beyondSeconds] = run(4 * limit);
+    EXPECT_EQ(at.failure, "Floating point overflow");
+    EXPECT_EQ(beyond.failure, "Floating point overflow");
+    EXPECT_TRUE(Cleared(beyond.harm));
+    EXPECT_LE(beyondSeconds, 2 * atSeconds + 0.25) << atSeconds;
+  }
+}
+
+// A series of zero amplitudes (no quadrature method) on values above a
+// quarter of the range, which the transform may not take: the point-by-point
+// values bit for bit (+0, and the error 0 - Y), without its N*(NHarm + 1)
+// sines: as fast as on values the transform takes.
+TEST_F(Paths, ZeroSeriesOnValuesTooLargeForTheTransformIsFormedAtOnce) {
+  constexpr int kPoints = 16385;
+  const Extended top = std::numeric_limits<Extended>::max() / 3;
+  using Clock = std::chrono::steady_clock;
+  for (const Extended xb : {-1.0L, 2.0L}) {
+    SCOPED_TRACE(testing::Message() << "xb " << double(xb));
+    const auto run = [&](Extended scale, TDTF03& e) {
+      const TGrid t =
+          Tabulate(xb, xb + 2, kPoints, [&](Extended x) { return scale * (x - xb + 1); });
+      TDTF03::SetEvaluation(Path::Auto);
+      e.Method = 255;  // no sums
+      e.SetInterval(xb, xb + 2);
+      e.CalcCoefficients(t.y);
+      Outcome o;
+      const auto start = Clock::now();
+      BuildApproximation(t.points, &e, o.approx, o.error);
+      const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+      return std::make_tuple(t, o, seconds);
+    };
+    TDTF03 small, large;
+    const auto [st, so, smallSeconds] = run(1, small);
+    const auto [t, o, seconds] = run(top, large);
+    ASSERT_EQ(o.approx.size(), t.points.size());
+    // The point-by-point series at every 64th point (its sines take seconds).
+    for (std::size_t i = 0; i < t.points.size(); i += 64) {
+      const Extended s = large.SeriesValue(t.points[i].X);
+      ASSERT_TRUE(SameBits(o.approx[i].X, t.points[i].X) && SameBits(o.approx[i].Y, s)) << i;
+      ASSERT_TRUE(SameBits(o.error[i].X, t.points[i].X) &&
+                  SameBits(o.error[i].Y, s - t.points[i].Y))
+          << i;
+    }
+    EXPECT_LE(seconds, 2 * smallSeconds + 0.25) << smallSeconds;
   }
 }
 
