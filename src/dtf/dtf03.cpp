@@ -31,11 +31,20 @@ std::atomic<TDTF03::TEvaluation> g_evaluation{TDTF03::TEvaluation::Auto};
 // nor any value inside a transform, can leave the extended range: then both
 // paths run without a floating-point failure and the choice of path cannot
 // change whether, or where, a computation fails.
-bool SafeForTransforms(std::span<const Extended> y) {
+// A sine series takes nothing from the value at Xb (firstUnread): its sines
+// there are sin 0, so a finite value there, however large, makes no sum fail
+// on the direct path, and the transforms read the inner points only.
+bool SafeForTransforms(std::span<const Extended> y, bool firstUnread) {
   const Extended limit =
       std::numeric_limits<Extended>::max() / (16.0L * static_cast<Extended>(y.size()));
-  for (const Extended v : y)
-    if (!(fabsl(v) <= limit)) return false;  // NaN and infinities fail too
+  for (std::size_t j = 0; j < y.size(); ++j) {
+    const Extended v = y[j];
+    if (j == 0 && firstUnread) {
+      if (!std::isfinite(v)) return false;
+    } else if (!(fabsl(v) <= limit)) {
+      return false;  // NaN and infinities fail too
+    }
+  }
   return true;
 }
 
@@ -571,7 +580,7 @@ bool TDTF03::SumSpectral(TSumKind kind, std::span<const Extended> y) {
   const TEvaluation path = Evaluation;
   if (path == TEvaluation::Direct || Harm.empty()) return false;
   if (path == TEvaluation::Auto && !SpectralPays(y.size(), Harm.size())) return false;
-  if (!SafeForTransforms(y)) {
+  if (!SafeForTransforms(y, HalfRange() && TransformKindOf(*this) == TTransformKind::Sine)) {
     FailEarly(kind, y);
     return false;
   }

@@ -302,44 +302,45 @@ TEST_F(HalfRange, FailuresComeOutAsOnTheDirectPath) {
   }
 }
 
-// On the boundary of the transforms' limit (16*N*|y| at most the largest
-// extended). The sine series takes nothing from the value at Xb (its sines
-// there are sin 0), so a first value beyond the limit fails no sum and the
-// run goes through: with the direct path's sums, as before, bit for bit,
-// and the series by the grid's transform; a first value at the limit takes
-// the transforms for both.
-TEST_F(HalfRange, FirstValueOnTheTransformsLimitKeepsEachPathsBits) {
+// The sine series takes nothing from the value at Xb (its sines there are
+// sin 0), so a finite first value beyond the transforms' limit fails no sum
+// on either path: the run keeps to the transforms, with the bits of any other
+// value there, instead of the direct path's N*NHarm sines. An infinite one
+// still fails as on the direct path.
+TEST_F(HalfRange, FirstValueBeyondTheTransformsLimitKeepsTheSineSeriesOnTheTransforms) {
   constexpr int kPoints = 1201;
   const Extended limit = std::numeric_limits<Extended>::max() / (16.0L * kPoints);
+  const Extended beyond = nextafterl(limit, std::numeric_limits<Extended>::infinity());
+  const Extended huge = std::numeric_limits<Extended>::max() / 2;
   for (const std::uint8_t method : {std::uint8_t{0}, std::uint8_t{1}}) {
-    for (const bool beyond : {false, true}) {
-      SCOPED_TRACE(testing::Message() << "method " << int(method) << (beyond ? ", beyond" : ""));
-      TGrid t = Tabulate(0, 1, kPoints, [](Extended x) { return expl(x) * sinl(3 * x); });
-      t.y[0] = t.points[0].Y =
-          beyond ? nextafterl(limit, std::numeric_limits<Extended>::infinity()) : limit;
-      const Result run = RunEngine(Ext::Odd, Path::Auto, method, 0, 1, t);
-      ASSERT_TRUE(run.failure.empty()) << run.failure;
-      const auto sums = [&](Path path) {
-        TDTF03 e;
-        e.Evaluation = path;
-        e.Extension = Ext::Odd;
-        e.Method = method;
-        e.SetInterval(0, 1);
-        e.CalcCoefficients(t.y);
-        TGraphArr approx, error;
-        e.Evaluation = Path::Auto;
-        BuildApproximation(t.points, &e, approx, error);
-        return std::make_tuple(e.Harm, approx, error);
-      };
-      const auto [harm, approx, error] = sums(beyond ? Path::Direct : Path::Spectral);
-      EXPECT_TRUE(SameBits(run.harm, harm));
-      EXPECT_TRUE(SameBits(run.approx, approx));
-      EXPECT_TRUE(SameBits(run.error, error));
-      // The two paths differ in their last bits: at the limit the run is not
-      // the direct path's.
-      if (!beyond) {
-        EXPECT_FALSE(SameBits(run.harm, std::get<0>(sums(Path::Direct))));
+    {
+      constexpr std::size_t end = 0;
+      for (const Extended value : {limit, beyond, huge}) {
+        SCOPED_TRACE(testing::Message() << "method " << int(method) << ", "
+                                        << static_cast<double>(value / limit) << " of the limit");
+        TGrid t = Tabulate(0, 1, kPoints, [](Extended x) { return expl(x) * sinl(3 * x); });
+        TGrid other = t;
+        t.y[end] = t.points[end].Y = value;
+        const auto coefficients = [&](const TGrid& g, Path path) {
+          TDTF03 e;
+          e.Evaluation = path;
+          e.Extension = Ext::Odd;
+          e.Method = method;
+          e.SetInterval(0, 1);
+          e.CalcCoefficients(g.y);
+          return e.Harm;
+        };
+        const Result run = RunEngine(Ext::Odd, Path::Auto, method, 0, 1, t);
+        ASSERT_TRUE(run.failure.empty()) << run.failure;
+        EXPECT_TRUE(SameBits(run.harm, coefficients(other, Path::Spectral)));
+        EXPECT_FALSE(SameBits(run.harm, coefficients(t, Path::Direct)));
       }
+      TGrid t = Tabulate(0, 1, kPoints, [](Extended x) { return expl(x) * sinl(3 * x); });
+      t.y[end] = t.points[end].Y = std::numeric_limits<Extended>::infinity();
+      const Result spectral = RunEngine(Ext::Odd, Path::Auto, method, 0, 1, t);
+      const Result direct = RunEngine(Ext::Odd, Path::Direct, method, 0, 1, t);
+      EXPECT_FALSE(spectral.failure.empty());
+      EXPECT_EQ(spectral.failure, direct.failure);
     }
   }
 }
