@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <mutex>
 
 #include "common/scratch_dir.h"
 #include "convergenceform.h"
@@ -245,6 +246,96 @@ TEST_F(WindowStudy, RefusedCountsAndARunThatEndsEarly) {
   EXPECT_TRUE(form->FormConvergence()->LabelDecay->text().isEmpty());
   Apply("3");
   EXPECT_EQ(TakeBoxes(), (std::vector<TShownBox>{Info(kNoSeriesText)}));
+}
+
+// "Отмена" leaves the window empty with M kept; "Применить" with that M (or
+// the window shown again) computes the study again.
+TEST_F(WindowStudy, AStoppedStudyIsComputedAgainWhenAskedFor) {
+  TConvergenceForm* study = Open();
+  ASSERT_TRUE(ChooseFormula(form->State(), "Sign(Sin(X))", dialogs));
+  SetText("EditNumP", "65537");  // a study of a tenth of a second or more
+  for (const bool byApply : {true, false}) {
+    SCOPED_TRACE(byApply ? "Применить" : "shown again");
+    Click("SpButCalcDTF");
+    QCoreApplication::processEvents();  // the study starts on its thread
+    ASSERT_TRUE(Ctl<QPushButton>("ButCancelStudy")->isVisible());
+    Ctl<QPushButton>("ButCancelStudy")->click();
+    form->FinishStudy();
+    ASSERT_EQ(study->LabelDecay->text().toStdString(), kCancelledText);
+    ASSERT_TRUE(study->GraphS()->Curves().empty());
+    const std::string m = Text("EditHarmM");
+    EXPECT_EQ(m, std::to_string(form->State().Dtf->NHarm));
+    if (byApply) {
+      Apply(m.c_str());
+      EXPECT_EQ(TakeBoxes(), std::vector<TShownBox>{});
+    } else {
+      study->close();
+      Open();
+    }
+    EXPECT_TRUE(form->StudyPending());
+    form->FinishStudy();
+    EXPECT_EQ(Legend(study->GraphS()), (std::vector<QString>{"Cn"}));
+    EXPECT_EQ(Points(study->GraphA(), 1), 65537);
+    const std::vector<std::string> decay = DecayOf(form->State());
+    ASSERT_EQ(decay.size(), 3u);
+    EXPECT_EQ(study->LabelDecay->text().toStdString(),
+              decay[0] + "\n" + decay[1] + "\n" + decay[2]);
+  }
+}
+
+// Each pass of a study is named and fills its bar from nothing to the whole
+// once: the bar never goes back under the same name.
+TEST_F(WindowStudy, EachPassOfAStudyHasItsNameAndItsBar) {
+  ASSERT_TRUE(ChooseFormula(form->State(), "Sign(Sin(X))", dialogs));
+  SetText("EditNumP", "4097");
+  Click("SpButCalcDTF");
+  const TStudyView first = MakeStudyView(form->State(), true, nullptr, 1024, TSummation::Partial);
+  ASSERT_TRUE(first.Ready);
+  struct Case {
+    bool sameRun;
+    TSummation method;
+    std::int32_t m;
+    std::vector<std::string> names;
+  };
+  const Case cases[] = {
+      {false, TSummation::Partial, 1024,
+       {"Сходимость ряда: частичные суммы (1 из 2)", "Сумма ряда при M = 1024 (2 из 2)"}},
+      {false, TSummation::Lanczos, 64,
+       {"Сходимость ряда: частичные суммы (1 из 3)",
+        "Сходимость ряда: Ланцош (σ-множители) (2 из 3)", "Сумма ряда при M = 64 (3 из 3)"}},
+      {true, TSummation::Fejer, 3,
+       {"Сходимость ряда: Фейер (1 из 2)", "Сумма ряда при M = 3 (2 из 2)"}},
+      {true, TSummation::Partial, 3, {"Сумма ряда при M = 3"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.names.front());
+    TProgress progress;
+    TStudyStatus status(c.m, c.method);
+    std::mutex mutex;
+    std::vector<std::pair<std::string, double>> seen;  // name, fraction at each report
+    progress.Watch = [&](TRunStage, std::uint64_t) {
+      const std::lock_guard<std::mutex> lock(mutex);
+      seen.emplace_back(StudyPassText(status.Get(), c.m, c.method), progress.StageFraction());
+    };
+    const TStudyView view = MakeStudyView(form->State(), true, &progress, c.m, c.method,
+                                          c.sameRun ? &first : nullptr, &status);
+    ASSERT_TRUE(view.Ready);
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+      const bool starts = i == 0 || seen[i].first != seen[i - 1].first;
+      if (starts) {
+        names.push_back(seen[i].first);
+        EXPECT_EQ(seen[i].second, 0.0) << seen[i].first;
+      } else {
+        EXPECT_GE(seen[i].second, seen[i - 1].second) << seen[i].first << " went back";
+      }
+      const bool ends = i + 1 == seen.size() || seen[i + 1].first != seen[i].first;
+      if (ends) {
+        EXPECT_EQ(seen[i].second, 1.0) << seen[i].first << " ended short";
+      }
+    }
+    EXPECT_EQ(names, c.names);
+  }
 }
 
 // The decay lines go right after the coefficient table as one step to undo,
