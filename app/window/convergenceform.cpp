@@ -234,6 +234,8 @@ TConvergenceForm::TConvergenceForm(QWidget* parent, IDialogs& dialogs)
   plotS_->SetAxisNames(QStringLiteral("n"), QStringLiteral("Cn"));
   plotC_->SetAxisNames(QStringLiteral("M"), QStringLiteral("Emax, Erms"));
   plotA_->SetAxisNames(QStringLiteral("X"), QStringLiteral("Y"));
+  plotS_->SetCurvesNameValues(true);  // "n = 11;  Cn = 0,115742"
+  plotC_->SetCurvesNameValues(true);  // "M = 12;  Emax = 0,0875"
   // Log-log by default: a power law is a straight line.
   for (auto [box, plot] : {std::pair{CheckBoxLogS, plotS_}, std::pair{CheckBoxLogC, plotC_}}) {
     box->setChecked(true);

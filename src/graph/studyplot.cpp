@@ -5,6 +5,7 @@
 #include <QSvgGenerator>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "base/textfile.h"
 #include "numtext/numtext.h"
@@ -255,11 +256,45 @@ void TStudyPlot::ResetView() {
 QString TStudyPlot::Number(double v) const { return locale().toString(v, 'g', 4); }
 
 QString TStudyPlot::ValueText(const QPoint& pixel) const {
-  const double x = xAxis->pixelToCoord(pixel.x());
-  const double y = yAxis->pixelToCoord(pixel.y());
-  const QString key = integerKeys_ ? locale().toString(std::llround(x)) : Number(x);
-  return keyName_ + QStringLiteral(" = ") + key + QStringLiteral(";  ") + valueName_ +
-         QStringLiteral(" = ") + Number(y);
+  // On each curve the search runs outwards from the pointer's key, and stops
+  // where the keys alone lie farther on the screen than the nearest point so
+  // far, or than kReach pixels (a million-point curve has thousands of points
+  // a pixel): the points just before and after the pointer's key always count.
+  constexpr double kReach = 30;
+  const double px = pixel.x(), py = pixel.y();
+  const double pointerKey = xAxis->pixelToCoord(px);
+  const QCPGraph* nearest = nullptr;
+  QCPGraphData found;
+  double best = std::numeric_limits<double>::infinity();  // squared pixels
+  for (int i = 0; i < graphCount() && i < static_cast<int>(curves_.size()); ++i) {
+    const QCPGraph* g = graph(i);
+    const QSharedPointer<QCPGraphDataContainer> points = g->data();
+    if (points->isEmpty()) continue;
+    const auto consider = [&](QCPGraphDataContainer::const_iterator it, bool always) {
+      const double dx = xAxis->coordToPixel(it->key) - px;
+      if (!always && dx * dx > std::min(best, kReach * kReach)) return false;  // so is the rest
+      const double dy = yAxis->coordToPixel(it->value) - py;
+      if (dx * dx + dy * dy < best) {
+        best = dx * dx + dy * dy;
+        nearest = g;
+        found = *it;
+      }
+      return true;
+    };
+    const auto at = points->findBegin(pointerKey, false);  // the first key from the pointer's on
+    for (auto it = at; it != points->constEnd() && consider(it, it == at); ++it) {
+    }
+    for (auto it = at; it != points->constBegin() && consider(it - 1, it == at); --it) {
+    }
+  }
+  if (!nearest) return {};
+  const QString key = integerKeys_ ? locale().toString(std::llround(found.key))
+                                   : locale().toString(found.key, 'g', 6);
+  const QString value = locale().toString(found.value, 'g', 6);
+  const QString keyText = keyName_ + QStringLiteral(" = ") + key + QStringLiteral(";  ");
+  if (curvesNameValues_) return keyText + nearest->name() + QStringLiteral(" = ") + value;
+  return nearest->name() + QStringLiteral(":  ") + keyText + valueName_ + QStringLiteral(" = ") +
+         value;
 }
 
 void TStudyPlot::mouseDoubleClickEvent(QMouseEvent* e) {

@@ -57,9 +57,15 @@ class TStudyPlot : public QCustomPlot {
   // Every point of every curve in sight, the ranges padded so that no curve
   // lies on the frame.
   void ResetView();
-  // The coordinates under a pixel of the widget as the status line shows
-  // them, with the decimal separator in use: "n = 12; Cn = 0,0318".
+  // The point of the data nearest a pixel of the widget (on the screen, over
+  // every curve) as the status line shows it, with the decimal separator in
+  // use: "n = 11;  Cn = 0,115742" where the curves name their values (the
+  // spectrum, the convergence), else named by its curve: "f(X):  X = 0,5;
+  // Y = 1". Empty when no curve has a point.
   QString ValueText(const QPoint& pixel) const;
+  // The curves' names are the names of their values (true) or of the curves
+  // of the graph's values (false, the default).
+  void SetCurvesNameValues(bool on) { curvesNameValues_ = on; }
   // Called with ValueText as the mouse moves over the graph (empty when it
   // leaves).
   std::function<void(const QString&)> OnCursor;
@@ -84,6 +90,7 @@ class TStudyPlot : public QCustomPlot {
   bool integerKeys_;
   bool logValues_;
   bool logKeys_ = false;
+  bool curvesNameValues_ = false;
   QString keyName_, valueName_;
   std::vector<TPlotCurve> curves_;
 };

@@ -431,13 +431,76 @@ TEST_F(WindowStudy, FewAmplitudesAreMarkedPointsWithTheirValues) {
   EXPECT_GT(s->xAxis->range().upper, 1.0);
   EXPECT_LT(s->yAxis->range().lower, 1.0);
   EXPECT_GT(s->yAxis->range().upper, 1.0);
+  // The cursor line names the point, wherever the pointer is around it.
+  s->replot();
+  EXPECT_EQ(s->ValueText(QPoint(s->width() / 2, s->height() / 2)).toStdString(), "n = 1;  Cn = 1");
   // With a linear axis the mean (n = 0, about 1e-19 here: shown) joins it.
   Ctl<QCheckBox>("CheckBoxLogS")->setChecked(false);
   EXPECT_EQ(s->xAxis->scaleType(), QCPAxis::stLinear);
   EXPECT_GE(Points(s, 0), 1);
-  const QString value = s->ValueText(QPoint(s->width() / 2, s->height() / 2));
-  EXPECT_TRUE(value.startsWith(QStringLiteral("n = "))) << value.toStdString();
-  EXPECT_TRUE(value.contains(QLatin1Char(','))) << value.toStdString();
+}
+
+// The cursor line reads the data: the point nearest the pointer on the screen,
+// the harmonic's n and Cn on the spectrum, a curve's point named by its curve
+// elsewhere; the numbers with the decimal separator in use.
+TEST_F(WindowStudy, CursorReadsTheNearestPointOfTheData) {
+  TConvergenceForm* study = Open();
+  ASSERT_TRUE(ChooseFormula(form->State(), "Sign(Sin(X))", dialogs));
+  SetText("EditNumP", "4097");
+  RunAndStudy();
+  Apply("64", static_cast<int>(TSummation::Fejer));
+  form->FinishStudy();
+  study->resize(760, 720);
+  const QLocale comma(QLocale::Russian);
+  const auto number = [&](double v) { return comma.toString(v, 'g', 6).toStdString(); };
+  const auto cn = [&](int n) { return static_cast<double>(form->State().Dtf->Record(n)->Cn); };
+  ASSERT_EQ(cn(10), 0.0);  // the square wave has no even harmonics
+  TStudyPlot* s = study->GraphS();
+  TStudyPlot* c = study->GraphC();
+  TStudyPlot* a = study->GraphA();
+  // A curve's point at a rank of its data.
+  const auto point = [](TStudyPlot* p, int curve, int index) {
+    return *p->graph(curve)->data()->at(index);
+  };
+  // Erms of Fejér at the 20th order; the partial sums' maximum near the jump.
+  const QCPGraphData fejer = point(c, 3, 20);
+  int top = 0;
+  for (int i = 0; i < a->graph(1)->data()->size(); ++i)
+    if (point(a, 1, i).value > point(a, 1, top).value) top = i;
+  const QCPGraphData overshoot = point(a, 1, top);
+  struct Case {
+    const char* what;
+    int tab;
+    TStudyPlot* plot;
+    double key, value;  // where the pointer is, in the graph's coordinates
+    int dy;             // and so many pixels below
+    std::string text;
+  };
+  const Case cases[] = {
+      {"between harmonics, at the height of C9", 0, s, 10, cn(9), 0,
+       "n = 9;  Cn = " + number(cn(9))},
+      {"below C11", 0, s, 11, cn(11), 5, "n = 11;  Cn = " + number(cn(11))},
+      {"on Fejér's Erms", 1, c, fejer.key, fejer.value, 0,
+       "M = " + std::to_string(static_cast<int>(fejer.key)) + ";  Erms, Фейер = " +
+           number(fejer.value)},
+      {"at the overshoot", 2, a, overshoot.key, overshoot.value, -2,
+       "Частичные суммы, M = 64:  X = " + number(overshoot.key) + ";  Y = " +
+           number(overshoot.value)},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    Ctl<QTabWidget>("PageControlS")->setCurrentIndex(k.tab);
+    QCoreApplication::processEvents();
+    if (k.plot == a) a->xAxis->setRange(overshoot.key - 0.1, overshoot.key + 0.1);  // points apart
+    k.plot->replot();
+    ASSERT_GT(k.plot->axisRect()->width(), 300);
+    const QPoint pixel(static_cast<int>(std::lround(k.plot->xAxis->coordToPixel(k.key))),
+                       static_cast<int>(std::lround(k.plot->yAxis->coordToPixel(k.value))) + k.dy);
+    EXPECT_EQ(k.plot->ValueText(pixel).toStdString(), k.text);
+    // The same line in the window as the mouse moves there.
+    QTest::mouseMove(k.plot, pixel);
+    EXPECT_EQ(study->LabelCursor->text().toStdString(), k.text);
+  }
 }
 
 // The square wave: the approximation's axes fit the overshoot, integer ticks
