@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 
 #include "base/textfile.h"
 #include "numtext/numtext.h"
@@ -72,6 +73,82 @@ class TIntegerLogTicker : public QCPAxisTickerLog {
     return whole.isEmpty() ? all : whole;
   }
 };
+
+// A point off the image in a colour no curve has: where an SVG begins and
+// ends the clip of the curves.
+const QColor kMarkColors[2] = {QColor(1, 2, 3), QColor(4, 5, 6)};
+class TSvgMark : public QCPLayerable {
+ public:
+  TSvgMark(QCustomPlot* plot, const QString& layerName, const QColor& color)
+      : QCPLayerable(plot, layerName), color_(color) {}
+
+ protected:
+  void applyDefaultAntialiasingHint(QCPPainter*) const override {}
+  void draw(QCPPainter* painter) override {
+    painter->setPen(QPen(color_));
+    painter->drawPoint(QPointF(-100, -100));
+  }
+
+ private:
+  QColor color_;
+};
+
+// The plot as an SVG that looks as it does on the screen. QSvgGenerator
+// drops every clip and writes text for its own resolution (72 dpi unless
+// told): the curves would run through the tick labels to the edge and the
+// text would be three quarters of its size. So the plot is drawn at its
+// widget's resolution, and what the layers of the curves draw (from "main"
+// up to the axes' layer, between two marks drawn for the purpose) goes
+// inside a clip path of the axes' rectangle, the one the screen clips to.
+QByteArray ClippedSvg(QCustomPlot& plot, int w, int h, const QString& title) {
+  const QString begin = QStringLiteral("svgClipBegin"), end = QStringLiteral("svgClipEnd");
+  plot.addLayer(begin, plot.layer(QStringLiteral("main")), QCustomPlot::limBelow);
+  plot.addLayer(end, plot.layer(QStringLiteral("axes")), QCustomPlot::limBelow);
+  auto beginMark = std::make_unique<TSvgMark>(&plot, begin, kMarkColors[0]);
+  auto endMark = std::make_unique<TSvgMark>(&plot, end, kMarkColors[1]);
+  QByteArray svg;
+  QBuffer buffer(&svg);
+  buffer.open(QIODevice::WriteOnly);
+  QSvgGenerator generator;
+  generator.setOutputDevice(&buffer);
+  generator.setResolution(plot.logicalDpiX());
+  generator.setSize(QSize(w, h));
+  generator.setViewBox(QRect(0, 0, w, h));
+  generator.setTitle(title);
+  QCPPainter painter;
+  painter.begin(&generator);
+  plot.toPainter(&painter, w, h);
+  painter.end();
+  beginMark.reset();
+  endMark.reset();
+  plot.removeLayer(plot.layer(begin));
+  plot.removeLayer(plot.layer(end));
+
+  // Each state of the painter is a group of its own, side by side: the
+  // groups from the first mark's to the second's are wrapped whole.
+  const auto groupOf = [&](const QColor& mark) {
+    const qsizetype at = svg.indexOf("=\"" + mark.name().toLatin1() + "\"");
+    return at < 0 ? at : svg.lastIndexOf("<g ", at);
+  };
+  const qsizetype first = groupOf(kMarkColors[0]);
+  const qsizetype last = groupOf(kMarkColors[1]);
+  if (first < 0 || last < first) return svg;
+  // Graphs and items clip to the axes' rectangle a pixel up (QCPLayer::draw).
+  const QRect clip = plot.axisRect()->rect().translated(0, -1);
+  svg.insert(last, "</g>\n");
+  svg.insert(first, "<g clip-path=\"url(#axes)\">\n");
+  svg.replace("<defs>\n</defs>\n",
+              QStringLiteral("<defs>\n<clipPath id=\"axes\"><rect x=\"%1\" y=\"%2\" "
+                             "width=\"%3\" height=\"%4\"/></clipPath>\n</defs>\n")
+                  .arg(clip.x())
+                  .arg(clip.y())
+                  .arg(clip.width())
+                  .arg(clip.height())
+                  .toLatin1());
+  // A clip path is SVG 1.1, not of the Tiny profile the generator names.
+  svg.replace(" version=\"1.2\" baseProfile=\"tiny\"", " version=\"1.1\"");
+  return svg;
+}
 
 // The plot's locale: the decimal separator in use, no group separator.
 QLocale SeparatorLocale() {
@@ -325,18 +402,7 @@ QByteArray TStudyPlot::ImageBytes(TPlotImage kind) {
                  kind == TPlotImage::Png ? -1 : 90);
       break;
     }
-    case TPlotImage::Svg: {
-      QSvgGenerator svg;
-      svg.setOutputDevice(&buffer);
-      svg.setSize(QSize(w, h));
-      svg.setViewBox(QRect(0, 0, w, h));
-      svg.setTitle(windowTitle());
-      QCPPainter painter;
-      painter.begin(&svg);
-      toPainter(&painter, w, h);
-      painter.end();
-      break;
-    }
+    case TPlotImage::Svg: bytes = ClippedSvg(*this, w, h, windowTitle()); break;
     case TPlotImage::Pdf: {
       QPdfWriter pdf(&buffer);
       pdf.setResolution(96);

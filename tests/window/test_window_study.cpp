@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTabWidget>
@@ -533,6 +534,88 @@ TEST_F(WindowStudy, SquareWaveOvershootTicksAndZoom) {
     ASSERT_FALSE(ticks.isEmpty());
     for (double t : ticks) EXPECT_EQ(t, std::round(t)) << r.lower << ".." << r.upper;
   }
+}
+
+// The SVG drawn as the PNG is: its curves end at the axes (zoomed in, they
+// run far beyond them) and its text has the size it has on the screen.
+// Rendered by rsvg-convert at the graph's size and compared pixel by pixel.
+TEST_F(WindowStudy, SvgLooksAsThePngDoes) {
+  TConvergenceForm* study = Open();
+  ASSERT_TRUE(ChooseFormula(form->State(), "Sign(Sin(X))", dialogs));
+  SetText("EditNumP", "4097");
+  RunAndStudy();
+  study->resize(760, 720);
+  Ctl<QTabWidget>("PageControlS")->setCurrentIndex(2);
+  QCoreApplication::processEvents();
+  TStudyPlot* a = study->GraphA();
+  a->xAxis->setRange(-0.5, 0.5);
+  a->yAxis->setRange(-1.1, 1.1);  // the overshoot of 1.18 beyond the top
+  a->replot();
+  const QRect axes = a->axisRect()->rect();
+  const QRect legend = a->legend->outerRect();
+  ScratchDir dir;
+  const std::string svgName = dir / "a.svg", rendered = dir / "a.png";
+  const int layers = a->layerCount();
+  ASSERT_TRUE(a->SaveImage(svgName, TPlotImage::Svg));
+  EXPECT_EQ(a->layerCount(), layers);  // the plot as it was: the same file again
+  EXPECT_EQ(a->ImageBytes(TPlotImage::Svg).toStdString(), ReadBytes(svgName));
+  QProcess rsvg;
+  rsvg.start(QStringLiteral("rsvg-convert"),
+             {QStringLiteral("-w"), QString::number(a->width()), QStringLiteral("-h"),
+              QString::number(a->height()), QStringLiteral("-b"), QStringLiteral("white"),
+              QStringLiteral("-o"), QString::fromStdString(rendered),
+              QString::fromStdString(svgName)});
+  ASSERT_TRUE(rsvg.waitForFinished(30000)) << "rsvg-convert (librsvg2-bin) is needed";
+  ASSERT_EQ(rsvg.exitCode(), 0) << rsvg.readAllStandardError().toStdString();
+  const QImage svg = QImage(QString::fromStdString(rendered)).convertToFormat(QImage::Format_RGB32);
+  const QImage png =
+      QImage::fromData(a->ImageBytes(TPlotImage::Png)).convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(svg.size(), png.size());
+  ASSERT_EQ(png.size(), a->size());
+
+  // The partial sums' green outside the axes (and the legend's sample of it).
+  const auto strayGreen = [&](const QImage& image) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) {
+        const QColor p = image.pixelColor(x, y);
+        const bool green = p.green() > 60 && p.green() > p.red() + 40 && p.green() > p.blue() + 40;
+        if (green && !axes.adjusted(-2, -2, 2, 2).contains(x, y) && !legend.contains(x, y))
+          ++count;
+      }
+    return count;
+  };
+  EXPECT_EQ(strayGreen(png), 0);
+  EXPECT_EQ(strayGreen(svg), 0);
+  // The text under the axes (tick labels and the axis name): its dark pixels
+  // and the rows they span, as on the screen.
+  struct TInk {
+    int pixels = 0, top = -1, bottom = -1;
+  };
+  const auto ink = [&](const QImage& image) {
+    TInk k;
+    for (int y = axes.bottom() + 3; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if (qGray(image.pixel(x, y)) < 128) {
+          ++k.pixels;
+          if (k.top < 0) k.top = y;
+          k.bottom = y;
+        }
+    return k;
+  };
+  const TInk onScreen = ink(png), drawn = ink(svg);
+  ASSERT_GT(onScreen.pixels, 100);
+  EXPECT_NEAR(drawn.pixels, onScreen.pixels, onScreen.pixels * 0.15);
+  EXPECT_NEAR(drawn.top, onScreen.top, 2);
+  EXPECT_NEAR(drawn.bottom, onScreen.bottom, 2);
+  // Nothing else moved: few pixels differ much.
+  int differ = 0;
+  for (int y = 0; y < png.height(); ++y)
+    for (int x = 0; x < png.width(); ++x) {
+      const QRgb p = png.pixel(x, y), q = svg.pixel(x, y);
+      if (std::abs(qGray(p) - qGray(q)) > 96) ++differ;
+    }
+  EXPECT_LT(differ, png.width() * png.height() / 100);
 }
 
 TEST_F(WindowStudy, SaveButtonsWriteTheKindOfTheNameOrOfTheFilter) {
