@@ -332,38 +332,120 @@ void TStudyPlot::ResetView() {
 
 QString TStudyPlot::Number(double v) const { return locale().toString(v, 'g', 4); }
 
+// The curves' points in sight by pixel column of the axes: where each
+// column's points begin in the curve's data, and the rows they span. Made
+// once for a view (a full pass, as a replot makes), it lets the search for
+// the point nearest the pointer look only at the columns around it and,
+// point by point, at those that may hold a nearer one.
+struct TStudyPlot::TCursorColumns {
+  QCPRange keys, values;
+  QRect rect;
+  QCPAxis::ScaleType keyScale = QCPAxis::stLinear, valueScale = QCPAxis::stLinear;
+  std::vector<const QCPGraphDataContainer*> data;
+  std::vector<int> sizes;
+  struct TCurve {
+    std::vector<int> begin;      // column c: points begin[c] .. begin[c + 1] - 1
+    std::vector<double> lo, hi;  // the rows of column c's points (lo > hi: none)
+  };
+  std::vector<TCurve> curves;
+};
+
+const TStudyPlot::TCursorColumns& TStudyPlot::CursorColumns() const {
+  const int count = std::min(graphCount(), static_cast<int>(curves_.size()));
+  std::vector<const QCPGraphDataContainer*> curveData;
+  std::vector<int> sizes;
+  for (int i = 0; i < count; ++i) {
+    curveData.push_back(graph(i)->data().data());
+    sizes.push_back(graph(i)->data()->size());
+  }
+  const QRect rect = axisRect()->rect();
+  if (columns_ && columns_->keys == xAxis->range() && columns_->values == yAxis->range() &&
+      columns_->rect == rect && columns_->keyScale == xAxis->scaleType() &&
+      columns_->valueScale == yAxis->scaleType() && columns_->data == curveData &&
+      columns_->sizes == sizes)
+    return *columns_;
+  auto c = std::make_shared<TCursorColumns>();
+  c->keys = xAxis->range();
+  c->values = yAxis->range();
+  c->rect = rect;
+  c->keyScale = xAxis->scaleType();
+  c->valueScale = yAxis->scaleType();
+  c->data = curveData;
+  c->sizes = sizes;
+  const int width = std::max(rect.width(), 1);
+  for (int i = 0; i < count; ++i) {
+    const QCPGraphDataContainer& points = *graph(i)->data();
+    TCursorColumns::TCurve curve;
+    curve.begin.assign(static_cast<std::size_t>(width) + 1, 0);
+    curve.lo.assign(static_cast<std::size_t>(width), std::numeric_limits<double>::infinity());
+    curve.hi.assign(static_cast<std::size_t>(width), -std::numeric_limits<double>::infinity());
+    const auto first = points.constBegin();
+    const int from = static_cast<int>(points.findBegin(c->keys.lower, false) - first);
+    const int to = static_cast<int>(points.findEnd(c->keys.upper, false) - first);
+    int column = 0;  // columns up to this one have their beginning
+    curve.begin[0] = from;
+    for (int k = from; k < to; ++k) {
+      const QCPGraphData& p = *(first + k);
+      const double x = std::floor(xAxis->coordToPixel(p.key)) - rect.left();
+      const int at = static_cast<int>(std::clamp(x, 0.0, static_cast<double>(width - 1)));
+      for (; column < at; ++column) curve.begin[static_cast<std::size_t>(column) + 1] = k;
+      const double y = yAxis->coordToPixel(p.value);
+      curve.lo[static_cast<std::size_t>(at)] = std::min(curve.lo[static_cast<std::size_t>(at)], y);
+      curve.hi[static_cast<std::size_t>(at)] = std::max(curve.hi[static_cast<std::size_t>(at)], y);
+    }
+    for (; column < width; ++column) curve.begin[static_cast<std::size_t>(column) + 1] = to;
+    c->curves.push_back(std::move(curve));
+  }
+  columns_ = std::move(c);
+  return *columns_;
+}
+
 QString TStudyPlot::ValueText(const QPoint& pixel) const {
-  // On each curve the search runs outwards from the pointer's key, and stops
-  // where the keys alone lie farther on the screen than the nearest point so
-  // far, or than kReach pixels (a million-point curve has thousands of points
-  // a pixel): the points just before and after the pointer's key always count.
-  constexpr double kReach = 30;
   const double px = pixel.x(), py = pixel.y();
-  const double pointerKey = xAxis->pixelToCoord(px);
   const QCPGraph* nearest = nullptr;
   QCPGraphData found;
   double best = std::numeric_limits<double>::infinity();  // squared pixels
-  for (int i = 0; i < graphCount() && i < static_cast<int>(curves_.size()); ++i) {
-    const QCPGraph* g = graph(i);
-    const QSharedPointer<QCPGraphDataContainer> points = g->data();
-    if (points->isEmpty()) continue;
-    const auto consider = [&](QCPGraphDataContainer::const_iterator it, bool always) {
-      const double dx = xAxis->coordToPixel(it->key) - px;
-      if (!always && dx * dx > std::min(best, kReach * kReach)) return false;  // so is the rest
-      const double dy = yAxis->coordToPixel(it->value) - py;
-      if (dx * dx + dy * dy < best) {
-        best = dx * dx + dy * dy;
-        nearest = g;
-        found = *it;
+  const auto consider = [&](const QCPGraph* g, const QCPGraphData& p) {
+    const double dx = xAxis->coordToPixel(p.key) - px;
+    const double dy = yAxis->coordToPixel(p.value) - py;
+    if (dx * dx + dy * dy < best) {
+      best = dx * dx + dy * dy;
+      nearest = g;
+      found = p;
+    }
+  };
+  const TCursorColumns& columns = CursorColumns();
+  const int width = static_cast<int>(columns.curves.empty() ? 0 : columns.curves[0].lo.size());
+  const int at = std::clamp(pixel.x() - columns.rect.left(), 0, std::max(width - 1, 0));
+  // Column at ± d holds no point nearer than d - 1 pixels across.
+  for (int d = 0; d < width && (d - 1.0) * (d - 1.0) <= best; ++d)
+    for (std::size_t i = 0; i < columns.curves.size(); ++i) {
+      const TCursorColumns::TCurve& curve = columns.curves[i];
+      const int sides[2] = {at - d, at + d};
+      for (int side = 0; side < (d == 0 ? 1 : 2); ++side) {
+        const int c = sides[side];
+        if (c < 0 || c >= width) continue;
+        const auto k = static_cast<std::size_t>(c);
+        if (curve.begin[k] == curve.begin[k + 1]) continue;
+        const double dy = py < curve.lo[k]   ? curve.lo[k] - py
+                          : py > curve.hi[k] ? py - curve.hi[k]
+                                             : 0;
+        const double across = std::max(d - 1, 0);
+        if (across * across + dy * dy >= best) continue;
+        const QCPGraph* g = graph(static_cast<int>(i));
+        const auto first = g->data()->constBegin();
+        for (int p = curve.begin[k]; p < curve.begin[k + 1]; ++p) consider(g, *(first + p));
       }
-      return true;
-    };
-    const auto at = points->findBegin(pointerKey, false);  // the first key from the pointer's on
-    for (auto it = at; it != points->constEnd() && consider(it, it == at); ++it) {
     }
-    for (auto it = at; it != points->constBegin() && consider(it - 1, it == at); --it) {
+  // No point in sight: the points beside the pointer's key.
+  if (!nearest)
+    for (std::size_t i = 0; i < columns.curves.size(); ++i) {
+      const QCPGraph* g = graph(static_cast<int>(i));
+      const QSharedPointer<QCPGraphDataContainer> points = g->data();
+      const auto next = points->findBegin(xAxis->pixelToCoord(px), false);
+      if (next != points->constEnd()) consider(g, *next);
+      if (next != points->constBegin()) consider(g, *(next - 1));
     }
-  }
   if (!nearest) return {};
   const QString key = integerKeys_ ? locale().toString(std::llround(found.key))
                                    : locale().toString(found.key, 'g', 6);

@@ -10,6 +10,7 @@
 #include <QSharedPointer>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include <qcustomplot.h>
@@ -93,6 +94,10 @@ class TStudyPlot : public QCustomPlot {
   bool curvesNameValues_ = false;
   QString keyName_, valueName_;
   std::vector<TPlotCurve> curves_;
+  // The points by column for ValueText, kept while the view is the same.
+  struct TCursorColumns;
+  const TCursorColumns& CursorColumns() const;
+  mutable std::shared_ptr<TCursorColumns> columns_;
 };
 
 }  // namespace fa::graph

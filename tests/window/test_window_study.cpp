@@ -299,12 +299,18 @@ TEST_F(WindowStudy, EachPassOfAStudyHasItsNameAndItsBar) {
     std::vector<std::string> names;
   };
   const Case cases[] = {
-      {false, TSummation::Partial, 1024,
+      {false,
+       TSummation::Partial,
+       1024,
        {"Сходимость ряда: частичные суммы (1 из 2)", "Сумма ряда при M = 1024 (2 из 2)"}},
-      {false, TSummation::Lanczos, 64,
+      {false,
+       TSummation::Lanczos,
+       64,
        {"Сходимость ряда: частичные суммы (1 из 3)",
         "Сходимость ряда: Ланцош (σ-множители) (2 из 3)", "Сумма ряда при M = 64 (3 из 3)"}},
-      {true, TSummation::Fejer, 3,
+      {true,
+       TSummation::Fejer,
+       3,
        {"Сходимость ряда: Фейер (1 из 2)", "Сумма ряда при M = 3 (2 из 2)"}},
       {true, TSummation::Partial, 3, {"Сумма ряда при M = 3"}},
   };
@@ -482,11 +488,11 @@ TEST_F(WindowStudy, CursorReadsTheNearestPointOfTheData) {
        "n = 9;  Cn = " + number(cn(9))},
       {"below C11", 0, s, 11, cn(11), 5, "n = 11;  Cn = " + number(cn(11))},
       {"on Fejér's Erms", 1, c, fejer.key, fejer.value, 0,
-       "M = " + std::to_string(static_cast<int>(fejer.key)) + ";  Erms, Фейер = " +
-           number(fejer.value)},
+       "M = " + std::to_string(static_cast<int>(fejer.key)) +
+           ";  Erms, Фейер = " + number(fejer.value)},
       {"at the overshoot", 2, a, overshoot.key, overshoot.value, -2,
-       "Частичные суммы, M = 64:  X = " + number(overshoot.key) + ";  Y = " +
-           number(overshoot.value)},
+       "Частичные суммы, M = 64:  X = " + number(overshoot.key) +
+           ";  Y = " + number(overshoot.value)},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
@@ -502,6 +508,17 @@ TEST_F(WindowStudy, CursorReadsTheNearestPointOfTheData) {
     QTest::mouseMove(k.plot, pixel);
     EXPECT_EQ(study->LabelCursor->text().toStdString(), k.text);
   }
+  // Far from every point straight below, the pointer reads the nearest one
+  // across: left of the jump at the height of 1, the top of the jump.
+  a->ResetView();
+  a->replot();
+  const QString far = a->ValueText(QPoint(static_cast<int>(a->xAxis->coordToPixel(-0.5)),
+                                          static_cast<int>(a->yAxis->coordToPixel(1.0))));
+  const qsizetype x = far.indexOf(QStringLiteral("X = "));
+  ASSERT_GE(x, 0) << far.toStdString();
+  const double readX =
+      far.mid(x + 4, far.indexOf(QLatin1Char(';'), x) - x - 4).replace(',', '.').toDouble();
+  EXPECT_GT(readX, -0.05) << far.toStdString();
 }
 
 // The square wave: the approximation's axes fit the overshoot, integer ticks
@@ -560,11 +577,11 @@ TEST_F(WindowStudy, SvgLooksAsThePngDoes) {
   EXPECT_EQ(a->layerCount(), layers);  // the plot as it was: the same file again
   EXPECT_EQ(a->ImageBytes(TPlotImage::Svg).toStdString(), ReadBytes(svgName));
   QProcess rsvg;
-  rsvg.start(QStringLiteral("rsvg-convert"),
-             {QStringLiteral("-w"), QString::number(a->width()), QStringLiteral("-h"),
-              QString::number(a->height()), QStringLiteral("-b"), QStringLiteral("white"),
-              QStringLiteral("-o"), QString::fromStdString(rendered),
-              QString::fromStdString(svgName)});
+  rsvg.start(
+      QStringLiteral("rsvg-convert"),
+      {QStringLiteral("-w"), QString::number(a->width()), QStringLiteral("-h"),
+       QString::number(a->height()), QStringLiteral("-b"), QStringLiteral("white"),
+       QStringLiteral("-o"), QString::fromStdString(rendered), QString::fromStdString(svgName)});
   ASSERT_TRUE(rsvg.waitForFinished(30000)) << "rsvg-convert (librsvg2-bin) is needed";
   ASSERT_EQ(rsvg.exitCode(), 0) << rsvg.readAllStandardError().toStdString();
   const QImage svg = QImage(QString::fromStdString(rendered)).convertToFormat(QImage::Format_RGB32);
@@ -580,8 +597,7 @@ TEST_F(WindowStudy, SvgLooksAsThePngDoes) {
       for (int x = 0; x < image.width(); ++x) {
         const QColor p = image.pixelColor(x, y);
         const bool green = p.green() > 60 && p.green() > p.red() + 40 && p.green() > p.blue() + 40;
-        if (green && !axes.adjusted(-2, -2, 2, 2).contains(x, y) && !legend.contains(x, y))
-          ++count;
+        if (green && !axes.adjusted(-2, -2, 2, 2).contains(x, y) && !legend.contains(x, y)) ++count;
       }
     return count;
   };
