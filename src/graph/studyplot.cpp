@@ -74,13 +74,13 @@ class TIntegerLogTicker : public QCPAxisTickerLog {
   }
 };
 
-// A point off the image in a colour no curve has: where an SVG begins and
-// ends the clip of the curves.
-const QColor kMarkColors[2] = {QColor(1, 2, 3), QColor(4, 5, 6)};
+// A point off the image in a colour of its own (near black, which no curve
+// has): where an SVG begins or ends a clip.
 class TSvgMark : public QCPLayerable {
  public:
-  TSvgMark(QCustomPlot* plot, const QString& layerName, const QColor& color)
-      : QCPLayerable(plot, layerName), color_(color) {}
+  TSvgMark(QCustomPlot* plot, const QString& layerName, int number)
+      : QCPLayerable(plot, layerName), color_(1, 2, 3 + number) {}
+  QByteArray Attribute() const { return "=\"" + color_.name().toLatin1() + "\""; }
 
  protected:
   void applyDefaultAntialiasingHint(QCPPainter*) const override {}
@@ -95,17 +95,57 @@ class TSvgMark : public QCPLayerable {
 
 // The plot as an SVG that looks as it does on the screen. QSvgGenerator
 // drops every clip and writes text for its own resolution (72 dpi unless
-// told): the curves would run through the tick labels to the edge and the
-// text would be three quarters of its size. So the plot is drawn at its
-// widget's resolution, and what the layers of the curves draw (from "main"
-// up to the axes' layer, between two marks drawn for the purpose) goes
-// inside a clip path of the axes' rectangle, the one the screen clips to.
+// told): the curves would run through the tick labels to the edge, each
+// legend sample into its name, and the text would be three quarters of its
+// size. So the plot is drawn at its widget's resolution, and what is drawn
+// between two marks drawn for the purpose goes inside a clip path of what
+// the screen clips it to: the layers of the curves (from "main" up to the
+// axes' layer) to the axes' rectangle, each legend entry (on a layer of its
+// own while the SVG is drawn) to its sample's rectangle and its name's.
 QByteArray ClippedSvg(QCustomPlot& plot, int w, int h, const QString& title) {
-  const QString begin = QStringLiteral("svgClipBegin"), end = QStringLiteral("svgClipEnd");
-  plot.addLayer(begin, plot.layer(QStringLiteral("main")), QCustomPlot::limBelow);
-  plot.addLayer(end, plot.layer(QStringLiteral("axes")), QCustomPlot::limBelow);
-  auto beginMark = std::make_unique<TSvgMark>(&plot, begin, kMarkColors[0]);
-  auto endMark = std::make_unique<TSvgMark>(&plot, end, kMarkColors[1]);
+  struct TClip {
+    std::unique_ptr<TSvgMark> begin, end;
+    std::vector<QRect> rects;
+    QCPLayerable* moved = nullptr;  // put back on `from` afterwards
+    QCPLayer* from = nullptr;
+    QString layer;
+  };
+  std::vector<TClip> clips;
+  int marks = 0;
+  {
+    TClip curves;
+    plot.addLayer(QStringLiteral("svgClip0"), plot.layer(QStringLiteral("main")),
+                  QCustomPlot::limBelow);
+    plot.addLayer(QStringLiteral("svgClip0End"), plot.layer(QStringLiteral("axes")),
+                  QCustomPlot::limBelow);
+    curves.begin = std::make_unique<TSvgMark>(&plot, QStringLiteral("svgClip0"), marks++);
+    curves.end = std::make_unique<TSvgMark>(&plot, QStringLiteral("svgClip0End"), marks++);
+    // Graphs and items clip to the axes' rectangle a pixel up (QCPLayer::draw).
+    curves.rects = {plot.axisRect()->rect().translated(0, -1)};
+    clips.push_back(std::move(curves));
+  }
+  QCPLayer* below = plot.layer(QStringLiteral("legend"));
+  for (int i = 0; i < plot.legend->itemCount(); ++i) {
+    auto* item = qobject_cast<QCPPlottableLegendItem*>(plot.legend->item(i));
+    if (!item) continue;
+    TClip entry;
+    entry.layer = QStringLiteral("svgClip%1").arg(clips.size());
+    plot.addLayer(entry.layer, below, QCustomPlot::limAbove);
+    below = plot.layer(entry.layer);
+    entry.begin = std::make_unique<TSvgMark>(&plot, entry.layer, marks++);
+    entry.from = item->layer();
+    entry.moved = item;
+    item->setLayer(below);
+    entry.end = std::make_unique<TSvgMark>(&plot, entry.layer, marks++);
+    // The sample is clipped to its size, the name is not.
+    const QRect r = item->rect();
+    const QSize icon = plot.legend->iconSize();
+    const int text = icon.width() + plot.legend->iconTextPadding();
+    entry.rects = {QRect(r.topLeft(), icon),
+                   QRect(r.left() + text, r.top(), r.width() - text, r.height())};
+    clips.push_back(std::move(entry));
+  }
+
   QByteArray svg;
   QBuffer buffer(&svg);
   buffer.open(QIODevice::WriteOnly);
@@ -119,34 +159,54 @@ QByteArray ClippedSvg(QCustomPlot& plot, int w, int h, const QString& title) {
   painter.begin(&generator);
   plot.toPainter(&painter, w, h);
   painter.end();
-  beginMark.reset();
-  endMark.reset();
-  plot.removeLayer(plot.layer(begin));
-  plot.removeLayer(plot.layer(end));
 
   // Each state of the painter is a group of its own, side by side: the
-  // groups from the first mark's to the second's are wrapped whole.
-  const auto groupOf = [&](const QColor& mark) {
-    const qsizetype at = svg.indexOf("=\"" + mark.name().toLatin1() + "\"");
+  // groups from a clip's first mark to its second are wrapped whole.
+  const auto groupOf = [&](const TSvgMark& mark) {
+    const qsizetype at = svg.indexOf(mark.Attribute());
     return at < 0 ? at : svg.lastIndexOf("<g ", at);
   };
-  const qsizetype first = groupOf(kMarkColors[0]);
-  const qsizetype last = groupOf(kMarkColors[1]);
-  if (first < 0 || last < first) return svg;
-  // Graphs and items clip to the axes' rectangle a pixel up (QCPLayer::draw).
-  const QRect clip = plot.axisRect()->rect().translated(0, -1);
-  svg.insert(last, "</g>\n");
-  svg.insert(first, "<g clip-path=\"url(#axes)\">\n");
-  svg.replace("<defs>\n</defs>\n",
-              QStringLiteral("<defs>\n<clipPath id=\"axes\"><rect x=\"%1\" y=\"%2\" "
-                             "width=\"%3\" height=\"%4\"/></clipPath>\n</defs>\n")
-                  .arg(clip.x())
-                  .arg(clip.y())
-                  .arg(clip.width())
-                  .arg(clip.height())
-                  .toLatin1());
+  std::vector<std::pair<qsizetype, QByteArray>> inserts;
+  QByteArray defs = "<defs>\n";
+  for (std::size_t k = 0; k < clips.size(); ++k) {
+    const qsizetype first = groupOf(*clips[k].begin), last = groupOf(*clips[k].end);
+    if (first < 0 || last < first) continue;
+    const QByteArray id = "clip" + QByteArray::number(static_cast<qulonglong>(k));
+    inserts.emplace_back(first, "<g clip-path=\"url(#" + id + ")\">\n");
+    inserts.emplace_back(last, "</g>\n");
+    defs += "<clipPath id=\"" + id + "\">";
+    for (const QRect& r : clips[k].rects)
+      defs += QStringLiteral("<rect x=\"%1\" y=\"%2\" width=\"%3\" height=\"%4\"/>")
+                  .arg(r.x())
+                  .arg(r.y())
+                  .arg(r.width())
+                  .arg(r.height())
+                  .toLatin1();
+    defs += "</clipPath>\n";
+  }
+  defs += "</defs>\n";
+  // From the end, so that each place still stands where it was found.
+  std::stable_sort(inserts.begin(), inserts.end(),
+                   [](const auto& a, const auto& b) { return a.first > b.first; });
+  for (const auto& [at, text] : inserts) svg.insert(at, text);
+  svg.replace("<defs>\n</defs>\n", defs);
   // A clip path is SVG 1.1, not of the Tiny profile the generator names.
   svg.replace(" version=\"1.2\" baseProfile=\"tiny\"", " version=\"1.1\"");
+  // The size in pixels, as the PNG's, not in millimetres that round to one more.
+  const qsizetype size = svg.indexOf("<svg width=\"");
+  const qsizetype sizeEnd = size < 0 ? size : svg.indexOf('\n', size);
+  if (sizeEnd > size)
+    svg.replace(size, sizeEnd - size,
+                QStringLiteral("<svg width=\"%1\" height=\"%2\"").arg(w).arg(h).toLatin1());
+
+  for (TClip& c : clips) {
+    c.begin.reset();
+    c.end.reset();
+    if (c.moved) c.moved->setLayer(c.from);
+  }
+  plot.removeLayer(plot.layer(QStringLiteral("svgClip0End")));
+  for (std::size_t k = 0; k < clips.size(); ++k)
+    plot.removeLayer(plot.layer(QStringLiteral("svgClip%1").arg(k)));
   return svg;
 }
 

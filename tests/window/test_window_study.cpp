@@ -555,7 +555,7 @@ TEST_F(WindowStudy, SquareWaveOvershootTicksAndZoom) {
 
 // The SVG drawn as the PNG is: its curves end at the axes (zoomed in, they
 // run far beyond them) and its text has the size it has on the screen.
-// Rendered by rsvg-convert at the graph's size and compared pixel by pixel.
+// Rendered by rsvg-convert and compared with the PNG pixel by pixel.
 TEST_F(WindowStudy, SvgLooksAsThePngDoes) {
   TConvergenceForm* study = Open();
   ASSERT_TRUE(ChooseFormula(form->State(), "Sign(Sin(X))", dialogs));
@@ -569,7 +569,9 @@ TEST_F(WindowStudy, SvgLooksAsThePngDoes) {
   a->yAxis->setRange(-1.1, 1.1);  // the overshoot of 1.18 beyond the top
   a->replot();
   const QRect axes = a->axisRect()->rect();
-  const QRect legend = a->legend->outerRect();
+  std::vector<QRect> samples;  // the legend's samples of the curves
+  for (int i = 0; i < a->legend->itemCount(); ++i)
+    samples.emplace_back(a->legend->item(i)->rect().topLeft(), a->legend->iconSize());
   ScratchDir dir;
   const std::string svgName = dir / "a.svg", rendered = dir / "a.png";
   const int layers = a->layerCount();
@@ -577,11 +579,10 @@ TEST_F(WindowStudy, SvgLooksAsThePngDoes) {
   EXPECT_EQ(a->layerCount(), layers);  // the plot as it was: the same file again
   EXPECT_EQ(a->ImageBytes(TPlotImage::Svg).toStdString(), ReadBytes(svgName));
   QProcess rsvg;
-  rsvg.start(
-      QStringLiteral("rsvg-convert"),
-      {QStringLiteral("-w"), QString::number(a->width()), QStringLiteral("-h"),
-       QString::number(a->height()), QStringLiteral("-b"), QStringLiteral("white"),
-       QStringLiteral("-o"), QString::fromStdString(rendered), QString::fromStdString(svgName)});
+  // At the SVG's own size, which must be the graph's.
+  rsvg.start(QStringLiteral("rsvg-convert"),
+             {QStringLiteral("-b"), QStringLiteral("white"), QStringLiteral("-o"),
+              QString::fromStdString(rendered), QString::fromStdString(svgName)});
   ASSERT_TRUE(rsvg.waitForFinished(30000)) << "rsvg-convert (librsvg2-bin) is needed";
   ASSERT_EQ(rsvg.exitCode(), 0) << rsvg.readAllStandardError().toStdString();
   const QImage svg = QImage(QString::fromStdString(rendered)).convertToFormat(QImage::Format_RGB32);
@@ -590,14 +591,15 @@ TEST_F(WindowStudy, SvgLooksAsThePngDoes) {
   ASSERT_EQ(svg.size(), png.size());
   ASSERT_EQ(png.size(), a->size());
 
-  // The partial sums' green outside the axes (and the legend's sample of it).
+  // The partial sums' green outside the axes and the legend's sample of it.
   const auto strayGreen = [&](const QImage& image) {
     int count = 0;
     for (int y = 0; y < image.height(); ++y)
       for (int x = 0; x < image.width(); ++x) {
         const QColor p = image.pixelColor(x, y);
         const bool green = p.green() > 60 && p.green() > p.red() + 40 && p.green() > p.blue() + 40;
-        if (green && !axes.adjusted(-2, -2, 2, 2).contains(x, y) && !legend.contains(x, y)) ++count;
+        const auto in = [&](const QRect& r) { return r.adjusted(-2, -2, 2, 2).contains(x, y); };
+        if (green && !in(axes) && std::none_of(samples.begin(), samples.end(), in)) ++count;
       }
     return count;
   };
