@@ -106,7 +106,7 @@ QByteArray ClippedSvg(QCustomPlot& plot, int w, int h, const QString& title) {
   struct TClip {
     std::unique_ptr<TSvgMark> begin, end;
     std::vector<QRect> rects;
-    QCPLayerable* moved = nullptr;  // put back on `from` afterwards
+    QCPPlottableLegendItem* moved = nullptr;  // put back on `from` afterwards
     QCPLayer* from = nullptr;
     QString layer;
   };
@@ -120,8 +120,6 @@ QByteArray ClippedSvg(QCustomPlot& plot, int w, int h, const QString& title) {
                   QCustomPlot::limBelow);
     curves.begin = std::make_unique<TSvgMark>(&plot, QStringLiteral("svgClip0"), marks++);
     curves.end = std::make_unique<TSvgMark>(&plot, QStringLiteral("svgClip0End"), marks++);
-    // Graphs and items clip to the axes' rectangle a pixel up (QCPLayer::draw).
-    curves.rects = {plot.axisRect()->rect().translated(0, -1)};
     clips.push_back(std::move(curves));
   }
   QCPLayer* below = plot.layer(QStringLiteral("legend"));
@@ -137,12 +135,6 @@ QByteArray ClippedSvg(QCustomPlot& plot, int w, int h, const QString& title) {
     entry.moved = item;
     item->setLayer(below);
     entry.end = std::make_unique<TSvgMark>(&plot, entry.layer, marks++);
-    // The sample is clipped to its size, the name is not.
-    const QRect r = item->rect();
-    const QSize icon = plot.legend->iconSize();
-    const int text = icon.width() + plot.legend->iconTextPadding();
-    entry.rects = {QRect(r.topLeft(), icon),
-                   QRect(r.left() + text, r.top(), r.width() - text, r.height())};
     clips.push_back(std::move(entry));
   }
 
@@ -159,6 +151,22 @@ QByteArray ClippedSvg(QCustomPlot& plot, int w, int h, const QString& title) {
   painter.begin(&generator);
   plot.toPainter(&painter, w, h);
   painter.end();
+
+  // The rectangles of the layout made for the SVG's size (a plot never shown
+  // has none before).
+  for (TClip& c : clips) {
+    if (!c.moved) {
+      // Graphs and items clip to the axes' rectangle a pixel up (QCPLayer::draw).
+      c.rects = {plot.axisRect()->rect().translated(0, -1)};
+      continue;
+    }
+    // The sample is clipped to its size, the name is not.
+    const QRect r = c.moved->rect();
+    const QSize icon = plot.legend->iconSize();
+    const int text = icon.width() + plot.legend->iconTextPadding();
+    c.rects = {QRect(r.topLeft(), icon),
+               QRect(r.left() + text, r.top(), r.width() - text, r.height())};
+  }
 
   // Each state of the painter is a group of its own, side by side: the
   // groups from a clip's first mark to its second are wrapped whole.

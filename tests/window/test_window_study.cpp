@@ -66,6 +66,16 @@ class WindowStudy : public WindowTest {
     for (int i = 0; i < plot->graphCount(); ++i) names.push_back(plot->graph(i)->name());
     return names;
   }
+  // An SVG file as rsvg-convert renders it, at the SVG's own size.
+  static QImage Rendered(const std::string& svgName, const std::string& pngName) {
+    QProcess rsvg;
+    rsvg.start(QStringLiteral("rsvg-convert"),
+               {QStringLiteral("-b"), QStringLiteral("white"), QStringLiteral("-o"),
+                QString::fromStdString(pngName), QString::fromStdString(svgName)});
+    EXPECT_TRUE(rsvg.waitForFinished(30000)) << "rsvg-convert (librsvg2-bin) is needed";
+    EXPECT_EQ(rsvg.exitCode(), 0) << rsvg.readAllStandardError().toStdString();
+    return QImage(QString::fromStdString(pngName)).convertToFormat(QImage::Format_RGB32);
+  }
   static int Points(TStudyPlot* plot, int graph) {
     return graph < plot->graphCount() ? plot->graph(graph)->data()->size() : -1;
   }
@@ -578,14 +588,7 @@ TEST_F(WindowStudy, SvgLooksAsThePngDoes) {
   ASSERT_TRUE(a->SaveImage(svgName, TPlotImage::Svg));
   EXPECT_EQ(a->layerCount(), layers);  // the plot as it was: the same file again
   EXPECT_EQ(a->ImageBytes(TPlotImage::Svg).toStdString(), ReadBytes(svgName));
-  QProcess rsvg;
-  // At the SVG's own size, which must be the graph's.
-  rsvg.start(QStringLiteral("rsvg-convert"),
-             {QStringLiteral("-b"), QStringLiteral("white"), QStringLiteral("-o"),
-              QString::fromStdString(rendered), QString::fromStdString(svgName)});
-  ASSERT_TRUE(rsvg.waitForFinished(30000)) << "rsvg-convert (librsvg2-bin) is needed";
-  ASSERT_EQ(rsvg.exitCode(), 0) << rsvg.readAllStandardError().toStdString();
-  const QImage svg = QImage(QString::fromStdString(rendered)).convertToFormat(QImage::Format_RGB32);
+  const QImage svg = Rendered(svgName, rendered);
   const QImage png =
       QImage::fromData(a->ImageBytes(TPlotImage::Png)).convertToFormat(QImage::Format_RGB32);
   ASSERT_EQ(svg.size(), png.size());
@@ -634,6 +637,31 @@ TEST_F(WindowStudy, SvgLooksAsThePngDoes) {
       if (std::abs(qGray(p) - qGray(q)) > 96) ++differ;
     }
   EXPECT_LT(differ, png.width() * png.height() / 100);
+}
+
+// A graph never shown (as the batch tool saves one) has its layout made for
+// the SVG: its curve is drawn inside the axes, not clipped away.
+TEST_F(WindowStudy, SvgOfAGraphNeverShown) {
+  TStudyPlot plot(nullptr, "GraphT", false, false);
+  plot.resize(400, 300);
+  QVector<QCPGraphData> line;
+  for (int i = 0; i <= 100; ++i) line.push_back({i / 100.0, i / 100.0});
+  auto data = QSharedPointer<QCPGraphDataContainer>::create();
+  data->set(line, true);
+  plot.SetCurves({{QStringLiteral("y = x"), QColor(0, 100, 0), data}});
+  ScratchDir dir;
+  ASSERT_TRUE(plot.SaveImage(dir / "t.svg", TPlotImage::Svg));
+  const QImage image = Rendered(dir / "t.svg", dir / "t.png");
+  ASSERT_EQ(image.size(), QSize(400, 300));
+  const QRect axes = plot.axisRect()->rect();
+  ASSERT_GT(axes.width(), 200);
+  int inside = 0;
+  for (int y = axes.top(); y <= axes.bottom(); ++y)
+    for (int x = axes.left(); x <= axes.right(); ++x) {
+      const QColor p = image.pixelColor(x, y);
+      if (p.green() > 60 && p.green() > p.red() + 40 && p.green() > p.blue() + 40) ++inside;
+    }
+  EXPECT_GT(inside, axes.width() / 2);  // the diagonal, a pixel or more a column
 }
 
 TEST_F(WindowStudy, SaveButtonsWriteTheKindOfTheNameOrOfTheFilter) {
