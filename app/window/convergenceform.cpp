@@ -13,6 +13,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 #include "base/progress.h"
 #include "controls.h"
 #include "core/appstate.h"
@@ -85,20 +87,41 @@ QString Q(const char* s) { return QString::fromUtf8(s); }
 
 }  // namespace
 
+std::string StudyPassText(const TStudyStatus::TStage& stage, std::int32_t m, TSummation method) {
+  std::string text;
+  switch (stage.Pass) {
+    case TStudyPass::Partial: text = "Сходимость ряда: частичные суммы"; break;
+    case TStudyPass::Method: text = std::string("Сходимость ряда: ") + SummationName(method); break;
+    case TStudyPass::Series: text = "Сумма ряда при M = " + std::to_string(m); break;
+  }
+  if (stage.Count > 1)
+    text += " (" + std::to_string(stage.Index) + " из " + std::to_string(stage.Count) + ")";
+  return text;
+}
+
 TStudyView MakeStudyView(const TRunTables& s, bool seriesReady, TProgress* progress, std::int32_t m,
-                         TSummation method, const TStudyView* sameRun) {
+                         TSummation method, const TStudyView* sameRun, TStudyStatus* status) {
   TStudyView view;
   if (!seriesReady) return view;
   view.NHarm = s.Dtf->NHarm;
   view.M = m;
   view.Method = method;
-  if (sameRun && sameRun->Ready) {
+  const bool partialPass = !(sameRun && sameRun->Ready);
+  const int passes = (partialPass ? 1 : 0) + (method != TSummation::Partial ? 1 : 0) + 1;
+  int pass = 0;
+  // Each pass starts its bar from nothing, whatever comes before its own count.
+  const auto enter = [&](TStudyPass p) {
+    if (status) status->Set({p, ++pass, passes});
+    if (progress) progress->Enter(TRunStage::Study, 0);
+  };
+  if (!partialPass) {
     view.Spectrum = sameRun->Spectrum;
     view.EMax = sameRun->EMax;
     view.ERms = sameRun->ERms;
     view.Function = sameRun->Function;
     view.DecayLines = sameRun->DecayLines;
   } else {
+    enter(TStudyPass::Partial);
     const std::vector<TConvergenceRow> rows = StudyConvergence(s, true, progress);
     RowsData(rows, view.EMax, view.ERms);
     QVector<QCPGraphData> amplitudes;
@@ -116,10 +139,28 @@ TStudyView MakeStudyView(const TRunTables& s, bool seriesReady, TProgress* progr
     view.Function->set(points, true);
     view.DecayLines = DecayLines(AmplitudeDecay(*s.Dtf), ErrorDecay(rows));
   }
-  if (method != TSummation::Partial)
+  if (method != TSummation::Partial) {
+    enter(TStudyPass::Method);
     RowsData(StudyConvergence(s, true, progress, method), view.MethodEMax, view.MethodERms);
+  }
+  enter(TStudyPass::Series);
+  // Each series reports its grid's points as it goes (on some paths a few
+  // short of them): once it is done, its share is full.
+  const std::uint64_t points = s.FuncTab.size();
+  const std::uint64_t total = points * (method != TSummation::Partial ? 2 : 1);
+  if (progress) progress->Enter(TRunStage::Study, total);
+  const auto filled = [&](std::uint64_t upTo) {
+    if (!progress) return;
+    const auto done = static_cast<std::uint64_t>(
+        std::llround(progress->StageFraction() * static_cast<double>(total)));
+    if (done < upTo) progress->Step(upTo - done);
+  };
   view.PartialSeries = Series(s, m, TSummation::Partial, progress);
-  if (method != TSummation::Partial) view.MethodSeries = Series(s, m, method, progress);
+  filled(points);
+  if (method != TSummation::Partial) {
+    view.MethodSeries = Series(s, m, method, progress);
+    filled(total);
+  }
   view.Ready = true;
   return view;
 }
@@ -193,6 +234,8 @@ TConvergenceForm::TConvergenceForm(QWidget* parent, IDialogs& dialogs)
   plotS_->SetAxisNames(QStringLiteral("n"), QStringLiteral("Cn"));
   plotC_->SetAxisNames(QStringLiteral("M"), QStringLiteral("Emax, Erms"));
   plotA_->SetAxisNames(QStringLiteral("X"), QStringLiteral("Y"));
+  plotS_->SetCurvesNameValues(true);  // "n = 11;  Cn = 0,115742"
+  plotC_->SetCurvesNameValues(true);  // "M = 12;  Emax = 0,0875"
   // Log-log by default: a power law is a straight line.
   for (auto [box, plot] : {std::pair{CheckBoxLogS, plotS_}, std::pair{CheckBoxLogC, plotC_}}) {
     box->setChecked(true);
@@ -289,15 +332,17 @@ void TConvergenceForm::Show(const TStudyView& view) {
   LabelDecay->setText(lines.join(QLatin1Char('\n')));
 }
 
-void TConvergenceForm::ShowProgress(const TProgress* progress) {
+void TConvergenceForm::ShowProgress(const TProgress* progress,
+                                    std::shared_ptr<const TStudyStatus> status) {
   progress_ = progress;
+  status_ = progress ? std::move(status) : nullptr;
   for (QWidget* w : {static_cast<QWidget*>(LabelStudy), static_cast<QWidget*>(BarStudy),
                      static_cast<QWidget*>(ButCancelStudy)})
     w->setVisible(progress != nullptr);
   if (progress) {
     ButCancelStudy->setEnabled(true);
     if (!timer_) timer_ = startTimer(200);
-    LabelStudy->setText(Q(RunStageName(TRunStage::Study)) + QStringLiteral(" ..."));
+    LabelStudy->setText(StageText());
     BarStudy->setValue(0);
   } else if (timer_) {
     killTimer(timer_);
@@ -307,8 +352,15 @@ void TConvergenceForm::ShowProgress(const TProgress* progress) {
 
 void TConvergenceForm::timerEvent(QTimerEvent* e) {
   if (e->timerId() != timer_ || !progress_) return;
-  LabelStudy->setText(Q(RunStageName(progress_->Stage())) + QStringLiteral(" ..."));
+  LabelStudy->setText(StageText());
   BarStudy->setValue(static_cast<int>(progress_->StageFraction() * 1000));
+}
+
+QString TConvergenceForm::StageText() const {
+  if (status_ && status_->Get().Count > 0)
+    return QString::fromStdString(StudyPassText(status_->Get(), status_->M, status_->Method)) +
+           QStringLiteral(" ...");
+  return Q(RunStageName(TRunStage::Study)) + QStringLiteral(" ...");
 }
 
 void TConvergenceForm::showEvent(QShowEvent* e) {

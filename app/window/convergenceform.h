@@ -10,8 +10,10 @@
 #include <QSharedPointer>
 #include <QWidget>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -67,15 +69,55 @@ struct TStudyView {
   std::vector<std::string> DecayLines;
 };
 
+// The passes of a study in the order it makes them: the partial sums'
+// convergence table (not made again for a second study of the same run), the
+// method's table (only with a method other than the partial sums), and the
+// series truncated after M on the grid.
+enum class TStudyPass : std::uint8_t { Partial, Method, Series };
+
+// The pass a study is making, for the window to name: set by the study on its
+// thread, read by the window on its own.
+class TStudyStatus {
+ public:
+  TStudyStatus(std::int32_t m, TSummation method) : M(m), Method(method) {}
+  // The pass under way, the index-th (from 1) of count.
+  struct TStage {
+    TStudyPass Pass = TStudyPass::Partial;
+    int Index = 0, Count = 0;
+  };
+  void Set(TStage stage) {
+    stage_.store(static_cast<std::uint32_t>(stage.Pass) |
+                     static_cast<std::uint32_t>(stage.Index) << 8 |
+                     static_cast<std::uint32_t>(stage.Count) << 16,
+                 std::memory_order_relaxed);
+  }
+  TStage Get() const {
+    const std::uint32_t v = stage_.load(std::memory_order_relaxed);
+    return {static_cast<TStudyPass>(v & 0xFF), static_cast<int>(v >> 8 & 0xFF),
+            static_cast<int>(v >> 16 & 0xFF)};
+  }
+  // The study's M and method.
+  const std::int32_t M;
+  const TSummation Method;
+
+ private:
+  std::atomic<std::uint32_t> stage_{0};
+};
+
+// The pass as the window names it: "Сходимость ряда: Фейер (2 из 3)".
+std::string StudyPassText(const TStudyStatus::TStage& stage, std::int32_t m, TSummation method);
+
 // The view of a run's study for M and method: the convergence tables (the
 // partial sums' and the method's), the decay estimates, and the series
 // truncated after M on the grid. Takes the parts that do not depend on M or
 // the method from sameRun when it is a Ready view of the same run. Not Ready
 // unless the run's series is ready. With progress: stopped by it
-// (ECancelled). May run off the user-interface thread; reads s, and sets
-// nothing but the engine's progress while it runs.
+// (ECancelled), each pass reported as a stage of its own (from 0 to the
+// whole), and with status the pass named. May run off the user-interface
+// thread; reads s, and sets nothing but the engine's progress while it runs.
 TStudyView MakeStudyView(const TRunTables& s, bool seriesReady, TProgress* progress, std::int32_t m,
-                         TSummation method, const TStudyView* sameRun = nullptr);
+                         TSummation method, const TStudyView* sameRun = nullptr,
+                         TStudyStatus* status = nullptr);
 
 class TConvergenceForm : public QWidget {
  public:
@@ -86,8 +128,10 @@ class TConvergenceForm : public QWidget {
   // Draws the view: the three graphs and the decay lines, M set to the view's
   // M; or everything cleared and M emptied.
   void Show(const TStudyView& view);
-  // The study's progress row: shown while progress is not null.
-  void ShowProgress(const TProgress* progress);
+  // The study's progress row: shown while progress is not null, the pass
+  // named from status (when given).
+  void ShowProgress(const TProgress* progress,
+                    std::shared_ptr<const TStudyStatus> status = nullptr);
   // The method chosen in CmbBoxSummation.
   TSummation Summation() const;
 
@@ -134,9 +178,13 @@ class TConvergenceForm : public QWidget {
   void timerEvent(QTimerEvent* e) override;
 
  private:
+  // The label of the study under way: its pass when known.
+  QString StageText() const;
+
   TStudyPlot* plotS_ = nullptr;
   TStudyPlot* plotC_ = nullptr;
   TStudyPlot* plotA_ = nullptr;
   const TProgress* progress_ = nullptr;
+  std::shared_ptr<const TStudyStatus> status_;
   int timer_ = 0;
 };

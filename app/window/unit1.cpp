@@ -531,10 +531,12 @@ void TForm1::Convergence1Click() {
               [this] { ButCancelStudyClick(); });
       // Shown, it computes what it lacks; hidden, it stops.
       convergenceForm_->OnShown = [this](bool shown) {
-        if (shown)
+        if (shown) {
+          RetryEmptyStudy();
           RequestStudy();
-        else
+        } else {
           StopStudy();
+        }
       };
       // First shown in the middle of the main window's screen.
       if (QScreen* screen = this->screen()) {
@@ -591,17 +593,19 @@ void TForm1::ScheduleStudy() {
   // the same run.
   auto sameRun =
       std::make_shared<TStudyView>(studyShown_.Run == key.Run ? studyView_ : TStudyView());
+  auto status = std::make_shared<TStudyStatus>(key.M, key.Method);
   studyJob_->Start(
       this,
-      [this, key, result, sameRun](TProgress& progress) {
+      [this, key, result, sameRun, status](TProgress& progress) {
         try {
-          result->View = MakeStudyView(app_, true, &progress, key.M, key.Method, sameRun.get());
+          result->View =
+              MakeStudyView(app_, true, &progress, key.M, key.Method, sameRun.get(), status.get());
         } catch (...) {
           result->Failure = std::current_exception();
         }
       },
       [this, key, result] { StudyDone(key, *result); });
-  convergenceForm_->ShowProgress(studyJob_->Progress());
+  convergenceForm_->ShowProgress(studyJob_->Progress(), status);
 }
 
 void TForm1::StopStudy() {
@@ -609,6 +613,10 @@ void TForm1::StopStudy() {
   if (!studyJob_) return;
   studyJob_->Stop();
   if (convergenceForm_) convergenceForm_->ShowProgress(nullptr);
+}
+
+void TForm1::RetryEmptyStudy() {
+  if (!studyView_.Ready) studyShown_ = TStudyKey();
 }
 
 void TForm1::ButCancelStudyClick() {
@@ -704,6 +712,7 @@ void TForm1::ButApplyMClick() {
   });
   studyWanted_.M = m;
   studyWanted_.Method = method;
+  RetryEmptyStudy();
   RequestStudy();
   if (!applied) return;
   PlotApproximation(app_);

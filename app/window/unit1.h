@@ -289,6 +289,9 @@ class TForm1 : public QMainWindow {
   void ScheduleStudy();
   void StopStudy();
   void StudyDone(const TStudyKey& key, TStudyResult& result);
+  // A study stopped by the user or by a failure left the window empty: asked
+  // for again ("Применить", the window shown), it is computed again.
+  void RetryEmptyStudy();
   // The decay lines of the run's first study into the journal.
   void WriteDecayLines(const std::vector<std::string>& lines);
   void SaveStudyGraph(TStudyPlot* plot);

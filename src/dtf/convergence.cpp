@@ -165,16 +165,22 @@ std::vector<TErrorStats> SpectralStudy(const TDTF03& dtf, const TD1ArrT& funcTab
         for (;;) {
           const std::size_t j = next.fetch_add(1);
           if (j >= counts.size()) return;
-          ProgressStep(dtf.Progress, n);
+          if (dtf.Progress) dtf.Progress->Check();
+          // Each order is reported once done: orders that run side by side
+          // would otherwise fill the bar before their transforms have begun.
           const std::span<const TSpectralTerm> terms(g.data(), termsOk ? counts[j] : 0);
-          if (termsOk && SpectralErrorStats(funcTab, terms, scratch, kind, dtf.Progress, stats[j]))
+          if (termsOk &&
+              SpectralErrorStats(funcTab, terms, scratch, kind, dtf.Progress, stats[j])) {
+            ProgressStep(dtf.Progress, n);
             continue;
+          }
           TD1ArrExt e;
           pointByPoint(counts[j], e);
           // The statistics of millions of errors take a tenth of a second: a
           // stop asked for meanwhile is heard first.
           if (dtf.Progress) dtf.Progress->Check();
           stats[j].Add(e);
+          ProgressStep(dtf.Progress, n);
         }
       },
       workers.Share);

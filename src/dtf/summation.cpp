@@ -207,7 +207,7 @@ std::vector<TErrorStats> WeightedSpectralStudy(const TDTF03& dtf, const TD1ArrT&
         for (;;) {
           const std::size_t j = next.fetch_add(1);
           if (j >= orders.size()) return;
-          ProgressStep(dtf.Progress, n);
+          if (dtf.Progress) dtf.Progress->Check();
           const std::size_t count = orders[j].Count;
           amp.resize(count);
           g.resize(count);
@@ -219,8 +219,10 @@ std::vector<TErrorStats> WeightedSpectralStudy(const TDTF03& dtf, const TD1ArrT&
           }
           const bool termsOk = FpRaisedFlags() == 0;
           FpClear();
-          if (termsOk && SpectralErrorStats(funcTab, g, scratch, kind, dtf.Progress, stats[j]))
+          if (termsOk && SpectralErrorStats(funcTab, g, scratch, kind, dtf.Progress, stats[j])) {
+            ProgressStep(dtf.Progress, n);  // once done, as the plain study
             continue;
+          }
           TD1ArrExt e(n);
           for (std::size_t i = 0; i < n; ++i) {
             FpClear();
@@ -230,6 +232,7 @@ std::vector<TErrorStats> WeightedSpectralStudy(const TDTF03& dtf, const TD1ArrT&
           }
           if (dtf.Progress) dtf.Progress->Check();  // before a long pass, as the plain study
           stats[j].Add(e);
+          ProgressStep(dtf.Progress, n);
         }
       },
       workers.Share);

@@ -5,6 +5,8 @@
 #include <QSvgGenerator>
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <memory>
 
 #include "base/textfile.h"
 #include "numtext/numtext.h"
@@ -71,6 +73,150 @@ class TIntegerLogTicker : public QCPAxisTickerLog {
     return whole.isEmpty() ? all : whole;
   }
 };
+
+// A point off the image in a colour of its own (near black, which no curve
+// has): where an SVG begins or ends a clip.
+class TSvgMark : public QCPLayerable {
+ public:
+  TSvgMark(QCustomPlot* plot, const QString& layerName, int number)
+      : QCPLayerable(plot, layerName), color_(1, 2, 3 + number) {}
+  QByteArray Attribute() const { return "=\"" + color_.name().toLatin1() + "\""; }
+
+ protected:
+  void applyDefaultAntialiasingHint(QCPPainter*) const override {}
+  void draw(QCPPainter* painter) override {
+    painter->setPen(QPen(color_));
+    painter->drawPoint(QPointF(-100, -100));
+  }
+
+ private:
+  QColor color_;
+};
+
+// The plot as an SVG that looks as it does on the screen. QSvgGenerator
+// drops every clip and writes text for its own resolution (72 dpi unless
+// told): the curves would run through the tick labels to the edge, each
+// legend sample into its name, and the text would be three quarters of its
+// size. So the plot is drawn at its widget's resolution, and what is drawn
+// between two marks drawn for the purpose goes inside a clip path of what
+// the screen clips it to: the layers of the curves (from "main" up to the
+// axes' layer) to the axes' rectangle, each legend entry (on a layer of its
+// own while the SVG is drawn) to its sample's rectangle and its name's.
+QByteArray ClippedSvg(QCustomPlot& plot, int w, int h, const QString& title) {
+  struct TClip {
+    std::unique_ptr<TSvgMark> begin, end;
+    std::vector<QRect> rects;
+    QCPPlottableLegendItem* moved = nullptr;  // put back on `from` afterwards
+    QCPLayer* from = nullptr;
+    QString layer;
+  };
+  std::vector<TClip> clips;
+  int marks = 0;
+  {
+    TClip curves;
+    plot.addLayer(QStringLiteral("svgClip0"), plot.layer(QStringLiteral("main")),
+                  QCustomPlot::limBelow);
+    plot.addLayer(QStringLiteral("svgClip0End"), plot.layer(QStringLiteral("axes")),
+                  QCustomPlot::limBelow);
+    curves.begin = std::make_unique<TSvgMark>(&plot, QStringLiteral("svgClip0"), marks++);
+    curves.end = std::make_unique<TSvgMark>(&plot, QStringLiteral("svgClip0End"), marks++);
+    clips.push_back(std::move(curves));
+  }
+  QCPLayer* below = plot.layer(QStringLiteral("legend"));
+  for (int i = 0; i < plot.legend->itemCount(); ++i) {
+    auto* item = qobject_cast<QCPPlottableLegendItem*>(plot.legend->item(i));
+    if (!item) continue;
+    TClip entry;
+    entry.layer = QStringLiteral("svgClip%1").arg(clips.size());
+    plot.addLayer(entry.layer, below, QCustomPlot::limAbove);
+    below = plot.layer(entry.layer);
+    entry.begin = std::make_unique<TSvgMark>(&plot, entry.layer, marks++);
+    entry.from = item->layer();
+    entry.moved = item;
+    item->setLayer(below);
+    entry.end = std::make_unique<TSvgMark>(&plot, entry.layer, marks++);
+    clips.push_back(std::move(entry));
+  }
+
+  QByteArray svg;
+  QBuffer buffer(&svg);
+  buffer.open(QIODevice::WriteOnly);
+  QSvgGenerator generator;
+  generator.setOutputDevice(&buffer);
+  generator.setResolution(plot.logicalDpiX());
+  generator.setSize(QSize(w, h));
+  generator.setViewBox(QRect(0, 0, w, h));
+  generator.setTitle(title);
+  QCPPainter painter;
+  painter.begin(&generator);
+  plot.toPainter(&painter, w, h);
+  painter.end();
+
+  // The rectangles of the layout made for the SVG's size (a plot never shown
+  // has none before).
+  for (TClip& c : clips) {
+    if (!c.moved) {
+      // Graphs and items clip to the axes' rectangle a pixel up (QCPLayer::draw).
+      c.rects = {plot.axisRect()->rect().translated(0, -1)};
+      continue;
+    }
+    // The sample is clipped to its size, the name is not.
+    const QRect r = c.moved->rect();
+    const QSize icon = plot.legend->iconSize();
+    const int text = icon.width() + plot.legend->iconTextPadding();
+    c.rects = {QRect(r.topLeft(), icon),
+               QRect(r.left() + text, r.top(), r.width() - text, r.height())};
+  }
+
+  // Each state of the painter is a group of its own, side by side: the
+  // groups from a clip's first mark to its second are wrapped whole.
+  const auto groupOf = [&](const TSvgMark& mark) {
+    const qsizetype at = svg.indexOf(mark.Attribute());
+    return at < 0 ? at : svg.lastIndexOf("<g ", at);
+  };
+  std::vector<std::pair<qsizetype, QByteArray>> inserts;
+  QByteArray defs = "<defs>\n";
+  for (std::size_t k = 0; k < clips.size(); ++k) {
+    const qsizetype first = groupOf(*clips[k].begin), last = groupOf(*clips[k].end);
+    if (first < 0 || last < first) continue;
+    const QByteArray id = "clip" + QByteArray::number(static_cast<qulonglong>(k));
+    inserts.emplace_back(first, "<g clip-path=\"url(#" + id + ")\">\n");
+    inserts.emplace_back(last, "</g>\n");
+    defs += "<clipPath id=\"" + id + "\">";
+    for (const QRect& r : clips[k].rects)
+      defs += QStringLiteral("<rect x=\"%1\" y=\"%2\" width=\"%3\" height=\"%4\"/>")
+                  .arg(r.x())
+                  .arg(r.y())
+                  .arg(r.width())
+                  .arg(r.height())
+                  .toLatin1();
+    defs += "</clipPath>\n";
+  }
+  defs += "</defs>\n";
+  // From the end, so that each place still stands where it was found.
+  std::stable_sort(inserts.begin(), inserts.end(),
+                   [](const auto& a, const auto& b) { return a.first > b.first; });
+  for (const auto& [at, text] : inserts) svg.insert(at, text);
+  svg.replace("<defs>\n</defs>\n", defs);
+  // A clip path is SVG 1.1, not of the Tiny profile the generator names.
+  svg.replace(" version=\"1.2\" baseProfile=\"tiny\"", " version=\"1.1\"");
+  // The size in pixels, as the PNG's, not in millimetres that round to one more.
+  const qsizetype size = svg.indexOf("<svg width=\"");
+  const qsizetype sizeEnd = size < 0 ? size : svg.indexOf('\n', size);
+  if (sizeEnd > size)
+    svg.replace(size, sizeEnd - size,
+                QStringLiteral("<svg width=\"%1\" height=\"%2\"").arg(w).arg(h).toLatin1());
+
+  for (TClip& c : clips) {
+    c.begin.reset();
+    c.end.reset();
+    if (c.moved) c.moved->setLayer(c.from);
+  }
+  plot.removeLayer(plot.layer(QStringLiteral("svgClip0End")));
+  for (std::size_t k = 0; k < clips.size(); ++k)
+    plot.removeLayer(plot.layer(QStringLiteral("svgClip%1").arg(k)));
+  return svg;
+}
 
 // The plot's locale: the decimal separator in use, no group separator.
 QLocale SeparatorLocale() {
@@ -254,12 +400,128 @@ void TStudyPlot::ResetView() {
 
 QString TStudyPlot::Number(double v) const { return locale().toString(v, 'g', 4); }
 
+// The curves' points in sight by pixel column of the axes: where each
+// column's points begin in the curve's data, and the rows they span. Made
+// once for a view (a full pass, as a replot makes), it lets the search for
+// the point nearest the pointer look only at the columns around it and,
+// point by point, at those that may hold a nearer one.
+struct TStudyPlot::TCursorColumns {
+  QCPRange keys, values;
+  QRect rect;
+  QCPAxis::ScaleType keyScale = QCPAxis::stLinear, valueScale = QCPAxis::stLinear;
+  std::vector<const QCPGraphDataContainer*> data;
+  std::vector<int> sizes;
+  struct TCurve {
+    std::vector<int> begin;      // column c: points begin[c] .. begin[c + 1] - 1
+    std::vector<double> lo, hi;  // the rows of column c's points (lo > hi: none)
+  };
+  std::vector<TCurve> curves;
+};
+
+const TStudyPlot::TCursorColumns& TStudyPlot::CursorColumns() const {
+  const int count = std::min(graphCount(), static_cast<int>(curves_.size()));
+  std::vector<const QCPGraphDataContainer*> curveData;
+  std::vector<int> sizes;
+  for (int i = 0; i < count; ++i) {
+    curveData.push_back(graph(i)->data().data());
+    sizes.push_back(graph(i)->data()->size());
+  }
+  const QRect rect = axisRect()->rect();
+  if (columns_ && columns_->keys == xAxis->range() && columns_->values == yAxis->range() &&
+      columns_->rect == rect && columns_->keyScale == xAxis->scaleType() &&
+      columns_->valueScale == yAxis->scaleType() && columns_->data == curveData &&
+      columns_->sizes == sizes)
+    return *columns_;
+  auto c = std::make_shared<TCursorColumns>();
+  c->keys = xAxis->range();
+  c->values = yAxis->range();
+  c->rect = rect;
+  c->keyScale = xAxis->scaleType();
+  c->valueScale = yAxis->scaleType();
+  c->data = curveData;
+  c->sizes = sizes;
+  const int width = std::max(rect.width(), 1);
+  for (int i = 0; i < count; ++i) {
+    const QCPGraphDataContainer& points = *graph(i)->data();
+    TCursorColumns::TCurve curve;
+    curve.begin.assign(static_cast<std::size_t>(width) + 1, 0);
+    curve.lo.assign(static_cast<std::size_t>(width), std::numeric_limits<double>::infinity());
+    curve.hi.assign(static_cast<std::size_t>(width), -std::numeric_limits<double>::infinity());
+    const auto first = points.constBegin();
+    const int from = static_cast<int>(points.findBegin(c->keys.lower, false) - first);
+    const int to = static_cast<int>(points.findEnd(c->keys.upper, false) - first);
+    int column = 0;  // columns up to this one have their beginning
+    curve.begin[0] = from;
+    for (int k = from; k < to; ++k) {
+      const QCPGraphData& p = *(first + k);
+      const double x = std::floor(xAxis->coordToPixel(p.key)) - rect.left();
+      const int at = static_cast<int>(std::clamp(x, 0.0, static_cast<double>(width - 1)));
+      for (; column < at; ++column) curve.begin[static_cast<std::size_t>(column) + 1] = k;
+      const double y = yAxis->coordToPixel(p.value);
+      curve.lo[static_cast<std::size_t>(at)] = std::min(curve.lo[static_cast<std::size_t>(at)], y);
+      curve.hi[static_cast<std::size_t>(at)] = std::max(curve.hi[static_cast<std::size_t>(at)], y);
+    }
+    for (; column < width; ++column) curve.begin[static_cast<std::size_t>(column) + 1] = to;
+    c->curves.push_back(std::move(curve));
+  }
+  columns_ = std::move(c);
+  return *columns_;
+}
+
 QString TStudyPlot::ValueText(const QPoint& pixel) const {
-  const double x = xAxis->pixelToCoord(pixel.x());
-  const double y = yAxis->pixelToCoord(pixel.y());
-  const QString key = integerKeys_ ? locale().toString(std::llround(x)) : Number(x);
-  return keyName_ + QStringLiteral(" = ") + key + QStringLiteral(";  ") + valueName_ +
-         QStringLiteral(" = ") + Number(y);
+  const double px = pixel.x(), py = pixel.y();
+  const QCPGraph* nearest = nullptr;
+  QCPGraphData found;
+  double best = std::numeric_limits<double>::infinity();  // squared pixels
+  const auto consider = [&](const QCPGraph* g, const QCPGraphData& p) {
+    const double dx = xAxis->coordToPixel(p.key) - px;
+    const double dy = yAxis->coordToPixel(p.value) - py;
+    if (dx * dx + dy * dy < best) {
+      best = dx * dx + dy * dy;
+      nearest = g;
+      found = p;
+    }
+  };
+  const TCursorColumns& columns = CursorColumns();
+  const int width = static_cast<int>(columns.curves.empty() ? 0 : columns.curves[0].lo.size());
+  const int at = std::clamp(pixel.x() - columns.rect.left(), 0, std::max(width - 1, 0));
+  // Column at ± d holds no point nearer than d - 1 pixels across.
+  for (int d = 0; d < width && (d - 1.0) * (d - 1.0) <= best; ++d)
+    for (std::size_t i = 0; i < columns.curves.size(); ++i) {
+      const TCursorColumns::TCurve& curve = columns.curves[i];
+      const int sides[2] = {at - d, at + d};
+      for (int side = 0; side < (d == 0 ? 1 : 2); ++side) {
+        const int c = sides[side];
+        if (c < 0 || c >= width) continue;
+        const auto k = static_cast<std::size_t>(c);
+        if (curve.begin[k] == curve.begin[k + 1]) continue;
+        const double dy = py < curve.lo[k]   ? curve.lo[k] - py
+                          : py > curve.hi[k] ? py - curve.hi[k]
+                                             : 0;
+        const double across = std::max(d - 1, 0);
+        if (across * across + dy * dy >= best) continue;
+        const QCPGraph* g = graph(static_cast<int>(i));
+        const auto first = g->data()->constBegin();
+        for (int p = curve.begin[k]; p < curve.begin[k + 1]; ++p) consider(g, *(first + p));
+      }
+    }
+  // No point in sight: the points beside the pointer's key.
+  if (!nearest)
+    for (std::size_t i = 0; i < columns.curves.size(); ++i) {
+      const QCPGraph* g = graph(static_cast<int>(i));
+      const QSharedPointer<QCPGraphDataContainer> points = g->data();
+      const auto next = points->findBegin(xAxis->pixelToCoord(px), false);
+      if (next != points->constEnd()) consider(g, *next);
+      if (next != points->constBegin()) consider(g, *(next - 1));
+    }
+  if (!nearest) return {};
+  const QString key = integerKeys_ ? locale().toString(std::llround(found.key))
+                                   : locale().toString(found.key, 'g', 6);
+  const QString value = locale().toString(found.value, 'g', 6);
+  const QString keyText = keyName_ + QStringLiteral(" = ") + key + QStringLiteral(";  ");
+  if (curvesNameValues_) return keyText + nearest->name() + QStringLiteral(" = ") + value;
+  return nearest->name() + QStringLiteral(":  ") + keyText + valueName_ + QStringLiteral(" = ") +
+         value;
 }
 
 void TStudyPlot::mouseDoubleClickEvent(QMouseEvent* e) {
@@ -290,18 +552,7 @@ QByteArray TStudyPlot::ImageBytes(TPlotImage kind) {
                  kind == TPlotImage::Png ? -1 : 90);
       break;
     }
-    case TPlotImage::Svg: {
-      QSvgGenerator svg;
-      svg.setOutputDevice(&buffer);
-      svg.setSize(QSize(w, h));
-      svg.setViewBox(QRect(0, 0, w, h));
-      svg.setTitle(windowTitle());
-      QCPPainter painter;
-      painter.begin(&svg);
-      toPainter(&painter, w, h);
-      painter.end();
-      break;
-    }
+    case TPlotImage::Svg: bytes = ClippedSvg(*this, w, h, windowTitle()); break;
     case TPlotImage::Pdf: {
       QPdfWriter pdf(&buffer);
       pdf.setResolution(96);

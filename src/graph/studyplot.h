@@ -10,6 +10,7 @@
 #include <QSharedPointer>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include <qcustomplot.h>
@@ -57,9 +58,15 @@ class TStudyPlot : public QCustomPlot {
   // Every point of every curve in sight, the ranges padded so that no curve
   // lies on the frame.
   void ResetView();
-  // The coordinates under a pixel of the widget as the status line shows
-  // them, with the decimal separator in use: "n = 12; Cn = 0,0318".
+  // The point of the data nearest a pixel of the widget (on the screen, over
+  // every curve) as the status line shows it, with the decimal separator in
+  // use: "n = 11;  Cn = 0,115742" where the curves name their values (the
+  // spectrum, the convergence), else named by its curve: "f(X):  X = 0,5;
+  // Y = 1". Empty when no curve has a point.
   QString ValueText(const QPoint& pixel) const;
+  // The curves' names are the names of their values (true) or of the curves
+  // of the graph's values (false, the default).
+  void SetCurvesNameValues(bool on) { curvesNameValues_ = on; }
   // Called with ValueText as the mouse moves over the graph (empty when it
   // leaves).
   std::function<void(const QString&)> OnCursor;
@@ -84,8 +91,13 @@ class TStudyPlot : public QCustomPlot {
   bool integerKeys_;
   bool logValues_;
   bool logKeys_ = false;
+  bool curvesNameValues_ = false;
   QString keyName_, valueName_;
   std::vector<TPlotCurve> curves_;
+  // The points by column for ValueText, kept while the view is the same.
+  struct TCursorColumns;
+  const TCursorColumns& CursorColumns() const;
+  mutable std::shared_ptr<TCursorColumns> columns_;
 };
 
 }  // namespace fa::graph

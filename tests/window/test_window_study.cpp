@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTabWidget>
@@ -20,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <mutex>
 
 #include "common/scratch_dir.h"
 #include "convergenceform.h"
@@ -63,6 +65,16 @@ class WindowStudy : public WindowTest {
     std::vector<QString> names;
     for (int i = 0; i < plot->graphCount(); ++i) names.push_back(plot->graph(i)->name());
     return names;
+  }
+  // An SVG file as rsvg-convert renders it, at the SVG's own size.
+  static QImage Rendered(const std::string& svgName, const std::string& pngName) {
+    QProcess rsvg;
+    rsvg.start(QStringLiteral("rsvg-convert"),
+               {QStringLiteral("-b"), QStringLiteral("white"), QStringLiteral("-o"),
+                QString::fromStdString(pngName), QString::fromStdString(svgName)});
+    EXPECT_TRUE(rsvg.waitForFinished(30000)) << "rsvg-convert (librsvg2-bin) is needed";
+    EXPECT_EQ(rsvg.exitCode(), 0) << rsvg.readAllStandardError().toStdString();
+    return QImage(QString::fromStdString(pngName)).convertToFormat(QImage::Format_RGB32);
   }
   static int Points(TStudyPlot* plot, int graph) {
     return graph < plot->graphCount() ? plot->graph(graph)->data()->size() : -1;
@@ -247,6 +259,102 @@ TEST_F(WindowStudy, RefusedCountsAndARunThatEndsEarly) {
   EXPECT_EQ(TakeBoxes(), (std::vector<TShownBox>{Info(kNoSeriesText)}));
 }
 
+// "Отмена" leaves the window empty with M kept; "Применить" with that M (or
+// the window shown again) computes the study again.
+TEST_F(WindowStudy, AStoppedStudyIsComputedAgainWhenAskedFor) {
+  TConvergenceForm* study = Open();
+  ASSERT_TRUE(ChooseFormula(form->State(), "Sign(Sin(X))", dialogs));
+  SetText("EditNumP", "65537");  // a study of a tenth of a second or more
+  for (const bool byApply : {true, false}) {
+    SCOPED_TRACE(byApply ? "Применить" : "shown again");
+    Click("SpButCalcDTF");
+    QCoreApplication::processEvents();  // the study starts on its thread
+    ASSERT_TRUE(Ctl<QPushButton>("ButCancelStudy")->isVisible());
+    Ctl<QPushButton>("ButCancelStudy")->click();
+    form->FinishStudy();
+    ASSERT_EQ(study->LabelDecay->text().toStdString(), kCancelledText);
+    ASSERT_TRUE(study->GraphS()->Curves().empty());
+    const std::string m = Text("EditHarmM");
+    EXPECT_EQ(m, std::to_string(form->State().Dtf->NHarm));
+    if (byApply) {
+      Apply(m.c_str());
+      EXPECT_EQ(TakeBoxes(), std::vector<TShownBox>{});
+    } else {
+      study->close();
+      Open();
+    }
+    EXPECT_TRUE(form->StudyPending());
+    form->FinishStudy();
+    EXPECT_EQ(Legend(study->GraphS()), (std::vector<QString>{"Cn"}));
+    EXPECT_EQ(Points(study->GraphA(), 1), 65537);
+    const std::vector<std::string> decay = DecayOf(form->State());
+    ASSERT_EQ(decay.size(), 3u);
+    EXPECT_EQ(study->LabelDecay->text().toStdString(),
+              decay[0] + "\n" + decay[1] + "\n" + decay[2]);
+  }
+}
+
+// Each pass of a study is named and fills its bar from nothing to the whole
+// once: the bar never goes back under the same name.
+TEST_F(WindowStudy, EachPassOfAStudyHasItsNameAndItsBar) {
+  ASSERT_TRUE(ChooseFormula(form->State(), "Sign(Sin(X))", dialogs));
+  SetText("EditNumP", "4097");
+  Click("SpButCalcDTF");
+  const TStudyView first = MakeStudyView(form->State(), true, nullptr, 1024, TSummation::Partial);
+  ASSERT_TRUE(first.Ready);
+  struct Case {
+    bool sameRun;
+    TSummation method;
+    std::int32_t m;
+    std::vector<std::string> names;
+  };
+  const Case cases[] = {
+      {false,
+       TSummation::Partial,
+       1024,
+       {"Сходимость ряда: частичные суммы (1 из 2)", "Сумма ряда при M = 1024 (2 из 2)"}},
+      {false,
+       TSummation::Lanczos,
+       64,
+       {"Сходимость ряда: частичные суммы (1 из 3)",
+        "Сходимость ряда: Ланцош (σ-множители) (2 из 3)", "Сумма ряда при M = 64 (3 из 3)"}},
+      {true,
+       TSummation::Fejer,
+       3,
+       {"Сходимость ряда: Фейер (1 из 2)", "Сумма ряда при M = 3 (2 из 2)"}},
+      {true, TSummation::Partial, 3, {"Сумма ряда при M = 3"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.names.front());
+    TProgress progress;
+    TStudyStatus status(c.m, c.method);
+    std::mutex mutex;
+    std::vector<std::pair<std::string, double>> seen;  // name, fraction at each report
+    progress.Watch = [&](TRunStage, std::uint64_t) {
+      const std::lock_guard<std::mutex> lock(mutex);
+      seen.emplace_back(StudyPassText(status.Get(), c.m, c.method), progress.StageFraction());
+    };
+    const TStudyView view = MakeStudyView(form->State(), true, &progress, c.m, c.method,
+                                          c.sameRun ? &first : nullptr, &status);
+    ASSERT_TRUE(view.Ready);
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+      const bool starts = i == 0 || seen[i].first != seen[i - 1].first;
+      if (starts) {
+        names.push_back(seen[i].first);
+        EXPECT_EQ(seen[i].second, 0.0) << seen[i].first;
+      } else {
+        EXPECT_GE(seen[i].second, seen[i - 1].second) << seen[i].first << " went back";
+      }
+      const bool ends = i + 1 == seen.size() || seen[i + 1].first != seen[i].first;
+      if (ends) {
+        EXPECT_EQ(seen[i].second, 1.0) << seen[i].first << " ended short";
+      }
+    }
+    EXPECT_EQ(names, c.names);
+  }
+}
+
 // The decay lines go right after the coefficient table as one step to undo,
 // once per run; at the end when the journal changed since the run or the
 // run's report replaced the table.
@@ -340,13 +448,87 @@ TEST_F(WindowStudy, FewAmplitudesAreMarkedPointsWithTheirValues) {
   EXPECT_GT(s->xAxis->range().upper, 1.0);
   EXPECT_LT(s->yAxis->range().lower, 1.0);
   EXPECT_GT(s->yAxis->range().upper, 1.0);
+  // The cursor line names the point, wherever the pointer is around it.
+  s->replot();
+  EXPECT_EQ(s->ValueText(QPoint(s->width() / 2, s->height() / 2)).toStdString(), "n = 1;  Cn = 1");
   // With a linear axis the mean (n = 0, about 1e-19 here: shown) joins it.
   Ctl<QCheckBox>("CheckBoxLogS")->setChecked(false);
   EXPECT_EQ(s->xAxis->scaleType(), QCPAxis::stLinear);
   EXPECT_GE(Points(s, 0), 1);
-  const QString value = s->ValueText(QPoint(s->width() / 2, s->height() / 2));
-  EXPECT_TRUE(value.startsWith(QStringLiteral("n = "))) << value.toStdString();
-  EXPECT_TRUE(value.contains(QLatin1Char(','))) << value.toStdString();
+}
+
+// The cursor line reads the data: the point nearest the pointer on the screen,
+// the harmonic's n and Cn on the spectrum, a curve's point named by its curve
+// elsewhere; the numbers with the decimal separator in use.
+TEST_F(WindowStudy, CursorReadsTheNearestPointOfTheData) {
+  TConvergenceForm* study = Open();
+  ASSERT_TRUE(ChooseFormula(form->State(), "Sign(Sin(X))", dialogs));
+  SetText("EditNumP", "4097");
+  RunAndStudy();
+  Apply("64", static_cast<int>(TSummation::Fejer));
+  form->FinishStudy();
+  study->resize(760, 720);
+  const QLocale comma(QLocale::Russian);
+  const auto number = [&](double v) { return comma.toString(v, 'g', 6).toStdString(); };
+  const auto cn = [&](int n) { return static_cast<double>(form->State().Dtf->Record(n)->Cn); };
+  ASSERT_EQ(cn(10), 0.0);  // the square wave has no even harmonics
+  TStudyPlot* s = study->GraphS();
+  TStudyPlot* c = study->GraphC();
+  TStudyPlot* a = study->GraphA();
+  // A curve's point at a rank of its data.
+  const auto point = [](TStudyPlot* p, int curve, int index) {
+    return *p->graph(curve)->data()->at(index);
+  };
+  // Erms of Fejér at the 20th order; the partial sums' maximum near the jump.
+  const QCPGraphData fejer = point(c, 3, 20);
+  int top = 0;
+  for (int i = 0; i < a->graph(1)->data()->size(); ++i)
+    if (point(a, 1, i).value > point(a, 1, top).value) top = i;
+  const QCPGraphData overshoot = point(a, 1, top);
+  struct Case {
+    const char* what;
+    int tab;
+    TStudyPlot* plot;
+    double key, value;  // where the pointer is, in the graph's coordinates
+    int dy;             // and so many pixels below
+    std::string text;
+  };
+  const Case cases[] = {
+      {"between harmonics, at the height of C9", 0, s, 10, cn(9), 0,
+       "n = 9;  Cn = " + number(cn(9))},
+      {"below C11", 0, s, 11, cn(11), 5, "n = 11;  Cn = " + number(cn(11))},
+      {"on Fejér's Erms", 1, c, fejer.key, fejer.value, 0,
+       "M = " + std::to_string(static_cast<int>(fejer.key)) +
+           ";  Erms, Фейер = " + number(fejer.value)},
+      {"at the overshoot", 2, a, overshoot.key, overshoot.value, -2,
+       "Частичные суммы, M = 64:  X = " + number(overshoot.key) +
+           ";  Y = " + number(overshoot.value)},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    Ctl<QTabWidget>("PageControlS")->setCurrentIndex(k.tab);
+    QCoreApplication::processEvents();
+    if (k.plot == a) a->xAxis->setRange(overshoot.key - 0.1, overshoot.key + 0.1);  // points apart
+    k.plot->replot();
+    ASSERT_GT(k.plot->axisRect()->width(), 300);
+    const QPoint pixel(static_cast<int>(std::lround(k.plot->xAxis->coordToPixel(k.key))),
+                       static_cast<int>(std::lround(k.plot->yAxis->coordToPixel(k.value))) + k.dy);
+    EXPECT_EQ(k.plot->ValueText(pixel).toStdString(), k.text);
+    // The same line in the window as the mouse moves there.
+    QTest::mouseMove(k.plot, pixel);
+    EXPECT_EQ(study->LabelCursor->text().toStdString(), k.text);
+  }
+  // Far from every point straight below, the pointer reads the nearest one
+  // across: left of the jump at the height of 1, the top of the jump.
+  a->ResetView();
+  a->replot();
+  const QString far = a->ValueText(QPoint(static_cast<int>(a->xAxis->coordToPixel(-0.5)),
+                                          static_cast<int>(a->yAxis->coordToPixel(1.0))));
+  const qsizetype x = far.indexOf(QStringLiteral("X = "));
+  ASSERT_GE(x, 0) << far.toStdString();
+  const double readX =
+      far.mid(x + 4, far.indexOf(QLatin1Char(';'), x) - x - 4).replace(',', '.').toDouble();
+  EXPECT_GT(readX, -0.05) << far.toStdString();
 }
 
 // The square wave: the approximation's axes fit the overshoot, integer ticks
@@ -379,6 +561,107 @@ TEST_F(WindowStudy, SquareWaveOvershootTicksAndZoom) {
     ASSERT_FALSE(ticks.isEmpty());
     for (double t : ticks) EXPECT_EQ(t, std::round(t)) << r.lower << ".." << r.upper;
   }
+}
+
+// The SVG drawn as the PNG is: its curves end at the axes (zoomed in, they
+// run far beyond them) and its text has the size it has on the screen.
+// Rendered by rsvg-convert and compared with the PNG pixel by pixel.
+TEST_F(WindowStudy, SvgLooksAsThePngDoes) {
+  TConvergenceForm* study = Open();
+  ASSERT_TRUE(ChooseFormula(form->State(), "Sign(Sin(X))", dialogs));
+  SetText("EditNumP", "4097");
+  RunAndStudy();
+  study->resize(760, 720);
+  Ctl<QTabWidget>("PageControlS")->setCurrentIndex(2);
+  QCoreApplication::processEvents();
+  TStudyPlot* a = study->GraphA();
+  a->xAxis->setRange(-0.5, 0.5);
+  a->yAxis->setRange(-1.1, 1.1);  // the overshoot of 1.18 beyond the top
+  a->replot();
+  const QRect axes = a->axisRect()->rect();
+  std::vector<QRect> samples;  // the legend's samples of the curves
+  for (int i = 0; i < a->legend->itemCount(); ++i)
+    samples.emplace_back(a->legend->item(i)->rect().topLeft(), a->legend->iconSize());
+  ScratchDir dir;
+  const std::string svgName = dir / "a.svg", rendered = dir / "a.png";
+  const int layers = a->layerCount();
+  ASSERT_TRUE(a->SaveImage(svgName, TPlotImage::Svg));
+  EXPECT_EQ(a->layerCount(), layers);  // the plot as it was: the same file again
+  EXPECT_EQ(a->ImageBytes(TPlotImage::Svg).toStdString(), ReadBytes(svgName));
+  const QImage svg = Rendered(svgName, rendered);
+  const QImage png =
+      QImage::fromData(a->ImageBytes(TPlotImage::Png)).convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(svg.size(), png.size());
+  ASSERT_EQ(png.size(), a->size());
+
+  // The partial sums' green outside the axes and the legend's sample of it.
+  const auto strayGreen = [&](const QImage& image) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) {
+        const QColor p = image.pixelColor(x, y);
+        const bool green = p.green() > 60 && p.green() > p.red() + 40 && p.green() > p.blue() + 40;
+        const auto in = [&](const QRect& r) { return r.adjusted(-2, -2, 2, 2).contains(x, y); };
+        if (green && !in(axes) && std::none_of(samples.begin(), samples.end(), in)) ++count;
+      }
+    return count;
+  };
+  EXPECT_EQ(strayGreen(png), 0);
+  EXPECT_EQ(strayGreen(svg), 0);
+  // The text under the axes (tick labels and the axis name): its dark pixels
+  // and the rows they span, as on the screen.
+  struct TInk {
+    int pixels = 0, top = -1, bottom = -1;
+  };
+  const auto ink = [&](const QImage& image) {
+    TInk k;
+    for (int y = axes.bottom() + 3; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if (qGray(image.pixel(x, y)) < 128) {
+          ++k.pixels;
+          if (k.top < 0) k.top = y;
+          k.bottom = y;
+        }
+    return k;
+  };
+  const TInk onScreen = ink(png), drawn = ink(svg);
+  ASSERT_GT(onScreen.pixels, 100);
+  EXPECT_NEAR(drawn.pixels, onScreen.pixels, onScreen.pixels * 0.15);
+  EXPECT_NEAR(drawn.top, onScreen.top, 2);
+  EXPECT_NEAR(drawn.bottom, onScreen.bottom, 2);
+  // Nothing else moved: few pixels differ much.
+  int differ = 0;
+  for (int y = 0; y < png.height(); ++y)
+    for (int x = 0; x < png.width(); ++x) {
+      const QRgb p = png.pixel(x, y), q = svg.pixel(x, y);
+      if (std::abs(qGray(p) - qGray(q)) > 96) ++differ;
+    }
+  EXPECT_LT(differ, png.width() * png.height() / 100);
+}
+
+// A graph never shown (as the batch tool saves one) has its layout made for
+// the SVG: its curve is drawn inside the axes, not clipped away.
+TEST_F(WindowStudy, SvgOfAGraphNeverShown) {
+  TStudyPlot plot(nullptr, "GraphT", false, false);
+  plot.resize(400, 300);
+  QVector<QCPGraphData> line;
+  for (int i = 0; i <= 100; ++i) line.push_back({i / 100.0, i / 100.0});
+  auto data = QSharedPointer<QCPGraphDataContainer>::create();
+  data->set(line, true);
+  plot.SetCurves({{QStringLiteral("y = x"), QColor(0, 100, 0), data}});
+  ScratchDir dir;
+  ASSERT_TRUE(plot.SaveImage(dir / "t.svg", TPlotImage::Svg));
+  const QImage image = Rendered(dir / "t.svg", dir / "t.png");
+  ASSERT_EQ(image.size(), QSize(400, 300));
+  const QRect axes = plot.axisRect()->rect();
+  ASSERT_GT(axes.width(), 200);
+  int inside = 0;
+  for (int y = axes.top(); y <= axes.bottom(); ++y)
+    for (int x = axes.left(); x <= axes.right(); ++x) {
+      const QColor p = image.pixelColor(x, y);
+      if (p.green() > 60 && p.green() > p.red() + 40 && p.green() > p.blue() + 40) ++inside;
+    }
+  EXPECT_GT(inside, axes.width() / 2);  // the diagonal, a pixel or more a column
 }
 
 TEST_F(WindowStudy, SaveButtonsWriteTheKindOfTheNameOrOfTheFilter) {
