@@ -54,6 +54,10 @@ const char* const kTableFileFilter =
     "Таблицы (*.txt *.csv *.dat)|*.txt;*.csv;*.dat|Все файлы (*)|*";
 const char* const kTableBusyText = "Чтение таблицы ...";
 const char* const kCsvBusyText = "Запись таблиц ...";
+const char* const kCloseDuringRunText =
+    "Выполняется вычисление ...\r\nПрервать его и выйти из программы?";
+const char* const kEvenExtensionText = "Ряд по косинусам";
+const char* const kOddExtensionText = "Ряд по синусам";
 
 const char* const kForm1Caption =
     "  Аппроксимация рядами Фурье табличных функций, созданных с помощью unit MATH. Ver.3.3."
@@ -255,10 +259,13 @@ void TForm1::SpButCalcDTFClick() {
     const std::optional<TRunRequest> request = ReadRunRequest(app_, in, journal, dialogs_);
     coeffTableLine_.reset();
     std::exception_ptr failure;
+    bool cancelled = false;
     if (request) {
       std::optional<TRunOutcome> outcome;
       TRunTables tables = std::move(static_cast<TRunTables&>(app_));
       TProgress progress;
+      runProgress_ = &progress;
+      if (closeAfterRun_) progress.Cancel();  // asked while the input was read
       try {
         RunInBackground(
             this, QString::fromUtf8(kRunBusyText),
@@ -270,8 +277,10 @@ void TForm1::SpButCalcDTFClick() {
       } catch (...) {
         failure = std::current_exception();
       }
+      runProgress_ = nullptr;
       if (outcome) {
         coeffTableLine_ = CoeffTableLine(*outcome);
+        cancelled = outcome->End == TRunEnd::Cancelled;
         try {
           PresentRun(app_, std::move(*outcome), journal, dialogs_);
         } catch (...) {
@@ -294,10 +303,24 @@ void TForm1::SpButCalcDTFClick() {
       if (app_.SeriesReady) convergenceForm_->EditHarmM->setText(QString::number(studyWanted_.M));
     }
     RequestStudy();
+    if (cancelled) ShowCancelledRun();
     if (failure) std::rethrow_exception(failure);
   });
   runInProgress_ = false;
   UpdateFileCommands();
+  CloseIfAsked();
+}
+
+// The graphs of a stopped run are blank: the journal says why.
+void TForm1::ShowCancelledRun() {
+  PageControl1->setCurrentWidget(TabSheet1);
+  MemoReport->ShowLineAtTop(MemoReport->LineCount());
+}
+
+void TForm1::CloseIfAsked() {
+  if (!closeAfterRun_ || runInProgress_) return;
+  closeAfterRun_ = false;
+  close();
 }
 
 void TForm1::UpdateFileCommands() { ExportCsv1->setEnabled(CsvTablesReady(app_)); }
@@ -317,11 +340,23 @@ void TForm1::InBackground(QWidget* parent, const std::function<void(IJournal& jo
     if (failure) std::rethrow_exception(failure);
   });
   runInProgress_ = false;
+  CloseIfAsked();
 }
 
 void TForm1::closeEvent(QCloseEvent* e) {
   if (runInProgress_) {
     e->ignore();
+    // Asked once; a work without a progress (a file being read or written)
+    // cannot be stopped and ends first.
+    if (closeAfterRun_) return;
+    bool quit = false;
+    RunHandler([&] { quit = dialogs_.AskYesNo(kCloseDuringRunText); });
+    if (!quit || !runInProgress_) {
+      if (quit) close();  // the run ended while the question was open
+      return;
+    }
+    closeAfterRun_ = true;
+    if (runProgress_) runProgress_->Cancel();
     return;
   }
   QMainWindow::closeEvent(e);
@@ -389,6 +424,7 @@ void TForm1::N6Click() {
   });
   runInProgress_ = false;
   RequestStudy();
+  CloseIfAsked();
 }
 
 void TForm1::PlaceValue(long double value) {
@@ -470,6 +506,7 @@ void TForm1::ExportCsv1Click() {
   });
   runInProgress_ = false;
   RequestStudy();
+  CloseIfAsked();
 }
 
 // --- graph images ---
