@@ -245,7 +245,7 @@ void TForm1::CreateControls() {
 }
 
 void TForm1::ShowExtension() {
-  const char* text = ExtEven1->isChecked() ? kEvenExtensionText
+  const char* text = ExtEven1->isChecked()  ? kEvenExtensionText
                      : ExtOdd1->isChecked() ? kOddExtensionText
                                             : nullptr;
   LabelExtension->setVisible(text != nullptr);

@@ -1,6 +1,7 @@
 #include "dtf/dtf03.h"
 
 #include <algorithm>
+#include <bit>
 #include <atomic>
 #include <cfenv>
 #include <cmath>
@@ -457,6 +458,8 @@ void TDTF03::SumAllHarmonics(TSumKind kind, std::span<const Extended> y) {
 // cost the threads more than storing it.
 void TDTF03::StepHarmonics(std::size_t n, std::size_t count) const {
   constexpr std::size_t kStepHarmonics = 4096;
+  // The first harmonic is stored once the transforms are done.
+  if (n == 0) ProgressStep(Progress, transformUnits_);
   if (n % kStepHarmonics == 0) ProgressStep(Progress, std::min(kStepHarmonics, count - n));
 }
 
@@ -469,8 +472,20 @@ bool TDTF03::SumSpectral(TSumKind kind, std::span<const Extended> y) {
   const std::size_t a = y.size() - 1;
   const std::size_t count = Harm.size();
   const std::int32_t nharm = static_cast<std::int32_t>(count) - 1;
-  // Leaves the table to the direct path.
-  const auto giveUp = [this] {
+  // The work of this path: the values weighted into each transform, the
+  // transforms (reported as one step when they are done: about log2(a)
+  // passes over their values), and the harmonics stored.
+  const std::size_t rows = kind == TSumKind::Trapezoid ? 1 : 2;
+  transformUnits_ = 0;
+  if (Progress && Progress->Stage() == TRunStage::Coefficients) {
+    const auto log2a = static_cast<std::size_t>(std::bit_width(a));
+    transformUnits_ = rows * a * log2a / 2;
+    Progress->SetStageTotal(count + rows * (a + 1) + transformUnits_);
+  }
+  // Leaves the table to the direct path, which reports its harmonics.
+  const auto giveUp = [this, count] {
+    if (Progress && Progress->Stage() == TRunStage::Coefficients)
+      Progress->SetStageTotal(Progress->StageDone() + count);
     ClearHarmonics();
     FpClear();
     return false;
@@ -478,7 +493,7 @@ bool TDTF03::SumSpectral(TSumKind kind, std::span<const Extended> y) {
   FpClear();
   if (kind == TSumKind::Trapezoid) {
     const auto fill = [&](int, std::size_t begin, std::size_t end, long double* v) {
-      ProgressStep(Progress, 0);
+      ProgressStep(Progress, end - begin);
       for (std::size_t j = begin; j < end; ++j) v[j] = y[j];
       if (begin == 0) v[0] = y[0] / 2.0L + y[a] / 2.0L;
     };
@@ -490,7 +505,7 @@ bool TDTF03::SumSpectral(TSumKind kind, std::span<const Extended> y) {
     // A half-range series: the weighted values as they are (no wrap-around)
     // for a cosine or sine transform over the N points.
     const auto fillHalf = [&](int, std::size_t begin, std::size_t end, long double* v) {
-      ProgressStep(Progress, 0);
+      ProgressStep(Progress, end - begin);
       for (std::size_t j = begin; j < end; ++j) v[j] = j == 0 || j == a ? y[j] / 2.0L : y[j];
     };
     if (HalfRange() ? !HalfRangeSums(TransformKindOf(*this), a, 1, fillHalf, nharm, store)
@@ -512,7 +527,7 @@ bool TDTF03::SumSpectral(TSumKind kind, std::span<const Extended> y) {
       return 0.0L;
     };
     const auto fill = [&](int k, std::size_t begin, std::size_t end, long double* v) {
-      ProgressStep(Progress, 0);
+      ProgressStep(Progress, end - begin);
       if (k == 0) {
         for (std::size_t j = begin; j < end; ++j) v[j] = ends(j);
         if (begin == 0) v[0] = ends(0) + ends(a);
@@ -522,7 +537,7 @@ bool TDTF03::SumSpectral(TSumKind kind, std::span<const Extended> y) {
       }
     };
     const auto fillHalf = [&](int k, std::size_t begin, std::size_t end, long double* v) {
-      ProgressStep(Progress, 0);
+      ProgressStep(Progress, end - begin);
       for (std::size_t j = begin; j < end; ++j) v[j] = k == 0 ? ends(j) : middles(j);
     };
     const auto store = [&](int k, std::size_t n, Extended s, Extended c) {
@@ -554,6 +569,8 @@ bool TDTF03::SumSpectral(TSumKind kind, std::span<const Extended> y) {
   for (THarmonic& h : Harm) FpBarrier(h);
   if (FlagsRaised()) return giveUp();
   SCCur = SCNext = SinCosAt(nharm, static_cast<std::int32_t>(a));
+  // The weighting may have taken a value more or less than counted.
+  if (transformUnits_ != 0) Progress->SetStageTotal(Progress->StageDone());
   return true;
 }
 
@@ -673,7 +690,14 @@ void ReportDtfSums(const TDTF03* dtf, IJournal& journal) {
   journal.Clear();
   if (dtf == nullptr) return;
   const TNumberFormat number("%d");
-  AddJournalRows(journal, dtf->Harm.size(), [&](std::size_t n, std::string& text) {
+  // In the run's stage of the journal's tables: a step of rows at the first
+  // of each run of kStepRows.
+  TProgress* const progress =
+      dtf->Progress && dtf->Progress->Stage() == TRunStage::Tables ? dtf->Progress : nullptr;
+  constexpr std::size_t kStepRows = 4096;
+  const std::size_t count = dtf->Harm.size();
+  AddJournalRows(journal, count, [&](std::size_t n, std::string& text) {
+    if (progress && n % kStepRows == 0) progress->Step(std::min(kStepRows, count - n));
     const THarmonic& h = dtf->Harm[n];
     const std::pair<const char*, Extended> lines[] = {
         {"SSn", h.SSn}, {"MSn", h.MSn}, {"SCs", h.SCs}, {"MCs", h.MCs}};

@@ -1,6 +1,8 @@
 #include "dtf/dtf03.h"
 
 #include <algorithm>
+#include <atomic>
+#include <bit>
 #include <cfenv>
 #include <cmath>
 #include <cstdint>
@@ -130,6 +132,9 @@ bool SpectralApproximation(const TD1ArrT& funcTab, const TDTF03& dtf, std::size_
   TGraphPoint* const approx = approxTab.data();
   TGraphPoint* const error = lent.held->data();
   const auto giveUp = [&] {
+    // The point-by-point pass reports the points.
+    if (dtf.Progress && dtf.Progress->Stage() == TRunStage::Series)
+      dtf.Progress->SetStageTotal(dtf.Progress->StageDone() + n);
     std::fill(approx, approx + n, TGraphPoint{});
     std::fill(error, error + n, TGraphPoint{});
     FpClear();
@@ -140,7 +145,19 @@ bool SpectralApproximation(const TD1ArrT& funcTab, const TDTF03& dtf, std::size_
   const auto term = [&](std::size_t i) {
     return SeriesTransformTerm(i, dtf.Harm[i].Cn, dtf.Harm[i].Pn, w, dtf.XB, kind);
   };
+  // The work of this path in the run's series stage: the transform (one
+  // step when it is done, about log2(n) passes over its values), the series
+  // values taken from it and the errors.
+  TProgress* const progress =
+      dtf.Progress && dtf.Progress->Stage() == TRunStage::Series ? dtf.Progress : nullptr;
+  const std::size_t transformUnits = n * static_cast<std::size_t>(std::bit_width(n)) / 2;
+  if (progress) progress->SetStageTotal(transformUnits + 2 * n);
+  std::atomic<bool> transformed{false};
   const auto emit = [&](std::size_t begin, std::size_t end, const TSpectralValues& value) {
+    if (progress) {
+      if (!transformed.exchange(true)) progress->Step(transformUnits);
+      progress->Step(end - begin);
+    }
     for (std::size_t i = begin; i < end; ++i) {
       const Extended s = value(i);
       approx[i] = {funcTab[i].X, s};
@@ -148,15 +165,15 @@ bool SpectralApproximation(const TD1ArrT& funcTab, const TDTF03& dtf, std::size_
     }
   };
   FpClear();
-  bool transformed = false;
+  bool ok = false;
   try {
-    transformed = SpectralSeriesOf(kind, count, term, n - 1, reinterpret_cast<long double*>(error),
-                                   lent.held, emit);
+    ok = SpectralSeriesOf(kind, count, term, n - 1, reinterpret_cast<long double*>(error),
+                          lent.held, emit);
   } catch (const ECancelled&) {
     lent.left = true;
     throw;
   }
-  if (!transformed) return giveUp();
+  if (!ok) return giveUp();
   const std::size_t blocks = (n + kSpectralBlock - 1) / kSpectralBlock;
   const TFirstFailure failure = RunIndexed(WorkerCount(n), blocks, 1, [&](std::size_t b) {
     const std::size_t begin = b * kSpectralBlock;
@@ -170,6 +187,7 @@ bool SpectralApproximation(const TD1ArrT& funcTab, const TDTF03& dtf, std::size_
     FpCheck();
   });
   if (failure.Failed(blocks)) return giveUp();
+  if (progress) progress->SetStageTotal(progress->StageDone());
   return true;
 }
 }  // namespace

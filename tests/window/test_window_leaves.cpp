@@ -118,7 +118,7 @@ TEST_F(WindowLeaves, HalfRangeSeriesIsShownBesideTheRunControls) {
     EXPECT_EQ(label->parentWidget(), form->Panel6);
     EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width());
     for (QWidget* w : std::initializer_list<QWidget*>{form->EditNumP, form->SpButCalcDTF,
-                                                       form->CheckBoxOutDeg, form->Label8})
+                                                      form->CheckBoxOutDeg, form->Label8})
       EXPECT_FALSE(label->geometry().intersects(w->geometry())) << w->objectName().toStdString();
   }
   // It stays for the runs that follow.
