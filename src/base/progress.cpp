@@ -63,9 +63,13 @@ void TProgress::SetStageTotal(std::uint64_t total) {
 }
 
 void TProgress::Step(std::uint64_t units) {
+  Advance(units);
+  Check();
+}
+
+void TProgress::Advance(std::uint64_t units) {
   const std::uint64_t done = done_.fetch_add(units, std::memory_order_relaxed) + units;
   if (Watch) Watch(Stage(), done);
-  Check();
 }
 
 void TProgress::Check() const {

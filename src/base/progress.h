@@ -37,6 +37,8 @@ class TProgress {
   std::uint64_t StageDone() const { return done_.load(std::memory_order_relaxed); }
   // `units` more done; throws ECancelled when the user asked to stop.
   void Step(std::uint64_t units = 1);
+  // `units` more done, with no check: for threads that must not throw.
+  void Advance(std::uint64_t units);
   // Throws ECancelled when the user asked to stop.
   void Check() const;
 

@@ -408,10 +408,14 @@ void Compute(const TRunRequest& r, TRunOutcome& out, TProgress* progress) {
   // 10. The interval.
   for (const char* refusal : dtf.SetInterval(r.XB, r.XE)) messages.Message(MsgKind::Error, refusal);
 
-  // 11. Coefficients, and the harmonic to truncate the series after.
-  if (progress)
-    progress->Enter(TRunStage::Coefficients,
-                    static_cast<std::uint64_t>(TDTF03::LastHarmonicOf(n, r.Extension)) + 1);
+  // 11. Coefficients, and the harmonic to truncate the series after: each
+  //     harmonic summed directly (N terms), then its coefficients formed (a
+  //     few operations); the engine tells the work of the transforms when it
+  //     takes them.
+  if (progress) {
+    const auto harmonics = static_cast<std::uint64_t>(TDTF03::LastHarmonicOf(n, r.Extension)) + 1;
+    progress->Enter(TRunStage::Coefficients, harmonics + harmonics / 16 + 1);
+  }
   if (const char* refusal = dtf.CalcCoefficients(t.FuncY))
     messages.Message(MsgKind::Error, refusal);
   std::int32_t lastHarmonic = kAllHarmonics;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <optional>
 #include <atomic>
 #include <cfenv>
 #include <cmath>
@@ -237,11 +238,29 @@ void TDTF03::RunMethod(std::span<const Extended> y) {
   switch (Method) {
     case 0: SumTrapezoid(y); break;
     case 1: SumSimpson(y); break;
-    default: break;  // no sums: the cleared table stays zero
+    default:  // no sums: the cleared table stays zero
+      if (Progress && Progress->Stage() == TRunStage::Coefficients) Progress->Step(Harm.size());
+      break;
   }
   const auto count = static_cast<std::int32_t>(Harm.size());
+  // What is left of the stage's work after the sums, spread over the
+  // harmonics in blocks.
+  TProgress* const progress =
+      Progress && Progress->Stage() == TRunStage::Coefficients ? Progress : nullptr;
+  const std::uint64_t total = progress ? progress->StageTotal() : 0;
+  const std::uint64_t left =
+      progress && total > progress->StageDone() ? total - progress->StageDone() : 0;
+  constexpr std::int32_t kFormBlock = 16384;
   for (std::int32_t n = 0; n < count; ++n) {
-    if (Progress && n % 16384 == 0) Progress->Check();
+    if (Progress && n % kFormBlock == 0) {
+      const auto from = static_cast<std::uint64_t>(n);
+      const auto to = static_cast<std::uint64_t>(std::min(n + kFormBlock, count));
+      const auto all = static_cast<std::uint64_t>(count);
+      if (progress)
+        progress->Step(left * to / all - left * from / all);
+      else
+        Progress->Check();
+    }
     FormCoefficients(n);
     FpBarrier(Harm[n]);
     FpCheckFirst([&](auto chk) {
@@ -458,8 +477,6 @@ void TDTF03::SumAllHarmonics(TSumKind kind, std::span<const Extended> y) {
 // cost the threads more than storing it.
 void TDTF03::StepHarmonics(std::size_t n, std::size_t count) const {
   constexpr std::size_t kStepHarmonics = 4096;
-  // The first harmonic is stored once the transforms are done.
-  if (n == 0) ProgressStep(Progress, transformUnits_);
   if (n % kStepHarmonics == 0) ProgressStep(Progress, std::min(kStepHarmonics, count - n));
 }
 
@@ -472,20 +489,24 @@ bool TDTF03::SumSpectral(TSumKind kind, std::span<const Extended> y) {
   const std::size_t a = y.size() - 1;
   const std::size_t count = Harm.size();
   const std::int32_t nharm = static_cast<std::int32_t>(count) - 1;
-  // The work of this path: the values weighted into each transform, the
-  // transforms (reported as one step when they are done: about log2(a)
-  // passes over their values), and the harmonics stored.
+  // The work of this path in the run's coefficient stage: the values
+  // weighed into each transform, the transforms (about log2(a) passes over
+  // their values, reported as their jobs end), and the harmonics stored.
+  TProgress* const progress =
+      Progress && Progress->Stage() == TRunStage::Coefficients ? Progress : nullptr;
   const std::size_t rows = kind == TSumKind::Trapezoid ? 1 : 2;
-  transformUnits_ = 0;
-  if (Progress && Progress->Stage() == TRunStage::Coefficients) {
-    const auto log2a = static_cast<std::size_t>(std::bit_width(a));
-    transformUnits_ = rows * a * log2a / 2;
-    Progress->SetStageTotal(count + rows * (a + 1) + transformUnits_);
-  }
+  // The weights are those of their times measured at 2^24 points: about
+  // 0.6 s to weigh the values, 1.1 s for the transform, 0.1 s to store the
+  // harmonics and 0.5 s to form their coefficients (single-threaded).
+  const std::size_t transformUnits = rows * a * static_cast<std::size_t>(std::bit_width(a)) / 12;
+  const std::size_t formUnits = 2 * count;
+  if (progress) progress->SetStageTotal(count + rows * (a + 1) + transformUnits + formUnits);
+  std::optional<TTransformSteps> steps;
+  steps.emplace(progress, transformUnits);
   // Leaves the table to the direct path, which reports its harmonics.
-  const auto giveUp = [this, count] {
-    if (Progress && Progress->Stage() == TRunStage::Coefficients)
-      Progress->SetStageTotal(Progress->StageDone() + count);
+  const auto giveUp = [this, count, progress, &steps] {
+    steps.reset();
+    if (progress) progress->SetStageTotal(progress->StageDone() + count + count / 16 + 1);
     ClearHarmonics();
     FpClear();
     return false;
@@ -570,7 +591,8 @@ bool TDTF03::SumSpectral(TSumKind kind, std::span<const Extended> y) {
   if (FlagsRaised()) return giveUp();
   SCCur = SCNext = SinCosAt(nharm, static_cast<std::int32_t>(a));
   // The weighting may have taken a value more or less than counted.
-  if (transformUnits_ != 0) Progress->SetStageTotal(Progress->StageDone());
+  steps.reset();
+  if (progress) progress->SetStageTotal(progress->StageDone() + formUnits);
   return true;
 }
 

@@ -201,8 +201,6 @@ class TDTF03 {
   // directly instead.
   bool SumSpectral(TSumKind kind, std::span<const Extended> y);
   void StepHarmonics(std::size_t n, std::size_t count) const;
-  // The transforms' share of the work of the spectral sums (StepHarmonics).
-  std::size_t transformUnits_ = 0;
 };
 
 // Marks a series that uses every harmonic the table holds.

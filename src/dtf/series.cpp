@@ -1,7 +1,6 @@
 #include "dtf/dtf03.h"
 
 #include <algorithm>
-#include <atomic>
 #include <bit>
 #include <cfenv>
 #include <cmath>
@@ -142,22 +141,20 @@ bool SpectralApproximation(const TD1ArrT& funcTab, const TDTF03& dtf, std::size_
   };
   const Extended w = SeriesOmega(dtf);
   const TTransformKind kind = TransformKindOf(dtf);
-  const auto term = [&](std::size_t i) {
-    return SeriesTransformTerm(i, dtf.Harm[i].Cn, dtf.Harm[i].Pn, w, dtf.XB, kind);
-  };
-  // The work of this path in the run's series stage: the transform (one
-  // step when it is done, about log2(n) passes over its values), the series
-  // values taken from it and the errors.
+  // The work of this path in the run's series stage: the terms of the
+  // harmonics, the transform (about log2(n) passes over its values, reported
+  // as its jobs end), the series values taken from it and the errors.
   TProgress* const progress =
       dtf.Progress && dtf.Progress->Stage() == TRunStage::Series ? dtf.Progress : nullptr;
-  const std::size_t transformUnits = n * static_cast<std::size_t>(std::bit_width(n)) / 2;
-  if (progress) progress->SetStageTotal(transformUnits + 2 * n);
-  std::atomic<bool> transformed{false};
+  constexpr std::size_t kTermSteps = 4096;
+  const std::size_t transformUnits = n * static_cast<std::size_t>(std::bit_width(n)) / 12;
+  if (progress) progress->SetStageTotal(count + transformUnits + 2 * n);
+  const auto term = [&](std::size_t i) {
+    if (progress && i % kTermSteps == 0) progress->Advance(std::min(kTermSteps, count - i));
+    return SeriesTransformTerm(i, dtf.Harm[i].Cn, dtf.Harm[i].Pn, w, dtf.XB, kind);
+  };
   const auto emit = [&](std::size_t begin, std::size_t end, const TSpectralValues& value) {
-    if (progress) {
-      if (!transformed.exchange(true)) progress->Step(transformUnits);
-      progress->Step(end - begin);
-    }
+    ProgressStep(progress, end - begin);
     for (std::size_t i = begin; i < end; ++i) {
       const Extended s = value(i);
       approx[i] = {funcTab[i].X, s};
@@ -167,6 +164,7 @@ bool SpectralApproximation(const TD1ArrT& funcTab, const TDTF03& dtf, std::size_
   FpClear();
   bool ok = false;
   try {
+    const TTransformSteps steps(progress, transformUnits);
     ok = SpectralSeriesOf(kind, count, term, n - 1, reinterpret_cast<long double*>(error),
                           lent.held, emit);
   } catch (const ECancelled&) {
