@@ -22,6 +22,7 @@
 #include "base/constants.h"
 #include "base/fp.h"
 #include "busydialog.h"
+#include "closerequest.h"
 #include "controls.h"
 #include "calc/minicalc.h"
 #include "core/appstate.h"
@@ -82,9 +83,15 @@ TForm1::TForm1(IDialogs& dialogs, QWidget* parent) : QMainWindow(parent), dialog
   CreateCommands();
   FormCreate();
   qApp->installEventFilter(this);
+  // While the busy dialog is open, the window system's close button reaches
+  // the window only this way.
+  closeFilter_.reset(TCloseRequestFilter::Install(
+      *this, [this] { return runInProgress_ && QApplication::activeModalWidget() != nullptr; },
+      [this] { CloseRequested(); }));
 }
 
 TForm1::~TForm1() {
+  if (closeFilter_) qApp->removeNativeEventFilter(closeFilter_.get());
   qApp->removeEventFilter(this);
   FormDestroy();
 }
@@ -346,20 +353,29 @@ void TForm1::InBackground(QWidget* parent, const std::function<void(IJournal& jo
 void TForm1::closeEvent(QCloseEvent* e) {
   if (runInProgress_) {
     e->ignore();
-    // Asked once; a work without a progress (a file being read or written)
-    // cannot be stopped and ends first.
-    if (closeAfterRun_) return;
-    bool quit = false;
-    RunHandler([&] { quit = dialogs_.AskYesNo(kCloseDuringRunText); });
-    if (!quit || !runInProgress_) {
-      if (quit) close();  // the run ended while the question was open
-      return;
-    }
-    closeAfterRun_ = true;
-    if (runProgress_) runProgress_->Cancel();
+    CloseRequested();
     return;
   }
   QMainWindow::closeEvent(e);
+}
+
+void TForm1::CloseRequested() {
+  if (!runInProgress_) {
+    close();
+    return;
+  }
+  // Asked once; a work without a progress (a file being read or written)
+  // cannot be stopped and ends first.
+  if (closeAfterRun_) return;
+  bool quit = false;
+  RunHandler([&] { quit = dialogs_.AskYesNo(kCloseDuringRunText); });
+  if (!quit) return;
+  if (!runInProgress_) {
+    close();  // the run ended while the question was open
+    return;
+  }
+  closeAfterRun_ = true;
+  if (runProgress_) runProgress_->Cancel();
 }
 
 // --- function choice, pi and e, exit ---

@@ -44,6 +44,7 @@ class QMenuBar;
 class QTabWidget;
 class QToolButton;
 class QWidget;
+class TCloseRequestFilter;
 class TJournalView;
 class TStudyJob;
 class TStudyPlot;
@@ -212,6 +213,10 @@ class TForm1 : public QMainWindow {
 
   // True while a run computes; no command starts meanwhile.
   bool RunInProgress() const { return runInProgress_; }
+  // The window system asked to close the window: during a run, whether to
+  // stop it and quit (yes: the run is stopped and the window closes once it
+  // has ended; no: the run goes on); else the window closes.
+  void CloseRequested();
 
   // The study of the convergence window is wanted or being computed (only
   // while the window is shown).
@@ -341,6 +346,9 @@ class TForm1 : public QMainWindow {
   // user asked to quit during a run.
   TProgress* runProgress_ = nullptr;
   bool closeAfterRun_ = false;
+  // Close requests that the busy dialog would keep from the window (null
+  // where the window system has none to give).
+  std::unique_ptr<TCloseRequestFilter> closeFilter_;
   // The text last accepted in the formula dialog (its starting text).
   std::string formulaText_;
   // The controls in the order of the Tab key.
