@@ -8,8 +8,11 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include <xcb/xcb.h>
+
 #include "base/progress.h"
 #include "busydialog.h"
+#include "closerequest.h"
 #include "window_fixture.h"
 
 namespace {
@@ -40,7 +43,7 @@ using WindowLeaves = WindowTest;
 TEST_F(WindowLeaves, StoppedRunShowsTheJournalWithItsLastLineInView) {
   form->show();
   PickFunction(10);
-  SetText("EditNumP", "1048577");
+  SetText("EditNumP", "4194305");
   form->PageControl1->setCurrentWidget(form->TabSheet3);  // the graphs the stop leaves blank
   DuringRun(
       form.get(), [] { return ShownCancelButton() != nullptr; },
@@ -92,6 +95,72 @@ TEST_F(WindowLeaves, ClosingDuringARunAsksAndYesStopsTheRunAndCloses) {
   // Between runs the window closes without a question.
   form->close();
   EXPECT_FALSE(form->isVisible());
+}
+
+// While the busy dialog is open the toolkit drops the window system's close
+// request: the window gets it from the event stream (CloseRequested).
+TEST_F(WindowLeaves, CloseRequestedWhileTheBusyDialogIsOpenAsksAndStops) {
+  form->show();
+  PickFunction(10);
+  SetText("EditNumP", "4194305");
+  dialogs.yesNoAnswers.push_back(true);
+  bool busyShown = false;
+  DuringRun(
+      form.get(), [] { return ShownCancelButton() != nullptr; },
+      [&] {
+        busyShown = true;
+        form->CloseRequested();
+      });
+  Click("SpButCalcDTF");
+  EXPECT_TRUE(busyShown);
+  EXPECT_EQ(TakeBoxes(), std::vector{Question(kCloseDuringRunText)});
+  EXPECT_EQ(JournalLines().back(), kCancelledText);
+  EXPECT_FALSE(form->isVisible());
+}
+
+TEST(CloseRequestFilter, TakesOnlyTheWindowsDeleteRequestWhileWanted) {
+  QWidget window, other;
+  window.show();
+  other.show();
+  constexpr std::uint32_t kProtocols = 301, kDelete = 302;
+  bool wanted = true;
+  int asked = 0;
+  TCloseRequestFilter filter(
+      window, kProtocols, kDelete, [&] { return wanted; }, [&] { ++asked; });
+  struct Case {
+    const char* what;
+    std::uint8_t responseType, format;
+    std::uint32_t type, data0;
+    QWidget* target;
+    bool wanted, taken;
+  };
+  const Case cases[] = {
+      {"the request", XCB_CLIENT_MESSAGE, 32, kProtocols, kDelete, &window, true, true},
+      {"sent by a client", XCB_CLIENT_MESSAGE | 0x80, 32, kProtocols, kDelete, &window, true, true},
+      {"not wanted now", XCB_CLIENT_MESSAGE, 32, kProtocols, kDelete, &window, false, false},
+      {"another window", XCB_CLIENT_MESSAGE, 32, kProtocols, kDelete, &other, true, false},
+      {"another protocol", XCB_CLIENT_MESSAGE, 32, kProtocols, kDelete + 1, &window, true, false},
+      {"another message", XCB_CLIENT_MESSAGE, 32, kProtocols + 5, kDelete, &window, true, false},
+      {"another format", XCB_CLIENT_MESSAGE, 8, kProtocols, kDelete, &window, true, false},
+      {"another event", XCB_KEY_PRESS, 32, kProtocols, kDelete, &window, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    xcb_client_message_event_t event{};
+    event.response_type = c.responseType;
+    event.format = c.format;
+    event.type = c.type;
+    event.data.data32[0] = c.data0;
+    event.window = static_cast<xcb_window_t>(c.target->winId());
+    wanted = c.wanted;
+    asked = 0;
+    EXPECT_EQ(filter.nativeEventFilter("xcb_generic_event_t", &event, nullptr), c.taken);
+    EXPECT_EQ(asked, 0);  // from the event loop, not inside the filter
+    QApplication::processEvents();
+    EXPECT_EQ(asked, c.taken ? 1 : 0);
+  }
+  xcb_client_message_event_t event{};
+  EXPECT_FALSE(filter.nativeEventFilter("windows_generic_MSG", &event, nullptr));
 }
 
 TEST_F(WindowLeaves, HalfRangeSeriesIsShownBesideTheRunControls) {
