@@ -89,18 +89,23 @@ thread_local TTransformSteps::TBudget* t_executingSteps = nullptr;
 }  // namespace
 
 struct TTransformSteps::TBudget {
-  // Jobs of the parallel loops of one long transform, as FFTW plans them for
-  // kPlanThreads threads: 30 to 34 measured for lengths of 2^21 to 2^22.
-  static constexpr std::uint64_t kTransformJobs = 32;
+  // Jobs of the parallel loops of one long transform as FFTW plans them for
+  // kPlanThreads threads: 16 to 34 measured for lengths of 2^18 to 2^24.
+  // Each job takes its share of the units left as if at least this many
+  // were to come, and from then on half of what is left: with more jobs
+  // the bar slows down rather than standing still at the end.
+  static constexpr std::uint64_t kFewestJobs = 16;
   std::mutex mutex;
   TProgress* progress;  // null once the run no longer follows the transforms
-  std::uint64_t units, stepped = 0;
+  std::uint64_t units, stepped = 0, jobs = 0;
   TBudget(TProgress* p, std::uint64_t u) : progress(p), units(u) {}
   void JobDone() {
     std::lock_guard<std::mutex> lock(mutex);
-    const std::uint64_t step =
-        std::min(std::max<std::uint64_t>(units / kTransformJobs, 1), units - stepped);
-    if (!progress || step == 0) return;
+    if (!progress) return;
+    const std::uint64_t ahead = jobs < kFewestJobs - 2 ? kFewestJobs - jobs : 2;
+    ++jobs;
+    const std::uint64_t step = (units - stepped) / ahead;
+    if (step == 0) return;
     stepped += step;
     progress->Advance(step);
   }

@@ -590,7 +590,9 @@ TEST_F(RunTest, RunStoppedAtAnyStageLeavesNothingHalfComputed) {
 // the work done: it never goes back, passes through several shares between
 // the stage's start and its end (blocks of rows tabulated, of values weighed
 // into the transforms, of harmonics stored, of points of the series, of rows
-// of the journal's tables kept or made), and reaches the end of every stage.
+// of the journal's tables kept or made, the transforms' parallel jobs), with
+// no step of more than a quarter of a stage (the one-threaded transforms of
+// a half-range series aside), and reaches the end of every stage.
 TEST_F(RunTest, ProgressMovesWithinEveryStageByTheWorkDone) {
   struct Case {
     const char* points;
@@ -623,7 +625,7 @@ TEST_F(RunTest, ProgressMovesWithinEveryStageByTheWorkDone) {
     TProgress progress;
     std::vector<TRunStage> stages;
     std::vector<std::set<double>> shares(kRunStageCount);
-    std::vector<double> last(kRunStageCount, 0.0);
+    std::vector<double> last(kRunStageCount, 0.0), jump(kRunStageCount, 0.0);
     bool backwards = false;
     std::mutex seen;  // reports come from every thread of a stage
     progress.Watch = [&](TRunStage stage, std::uint64_t) {
@@ -632,6 +634,7 @@ TEST_F(RunTest, ProgressMovesWithinEveryStageByTheWorkDone) {
       const auto k = static_cast<std::size_t>(stage);
       const double f = progress.StageFraction();
       if (f < last[k]) backwards = true;
+      jump[k] = std::max(jump[k], f - last[k]);
       last[k] = f;
       if (f > 0 && f < 1) shares[k].insert(f);
     };
@@ -645,6 +648,11 @@ TEST_F(RunTest, ProgressMovesWithinEveryStageByTheWorkDone) {
       const auto k = static_cast<std::size_t>(st);
       EXPECT_EQ(last[k], 1.0) << RunStageName(st);
       EXPECT_GE(shares[k].size(), 3u) << RunStageName(st);
+      // No part of a stage (a table, a transform) is one step, but for the
+      // half-range series' transforms, which FFTW does on one thread.
+      const bool oneStep = c.extension != TDTF03::TExtension::Periodic &&
+                           (st == TRunStage::Coefficients || st == TRunStage::Series);
+      EXPECT_LE(jump[k], oneStep ? 0.5 : 0.25) << RunStageName(st);
     }
     EXPECT_EQ(progress.Fraction(false), 1.0);
   }
