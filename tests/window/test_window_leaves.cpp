@@ -36,6 +36,13 @@ QPushButton* ShownCancelButton() {
   return busy && busy->isVisible() ? busy->findChild<QPushButton*>("RunCancelButton") : nullptr;
 }
 
+// The busy dialog's stage text.
+std::string BusyStage() {
+  auto* busy = dynamic_cast<TBusyDialog*>(QApplication::activeModalWidget());
+  auto* label = busy && busy->isVisible() ? busy->findChild<QLabel*>("RunBusyLabel") : nullptr;
+  return label ? label->text().toStdString() : std::string();
+}
+
 }  // namespace
 
 using WindowLeaves = WindowTest;
@@ -45,8 +52,14 @@ TEST_F(WindowLeaves, StoppedRunShowsTheJournalWithItsLastLineInView) {
   PickFunction(10);
   SetText("EditNumP", "4194305");
   form->PageControl1->setCurrentWidget(form->TabSheet3);  // the graphs the stop leaves blank
+  // Stopped once the function table is in the journal: more lines than the
+  // journal shows.
   DuringRun(
-      form.get(), [] { return ShownCancelButton() != nullptr; },
+      form.get(),
+      [] {
+        return ShownCancelButton() != nullptr &&
+               BusyStage().rfind(RunStageName(TRunStage::Tabulation), 0) != 0;
+      },
       [] { ShownCancelButton()->click(); });
   Click("SpButCalcDTF");
   ASSERT_EQ(JournalLines().back(), kCancelledText);
