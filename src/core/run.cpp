@@ -408,13 +408,11 @@ void Compute(const TRunRequest& r, TRunOutcome& out, TProgress* progress) {
   // 10. The interval.
   for (const char* refusal : dtf.SetInterval(r.XB, r.XE)) messages.Message(MsgKind::Error, refusal);
 
-  // 11. Coefficients, and the harmonic to truncate the series after: each
-  //     harmonic summed directly (N terms), then its coefficients formed (a
-  //     few operations); the engine tells the work of the transforms when it
-  //     takes them.
+  // 11. Coefficients, and the harmonic to truncate the series after (the
+  //     engine tells the stage's work by the path it takes).
   if (progress) {
     const auto harmonics = static_cast<std::uint64_t>(TDTF03::LastHarmonicOf(n, r.Extension)) + 1;
-    progress->Enter(TRunStage::Coefficients, harmonics + harmonics / 16 + 1);
+    progress->Enter(TRunStage::Coefficients, harmonics);
   }
   if (const char* refusal = dtf.CalcCoefficients(t.FuncY))
     messages.Message(MsgKind::Error, refusal);

@@ -212,10 +212,17 @@ void TDTF03::ClearHarmonics() {
   const std::size_t blocks = (count + kRecords - 1) / kRecords;
   THarmonic* const records = Harm.data();
   TProgress* const progress = Progress;
+  // In the run's coefficient stage, two units a record (as long as storing
+  // the record's sums after a transform).
+  const bool counted = progress && progress->Stage() == TRunStage::Coefficients;
   RunIndexed(WorkerCount(count), blocks, 1, [&](std::size_t b) {
-    if (progress) progress->Check();
     const std::size_t begin = b * kRecords;
-    std::fill(records + begin, records + std::min(count, begin + kRecords), THarmonic{});
+    const std::size_t end = std::min(count, begin + kRecords);
+    if (counted)
+      progress->Step(2 * (end - begin));
+    else if (progress)
+      progress->Check();
+    std::fill(records + begin, records + end, THarmonic{});
   });
 }
 
@@ -226,8 +233,39 @@ const char* TDTF03::CalcCoefficients(std::span<const Extended> y) {
     throw std::length_error("too many points");
   NPoints = static_cast<std::int32_t>(y.size());
   if (XE <= XB) return kEndNotAboveStartText;
+  if (Progress && Progress->Stage() == TRunStage::Coefficients)
+    Progress->SetStageTotal(CoefficientWork(y.size()));
   if (SizeHarmonics(NPoints)) RunMethod(y);
   return nullptr;
+}
+
+namespace {
+
+// The transforms' share of the spectral sums of `rows` weightings of a + 1
+// values: about log2(a) passes over their values.
+std::uint64_t TransformUnits(std::uint64_t a, std::uint64_t rows) {
+  return rows * a * static_cast<std::uint64_t>(std::bit_width(a)) / 12;
+}
+
+}  // namespace
+
+// The units weigh the parts by their times measured at 2^24 points: the
+// table cleared twice (two units a record each time), and then on the
+// spectral path the values weighed into each transform (one a value, 0.6 s),
+// the transforms (1.1 s), the harmonics stored (one a harmonic, 0.1 s) and
+// their coefficients formed (two a harmonic, 0.5 s single-threaded); on the
+// direct path each harmonic summed (N terms) and its coefficients formed (a
+// few operations).
+std::uint64_t TDTF03::CoefficientWork(std::uint64_t points) const {
+  const auto count =
+      static_cast<std::uint64_t>(LastHarmonicOf(static_cast<std::int32_t>(points), Extension)) + 1;
+  const std::uint64_t clears = Method == 0 || Method == 1 ? 4 * count : 2 * count;
+  const bool spectral = (Method == 0 || Method == 1) &&
+                        (Evaluation == TEvaluation::Spectral ||
+                         (Evaluation == TEvaluation::Auto && SpectralPays(points, count)));
+  if (!spectral) return clears + count + count / 16 + 1;
+  const std::uint64_t rows = Method == 0 ? 1 : 2, a = points - 1;
+  return clears + rows * (a + 1) + TransformUnits(a, rows) + 3 * count;
 }
 
 // ---------------------------------------------------------------------------
@@ -489,25 +527,20 @@ bool TDTF03::SumSpectral(TSumKind kind, std::span<const Extended> y) {
   const std::size_t a = y.size() - 1;
   const std::size_t count = Harm.size();
   const std::int32_t nharm = static_cast<std::int32_t>(count) - 1;
-  // The work of this path in the run's coefficient stage: the values
-  // weighed into each transform, the transforms (about log2(a) passes over
-  // their values, reported as their jobs end), and the harmonics stored.
+  // The work of this path in the run's coefficient stage (CoefficientWork):
+  // the values weighed into each transform, the transforms (reported as
+  // their jobs end), the harmonics stored and their coefficients formed.
   TProgress* const progress =
       Progress && Progress->Stage() == TRunStage::Coefficients ? Progress : nullptr;
   const std::size_t rows = kind == TSumKind::Trapezoid ? 1 : 2;
-  // The weights are those of their times measured at 2^24 points: about
-  // 0.6 s to weigh the values, 1.1 s for the transform, 0.1 s to store the
-  // harmonics and 0.5 s to form their coefficients (single-threaded).
-  const std::size_t transformUnits = rows * a * static_cast<std::size_t>(std::bit_width(a)) / 12;
   const std::size_t formUnits = 2 * count;
-  if (progress) progress->SetStageTotal(count + rows * (a + 1) + transformUnits + formUnits);
   std::optional<TTransformSteps> steps;
-  steps.emplace(progress, transformUnits);
+  steps.emplace(progress, TransformUnits(a, rows));
   // Leaves the table to the direct path, which reports its harmonics.
   const auto giveUp = [this, count, progress, &steps] {
     steps.reset();
-    if (progress) progress->SetStageTotal(progress->StageDone() + count + count / 16 + 1);
     ClearHarmonics();
+    if (progress) progress->SetStageTotal(progress->StageDone() + count + count / 16 + 1);
     FpClear();
     return false;
   };
