@@ -625,18 +625,23 @@ TEST_F(RunTest, ProgressMovesWithinEveryStageByTheWorkDone) {
     TProgress progress;
     std::vector<TRunStage> stages;
     std::vector<std::set<double>> shares(kRunStageCount);
-    std::vector<double> last(kRunStageCount, 0.0), jump(kRunStageCount, 0.0);
+    std::vector<double> last(kRunStageCount, 0.0);
+    // The units done after each report (each its own, whichever thread
+    // reads the share first) and the stage's total when last seen.
+    std::vector<std::set<std::uint64_t>> dones(kRunStageCount);
+    std::vector<std::uint64_t> totals(kRunStageCount, 0);
     bool backwards = false;
     std::mutex seen;  // reports come from every thread of a stage
-    progress.Watch = [&](TRunStage stage, std::uint64_t) {
+    progress.Watch = [&](TRunStage stage, std::uint64_t done) {
       const std::lock_guard<std::mutex> lock(seen);
       if (stages.empty() || stages.back() != stage) stages.push_back(stage);
       const auto k = static_cast<std::size_t>(stage);
       const double f = progress.StageFraction();
       if (f < last[k]) backwards = true;
-      jump[k] = std::max(jump[k], f - last[k]);
       last[k] = f;
       if (f > 0 && f < 1) shares[k].insert(f);
+      dones[k].insert(done);
+      totals[k] = progress.StageTotal();
     };
     TRunOutcome out = ComputeRun(*request, std::move(static_cast<TRunTables&>(s)), &progress);
     ASSERT_TRUE(PresentRun(s, std::move(out), target, dialogs, nullptr, &progress));
@@ -652,7 +657,14 @@ TEST_F(RunTest, ProgressMovesWithinEveryStageByTheWorkDone) {
       // half-range series' transforms, which FFTW does on one thread.
       const bool oneStep = c.extension != TDTF03::TExtension::Periodic &&
                            (st == TRunStage::Coefficients || st == TRunStage::Series);
-      EXPECT_LE(jump[k], oneStep ? 0.5 : 0.25) << RunStageName(st);
+      std::uint64_t before = 0, step = 0;
+      for (const std::uint64_t done : dones[k]) {
+        step = std::max(step, done - before);
+        before = done;
+      }
+      ASSERT_GT(totals[k], 0u) << RunStageName(st);
+      EXPECT_LE(static_cast<double>(step) / static_cast<double>(totals[k]), oneStep ? 0.5 : 0.25)
+          << RunStageName(st);
     }
     EXPECT_EQ(progress.Fraction(false), 1.0);
   }
