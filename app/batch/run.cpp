@@ -617,7 +617,7 @@ bool Run(const TRunOptions& o, TRunSetup& setup, BatchDialogs& dialogs, TProgres
       TRunOutcome outcome =
           ComputeRun(*request, std::move(static_cast<TRunTables&>(setup.state)), progress);
       AddDecayLines(o, outcome, dialogs, progress, study);
-      completed = PresentRun(setup.state, std::move(outcome), journal, dialogs);
+      completed = PresentRun(setup.state, std::move(outcome), journal, dialogs, nullptr, progress);
     }
   } catch (const EFloatError& e) {
     dialogs.Message(MsgKind::Error, e.what());

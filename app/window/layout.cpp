@@ -2,6 +2,7 @@
 // order of the Tab key.
 #include <QAction>
 #include <QActionGroup>
+#include <QResizeEvent>
 #include <QApplication>
 #include <QTabBar>
 #include <QCheckBox>
@@ -16,6 +17,7 @@
 #include <QScreen>
 #include <QTabWidget>
 #include <QToolButton>
+#include <algorithm>
 
 #include "calc/minicalc.h"
 #include "controls.h"
@@ -83,6 +85,8 @@ void TForm1::CreateControls() {
   ExtEven1 = addExtension("ExtEven1", QStringLiteral("Чётное (ряд по косинусам)"));
   ExtOdd1 = addExtension("ExtOdd1", QStringLiteral("Нечётное (ряд по синусам)"));
   ExtPeriodic1->setChecked(true);
+  for (QAction* a : {ExtPeriodic1, ExtEven1, ExtOdd1})
+    connect(a, &QAction::toggled, this, [this] { ShowExtension(); });
 
   // Page control with the journal and the three graphs.
   PageControl1 = Make<QTabWidget>(client, "PageControl1");
@@ -197,6 +201,12 @@ void TForm1::CreateControls() {
   Label25 = MakeLabel(Panel6, "Label25", 128, 118, "Вид DTF-коэфф.");
   ComboBoxDTFCoeffStyle =
       MakeCombo(Panel6, "ComboBoxDTFCoeffStyle", 128, 136, 97, 21, {"Cn, Pn", "An, Bn"}, 0);
+  // Between the point count and the run button, in a colour of its own: the
+  // half-range series stays chosen for every later run.
+  LabelExtension = MakeWrapLabel(Panel6, "LabelExtension", 143, 30, 98, 14, "");
+  LabelExtension->setWordWrap(false);
+  LabelExtension->setStyleSheet(QStringLiteral("color: rgb(128, 0, 0)"));
+  LabelExtension->hide();
 
   // Calculator.
   Panel4 = MakePanel(client, "Panel4", 9, 465, 288, 144);
@@ -232,6 +242,32 @@ void TForm1::CreateControls() {
   // Outer size 916 x 692: the frame (4 pixels a side) and the caption
   // (23 pixels) are the window system's; the menu bar is part of the window.
   resize(kForm1OuterWidth - 8, kForm1OuterHeight - 8 - 23);
+}
+
+void TForm1::ShowExtension() {
+  const char* text = ExtEven1->isChecked()  ? kEvenExtensionText
+                     : ExtOdd1->isChecked() ? kOddExtensionText
+                                            : nullptr;
+  LabelExtension->setVisible(text != nullptr);
+  if (!text) return;
+  LabelExtension->setText(QString::fromUtf8(text));
+  LabelExtension->setToolTip(QStringLiteral("Продолжение функции: ") +
+                             (ExtEven1->isChecked() ? ExtEven1 : ExtOdd1)->text());
+}
+
+// The page control, the journal's panel and the journal take what the window
+// has beyond its own size; the graph panels keep theirs.
+void TForm1::LayOutJournalPage() {
+  const int dw = std::max(0, width() - (kForm1OuterWidth - 8));
+  const int dh = std::max(0, height() - (kForm1OuterHeight - 8 - 23));
+  PageControl1->setGeometry(305, 4, 592 + dw, 634 + dh);
+  Panel1->setGeometry(0, 0, 577 + dw, 601 + dh);
+  MemoReport->setGeometry(8, 58, 561 + dw, 535 + dh);
+}
+
+void TForm1::resizeEvent(QResizeEvent* e) {
+  QMainWindow::resizeEvent(e);
+  LayOutJournalPage();
 }
 
 // The page control (its tab bar) first, then the panels in their order, each

@@ -22,6 +22,7 @@
 #include "base/constants.h"
 #include "base/fp.h"
 #include "busydialog.h"
+#include "closerequest.h"
 #include "controls.h"
 #include "calc/minicalc.h"
 #include "core/appstate.h"
@@ -54,6 +55,10 @@ const char* const kTableFileFilter =
     "Таблицы (*.txt *.csv *.dat)|*.txt;*.csv;*.dat|Все файлы (*)|*";
 const char* const kTableBusyText = "Чтение таблицы ...";
 const char* const kCsvBusyText = "Запись таблиц ...";
+const char* const kCloseDuringRunText =
+    "Выполняется вычисление ...\r\nПрервать его и выйти из программы?";
+const char* const kEvenExtensionText = "Ряд по косинусам";
+const char* const kOddExtensionText = "Ряд по синусам";
 
 const char* const kForm1Caption =
     "  Аппроксимация рядами Фурье табличных функций, созданных с помощью unit MATH. Ver.3.3."
@@ -78,9 +83,15 @@ TForm1::TForm1(IDialogs& dialogs, QWidget* parent) : QMainWindow(parent), dialog
   CreateCommands();
   FormCreate();
   qApp->installEventFilter(this);
+  // While the busy dialog is open, the window system's close button reaches
+  // the window only this way.
+  closeFilter_.reset(TCloseRequestFilter::Install(
+      *this, [this] { return runInProgress_ && QApplication::activeModalWidget() != nullptr; },
+      [this] { CloseRequested(); }));
 }
 
 TForm1::~TForm1() {
+  if (closeFilter_) qApp->removeNativeEventFilter(closeFilter_.get());
   qApp->removeEventFilter(this);
   FormDestroy();
 }
@@ -255,10 +266,13 @@ void TForm1::SpButCalcDTFClick() {
     const std::optional<TRunRequest> request = ReadRunRequest(app_, in, journal, dialogs_);
     coeffTableLine_.reset();
     std::exception_ptr failure;
+    bool cancelled = false;
     if (request) {
       std::optional<TRunOutcome> outcome;
       TRunTables tables = std::move(static_cast<TRunTables&>(app_));
       TProgress progress;
+      runProgress_ = &progress;
+      if (closeAfterRun_) progress.Cancel();  // asked while the input was read
       try {
         RunInBackground(
             this, QString::fromUtf8(kRunBusyText),
@@ -270,8 +284,10 @@ void TForm1::SpButCalcDTFClick() {
       } catch (...) {
         failure = std::current_exception();
       }
+      runProgress_ = nullptr;
       if (outcome) {
         coeffTableLine_ = CoeffTableLine(*outcome);
+        cancelled = outcome->End == TRunEnd::Cancelled;
         try {
           PresentRun(app_, std::move(*outcome), journal, dialogs_);
         } catch (...) {
@@ -294,10 +310,24 @@ void TForm1::SpButCalcDTFClick() {
       if (app_.SeriesReady) convergenceForm_->EditHarmM->setText(QString::number(studyWanted_.M));
     }
     RequestStudy();
+    if (cancelled) ShowCancelledRun();
     if (failure) std::rethrow_exception(failure);
   });
   runInProgress_ = false;
   UpdateFileCommands();
+  CloseIfAsked();
+}
+
+// The graphs of a stopped run are blank: the journal says why.
+void TForm1::ShowCancelledRun() {
+  PageControl1->setCurrentWidget(TabSheet1);
+  MemoReport->ShowLineAtTop(MemoReport->LineCount());
+}
+
+void TForm1::CloseIfAsked() {
+  if (!closeAfterRun_ || runInProgress_) return;
+  closeAfterRun_ = false;
+  close();
 }
 
 void TForm1::UpdateFileCommands() { ExportCsv1->setEnabled(CsvTablesReady(app_)); }
@@ -317,14 +347,35 @@ void TForm1::InBackground(QWidget* parent, const std::function<void(IJournal& jo
     if (failure) std::rethrow_exception(failure);
   });
   runInProgress_ = false;
+  CloseIfAsked();
 }
 
 void TForm1::closeEvent(QCloseEvent* e) {
   if (runInProgress_) {
     e->ignore();
+    CloseRequested();
     return;
   }
   QMainWindow::closeEvent(e);
+}
+
+void TForm1::CloseRequested() {
+  if (!runInProgress_) {
+    close();
+    return;
+  }
+  // Asked once; a work without a progress (a file being read or written)
+  // cannot be stopped and ends first.
+  if (closeAfterRun_) return;
+  bool quit = false;
+  RunHandler([&] { quit = dialogs_.AskYesNo(kCloseDuringRunText); });
+  if (!quit) return;
+  if (!runInProgress_) {
+    close();  // the run ended while the question was open
+    return;
+  }
+  closeAfterRun_ = true;
+  if (runProgress_) runProgress_->Cancel();
 }
 
 // --- function choice, pi and e, exit ---
@@ -389,6 +440,7 @@ void TForm1::N6Click() {
   });
   runInProgress_ = false;
   RequestStudy();
+  CloseIfAsked();
 }
 
 void TForm1::PlaceValue(long double value) {
@@ -470,6 +522,7 @@ void TForm1::ExportCsv1Click() {
   });
   runInProgress_ = false;
   RequestStudy();
+  CloseIfAsked();
 }
 
 // --- graph images ---

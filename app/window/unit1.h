@@ -14,6 +14,7 @@
 #include "base/dialogs.h"
 #include "base/graphpanel.h"
 #include "base/journal.h"
+#include "base/progress.h"
 #include "core/appstate.h"
 #include "dtf/summation.h"
 #include "convergenceform.h"
@@ -32,6 +33,7 @@ using namespace fa::graph;
 class QAction;
 class QCheckBox;
 class QCloseEvent;
+class QResizeEvent;
 class QComboBox;
 class QEvent;
 class QFrame;
@@ -43,6 +45,7 @@ class QMenuBar;
 class QTabWidget;
 class QToolButton;
 class QWidget;
+class TCloseRequestFilter;
 class TJournalView;
 class TStudyJob;
 
@@ -53,6 +56,11 @@ extern const char* const kTableFileFilter;
 extern const char* const kTableBusyText;
 // The busy text of the CSV export.
 extern const char* const kCsvBusyText;
+// The question when the window is closed while a run computes.
+extern const char* const kCloseDuringRunText;
+// The line beside the run controls while the series is not the periodic one.
+extern const char* const kEvenExtensionText;
+extern const char* const kOddExtensionText;
 // The outer size of the window (frame and menu bar included) at 96 dpi.
 inline constexpr int kForm1OuterWidth = 916;
 inline constexpr int kForm1OuterHeight = 692;
@@ -129,6 +137,8 @@ class TForm1 : public QMainWindow {
   QComboBox* ComboBoxReportStyle = nullptr;
   QLabel* Label25 = nullptr;
   QComboBox* ComboBoxDTFCoeffStyle = nullptr;
+  // Which series runs compute, shown while it is not the periodic one.
+  QLabel* LabelExtension = nullptr;
 
   // Calculator.
   QLabel* Label17 = nullptr;
@@ -203,6 +213,10 @@ class TForm1 : public QMainWindow {
 
   // True while a run computes; no command starts meanwhile.
   bool RunInProgress() const { return runInProgress_; }
+  // The window system asked to close the window: during a run, whether to
+  // stop it and quit (yes: the run is stopped and the window closes once it
+  // has ended; no: the run goes on); else the window closes.
+  void CloseRequested();
 
   // The study of the convergence window is wanted or being computed (only
   // while the window is shown).
@@ -241,8 +255,11 @@ class TForm1 : public QMainWindow {
   void ButCancelStudyClick();
 
  protected:
-  // The window stays while a run computes.
+  // While a run computes: asks whether to stop it and quit; yes stops it
+  // and closes the window once it has ended, no lets it go on.
   void closeEvent(QCloseEvent* e) override;
+  // The journal page grows with the window; the graph pages keep their size.
+  void resizeEvent(QResizeEvent* e) override;
   // Tab and Shift+Tab go round the window's controls in their order (SetTabOrder).
   bool focusNextPrevChild(bool next) override;
   // F10, and Alt pressed and let go alone, open the menu.
@@ -255,6 +272,14 @@ class TForm1 : public QMainWindow {
   // EditNumP (commands.cpp).
   void CreateCommands();
   void SetTabOrder();
+  // The journal page's controls for the window's present size (layout.cpp).
+  void LayOutJournalPage();
+  // LabelExtension after the choice of "Продолжение функции" (layout.cpp).
+  void ShowExtension();
+  // After a run the user stopped: the journal, with its last line in view.
+  void ShowCancelledRun();
+  // Closes the window once the run asked to stop has ended.
+  void CloseIfAsked();
   void SaveGraphImage(TGraphXY* graph);
   void PlaceValue(long double value);
   // Reads EditScale and places times(scale) by CbBoxXbXeX (the π and e buttons).
@@ -320,6 +345,13 @@ class TForm1 : public QMainWindow {
   TGraphXY* graphD_ = nullptr;
   std::unique_ptr<TGraphXYPanel> panelP_, panelI_, panelD_;
   bool runInProgress_ = false;
+  // The progress of the run under way (null between runs), and whether the
+  // user asked to quit during a run.
+  TProgress* runProgress_ = nullptr;
+  bool closeAfterRun_ = false;
+  // Close requests that the busy dialog would keep from the window (null
+  // where the window system has none to give).
+  std::unique_ptr<TCloseRequestFilter> closeFilter_;
   // The text last accepted in the formula dialog (its starting text).
   std::string formulaText_;
   // The controls in the order of the Tab key.

@@ -93,6 +93,37 @@ void TRecordedJournal::KeepRows() {
 }
 
 void TRecordedJournal::Replay(IJournal& journal, std::size_t from, std::size_t to) const {
+  Replay(journal, from, to, nullptr);
+}
+
+namespace {
+
+// Rows that report their text being made: a step of kStepRows rows at the
+// first of each run of them.
+class TReportedRows final : public IJournalRows {
+ public:
+  TReportedRows(const IJournalRows& rows, TProgress& progress) : rows_(rows), progress_(progress) {}
+  std::size_t Count() const override { return rows_.Count(); }
+  void Row(std::size_t i, std::string& line) const override {
+    if (i % kStepRows == 0) progress_.Step(std::min(kStepRows, rows_.Count() - i));
+    rows_.Row(i, line);
+  }
+  std::shared_ptr<const IJournalRows> Keep(TProgress* progress) const override {
+    return rows_.Keep(progress);
+  }
+  std::shared_ptr<const IJournalRows> Share() const override { return rows_.Share(); }
+  std::size_t LongestBytes() const override { return rows_.LongestBytes(); }
+
+ private:
+  static constexpr std::size_t kStepRows = 4096;
+  const IJournalRows& rows_;
+  TProgress& progress_;
+};
+
+}  // namespace
+
+void TRecordedJournal::Replay(IJournal& journal, std::size_t from, std::size_t to,
+                              TProgress* progress) const {
   to = std::min(to, entries_.size());
   // What comes before the last emptying of the range is emptied with it:
   // those tables are not made at all.
@@ -106,7 +137,12 @@ void TRecordedJournal::Replay(IJournal& journal, std::size_t from, std::size_t t
     switch (e.kind) {
       case TEntry::Kind::Clear: journal.Clear(); break;
       case TEntry::Kind::Lines: journal.AddLines(e.lines); break;
-      case TEntry::Kind::Rows: journal.AddRows(*e.rows); break;
+      case TEntry::Kind::Rows:
+        if (progress)
+          journal.AddRows(TReportedRows(*e.rows, *progress));
+        else
+          journal.AddRows(*e.rows);
+        break;
     }
   }
 }

@@ -94,6 +94,9 @@ class TRecordedJournal : public IJournal {
   // empties the journal of them anyway).
   void Replay(IJournal& journal, std::size_t from, std::size_t to) const;
   void Replay(IJournal& journal) const { Replay(journal, 0, entries_.size()); }
+  // The same, each table's rows reported to progress as the journal takes
+  // their text (Row), in units of rows.
+  void Replay(IJournal& journal, std::size_t from, std::size_t to, TProgress* progress) const;
   // The tables' values kept by the journal itself (IJournalRows::Keep): it
   // no longer reads them where they were.
   void KeepRows();

@@ -57,10 +57,19 @@ void TProgress::Enter(TRunStage s, std::uint64_t total) {
   Check();
 }
 
+void TProgress::SetStageTotal(std::uint64_t total) {
+  total_.store(total, std::memory_order_relaxed);
+  if (Watch) Watch(Stage(), done_.load(std::memory_order_relaxed));
+}
+
 void TProgress::Step(std::uint64_t units) {
+  Advance(units);
+  Check();
+}
+
+void TProgress::Advance(std::uint64_t units) {
   const std::uint64_t done = done_.fetch_add(units, std::memory_order_relaxed) + units;
   if (Watch) Watch(Stage(), done);
-  Check();
 }
 
 void TProgress::Check() const {

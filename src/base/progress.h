@@ -30,8 +30,15 @@ class TProgress {
  public:
   // Starts stage s with `total` units of work to do (0: no known amount).
   void Enter(TRunStage s, std::uint64_t total);
+  // The current stage's amount of work once it is known better than when it
+  // was entered (the way the work is done chosen), before any is reported.
+  void SetStageTotal(std::uint64_t total);
+  std::uint64_t StageTotal() const { return total_.load(std::memory_order_relaxed); }
+  std::uint64_t StageDone() const { return done_.load(std::memory_order_relaxed); }
   // `units` more done; throws ECancelled when the user asked to stop.
   void Step(std::uint64_t units = 1);
+  // `units` more done, with no check: for threads that must not throw.
+  void Advance(std::uint64_t units);
   // Throws ECancelled when the user asked to stop.
   void Check() const;
 
@@ -46,8 +53,9 @@ class TProgress {
   // study only when a run has one (studied).
   double Fraction(bool studied) const;
 
-  // Called after every report with the stage and the units done in it, on
-  // the reporting thread (tests stop a run at a chosen point with it).
+  // Called after every report (and change of the total) with the stage and
+  // the units done in it, on the reporting thread (tests stop a run at a
+  // chosen point with it).
   std::function<void(TRunStage stage, std::uint64_t done)> Watch;
 
  private:

@@ -86,13 +86,16 @@ std::size_t IndexBound(int width, std::size_t count) {
 // cores in blocks of rows, and a stopped run ends it at the next block.
 constexpr std::size_t kKeepRows = 65536;
 // A row costs about as much to keep as a sine.
+// Each block is reported as its rows done (none with `counted` false: a
+// pass that takes the place of another already counted).
 template <class Body>
-void InRowBlocks(std::size_t count, TProgress* progress, const Body& body) {
+void InRowBlocks(std::size_t count, TProgress* progress, const Body& body, bool counted = true) {
   const std::size_t blocks = (count + kKeepRows - 1) / kKeepRows;
   RunIndexed(WorkerCount(count), blocks, 1, [&](std::size_t b) {
-    ProgressStep(progress, 0);
     const std::size_t begin = b * kKeepRows;
-    body(b, begin, std::min(count, begin + kKeepRows));
+    const std::size_t end = std::min(count, begin + kKeepRows);
+    ProgressStep(progress, counted ? end - begin : 0);
+    body(b, begin, end);
   });
 }
 
@@ -116,14 +119,17 @@ class TBlockBounds {
 
 // The points (Xi, Yi) packed.
 std::shared_ptr<const TPackedValues> PackPoints(const TGraphPoint* points, std::size_t count,
-                                                TProgress* progress) {
+                                                TProgress* progress, bool counted = true) {
   auto packed = std::make_shared<TPackedValues>(count, 2);
-  InRowBlocks(count, progress, [&](std::size_t, std::size_t begin, std::size_t end) {
-    for (std::size_t i = begin; i < end; ++i) {
-      packed->Set(i, 0, points[i].X);
-      packed->Set(i, 1, points[i].Y);
-    }
-  });
+  InRowBlocks(
+      count, progress,
+      [&](std::size_t, std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+          packed->Set(i, 0, points[i].X);
+          packed->Set(i, 1, points[i].Y);
+        }
+      },
+      counted);
   return packed;
 }
 
@@ -436,7 +442,7 @@ void ReportCoeffTable(const TDTF03* dtf, int style, IJournal& journal) {
 // and an invalid operation for an error that is not a number or for Emax / Ymax
 // of two infinities (an infinite function value). So no line shows NaN.
 void ReportApproxTable(const TD1ArrT& funcTab, const TGraphArr& approxTab, IJournal& journal,
-                       const TKeptFuncPoints* keeper, const TProgress* progress) {
+                       const TKeptFuncPoints* keeper, TProgress* progress) {
   if (funcTab.empty() || approxTab.empty()) return;
   const std::size_t n = funcTab.size() < approxTab.size() ? funcTab.size() : approxTab.size();
   journal.Add("");
@@ -456,7 +462,7 @@ void ReportApproxTable(const TD1ArrT& funcTab, const TGraphArr& approxTab, IJour
   std::exception_ptr failure;
   std::size_t rows = n;
   for (std::size_t i = 0; i < n; ++i) {
-    if (progress && i % 65536 == 0) progress->Check();
+    if (progress && i % 65536 == 0) progress->Step(std::min<std::size_t>(65536, n - i));
     try {
       const Extended y = funcTab[i].Y;
       const Extended s = approxTab[i].Y;
@@ -545,6 +551,11 @@ std::shared_ptr<const TPackedValues> TKeptFuncPoints::Get(const TGraphPoint* poi
         if (!kept->Holds(i, 0, points[i].X) || !kept->Holds(i, 1, points[i].Y)) same.store(false);
     });
     if (same.load()) return kept;
+    // The comparison counted as the pass over the points.
+    auto fresh = PackPoints(points, count, progress, false);
+    shared_->points = fresh;
+    shared_->count = count;
+    return fresh;
   }
   auto fresh = PackPoints(points, count, progress);
   shared_->points = fresh;

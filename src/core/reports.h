@@ -50,7 +50,6 @@ void ReportCoeffTable(const TDTF03* dtf, int style, IJournal& journal);
 // With a progress, a stopped run ends while the statistics are summed
 // (ECancelled), before the table's rows are written.
 void ReportApproxTable(const TD1ArrT& funcTab, const TGraphArr& approxTab, IJournal& journal,
-                       const TKeptFuncPoints* keeper = nullptr,
-                       const TProgress* progress = nullptr);
+                       const TKeptFuncPoints* keeper = nullptr, TProgress* progress = nullptr);
 
 }  // namespace fa::core

@@ -518,8 +518,12 @@ void Compute(const TRunRequest& r, TRunOutcome& out, TProgress* progress) {
       EnsureRunFiles(n, files, StoreMemoryBytes(), shape);
   }
 
-  // 6-7. Tabulation.
-  if (progress) progress->Enter(TRunStage::Tabulation, n > 0 ? static_cast<std::uint64_t>(n) : 0);
+  // 6-7. Tabulation; a journal that keeps the tables' rows keeps the function
+  // table's in this stage too: a pass over the points to pack them and one
+  // to bound their columns.
+  const bool keepsRows = r.JournalLineBytes == IJournal::kKeptRowBytes;
+  const std::uint64_t points = n > 0 ? static_cast<std::uint64_t>(n) : 0;
+  if (progress) progress->Enter(TRunStage::Tabulation, keepsRows ? 3 * points : points);
   switch (r.Source) {
     case TFuncSource::Catalogue:
       TabulateGenFunc(t, r.FuncIndex, n, r.XB, r.XE, r.Parm, messages, progress);
@@ -566,7 +570,8 @@ void Compute(const TRunRequest& r, TRunOutcome& out, TProgress* progress) {
   // they are computed, so that a count out of range costs nothing and no
   // failure of the computation hides its box. When the engine computes
   // nothing (fewer than six values, or its end not above its start, whose box
-  // comes first), NHarm stays what it is and M is checked after it.
+  // comes first), NHarm stays what it is and M is checked after it. The
+  // engine tells the stage's work by the path it takes.
   std::int32_t lastHarmonic = kAllHarmonics;
   const auto readHarmonics = [&](std::int32_t nharm) {
     Extended value = 0;
@@ -603,8 +608,27 @@ void Compute(const TRunRequest& r, TRunOutcome& out, TProgress* progress) {
   BuildApproximation(t.FuncTab, t.Dtf.get(), t.ApproxTab, t.ErrorTab, lastHarmonic, r.Summation);
   out.Approximated = true;
 
-  // 15-16. Coefficient table, then the chosen report.
-  if (progress) progress->Enter(TRunStage::Tables, 0);
+  // 15-16. Coefficient table, then the chosen report: the rows kept of each
+  // table (one pass over the harmonics; a pass over the function's points and
+  // one over the series), or the text of all rows made later, and the
+  // statistics' pass over the points.
+  if (progress) {
+    std::uint64_t rows = 0;
+    const std::uint64_t harmonics = dtf.NHarm >= 0 ? static_cast<std::uint64_t>(dtf.NHarm) + 1 : 0;
+    const bool approxTable = r.ReportStyleIndex == 1 && !t.ApproxTab.empty();
+    const std::uint64_t tabulated = std::min(t.FuncTab.size(), t.ApproxTab.size());
+    if (keepsRows) {
+      if (r.CoeffStyleIndex == 0 || r.CoeffStyleIndex == 1) rows += harmonics;
+      if (approxTable) rows += 3 * tabulated;
+    } else {
+      // The text of every table's rows, made when the journal is shown
+      // (PresentRun), and the statistics.
+      rows += t.FuncTab.size() + harmonics;
+      if (approxTable) rows += 2 * tabulated;
+    }
+    if (r.ReportStyleIndex == 0) rows += dtf.Harm.size();  // the sums' rows
+    progress->Enter(TRunStage::Tables, rows);
+  }
   ReportCoeffTable(t.Dtf.get(), r.CoeffStyleIndex, journal);
   out.CoeffTableEnd = out.Journal.Size();
   switch (r.ReportStyleIndex) {
@@ -671,17 +695,18 @@ TRunOutcome ComputeRun(const TRunRequest& request, TRunTables tables, TProgress*
 void KeepJournal(TRunOutcome& outcome) { outcome.Journal.KeepRows(); }
 
 bool PresentRun(TAppState& s, TRunOutcome outcome, IJournal& journal, IDialogs& dialogs,
-                IEdit* harmonics) {
+                IEdit* harmonics, TProgress* progress) {
+  if (progress && progress->Stage() != TRunStage::Tables) progress = nullptr;
   // The journal first, each box where the run raised it, while the tables it
   // reads are still the outcome's.
   if (harmonics && outcome.HarmonicsColor) harmonics->SetColor(*outcome.HarmonicsColor);
   std::size_t mark = 0;
   for (const TRunMessage& m : outcome.Messages) {
-    outcome.Journal.Replay(journal, mark, m.JournalMark);
+    outcome.Journal.Replay(journal, mark, m.JournalMark, progress);
     mark = std::max(mark, m.JournalMark);
     dialogs.Message(m.Kind, m.Text);
   }
-  outcome.Journal.Replay(journal, mark, outcome.Journal.Size());
+  outcome.Journal.Replay(journal, mark, outcome.Journal.Size(), progress);
 
   static_cast<TRunTables&>(s) = std::move(outcome.Tables);
   s.SeriesReady = outcome.SeriesReady;

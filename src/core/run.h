@@ -205,9 +205,12 @@ void KeepJournal(TRunOutcome& outcome);
 // Shows an outcome: the tables back into s, the graphs drawn, the journal
 // replayed into journal with each box shown where the run raised it, the M
 // edit coloured; then a failure is rethrown (for the caller's top-level
-// handler). True when the run went through to its last step.
+// handler). True when the run went through to its last step. With the
+// run's progress, while it is still in the stage of the journal's tables: the
+// rows whose text is made now (a journal that does not keep the rows of the
+// tables, as the batch tool's) are the rest of that stage.
 bool PresentRun(TAppState& s, TRunOutcome outcome, IJournal& journal, IDialogs& dialogs,
-                IEdit* harmonics = nullptr);
+                IEdit* harmonics = nullptr, TProgress* progress = nullptr);
 // The four steps on this thread: what the batch tool and the tests run. True
 // when the run went through; false when it ended early with a box.
 bool RunApproximation(TAppState& s, const TRunInputs& in, IJournal& journal, IDialogs& dialogs);

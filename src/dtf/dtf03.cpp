@@ -1,6 +1,8 @@
 #include "dtf/dtf03.h"
 
 #include <algorithm>
+#include <bit>
+#include <optional>
 #include <atomic>
 #include <cfenv>
 #include <cmath>
@@ -219,10 +221,17 @@ void TDTF03::ClearHarmonics() {
   const std::size_t blocks = (count + kRecords - 1) / kRecords;
   THarmonic* const records = Harm.data();
   TProgress* const progress = Progress;
+  // In the run's coefficient stage, two units a record (as long as storing
+  // the record's sums after a transform).
+  const bool counted = progress && progress->Stage() == TRunStage::Coefficients;
   RunIndexed(WorkerCount(count), blocks, 1, [&](std::size_t b) {
-    if (progress) progress->Check();
     const std::size_t begin = b * kRecords;
-    std::fill(records + begin, records + std::min(count, begin + kRecords), THarmonic{});
+    const std::size_t end = std::min(count, begin + kRecords);
+    if (counted)
+      progress->Step(2 * (end - begin));
+    else if (progress)
+      progress->Check();
+    std::fill(records + begin, records + end, THarmonic{});
   });
 }
 
@@ -233,8 +242,39 @@ const char* TDTF03::CalcCoefficients(std::span<const Extended> y) {
     throw std::length_error("too many points");
   NPoints = static_cast<std::int32_t>(y.size());
   if (XE <= XB) return kEndNotAboveStartText;
+  if (Progress && Progress->Stage() == TRunStage::Coefficients)
+    Progress->SetStageTotal(CoefficientWork(y.size()));
   if (SizeHarmonics(NPoints)) RunMethod(y);
   return nullptr;
+}
+
+namespace {
+
+// The transforms' share of the spectral sums of `rows` weightings of a + 1
+// values: about log2(a) passes over their values.
+std::uint64_t TransformUnits(std::uint64_t a, std::uint64_t rows) {
+  return rows * a * static_cast<std::uint64_t>(std::bit_width(a)) / 12;
+}
+
+}  // namespace
+
+// The units weigh the parts by their times measured at 2^24 points: the
+// table cleared twice (two units a record each time), and then on the
+// spectral path the values weighed into each transform (one a value, 0.6 s),
+// the transforms (1.1 s), the harmonics stored (one a harmonic, 0.1 s) and
+// their coefficients formed (two a harmonic, 0.5 s single-threaded); on the
+// direct path each harmonic summed (N terms) and its coefficients formed (a
+// few operations).
+std::uint64_t TDTF03::CoefficientWork(std::uint64_t points) const {
+  const auto count =
+      static_cast<std::uint64_t>(LastHarmonicOf(static_cast<std::int32_t>(points), Extension)) + 1;
+  const std::uint64_t clears = Method == 0 || Method == 1 ? 4 * count : 2 * count;
+  const bool spectral = (Method == 0 || Method == 1) &&
+                        (Evaluation == TEvaluation::Spectral ||
+                         (Evaluation == TEvaluation::Auto && SpectralPays(points, count)));
+  if (!spectral) return clears + count + count / 16 + 1;
+  const std::uint64_t rows = Method == 0 ? 1 : 2, a = points - 1;
+  return clears + rows * (a + 1) + TransformUnits(a, rows) + 3 * count;
 }
 
 // ---------------------------------------------------------------------------
@@ -245,11 +285,29 @@ void TDTF03::RunMethod(std::span<const Extended> y) {
   switch (Method) {
     case 0: SumTrapezoid(y); break;
     case 1: SumSimpson(y); break;
-    default: break;  // no sums: the cleared table stays zero
+    default:  // no sums: the cleared table stays zero
+      if (Progress && Progress->Stage() == TRunStage::Coefficients) Progress->Step(Harm.size());
+      break;
   }
   const auto count = static_cast<std::int32_t>(Harm.size());
+  // What is left of the stage's work after the sums, spread over the
+  // harmonics in blocks.
+  TProgress* const progress =
+      Progress && Progress->Stage() == TRunStage::Coefficients ? Progress : nullptr;
+  const std::uint64_t total = progress ? progress->StageTotal() : 0;
+  const std::uint64_t left =
+      progress && total > progress->StageDone() ? total - progress->StageDone() : 0;
+  constexpr std::int32_t kFormBlock = 16384;
   for (std::int32_t n = 0; n < count; ++n) {
-    if (Progress && n % 16384 == 0) Progress->Check();
+    if (Progress && n % kFormBlock == 0) {
+      const auto from = static_cast<std::uint64_t>(n);
+      const auto to = static_cast<std::uint64_t>(std::min(n + kFormBlock, count));
+      const auto all = static_cast<std::uint64_t>(count);
+      if (progress)
+        progress->Step(left * to / all - left * from / all);
+      else
+        Progress->Check();
+    }
     FormCoefficients(n);
     FpBarrier(Harm[n]);
     FpCheckFirst([&](auto chk) {
@@ -588,16 +646,27 @@ bool TDTF03::SumSpectral(TSumKind kind, std::span<const Extended> y) {
   const std::size_t a = y.size() - 1;
   const std::size_t count = Harm.size();
   const std::int32_t nharm = static_cast<std::int32_t>(count) - 1;
-  // Leaves the table to the direct path.
-  const auto giveUp = [this] {
+  // The work of this path in the run's coefficient stage (CoefficientWork):
+  // the values weighed into each transform, the transforms (reported as
+  // their jobs end), the harmonics stored and their coefficients formed.
+  TProgress* const progress =
+      Progress && Progress->Stage() == TRunStage::Coefficients ? Progress : nullptr;
+  const std::size_t rows = kind == TSumKind::Trapezoid ? 1 : 2;
+  const std::size_t formUnits = 2 * count;
+  std::optional<TTransformSteps> steps;
+  steps.emplace(progress, TransformUnits(a, rows));
+  // Leaves the table to the direct path, which reports its harmonics.
+  const auto giveUp = [this, count, progress, &steps] {
+    steps.reset();
     ClearHarmonics();
+    if (progress) progress->SetStageTotal(progress->StageDone() + count + count / 16 + 1);
     FpClear();
     return false;
   };
   FpClear();
   if (kind == TSumKind::Trapezoid) {
     const auto fill = [&](int, std::size_t begin, std::size_t end, long double* v) {
-      ProgressStep(Progress, 0);
+      ProgressStep(Progress, end - begin);
       for (std::size_t j = begin; j < end; ++j) v[j] = y[j];
       if (begin == 0) v[0] = y[0] / 2.0L + y[a] / 2.0L;
     };
@@ -609,7 +678,7 @@ bool TDTF03::SumSpectral(TSumKind kind, std::span<const Extended> y) {
     // A half-range series: the weighted values as they are (no wrap-around)
     // for a cosine or sine transform over the N points.
     const auto fillHalf = [&](int, std::size_t begin, std::size_t end, long double* v) {
-      ProgressStep(Progress, 0);
+      ProgressStep(Progress, end - begin);
       for (std::size_t j = begin; j < end; ++j) v[j] = j == 0 || j == a ? y[j] / 2.0L : y[j];
     };
     if (HalfRange() ? !HalfRangeSums(TransformKindOf(*this), a, 1, fillHalf, nharm, store)
@@ -631,7 +700,7 @@ bool TDTF03::SumSpectral(TSumKind kind, std::span<const Extended> y) {
       return 0.0L;
     };
     const auto fill = [&](int k, std::size_t begin, std::size_t end, long double* v) {
-      ProgressStep(Progress, 0);
+      ProgressStep(Progress, end - begin);
       if (k == 0) {
         for (std::size_t j = begin; j < end; ++j) v[j] = ends(j);
         if (begin == 0) v[0] = ends(0) + ends(a);
@@ -641,7 +710,7 @@ bool TDTF03::SumSpectral(TSumKind kind, std::span<const Extended> y) {
       }
     };
     const auto fillHalf = [&](int k, std::size_t begin, std::size_t end, long double* v) {
-      ProgressStep(Progress, 0);
+      ProgressStep(Progress, end - begin);
       for (std::size_t j = begin; j < end; ++j) v[j] = k == 0 ? ends(j) : middles(j);
     };
     const auto store = [&](int k, std::size_t n, Extended s, Extended c) {
@@ -673,6 +742,9 @@ bool TDTF03::SumSpectral(TSumKind kind, std::span<const Extended> y) {
   for (THarmonic& h : Harm) FpBarrier(h);
   if (FlagsRaised()) return giveUp();
   SCCur = SCNext = SinCosAt(nharm, static_cast<std::int32_t>(a));
+  // The weighting may have taken a value more or less than counted.
+  steps.reset();
+  if (progress) progress->SetStageTotal(progress->StageDone() + formUnits);
   return true;
 }
 
@@ -792,7 +864,14 @@ void ReportDtfSums(const TDTF03* dtf, IJournal& journal) {
   journal.Clear();
   if (dtf == nullptr) return;
   const TNumberFormat number("%d");
-  AddJournalRows(journal, dtf->Harm.size(), [&](std::size_t n, std::string& text) {
+  // In the run's stage of the journal's tables: a step of rows at the first
+  // of each run of kStepRows.
+  TProgress* const progress =
+      dtf->Progress && dtf->Progress->Stage() == TRunStage::Tables ? dtf->Progress : nullptr;
+  constexpr std::size_t kStepRows = 4096;
+  const std::size_t count = dtf->Harm.size();
+  AddJournalRows(journal, count, [&](std::size_t n, std::string& text) {
+    if (progress && n % kStepRows == 0) progress->Step(std::min(kStepRows, count - n));
     const THarmonic& h = dtf->Harm[n];
     const std::pair<const char*, Extended> lines[] = {
         {"SSn", h.SSn}, {"MSn", h.MSn}, {"SCs", h.SCs}, {"MCs", h.MCs}};

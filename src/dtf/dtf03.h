@@ -65,6 +65,9 @@ class TDTF03 {
   // Whether Auto takes the spectral path for `points` values and `harmonics`
   // harmonic records.
   static bool SpectralPays(std::uint64_t points, std::uint64_t harmonics);
+  // The units of work of CalcCoefficients for `points` values with the
+  // present settings, as it reports them to the run's coefficient stage.
+  std::uint64_t CoefficientWork(std::uint64_t points) const;
 
   // Which series of the function on [XB, XE] the engine computes. Periodic:
   // the full Fourier series of its periodic extension, period XE - XB, in

@@ -1,6 +1,7 @@
 #include "dtf/dtf03.h"
 
 #include <algorithm>
+#include <bit>
 #include <cfenv>
 #include <cmath>
 #include <cstdint>
@@ -137,6 +138,9 @@ bool SpectralApproximation(const TD1ArrT& funcTab, const TDTF03& dtf, std::size_
   TGraphPoint* const approx = approxTab.data();
   TGraphPoint* const error = lent.held->data();
   const auto giveUp = [&] {
+    // The point-by-point pass reports the points.
+    if (dtf.Progress && dtf.Progress->Stage() == TRunStage::Series)
+      dtf.Progress->SetStageTotal(dtf.Progress->StageDone() + n);
     std::fill(approx, approx + n, TGraphPoint{});
     std::fill(error, error + n, TGraphPoint{});
     FpClear();
@@ -144,10 +148,20 @@ bool SpectralApproximation(const TD1ArrT& funcTab, const TDTF03& dtf, std::size_
   };
   const Extended w = SeriesOmega(dtf);
   const TTransformKind kind = TransformKindOf(dtf);
+  // The work of this path in the run's series stage: the terms of the
+  // harmonics, the transform (about log2(n) passes over its values, reported
+  // as its jobs end), the series values taken from it and the errors.
+  TProgress* const progress =
+      dtf.Progress && dtf.Progress->Stage() == TRunStage::Series ? dtf.Progress : nullptr;
+  constexpr std::size_t kTermSteps = 4096;
+  const std::size_t transformUnits = n * static_cast<std::size_t>(std::bit_width(n)) / 12;
+  if (progress) progress->SetStageTotal(count + transformUnits + 2 * n);
   const auto term = [&](std::size_t i) {
+    if (progress && i % kTermSteps == 0) progress->Advance(std::min(kTermSteps, count - i));
     return SeriesTransformTerm(i, dtf.Harm[i].Cn, dtf.Harm[i].Pn, w, dtf.XB, kind);
   };
   const auto emit = [&](std::size_t begin, std::size_t end, const TSpectralValues& value) {
+    ProgressStep(progress, end - begin);
     for (std::size_t i = begin; i < end; ++i) {
       const Extended s = value(i);
       approx[i] = {funcTab[i].X, s};
@@ -155,15 +169,16 @@ bool SpectralApproximation(const TD1ArrT& funcTab, const TDTF03& dtf, std::size_
     }
   };
   FpClear();
-  bool transformed = false;
+  bool ok = false;
   try {
-    transformed = SpectralSeriesOf(kind, count, term, n - 1, reinterpret_cast<long double*>(error),
-                                   lent.held, emit);
+    const TTransformSteps steps(progress, transformUnits);
+    ok = SpectralSeriesOf(kind, count, term, n - 1, reinterpret_cast<long double*>(error),
+                          lent.held, emit);
   } catch (const ECancelled&) {
     lent.left = true;
     throw;
   }
-  if (!transformed) return giveUp();
+  if (!ok) return giveUp();
   const std::size_t blocks = (n + kSpectralBlock - 1) / kSpectralBlock;
   const TFirstFailure failure = RunIndexed(WorkerCount(n), blocks, 1, [&](std::size_t b) {
     const std::size_t begin = b * kSpectralBlock;
@@ -177,6 +192,7 @@ bool SpectralApproximation(const TD1ArrT& funcTab, const TDTF03& dtf, std::size_
     FpCheck();
   });
   if (failure.Failed(blocks)) return giveUp();
+  if (progress) progress->SetStageTotal(progress->StageDone());
   return true;
 }
 }  // namespace

@@ -9,6 +9,8 @@
 #include <limits>
 #include <map>
 #include <mutex>
+#include <exception>
+#include <utility>
 #include <new>
 #include <stdexcept>
 #include <tuple>
@@ -78,6 +80,45 @@ std::once_flag g_threadsOnce;
 // progress may be gone by then.
 std::atomic<const TProgress*> g_transformProgress{nullptr};
 
+// The steps of the transforms' jobs (TTransformSteps): the budget of the
+// thread that calls the transforms, and that of the thread executing one
+// (which FFTW's parallel loops are called on).
+thread_local std::shared_ptr<TTransformSteps::TBudget> t_callerSteps;
+thread_local TTransformSteps::TBudget* t_executingSteps = nullptr;
+
+}  // namespace
+
+struct TTransformSteps::TBudget {
+  // Jobs of the parallel loops of one long transform as FFTW plans them for
+  // kPlanThreads threads: 16 to 34 measured for lengths of 2^18 to 2^24.
+  // Each job takes its share of the units left as if at least this many
+  // were to come, and from then on half of what is left: with more jobs
+  // the bar slows down rather than standing still at the end.
+  static constexpr std::uint64_t kFewestJobs = 16;
+  std::mutex mutex;
+  TProgress* progress;  // null once the run no longer follows the transforms
+  std::uint64_t units, stepped = 0, jobs = 0;
+  TBudget(TProgress* p, std::uint64_t u) : progress(p), units(u) {}
+  void JobDone() {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!progress) return;
+    const std::uint64_t ahead = jobs < kFewestJobs - 2 ? kFewestJobs - jobs : 2;
+    ++jobs;
+    const std::uint64_t step = (units - stepped) / ahead;
+    if (step == 0) return;
+    stepped += step;
+    progress->Advance(step);
+  }
+  void Finish(bool report) {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (progress && report && stepped < units) progress->Advance(units - stepped);
+    stepped = units;
+    progress = nullptr;
+  }
+};
+
+namespace {
+
 void ParallelLoop(void* (*work)(char*), char* jobdata, std::size_t elsize, int njobs, void*) {
   if (njobs <= 0) return;
   const std::atomic<bool>* left = LeftWorkStop();
@@ -85,12 +126,14 @@ void ParallelLoop(void* (*work)(char*), char* jobdata, std::size_t elsize, int n
   std::atomic<int> next{0};
   const unsigned workers = std::min(static_cast<unsigned>(njobs),
                                     WorkerCount(std::numeric_limits<std::uint64_t>::max()));
+  TTransformSteps::TBudget* const steps = t_executingSteps;
   RunOnWorkers(workers, [&] {
     SetLeftWorkStop(left);
     for (int i = next.fetch_add(1); i < njobs; i = next.fetch_add(1)) {
       if (left && left->load()) return;
       if (progress && progress->Cancelled()) return;
       work(jobdata + elsize * static_cast<std::size_t>(i));
+      if (steps) steps->JobDone();
     }
   });
 }
@@ -130,20 +173,31 @@ bool TransformEndsSoon(std::size_t a, int count) {
 int ExecuteTransform(std::size_t a, int count, const std::function<void()>& execute,
                      std::shared_ptr<void> keep) {
   const TProgress* progress = g_transformProgress.load();
+  const std::shared_ptr<TTransformSteps::TBudget> steps = t_callerSteps;
   if (!progress || TransformEndsSoon(a, count)) {
     FpClear();
+    t_executingSteps = steps.get();
     execute();
+    t_executingSteps = nullptr;
     return FpRaisedFlags();
   }
   auto flags = std::make_shared<int>(0);
-  RunLeavable(
-      progress,
-      [execute, flags] {
-        FpClear();
-        execute();
-        *flags = FpRaisedFlags();
-      },
-      std::move(keep));
+  try {
+    RunLeavable(
+        progress,
+        [execute, flags, steps] {
+          t_executingSteps = steps.get();
+          FpClear();
+          execute();
+          *flags = FpRaisedFlags();
+          t_executingSteps = nullptr;
+        },
+        std::move(keep));
+  } catch (const ECancelled&) {
+    // Left running: it reports to nothing from now on.
+    if (steps) steps->Finish(false);
+    throw;
+  }
   return *flags;
 }
 
@@ -556,6 +610,15 @@ void SpectralSeries(std::span<const Extended> c, std::span<const Extended> p, Ex
   SeriesTransformTerms(c, p, w, xb, g);
   TSpectralScratch scratch;
   SpectralSeriesOf(g, values, scratch);
+}
+
+TTransformSteps::TTransformSteps(TProgress* progress, std::uint64_t units)
+    : budget_(progress && units != 0 ? std::make_shared<TBudget>(progress, units) : nullptr),
+      previous_(std::exchange(t_callerSteps, budget_)) {}
+
+TTransformSteps::~TTransformSteps() {
+  t_callerSteps = std::move(previous_);
+  if (budget_) budget_->Finish(std::uncaught_exceptions() == 0);
 }
 
 TTransformProgress::TTransformProgress(const TProgress* progress)

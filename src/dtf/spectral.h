@@ -192,6 +192,22 @@ class TTransformProgress {
  private:
   const TProgress* previous_;
 };
+// While one lives, the transforms called on this thread report `units` of
+// progress's current stage as FFTW's parallel jobs end (a long transform has
+// about kTransformJobs of them), and what is left of them when it goes,
+// unless a stop is unwinding it. A transform left running by a stopped run
+// reports nothing more.
+class TTransformSteps {
+ public:
+  TTransformSteps(TProgress* progress, std::uint64_t units);
+  ~TTransformSteps();
+  TTransformSteps(const TTransformSteps&) = delete;
+  TTransformSteps& operator=(const TTransformSteps&) = delete;
+  struct TBudget;
+
+ private:
+  std::shared_ptr<TBudget> budget_, previous_;
+};
 // Throws ECancelled when the progress the transforms follow (the innermost
 // TTransformProgress) was stopped: for long passes over their results.
 void CheckTransformStop();

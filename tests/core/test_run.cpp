@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
+#include <set>
 #include <new>
 #include <regex>
 #include <string>
@@ -679,28 +680,88 @@ TEST_F(RunTest, RunStoppedAtAnyStageLeavesNothingHalfComputed) {
   EXPECT_EQ(keeping.Lines, journal.Lines);
 }
 
-// The progress moves through the stages in order, and reaches each stage's end.
-TEST_F(RunTest, ProgressGoesThroughTheStagesInOrder) {
-  numP.SetText("16385");
-  s.SelFuncIndex = kSin;
-  BeginRun(s, journal);
-  const std::optional<TRunRequest> request = ReadRunRequest(s, in, journal, dialogs);
-  ASSERT_TRUE(request);
-  TProgress progress;
-  std::vector<TRunStage> stages;
-  std::vector<double> lastFraction(kRunStageCount, 0.0);
-  std::mutex seen;  // reports come from every thread of a stage
-  progress.Watch = [&](TRunStage stage, std::uint64_t) {
-    const std::lock_guard<std::mutex> lock(seen);
-    if (stages.empty() || stages.back() != stage) stages.push_back(stage);
-    lastFraction[static_cast<std::size_t>(stage)] = progress.StageFraction();
+// The progress moves through the stages in order, and within each stage by
+// the work done: it never goes back, passes through several shares between
+// the stage's start and its end (blocks of rows tabulated, of values weighed
+// into the transforms, of harmonics stored, of points of the series, of rows
+// of the journal's tables kept or made, the transforms' parallel jobs), with
+// no step of more than a quarter of a stage (the one-threaded transforms of
+// a half-range series aside), and reaches the end of every stage.
+TEST_F(RunTest, ProgressMovesWithinEveryStageByTheWorkDone) {
+  struct Case {
+    const char* points;
+    int method, report;
+    TDTF03::TExtension extension;
+    bool keeps;  // the journal keeps the tables' rows (the window's)
   };
-  ASSERT_TRUE(PresentRun(s, ComputeRun(*request, std::move(static_cast<TRunTables&>(s)), &progress),
-                         journal, dialogs));
-  EXPECT_EQ(stages, (std::vector{TRunStage::Tabulation, TRunStage::Coefficients, TRunStage::Series,
-                                 TRunStage::Tables}));
-  for (const TRunStage st : {TRunStage::Tabulation, TRunStage::Coefficients, TRunStage::Series})
-    EXPECT_EQ(lastFraction[static_cast<std::size_t>(st)], 1.0) << RunStageName(st);
+  const Case cases[] = {
+      {"262145", 0, 1, TDTF03::TExtension::Periodic, true},
+      {"262145", 0, 1, TDTF03::TExtension::Periodic, false},
+      {"262146", 1, 1, TDTF03::TExtension::Periodic, true},
+      {"262145", 0, 0, TDTF03::TExtension::Even, true},
+      {"262145", 1, 1, TDTF03::TExtension::Odd, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.points) + " points, method " + std::to_string(c.method) +
+                 ", report " + std::to_string(c.report) + ", extension " +
+                 std::to_string(static_cast<int>(c.extension)) + (c.keeps ? ", rows kept" : ""));
+    TKeepingJournal keeping;
+    TJournal plain;
+    IJournal& target = c.keeps ? static_cast<IJournal&>(keeping) : plain;
+    numP.SetText(c.points);
+    s.SelFuncIndex = kSin;
+    BeginRun(s, target);
+    std::optional<TRunRequest> request = ReadRunRequest(s, in, target, dialogs);
+    ASSERT_TRUE(request);
+    request->MethodIndex = c.method;
+    request->ReportStyleIndex = c.report;
+    request->Extension = c.extension;
+    TProgress progress;
+    std::vector<TRunStage> stages;
+    std::vector<std::set<double>> shares(kRunStageCount);
+    std::vector<double> last(kRunStageCount, 0.0);
+    // The units done after each report (each its own, whichever thread
+    // reads the share first) and the stage's total when last seen.
+    std::vector<std::set<std::uint64_t>> dones(kRunStageCount);
+    std::vector<std::uint64_t> totals(kRunStageCount, 0);
+    bool backwards = false;
+    std::mutex seen;  // reports come from every thread of a stage
+    progress.Watch = [&](TRunStage stage, std::uint64_t done) {
+      const std::lock_guard<std::mutex> lock(seen);
+      if (stages.empty() || stages.back() != stage) stages.push_back(stage);
+      const auto k = static_cast<std::size_t>(stage);
+      const double f = progress.StageFraction();
+      if (f < last[k]) backwards = true;
+      last[k] = f;
+      if (f > 0 && f < 1) shares[k].insert(f);
+      dones[k].insert(done);
+      totals[k] = progress.StageTotal();
+    };
+    TRunOutcome out = ComputeRun(*request, std::move(static_cast<TRunTables&>(s)), &progress);
+    ASSERT_TRUE(PresentRun(s, std::move(out), target, dialogs, nullptr, &progress));
+    EXPECT_EQ(stages, (std::vector{TRunStage::Tabulation, TRunStage::Coefficients,
+                                   TRunStage::Series, TRunStage::Tables}));
+    EXPECT_FALSE(backwards);
+    for (const TRunStage st :
+         {TRunStage::Tabulation, TRunStage::Coefficients, TRunStage::Series, TRunStage::Tables}) {
+      const auto k = static_cast<std::size_t>(st);
+      EXPECT_EQ(last[k], 1.0) << RunStageName(st);
+      EXPECT_GE(shares[k].size(), 3u) << RunStageName(st);
+      // No part of a stage (a table, a transform) is one step, but for the
+      // half-range series' transforms, which FFTW does on one thread.
+      const bool oneStep = c.extension != TDTF03::TExtension::Periodic &&
+                           (st == TRunStage::Coefficients || st == TRunStage::Series);
+      std::uint64_t before = 0, step = 0;
+      for (const std::uint64_t done : dones[k]) {
+        step = std::max(step, done - before);
+        before = done;
+      }
+      ASSERT_GT(totals[k], 0u) << RunStageName(st);
+      EXPECT_LE(static_cast<double>(step) / static_cast<double>(totals[k]), oneStep ? 0.5 : 0.25)
+          << RunStageName(st);
+    }
+    EXPECT_EQ(progress.Fraction(false), 1.0);
+  }
 }
 
 }  // namespace
