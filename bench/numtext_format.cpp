@@ -1,7 +1,8 @@
-// What one fixed number text costs: TNumberFormat::AppendFloat onto a text
-// that is reused, as the journal's table rows are made, for the formats and
-// values of a run's tables (Sin(X) on [-pi, pi]: the grid, the values, and
-// errors of about 1e-16), and the general number text beside it.
+// What one fixed number text costs, for the formats and values of a run's
+// tables (Sin(X) on [-pi, pi]: the grid, the values, and errors of about
+// 1e-16): written in place (TNumberFormat::PutFloat, as the journal's table
+// rows are made) and appended to a text that is reused (AppendFloat); the
+// general number text beside them.
 //
 //   build/bench/bench_numtext_format --benchmark_repetitions=5
 #include <benchmark/benchmark.h>
@@ -39,7 +40,7 @@ std::vector<Extended> Values(int kind) {
   return v;
 }
 
-void Fixed(benchmark::State& state, const char* fmt, int kind) {
+void Appended(benchmark::State& state, const char* fmt, int kind) {
   const TNumberFormat format(fmt);
   const std::vector<Extended> values = Values(kind);
   std::string line;
@@ -49,6 +50,19 @@ void Fixed(benchmark::State& state, const char* fmt, int kind) {
       line.clear();
       format.AppendFloat(line, v);
       benchmark::DoNotOptimize(line.data());
+    }
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kValues));
+}
+
+void InPlace(benchmark::State& state, const char* fmt, int kind) {
+  const TNumberFormat format(fmt);
+  const std::vector<Extended> values = Values(kind);
+  char field[TNumberFormat::kRoom];
+  for (auto _ : state) {
+    for (const Extended v : values) {
+      benchmark::DoNotOptimize(format.PutFloat(field, v));
+      benchmark::ClobberMemory();
     }
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kValues));
@@ -70,11 +84,16 @@ void General(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK_CAPTURE(Fixed, grid_24_16, "%24.16f", 0);
-BENCHMARK_CAPTURE(Fixed, values_24_16, "%24.16f", 1);
-BENCHMARK_CAPTURE(Fixed, grid_12_6, "%12.6f", 0);
-BENCHMARK_CAPTURE(Fixed, values_12_6, "%12.6f", 1);
-BENCHMARK_CAPTURE(Fixed, errors_22_16, "%22.16f", 2);
+BENCHMARK_CAPTURE(Appended, grid_24_16, "%24.16f", 0);
+BENCHMARK_CAPTURE(Appended, values_24_16, "%24.16f", 1);
+BENCHMARK_CAPTURE(Appended, grid_12_6, "%12.6f", 0);
+BENCHMARK_CAPTURE(Appended, values_12_6, "%12.6f", 1);
+BENCHMARK_CAPTURE(Appended, errors_22_16, "%22.16f", 2);
+BENCHMARK_CAPTURE(InPlace, grid_24_16, "%24.16f", 0);
+BENCHMARK_CAPTURE(InPlace, values_24_16, "%24.16f", 1);
+BENCHMARK_CAPTURE(InPlace, grid_12_6, "%12.6f", 0);
+BENCHMARK_CAPTURE(InPlace, values_12_6, "%12.6f", 1);
+BENCHMARK_CAPTURE(InPlace, errors_22_16, "%22.16f", 2);
 BENCHMARK(General);
 
 BENCHMARK_MAIN();

@@ -688,7 +688,12 @@ char* PutFixed(char* p, Extended v, int prec, int width, bool left, char sep) {
     // q = integer part * 10^fd + the fraction's first fd digits, then `zeros` zeros.
     const int fd = qn - whole;
     const std::uint64_t ip = DivPow10(q, fd);
-    t = PutDigits(t, ip, whole);
+    if (whole <= 2) {  // the usual integer parts, one pair of digits
+      std::memcpy(t, &kDigitPairs[2 * static_cast<std::size_t>(ip) + (whole == 1 ? 1 : 0)], 2);
+      t += whole;
+    } else {
+      t = PutDigits(t, ip, whole);
+    }
     if (prec > 0) {
       *t++ = sep;
       t = PutDigits(t, q - ip * kPow10u64[static_cast<std::size_t>(fd)], fd);
