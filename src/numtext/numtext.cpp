@@ -200,21 +200,16 @@ constexpr int FloorLog10Pow2(int e2) { return (e2 * 315653) >> 20; }
 constexpr int kFastMinE2 = -69;
 constexpr int kFastMaxE2 = 59;
 
+constexpr u128 Pow10(int i) { return kPow10[static_cast<std::size_t>(i)]; }
 constexpr bool FloorLog10Pow2Holds() {
   for (int e2 = kFastMinE2; e2 <= kFastMaxE2; ++e2) {
     const int k = FloorLog10Pow2(e2);
-    // 10^k <= 2^e2 < 10^(k+1), compared as integers scaled by 2^-e2 or 10^-k.
+    // 10^k <= 2^e2 < 10^(k+1), compared as integers: for e2 < 0 as
+    // 2^-e2 <= 10^-k and 10^(-k-1) < 2^-e2.
     const u128 two = u128{1} << (e2 < 0 ? -e2 : e2);
-    if (e2 >= 0) {
-      if (k < 0 || !(kPow10[static_cast<std::size_t>(k)] <= two &&
-                     two < kPow10[static_cast<std::size_t>(k + 1)]))
-        return false;
-    } else {
-      // 10^k <= 2^e2  <=>  2^-e2 <= 10^-k;  2^e2 < 10^(k+1)  <=>  10^(-k-1) < 2^-e2
-      if (k >= 0 || !(two <= kPow10[static_cast<std::size_t>(-k)] &&
-                      kPow10[static_cast<std::size_t>(-k - 1)] < two))
-        return false;
-    }
+    const bool holds = e2 >= 0 ? k >= 0 && Pow10(k) <= two && two < Pow10(k + 1)
+                               : k < 0 && two <= Pow10(-k) && Pow10(-k - 1) < two;
+    if (!holds) return false;
   }
   return true;
 }
@@ -513,11 +508,6 @@ constexpr char kBlanks16[16] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
 inline void Fill(char* p, int n, const char (&fill16)[16]) {
   for (int i = 0; i < n; i += 16) std::memcpy(p + i, fill16, 16);
 }
-// n bytes from s to p (up to 15 more past them, read and written).
-inline void Copy(char* p, const char* s, int n) {
-  for (int i = 0; i < n; i += 16) std::memcpy(p + i, s + i, 16);
-}
-
 // The field of a text of n bytes: where the text goes and the field's end.
 // The blanks before a right-justified text are written here, those after a
 // left-justified one by the caller once the text is in place.
