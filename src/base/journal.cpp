@@ -11,6 +11,8 @@ namespace {
 constexpr std::size_t kRowsPerBlock = 4096;
 // A row of a table costs about as much as three sines (its two to four numbers).
 constexpr std::uint64_t kRowCost = 3;
+// The line of the processor's data cache.
+constexpr std::size_t kCacheLine = 64;
 }  // namespace
 
 void IJournal::AddLines(std::string_view text) {
@@ -36,16 +38,22 @@ void MakeRowBlocks(std::size_t count, const std::function<void(std::size_t, std:
   const std::size_t blocks = (count + kRowsPerBlock - 1) / kRowsPerBlock;
   const unsigned threads =
       blocks > 1 ? WorkerCount(static_cast<std::uint64_t>(count) * kRowCost) : 1;
-  std::vector<std::string> texts(threads > 1 ? 4 * static_cast<std::size_t>(threads) : 1);
+  // Each slot's text on a cache line of its own: threads filling
+  // neighbouring texts at once would otherwise contend for the line that
+  // holds their sizes.
+  struct alignas(kCacheLine) TSlot {
+    std::string text;
+  };
+  std::vector<TSlot> slots(threads > 1 ? 4 * static_cast<std::size_t>(threads) : 1);
   RunOrdered(
-      threads, blocks, texts.size(),
+      threads, blocks, slots.size(),
       [&](std::size_t slot, std::size_t b) {
-        std::string& text = texts[slot];
+        std::string& text = slots[slot].text;
         text.clear();
         const std::size_t end = std::min(count, (b + 1) * kRowsPerBlock);
         for (std::size_t i = b * kRowsPerBlock; i < end; ++i) row(i, text);
       },
-      [&](std::size_t slot, std::size_t) { take(texts[slot]); });
+      [&](std::size_t slot, std::size_t) { take(slots[slot].text); });
 }
 
 void AddJournalRows(IJournal& journal, std::size_t count,

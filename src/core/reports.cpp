@@ -141,15 +141,42 @@ std::shared_ptr<const TPackedValues> KeptPoints(const TKeptFuncPoints* keeper,
   return keeper ? keeper->Get(points, count, progress) : PackPoints(points, count, progress);
 }
 
+// A row's text is made in a buffer of its own and appended whole: each
+// number is written in place (TNumberFormat::PutFloat), the fields then
+// copied once.
+template <std::size_t Fields>
+class TRowText {
+ public:
+  template <std::size_t N>
+  void Put(const char (&literal)[N]) {
+    std::memcpy(end_, literal, N - 1);
+    end_ += N - 1;
+  }
+  void Put(const TNumberFormat& format, Extended v) { end_ = format.PutFloat(end_, v); }
+  void PutIndex(const TNumberFormat& format, std::size_t i) {
+    end_ = format.PutInt(end_, static_cast<long long>(i));
+  }
+  void AppendTo(std::string& line) const {
+    line.append(buf_, static_cast<std::size_t>(end_ - buf_));
+  }
+
+ private:
+  // Each field and the separator after it fit in the room of one number.
+  char buf_[Fields * TNumberFormat::kRoom];
+  char* end_ = buf_;
+};
+
 // The function table: i, Xi, Yi.
 struct TFuncRowFormat {
   TNumberFormat index{"%3d"}, value{"%24.16f"};
   void Row(std::string& line, std::size_t i, Extended x, Extended y) const {
-    index.AppendInt(line, static_cast<long long>(i));
-    line += "   ";
-    value.AppendFloat(line, x);
-    line += "   ";
-    value.AppendFloat(line, y);
+    TRowText<3> row;
+    row.PutIndex(index, i);
+    row.Put("   ");
+    row.Put(value, x);
+    row.Put("   ");
+    row.Put(value, y);
+    row.AppendTo(line);
   }
 };
 
@@ -220,15 +247,17 @@ class TFuncRows : public IJournalRows {
 struct TApproxRowFormat {
   TNumberFormat index{"%4d"}, shortValue{"%12.6f"}, error{"%22.16f"};
   void Row(std::string& line, std::size_t i, Extended x, Extended y, Extended s) const {
-    index.AppendInt(line, static_cast<long long>(i));
-    line += "   ";
-    shortValue.AppendFloat(line, x);
-    line += "   ";
-    shortValue.AppendFloat(line, y);
-    line += "   ";
-    shortValue.AppendFloat(line, s);
-    line += "   ";
-    error.AppendFloat(line, s - y);
+    TRowText<5> row;
+    row.PutIndex(index, i);
+    row.Put("   ");
+    row.Put(shortValue, x);
+    row.Put("   ");
+    row.Put(shortValue, y);
+    row.Put("   ");
+    row.Put(shortValue, s);
+    row.Put("   ");
+    row.Put(error, s - y);
+    row.AppendTo(line);
   }
 };
 
@@ -311,11 +340,13 @@ struct TCoeffRowFormat {
   explicit TCoeffRowFormat(int form) : style(form), index(form == 0 ? "%4d" : "%3d") {}
   bool Values() const { return style == 0 || style == 1; }
   void Row(std::string& line, std::size_t n, Extended a, Extended b) const {
-    index.AppendInt(line, static_cast<long long>(n));
-    line += "  ";
-    value.AppendFloat(line, a);
-    line += "   ";
-    value.AppendFloat(line, b);
+    TRowText<3> row;
+    row.PutIndex(index, n);
+    row.Put("  ");
+    row.Put(value, a);
+    row.Put("   ");
+    row.Put(value, b);
+    row.AppendTo(line);
   }
   int style;
   TNumberFormat index, value{"%22.16f"};
@@ -422,6 +453,84 @@ void ReportCoeffTable(const TDTF03* dtf, int style, IJournal& journal) {
   journal.AddRows(TCoeffRows(*dtf, style, static_cast<std::size_t>(dtf->NHarm) + 1));
 }
 
+namespace {
+
+// The sums of the statistics below the approximation table, point by point.
+struct TErrorSums {
+  Extended yMax = 0, eMax = 0, sumAbs = 0;
+  Extended sqScale = 0,
+           sqSum = 1;    // sum of e_i^2 = sqScale^2 * sqSum (sqSum unused while sqScale is 0)
+  bool infSeen = false;  // an infinite error: its square is infinite too
+  std::size_t iMax = 0;
+  std::size_t failedAt = 0;  // the point whose failure Walk threw
+
+  // Point i. With FpSteps the flags are tested after the operations that can
+  // fail (the error and the sum of |e_i|: the others raise none of the three
+  // failures) and a not-a-number error is refused, as each comes; with
+  // FpNoSteps nothing is tested and the same operations give the same bits.
+  template <class Step>
+  void Add(std::size_t i, Extended y, Extended s, Step step) {
+    Extended e = s - y;
+    step(e);
+    if (Step::kChecks && std::isnan(e)) throw EFloatError(EFloatError::Kind::Invalid);
+    const Extended ay = std::fabs(y);
+    const Extended ae = std::fabs(e);
+    if (ay > yMax) yMax = ay;
+    if (ae > eMax) {
+      eMax = ae;
+      iMax = i;
+    }
+    sumAbs += ae;
+    step(sumAbs);
+    if (std::isinf(ae)) {
+      infSeen = true;
+    } else if (ae != 0 && !infSeen) {
+      if (ae > sqScale) {
+        const Extended r = sqScale / ae;
+        sqSum = 1 + sqSum * r * r;
+        sqScale = ae;
+      } else {
+        const Extended r = ae / sqScale;
+        sqSum += r * r;
+      }
+    }
+  }
+
+  // Points 0..n-1 in ascending order, in blocks with one test of the flags
+  // each. A block in which anything failed, or whose errors hold a
+  // not-a-number (it reaches the sum of |e_i| and stays there), is walked
+  // again from its start point by point with every test: its first failure is
+  // thrown there (failedAt its point), as a walk testing each point throws it.
+  void Walk(const TGraphPoint* func, const TGraphPoint* approx, std::size_t n,
+            TProgress* progress) {
+    constexpr std::size_t kBlock = 4096;  // divides the 65,536 points between progress steps
+    for (std::size_t begin = 0; begin < n; begin += kBlock) {
+      if (progress && begin % 65536 == 0) progress->Step(std::min<std::size_t>(65536, n - begin));
+      const std::size_t end = std::min(n, begin + kBlock);
+      const TErrorSums before = *this;
+      FpClear();
+      for (std::size_t i = begin; i < end; ++i) Add(i, func[i].Y, approx[i].Y, TFast{});
+      FpBarrier(sumAbs);
+      if (!FpFailed() && !std::isnan(sumAbs)) continue;
+      *this = before;
+      for (std::size_t i = begin; i < end; ++i) {
+        FpClear();
+        failedAt = i;
+        Add(i, func[i].Y, approx[i].Y, TChecked{});
+      }
+    }
+  }
+
+  struct TFast : FpNoSteps {
+    static constexpr bool kChecks = false;
+  };
+  struct TChecked : FpSteps {
+    static constexpr bool kChecks = true;
+  };
+};
+
+}  // namespace
+
 // The statistics below the approximation table:
 //   imax, Emax  the first index of the largest |e_i| and that value, where
 //               e_i = S_i - Y_i (series minus function);
@@ -451,53 +560,17 @@ void ReportApproxTable(const TD1ArrT& funcTab, const TGraphArr& approxTab, IJour
   journal.Add("    Столбцы: i, Xi, Yi, DTF-Yi, AbsError");
   journal.Add("");
 
-  Extended yMax = 0, eMax = 0, sumAbs = 0;
-  Extended sqScale = 0,
-           sqSum = 1;    // sum of e_i^2 = sqScale^2 * sqSum (sqSum unused while sqScale is 0)
-  bool infSeen = false;  // an infinite error: its square is infinite too
-  std::size_t iMax = 0;
   // The statistics are accumulated point by point in ascending order. A
   // failure at point i ends the table after the line of point i - 1 and is
   // thrown then.
+  TErrorSums sums;
   std::exception_ptr failure;
   std::size_t rows = n;
-  for (std::size_t i = 0; i < n; ++i) {
-    if (progress && i % 65536 == 0) progress->Step(std::min<std::size_t>(65536, n - i));
-    try {
-      const Extended y = funcTab[i].Y;
-      const Extended s = approxTab[i].Y;
-      FpClear();
-      Extended e = s - y;
-      FpBarrier(e);
-      FpCheck();
-      if (std::isnan(e)) throw EFloatError(EFloatError::Kind::Invalid);
-      const Extended ay = std::fabs(y);
-      const Extended ae = std::fabs(e);
-      if (ay > yMax) yMax = ay;
-      if (ae > eMax) {
-        eMax = ae;
-        iMax = i;
-      }
-      sumAbs += ae;
-      FpBarrier(sumAbs);
-      FpCheck();
-      if (std::isinf(ae)) {
-        infSeen = true;
-      } else if (ae != 0 && !infSeen) {
-        if (ae > sqScale) {
-          const Extended r = sqScale / ae;
-          sqSum = 1 + sqSum * r * r;
-          sqScale = ae;
-        } else {
-          const Extended r = ae / sqScale;
-          sqSum += r * r;
-        }
-      }
-    } catch (const EFloatError&) {
-      failure = std::current_exception();
-      rows = i;
-      break;
-    }
+  try {
+    sums.Walk(funcTab.data(), approxTab.data(), n, progress);
+  } catch (const EFloatError&) {
+    failure = std::current_exception();
+    rows = sums.failedAt;
   }
   journal.AddRows(TApproxRows(funcTab, approxTab, rows, keeper));
   if (failure) std::rethrow_exception(failure);
@@ -505,10 +578,11 @@ void ReportApproxTable(const TD1ArrT& funcTab, const TGraphArr& approxTab, IJour
   FpClear();
   const auto count = static_cast<Extended>(n);
   const Extended dof = n > 1 ? count - 1 : count;
-  Extended eMean = sumAbs / count;
-  Extended spread = infSeen        ? std::numeric_limits<Extended>::infinity()
-                    : sqScale == 0 ? Extended(0)
-                                   : sqScale * std::sqrt(sqSum / dof);
+  const Extended yMax = sums.yMax, eMax = sums.eMax;
+  Extended eMean = sums.sumAbs / count;
+  Extended spread = sums.infSeen        ? std::numeric_limits<Extended>::infinity()
+                    : sums.sqScale == 0 ? Extended(0)
+                                        : sums.sqScale * std::sqrt(sums.sqSum / dof);
   Extended eRel;
   if (yMax == 0) {
     eRel = eMax == 0 ? Extended(0) : std::numeric_limits<Extended>::infinity();
@@ -524,7 +598,7 @@ void ReportApproxTable(const TD1ArrT& funcTab, const TGraphArr& approxTab, IJour
   FpCheck();
 
   journal.Add("");
-  journal.Add("Индекс макс.абс.ошиб. = " + FormatInt("%d", static_cast<long long>(iMax)));
+  journal.Add("Индекс макс.абс.ошиб. = " + FormatInt("%d", static_cast<long long>(sums.iMax)));
   journal.Add("Макс.абс.ошибка       = " + FloatToGeneral(eMax));
   journal.Add("Средняя абс.ошибка    = " + FloatToGeneral(eMean));
   journal.Add("Дисперсия абс.ошибки  = " + FloatToGeneral(spread));

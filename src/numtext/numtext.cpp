@@ -102,7 +102,7 @@ constexpr std::uint64_t kTen17 = 100000000000000000ULL;
 constexpr std::uint64_t kTen18 = 1000000000000000000ULL;
 constexpr std::uint64_t kTooBig = ~0ULL;
 
-int BitLength(u128 x) {
+constexpr int BitLength(u128 x) {
   const auto hi = static_cast<std::uint64_t>(x >> 64);
   if (hi != 0) return 128 - __builtin_clzll(hi);
   const auto lo = static_cast<std::uint64_t>(x);
@@ -190,6 +190,73 @@ struct TDecimal18 {
   int exp10;
 };
 
+// floor(e2 * log10(2)), exact for |e2| <= 2620; checked below over the range
+// the fast conversion uses.
+constexpr int FloorLog10Pow2(int e2) { return (e2 * 315653) >> 20; }
+
+// Binary exponents of the fast conversion: 2^-69 <= |v| < 2^60, where the
+// power of ten that brings |v| to 18 digits is 10^0 to 10^38 (exact in 128
+// bits), that is about 1.7E-21 to 1.15E18: every table number but the largest.
+constexpr int kFastMinE2 = -69;
+constexpr int kFastMaxE2 = 59;
+
+constexpr u128 Pow10(int i) { return kPow10[static_cast<std::size_t>(i)]; }
+constexpr bool FloorLog10Pow2Holds() {
+  for (int e2 = kFastMinE2; e2 <= kFastMaxE2; ++e2) {
+    const int k = FloorLog10Pow2(e2);
+    // 10^k <= 2^e2 < 10^(k+1), compared as integers: for e2 < 0 as
+    // 2^-e2 <= 10^-k and 10^(-k-1) < 2^-e2.
+    const u128 two = u128{1} << (e2 < 0 ? -e2 : e2);
+    const bool holds = e2 >= 0 ? k >= 0 && Pow10(k) <= two && two < Pow10(k + 1)
+                               : k < 0 && two <= Pow10(-k) && Pow10(-k - 1) < two;
+    if (!holds) return false;
+  }
+  return true;
+}
+static_assert(FloorLog10Pow2Holds());
+static_assert(17 - FloorLog10Pow2(kFastMinE2) <= 38 && FloorLog10Pow2(kFastMaxE2) == 17);
+
+// The 18 digits of m * 2^(e2-63) for e2 in [kFastMinE2, kFastMaxE2]: one
+// product with an exact power of ten and a shift, round to nearest, ties to
+// even.
+TDecimal18 Decimal18Fast(std::uint64_t m, int e2) {
+  int k = FloorLog10Pow2(e2);  // 10^k <= |v| < 2 * 10^(k+1)
+  const int s = 63 - e2;       // |v| = m / 2^s, 4 <= s <= 132
+  // P = m * 10^(17-k) = top * 2^64 + l0, below 2 * 10^18 * 2^s.
+  const u128 pw = kPow10[static_cast<std::size_t>(17 - k)];
+  const u128 lo = static_cast<u128>(m) * static_cast<std::uint64_t>(pw);
+  const u128 hi = static_cast<u128>(m) * static_cast<std::uint64_t>(pw >> 64);
+  const auto l0 = static_cast<std::uint64_t>(lo);
+  const u128 top = (lo >> 64) + hi;
+  // n = floor(P / 2^s); the half bit and whether anything lies below it.
+  std::uint64_t n = 0;
+  bool half = false, sticky = false;
+  if (s < 64) {
+    const u128 p = (top << 64) | l0;  // top < 2^61 here
+    n = static_cast<std::uint64_t>(p >> s);
+    half = ((p >> (s - 1)) & 1) != 0;
+    sticky = (p & ((u128{1} << (s - 1)) - 1)) != 0;
+  } else if (s == 64) {
+    n = static_cast<std::uint64_t>(top);
+    half = (l0 >> 63) != 0;
+    sticky = (l0 << 1) != 0;
+  } else {
+    const int t = s - 64;
+    n = static_cast<std::uint64_t>(top >> t);
+    half = ((top >> (t - 1)) & 1) != 0;
+    sticky = l0 != 0 || (top & ((u128{1} << (t - 1)) - 1)) != 0;
+  }
+  // 10^17 <= n < 2 * 10^18: with 19 digits, the 18 of |v| / 10.
+  if (n >= kTen18) {
+    const std::uint64_t q = n / 10, r = n % 10;
+    const bool up = r > 5 || (r == 5 && (half || sticky || (q & 1) != 0));
+    return {q + (up ? 1 : 0), k + 1};  // below 2 * 10^17 + 1: no carry
+  }
+  if (half && (sticky || (n & 1) != 0)) ++n;
+  if (n == kTen18) return {kTen17, k + 1};
+  return {n, k};
+}
+
 TDecimal18 Decimal18(Extended v) {
   unsigned char bytes[sizeof(Extended)];
   std::memcpy(bytes, &v, sizeof bytes);
@@ -198,7 +265,8 @@ TDecimal18 Decimal18(Extended v) {
   const int biased = (bytes[8] | (bytes[9] << 8)) & 0x7fff;
   if (biased != 0 && biased != 0x7fff && (m >> 63) != 0) {
     const int e2 = biased - 16383;  // 2^e2 <= |v| < 2^(e2+1)
-    const int e = e2 - 63;          // |v| = m * 2^e
+    if (e2 >= kFastMinE2 && e2 <= kFastMaxE2) return Decimal18Fast(m, e2);
+    const int e = e2 - 63;  // |v| = m * 2^e
     int k = static_cast<int>(std::floor(e2 * 0.30102999566398119521));
     for (int tries = 0; tries < 3; ++tries) {
       std::uint64_t n = 0;
@@ -426,22 +494,236 @@ void WriteExp(TNumberBuffer& out, Extended v, int prec, char sep) {
   out.PutUInt(static_cast<unsigned long long>(exp10 < 0 ? -exp10 : exp10), 3);
 }
 
-// Appends text to out, padded with blanks to `width` on the
-// left (or on the right when `left`).
-void Justify(std::string& out, bool left, int width, const TNumberBuffer& text) {
-  const std::size_t n = text.size();
-  const std::size_t w = width > 0 ? static_cast<std::size_t>(width) : 0;
-  const std::size_t total = n < w ? w : n;
-  const std::size_t at = out.size();
-  out.resize(at + total);
-  char* p = out.data() + at;
-  if (left) {
-    std::memcpy(p, text.data(), n);
-    std::memset(p + n, ' ', total - n);
-  } else {
-    std::memset(p, ' ', total - n);
-    std::memcpy(p + total - n, text.data(), n);
+// --- Writing a field in place -------------------------------------------
+// The writers below put a number's field straight at a pointer with
+// TNumberFormat::kRoom bytes of room. They copy and fill sixteen bytes at a
+// time and may leave what they like in the room past the field's end.
+
+constexpr char kZeros16[16] = {'0', '0', '0', '0', '0', '0', '0', '0',
+                               '0', '0', '0', '0', '0', '0', '0', '0'};
+constexpr char kBlanks16[16] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                                ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+
+// n bytes of fill16's character from p (up to 15 more past them).
+inline void Fill(char* p, int n, const char (&fill16)[16]) {
+  for (int i = 0; i < n; i += 16) std::memcpy(p + i, fill16, 16);
+}
+// The field of a text of n bytes: where the text goes and the field's end.
+// The blanks before a right-justified text are written here, those after a
+// left-justified one by the caller once the text is in place.
+struct TField {
+  char* text;
+  char* end;
+};
+inline TField OpenField(char* p, bool left, int width, int n) {
+  const int pad = width > n ? width - n : 0;
+  if (left) return {p, p + n + pad};  // the blanks follow once the text is written
+  Fill(p, pad, kBlanks16);            // the text then covers what they wrote past them
+  return {p + pad, p + n + pad};
+}
+
+// A text made in a TNumberBuffer, in its field.
+char* PutText(char* p, bool left, int width, const TNumberBuffer& text) {
+  const auto n = static_cast<int>(text.size());
+  const TField f = OpenField(p, left, width, n);
+  std::memcpy(f.text, text.data(), text.size());
+  if (left) Fill(f.text + n, static_cast<int>(f.end - f.text) - n, kBlanks16);
+  return f.end;
+}
+
+// Division by 10^j (0 <= j <= 18) of x < 2^61 as a product and a shift:
+// floor(x / d) = floor(x * mul / 2^shift) with mul = ceil(2^shift / d) and
+// shift = 61 + ceil(log2 d), so that mul * d - 2^shift < d <= 2^(shift-61).
+struct TDivPow10 {
+  std::uint64_t mul;
+  int shift;
+};
+constexpr std::array<TDivPow10, 19> MakeDivPow10() {
+  std::array<TDivPow10, 19> t{};
+  for (std::size_t j = 0; j < t.size(); ++j) {
+    const u128 d = kPow10[j];
+    const int l = BitLength(d - 1);
+    const u128 two = u128{1} << (61 + l);
+    t[j] = {static_cast<std::uint64_t>((two + d - 1) / d), 61 + l};
   }
+  return t;
+}
+constexpr std::array<TDivPow10, 19> kDivPow10 = MakeDivPow10();
+constexpr std::uint64_t kDivLimit = std::uint64_t{1} << 61;
+
+constexpr std::uint64_t DivPow10(std::uint64_t x, int j) {
+  const TDivPow10 d = kDivPow10[static_cast<std::size_t>(j)];
+  return static_cast<std::uint64_t>((static_cast<u128>(x) * d.mul) >> d.shift);
+}
+// What it is given: 18 digits and half a unit of the 17th at most.
+static_assert(kTen18 + 5 * kTen17 < kDivLimit);
+constexpr bool DivPow10Holds() {
+  for (int j = 0; j <= 18; ++j) {
+    const auto d = static_cast<std::uint64_t>(kPow10[static_cast<std::size_t>(j)]);
+    for (std::uint64_t k = 1; k < kDivLimit / d && k < 100000; k = k * 3 + 1) {
+      if (DivPow10(k * d, j) != k || DivPow10(k * d - 1, j) != k - 1) return false;
+    }
+    if (DivPow10(kDivLimit - 1, j) != (kDivLimit - 1) / d) return false;
+  }
+  return true;
+}
+static_assert(DivPow10Holds());
+
+// The eight digits of u < 10^8 as the bytes of a word, the first digit in its
+// lowest byte (so that storing it writes them in order): four lanes of two
+// digits, then eight of one, all divided at once.
+inline std::uint64_t EightDigits(std::uint32_t u) {
+  const std::uint32_t hi = u / 10000, lo = u - hi * 10000;
+  std::uint64_t v = hi | (static_cast<std::uint64_t>(lo) << 32);
+  std::uint64_t t = ((v * 5243) >> 19) & 0x0000007F0000007FULL;  // / 100 in each half
+  v = t | ((v - t * 100) << 16);
+  t = ((v * 103) >> 10) & 0x000F000F000F000FULL;  // / 10 in each quarter
+  v = t | ((v - t * 10) << 8);
+  return v + 0x3030303030303030ULL;
+}
+
+// The last c digits of x < 10^18 (0 <= c <= 18, leading zeros included) at
+// p; returns p + c. Up to 16 bytes past them are written too.
+inline char* PutDigits(char* p, std::uint64_t x, int c) {
+  if (c <= 0) return p;
+  if (c > 16) {
+    const std::uint64_t top = x / 10000000000000000ULL;  // below 100
+    x -= top * 10000000000000000ULL;
+    if (c == 18) {
+      std::memcpy(p, &kDigitPairs[2 * static_cast<std::size_t>(top)], 2);
+    } else {
+      *p = static_cast<char>('0' + top % 10);
+    }
+    p += c - 16;
+    c = 16;
+  }
+  const auto hi = static_cast<std::uint32_t>((x / 100000000u) % 100000000u);
+  const auto lo = static_cast<std::uint32_t>(x % 100000000u);
+  // The sixteen digits, the first in the lowest byte; the first 16 - c dropped.
+  const u128 all = static_cast<u128>(EightDigits(hi)) | (static_cast<u128>(EightDigits(lo)) << 64);
+  const u128 kept = all >> (8 * (16 - c));
+  std::memcpy(p, &kept, 16);
+  return p + c;
+}
+
+// 10^0 .. 10^18.
+constexpr std::array<std::uint64_t, 19> MakePow10u64() {
+  std::array<std::uint64_t, 19> t{};
+  t[0] = 1;
+  for (std::size_t i = 1; i < t.size(); ++i) t[i] = t[i - 1] * 10;
+  return t;
+}
+constexpr std::array<std::uint64_t, 19> kPow10u64 = MakePow10u64();
+
+// The fixed text with P decimals in its field ("%W.Pf"), as WriteFixed
+// writes it. The usual values (zeros, and 2^-69 <= |v| < 2^60) are written
+// here from their 18 digits; the others by WriteFixed.
+char* PutFixed(char* p, Extended v, int prec, int width, bool left, char sep) {
+  unsigned char bytes[sizeof(Extended)];
+  std::memcpy(bytes, &v, sizeof bytes);
+  std::uint64_t m = 0;
+  std::memcpy(&m, bytes, sizeof m);
+  const int biased = (bytes[8] | (bytes[9] << 8)) & 0x7fff;
+  const bool neg = (bytes[9] & 0x80) != 0;
+  const bool normal = (m >> 63) != 0;
+  const int e2 = biased - 16383;
+  // Zero of either sign, and magnitudes below 2^-69 (1.7E-21) at fewer than
+  // 20 decimals, which round to zero whatever they are.
+  const bool zero =
+      (biased == 0 && m == 0) ||
+      (prec < 20 && ((biased == 0 && !normal) || (biased != 0 && normal && e2 < kFastMinE2)));
+  int whole = 1;        // digits before the separator
+  std::uint64_t q = 0;  // the digits of |v| * 10^prec after rounding: q, then `zeros` zeros
+  int qn = 0, zeros = 0;
+  if (!zero) {
+    if (!normal || e2 < kFastMinE2 || e2 > kFastMaxE2) {
+      TNumberBuffer text;
+      WriteFixed(text, v, prec, sep);
+      return PutText(p, left, width, text);
+    }
+    const TDecimal18 g = Decimal18Fast(m, e2);
+    const int keep = g.exp10 + prec + 1;  // significant digits down to the P-th decimal
+    if (keep >= 18) {
+      q = g.digits;
+      qn = 18;
+      zeros = keep - 18;
+    } else if (keep > 0) {
+      // The next digit, 5 or more, rounds up.
+      q = DivPow10(g.digits + kPow10u64[static_cast<std::size_t>(17 - keep)] * 5, 18 - keep);
+      qn = q == kPow10u64[static_cast<std::size_t>(keep)] ? keep + 1 : keep;
+    } else if (keep == 0 && g.digits >= 5 * kTen17) {
+      q = 1;  // only the rounding digit was left, and it rounds up
+      qn = 1;
+    }
+    whole = qn + zeros - prec;
+    if (whole >= 19) {  // 10^18 or more after rounding
+      TNumberBuffer text;
+      WriteGeneral(text, v, 18, 18, sep);
+      return PutText(p, left, width, text);
+    }
+  }
+  if (q == 0) whole = 1;  // rounds to zero: "0", the separator and P zeros, no sign
+  const bool minus = neg && q != 0;
+  const int n = (minus ? 1 : 0) + (whole > 0 ? whole : 1) + (prec > 0 ? prec + 1 : 0);
+  const TField f = OpenField(p, left, width, n);
+  char* t = f.text;
+  if (minus) *t++ = '-';
+  if (q == 0) {
+    *t++ = '0';
+    if (prec > 0) {
+      *t++ = sep;
+      Fill(t, prec, kZeros16);
+    }
+  } else if (whole > 0) {
+    // q = integer part * 10^fd + the fraction's first fd digits, then `zeros` zeros.
+    const int fd = qn - whole;
+    const std::uint64_t ip = DivPow10(q, fd);
+    if (whole <= 2) {  // the usual integer parts, one pair of digits
+      std::memcpy(t, &kDigitPairs[2 * static_cast<std::size_t>(ip) + (whole == 1 ? 1 : 0)], 2);
+      t += whole;
+    } else {
+      t = PutDigits(t, ip, whole);
+    }
+    if (prec > 0) {
+      *t++ = sep;
+      t = PutDigits(t, q - ip * kPow10u64[static_cast<std::size_t>(fd)], fd);
+      Fill(t, zeros, kZeros16);
+    }
+  } else {
+    // "0", the separator, -whole zeros, the qn digits of q, `zeros` zeros.
+    *t++ = '0';
+    *t++ = sep;
+    Fill(t, -whole, kZeros16);
+    t = PutDigits(t - whole, q, qn);
+    Fill(t, zeros, kZeros16);
+  }
+  if (left) Fill(f.text + n, static_cast<int>(f.end - f.text) - n, kBlanks16);
+  return f.end;
+}
+
+// The integer's field ("%Wd").
+char* PutInteger(char* p, long long value, int width, bool left) {
+  unsigned long long u = value < 0 ? 0ULL - static_cast<unsigned long long>(value)
+                                   : static_cast<unsigned long long>(value);
+  char digits[24];
+  char* d = digits + sizeof digits;
+  while (u >= 100) {
+    d -= 2;
+    std::memcpy(d, &kDigitPairs[2 * static_cast<std::size_t>(u % 100)], 2);
+    u /= 100;
+  }
+  if (u >= 10) {
+    d -= 2;
+    std::memcpy(d, &kDigitPairs[2 * static_cast<std::size_t>(u)], 2);
+  } else {
+    *--d = static_cast<char>('0' + u);
+  }
+  if (value < 0) *--d = '-';
+  const auto n = static_cast<int>(digits + sizeof digits - d);
+  const TField f = OpenField(p, left, width, n);
+  std::memcpy(f.text, d, static_cast<std::size_t>(n));
+  if (left) Fill(f.text + n, static_cast<int>(f.end - f.text) - n, kBlanks16);
+  return f.end;
 }
 
 }  // namespace
@@ -642,24 +924,27 @@ TNumberFormat::TNumberFormat(std::string_view fmt) : text_(fmt), sep_(DecimalSep
   conv_ = fmt[i];
 }
 
-void TNumberFormat::AppendFloat(std::string& out, Extended value) const {
+char* TNumberFormat::PutFloat(char* p, Extended value) const {
+  if (conv_ == 'f') return PutFixed(p, value, prec_ < 0 ? 2 : prec_, width_, left_, sep_);
+  if (conv_ != 'e') throw std::invalid_argument("bad number format: " + text_);
   TNumberBuffer text;
-  switch (conv_) {
-    case 'f': WriteFixed(text, value, prec_ < 0 ? 2 : prec_, sep_); break;
-    case 'e': WriteExp(text, value, prec_ < 0 ? 14 : prec_, sep_); break;
-    default: throw std::invalid_argument("bad number format: " + text_);
-  }
-  Justify(out, left_, width_, text);
+  WriteExp(text, value, prec_ < 0 ? 14 : prec_, sep_);
+  return PutText(p, left_, width_, text);
+}
+
+char* TNumberFormat::PutInt(char* p, long long value) const {
+  if (conv_ != 'd' || prec_ >= 0) throw std::invalid_argument("bad integer format: " + text_);
+  return PutInteger(p, value, width_, left_);
+}
+
+void TNumberFormat::AppendFloat(std::string& out, Extended value) const {
+  char field[kRoom];
+  out.append(field, static_cast<std::size_t>(PutFloat(field, value) - field));
 }
 
 void TNumberFormat::AppendInt(std::string& out, long long value) const {
-  if (conv_ != 'd' || prec_ >= 0) throw std::invalid_argument("bad integer format: " + text_);
-  TNumberBuffer text;
-  if (value < 0) text.Put('-');
-  const unsigned long long mag = value < 0 ? 0ULL - static_cast<unsigned long long>(value)
-                                           : static_cast<unsigned long long>(value);
-  text.PutUInt(mag);
-  Justify(out, left_, width_, text);
+  char field[kRoom];
+  out.append(field, static_cast<std::size_t>(PutInt(field, value) - field));
 }
 
 void AppendGeneral(std::string& out, Extended value) {

@@ -2,6 +2,7 @@
 // number text and the fixed number text, all with the user's decimal separator.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -67,6 +68,12 @@ class TNumberFormat {
   explicit TNumberFormat(std::string_view fmt);
   void AppendFloat(std::string& out, Extended value) const;  // "f" and "e" formats
   void AppendInt(std::string& out, long long value) const;   // "d" formats
+
+  // The same text written at p, which must have kRoom bytes of room: returns
+  // the end of the text. The bytes of the room past it are left undefined.
+  static constexpr std::size_t kRoom = 160;
+  char* PutFloat(char* p, Extended value) const;
+  char* PutInt(char* p, long long value) const;
 
  private:
   std::string text_;

@@ -295,6 +295,65 @@ TEST_F(ReportsTest, LargeApproxTableFailsAtItsPointOnAnyNumberOfThreads) {
   SetWorkerLimit(0);
 }
 
+// The statistics are summed in blocks of points with one test of the flags
+// each: a failure anywhere, at a block's edges too, ends the table at its own
+// point with its own text, and an earlier point that fails nothing (an
+// infinite error, a sum that comes near the top of the range) does not move it.
+TEST_F(ReportsTest, StatisticsFailAtTheirPointInAnyBlock) {
+  const Extended inf = std::numeric_limits<Extended>::infinity();
+  const Extended nan = std::numeric_limits<Extended>::quiet_NaN();
+  struct TPoint {
+    std::size_t i;
+    Extended y, s;  // the function's and the series' value there
+  };
+  struct TBlockCase {
+    const char* what;
+    std::vector<TPoint> points;
+    std::size_t rows;  // table rows before the failure
+    const char* text;
+  };
+  const char* invalid = "Invalid floating point operation";
+  const char* overflow = "Floating point overflow";
+  const std::vector<TBlockCase> cases = {
+      {"an error that is not a number, last of a block", {{4095, 1, nan}}, 4095, invalid},
+      {"an error that is not a number, first of a block", {{4096, 1, nan}}, 4096, invalid},
+      {"an infinite series minus an infinite function", {{8192, inf, inf}}, 8192, invalid},
+      {"an error beyond the range", {{4097, -1e4932L, 1e4932L}}, 4097, overflow},
+      {"the sum of |e| overflows in a later block",
+       {{100, 0, 1e4932L}, {9000, 0, 1e4932L}},
+       9000,
+       overflow},
+      {"an infinite error fails nothing; a later not-a-number does",
+       {{4500, 0, inf}, {6000, nan, 0}},
+       6000,
+       invalid},
+  };
+  const std::size_t n = 10000;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TD1ArrT tab(n);
+    TGraphArr approx(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      const auto x = static_cast<Extended>(i) / 64;
+      tab[i] = {x, std::sin(x)};
+      approx[i] = {x, std::sin(x) + 1e-17L * static_cast<Extended>(i % 3)};
+    }
+    for (const TPoint& p : c.points) {
+      tab[p.i].Y = p.y;
+      approx[p.i].Y = p.s;
+    }
+    journal.Clear();
+    try {
+      ReportApproxTable(tab, approx, journal);
+      ADD_FAILURE() << "no failure";
+    } catch (const EFloatError& e) {
+      EXPECT_STREQ(e.what(), c.text);
+    }
+    ASSERT_EQ(journal.Lines.size(), 5 + c.rows);
+    EXPECT_EQ(journal.Lines.back().substr(0, 4), std::to_string(c.rows - 1));
+  }
+}
+
 TEST_F(ReportsTest, ApproxTableWalksTheShorterArray) {
   const TD1ArrT tab = {{0, 1}, {1, 1}, {2, 1}};
   TGraphArr approx(2);
