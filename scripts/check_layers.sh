@@ -1,12 +1,24 @@
 #!/usr/bin/env bash
 # Checks that every folder includes only the layers below it. Each line of the
 # table: a folder of src/ or app/, then the project folders it may include.
-# Every spelling counts: "#include", "# include", quotes or angle brackets,
-# and paths with "..", which are resolved against the including file's folder.
+#
+# Each include is resolved as the compiler resolves it, whatever its spelling
+# ("#include", "# include", quotes or angle brackets, "./", "../", a folder
+# name followed by "..", a link): a quoted name first from the including
+# file's folder, then, like every angle-bracket name, through the include
+# folders the build gives the libraries (build/layer-include/<folder>, holding
+# only a link <folder> to src/<folder>; see fa_layer_headers). Links and ".."
+# are followed on the disk, as the system follows them when the compiler opens
+# the file. The file an include lands in decides: it must belong to the
+# including folder or to a folder that folder may use. A name that climbs out
+# of an include folder ("../x" found through one) is refused whatever it
+# reaches, since where it lands depends on where the build folder is; so is a
+# link in src/ or app/ that leads out of its folder.
+#
 # A folder of src/ or app/ that the table does not know is an error too, so a
 # new layer has to be placed in it.
 set -euo pipefail
-root=$(cd "${1:-$(dirname "$0")/..}" && pwd)
+root=$(cd "${1:-$(dirname "$0")/..}" && pwd -P)
 declare -A allowed=(
   [src/base]="base"
   [src/numtext]="base numtext"
@@ -34,7 +46,60 @@ for top in src app; do
   done
 done
 
-include_re='^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]([^">]+)[">]'
+# The include folders as the build lays them out: inc/<layer>/<layer> -> src/<layer>.
+inc_root=$(mktemp -d)
+trap 'rm -rf "$inc_root"' EXIT
+for l in $layers; do
+  mkdir "$inc_root/$l"
+  ln -s "$root/src/$l" "$inc_root/$l/$l"
+done
+
+# owner PATH: the folder of the tree a resolved path belongs to ("src/dtf",
+# "app/window", "tests", ...), or nothing for a file outside the tree.
+owner() {
+  case $1 in
+    "$root"/src/*/* | "$root"/app/*/*)
+      local rel=${1#"$root"/}
+      local top=${rel%%/*} rest=${rel#*/}
+      echo "$top/${rest%%/*}" ;;
+    "$root"/*)
+      local rel=${1#"$root"/}
+      echo "${rel%%/*}" ;;
+  esac
+}
+
+# climbs NAME: does the name, read from its start, go above it with ".."?
+climbs() {
+  local depth=0 part
+  local IFS=/
+  for part in $1; do
+    case $part in
+      '' | .) ;;
+      ..) depth=$((depth - 1)); [ $depth -ge 0 ] || return 0 ;;
+      *) depth=$((depth + 1)) ;;
+    esac
+  done
+  return 1
+}
+
+# refuse FILE LINE NAME DIR TARGET: is the resolved TARGET of the include NAME
+# in FILE (of folder DIR) one that DIR may use? Prints the refusal.
+refuse() {
+  local rel=$1 lineno=$2 name=$3 dir=$4 target=$5 who
+  who=$(owner "$target")
+  [ -n "$who" ] || return 0           # outside the tree: a system header
+  [ "$who" = "$dir" ] && return 0     # the including folder's own file
+  local layer=${who#src/}
+  if [[ $who != src/* || " $layers " != *" $layer "* ]]; then
+    echo "layering: $rel:$lineno includes \"$name\", which is ${target#"$root"/} (outside the libraries)"
+    status=1
+  elif [[ " ${allowed[$dir]} " != *" $layer "* ]]; then
+    echo "layering: $rel:$lineno includes \"$name\", which is ${target#"$root"/} ($dir may use: ${allowed[$dir]})"
+    status=1
+  fi
+}
+
+include_re='^[[:space:]]*#[[:space:]]*include[[:space:]]*([<"])([^">]+)[">]'
 for dir in "${!allowed[@]}"; do
   [ -d "$root/$dir" ] || continue
   while IFS= read -r hit; do
@@ -44,32 +109,42 @@ for dir in "${!allowed[@]}"; do
     line=${rest#*:}
     rel=${file#"$root"/}
     [[ $line =~ $include_re ]] || continue
-    inc=${BASH_REMATCH[1]}
-    if [[ $inc == *..* || $inc == ./* ]]; then
-      # A relative path: where does it lead from the file's folder?
-      target=$(realpath -m "$(dirname "$file")/$inc")
-      [ "$(dirname "$target")" = "$(dirname "$file")" ] && continue
-      case $target in
-        "$root"/src/*) inc=${target#"$root"/src/} ;;
-        "$root"/*) inc=${target#"$root"/} ;;
-        *) continue ;;
-      esac
-      layer=${inc%%/*}
-      if [[ " $layers " != *" $layer "* ]]; then
-        echo "layering: $rel:$lineno includes \"${BASH_REMATCH[1]}\" (outside the libraries)"
-        status=1
-        continue
-      fi
-    else
-      layer=${inc%%/*}
-      [ "$layer" = "$inc" ] && continue               # a file of the same folder, or a system header
-      [[ " $layers " == *" $layer "* ]] || continue   # not a project folder
+    quote=${BASH_REMATCH[1]}
+    name=${BASH_REMATCH[2]}
+    # A quoted name is looked up first in the including file's folder.
+    if [ "$quote" = '"' ] && [ -f "$(dirname "$file")/$name" ]; then
+      refuse "$rel" "$lineno" "$name" "$dir" "$(realpath -e "$(dirname "$file")/$name")"
+      continue
     fi
-    if [[ " ${allowed[$dir]} " != *" $layer "* ]]; then
-      echo "layering: $rel:$lineno includes \"${BASH_REMATCH[1]}\" ($dir may use: ${allowed[$dir]})"
+    if [[ $name == /* ]]; then
+      [ -f "$name" ] && refuse "$rel" "$lineno" "$name" "$dir" "$(realpath -e "$name")"
+      continue
+    fi
+    if climbs "$name"; then
+      echo "layering: $rel:$lineno includes \"$name\", which climbs out of the include folder"
+      status=1
+      continue
+    fi
+    # Then through the include folders: each library's, whether or not this
+    # folder's target links it (an include the compiler would not find is
+    # refused here too, with the folder it names).
+    first=$name
+    while [[ $first == ./* ]]; do first=${first#./}; done
+    first=${first%%/*}
+    [[ " $layers " == *" $first "* ]] || continue   # a system or Qt header
+    for l in $layers; do
+      [ -f "$inc_root/$l/$name" ] || continue
+      refuse "$rel" "$lineno" "$name" "$dir" "$(realpath -e "$inc_root/$l/$name")"
+    done
+  done < <(grep -rnE --include='*.h' --include='*.cpp' "$include_re" "$root/$dir" || true)
+  # A link that leads out of its folder makes any spelling reach another one.
+  while IFS= read -r link; do
+    target=$(realpath -m "$link")
+    if [ "$(owner "$target")" != "$dir" ]; then
+      echo "layering: ${link#"$root"/} is a link to ${target#"$root"/}, outside $dir"
       status=1
     fi
-  done < <(grep -rnE --include='*.h' --include='*.cpp' "$include_re" "$root/$dir" || true)
+  done < <(find "$root/$dir" -type l)
 done
 
 qt_re='^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]Q[A-Za-z]+'
