@@ -54,17 +54,16 @@ for l in $layers; do
   ln -s "$root/src/$l" "$inc_root/$l/$l"
 done
 
-# owner PATH: the folder of the tree a resolved path belongs to ("src/dtf",
-# "app/window", "tests", ...), or nothing for a file outside the tree.
+# owner PATH: sets who to the folder of the tree a resolved path belongs to
+# ("src/dtf", "app/window", "tests", ...), or to nothing for a file outside it.
 owner() {
+  local rel=${1#"$root"/}
+  who=
   case $1 in
     "$root"/src/*/* | "$root"/app/*/*)
-      local rel=${1#"$root"/}
       local top=${rel%%/*} rest=${rel#*/}
-      echo "$top/${rest%%/*}" ;;
-    "$root"/*)
-      local rel=${1#"$root"/}
-      echo "${rel%%/*}" ;;
+      who=$top/${rest%%/*} ;;
+    "$root"/*) who=${rel%%/*} ;;
   esac
 }
 
@@ -85,8 +84,8 @@ climbs() {
 # refuse FILE LINE NAME DIR TARGET: is the resolved TARGET of the include NAME
 # in FILE (of folder DIR) one that DIR may use? Prints the refusal.
 refuse() {
-  local rel=$1 lineno=$2 name=$3 dir=$4 target=$5 who
-  who=$(owner "$target")
+  local rel=$1 lineno=$2 name=$3 dir=$4 target=$5
+  owner "$target"
   [ -n "$who" ] || return 0           # outside the tree: a system header
   [ "$who" = "$dir" ] && return 0     # the including folder's own file
   local layer=${who#src/}
@@ -112,8 +111,8 @@ for dir in "${!allowed[@]}"; do
     quote=${BASH_REMATCH[1]}
     name=${BASH_REMATCH[2]}
     # A quoted name is looked up first in the including file's folder.
-    if [ "$quote" = '"' ] && [ -f "$(dirname "$file")/$name" ]; then
-      refuse "$rel" "$lineno" "$name" "$dir" "$(realpath -e "$(dirname "$file")/$name")"
+    if [ "$quote" = '"' ] && [ -f "${file%/*}/$name" ]; then
+      refuse "$rel" "$lineno" "$name" "$dir" "$(realpath -e "${file%/*}/$name")"
       continue
     fi
     if [[ $name == /* ]]; then
@@ -140,7 +139,8 @@ for dir in "${!allowed[@]}"; do
   # A link that leads out of its folder makes any spelling reach another one.
   while IFS= read -r link; do
     target=$(realpath -m "$link")
-    if [ "$(owner "$target")" != "$dir" ]; then
+    owner "$target"
+    if [ "$who" != "$dir" ]; then
       echo "layering: ${link#"$root"/} is a link to ${target#"$root"/}, outside $dir"
       status=1
     fi
