@@ -147,6 +147,61 @@ for dir in "${!allowed[@]}"; do
   done < <(find "$root/$dir" -type l)
 done
 
+# What the compiler opened: given a Ninja build folder as well (built, so its
+# record is current), every file
+# that the compiler's dependency output records for each object of a folder
+# of the table must belong to a folder it may use. This also sees an include
+# whose name a macro makes, or one that the reading above misses.
+build=${2:-}
+if [ -n "$build" ]; then
+  if [ ! -f "$build/build.ninja" ]; then
+    echo "layering: $build is not a Ninja build folder"
+    status=1
+  else
+    build=$(cd "$build" && pwd -P)
+    # "source<TAB>dependency" for each object; the first dependency is the
+    # source. Paths are made real once each (relative ones are from the build
+    # folder); system headers are left out.
+    deps=$(ninja -C "$build" -t deps | awk '
+      /^[^ ]/ { first = 1; next }
+      /^    / { p = $1; if (first) { src = p; first = 0 } ; if (p !~ "^/usr/") print src "\t" p }')
+    declare -A real=()
+    if [ -n "$deps" ]; then
+      mapfile -t paths < <(cut -f1 <<<"$deps"; cut -f2 <<<"$deps")
+      mapfile -t paths < <(printf '%s\n' "${paths[@]}" | sort -u)
+      mapfile -t reals < <(cd "$build" && printf '%s\n' "${paths[@]}" | xargs -d '\n' realpath -m --)
+      for i in "${!paths[@]}"; do real[${paths[$i]}]=${reals[$i]}; done
+    fi
+    found=()
+    while IFS=$'\t' read -r src dep; do
+      [ -n "$src" ] || continue
+      owner "${real[$src]}"
+      dir=$who
+      [ -n "$dir" ] && [ -n "${allowed[$dir]+x}" ] || continue   # tests, generated files
+      target=${real[$dep]}
+      if [ ! -e "$target" ]; then
+        # Ninja records a name with its ".." taken away without following
+        # links, so one that went back up through a link (the include
+        # folders are links) names a file that is not there.
+        found+=("layering: ${real[$src]#"$root"/} was compiled with a file recorded as $dep, which is not there: an include that climbs through a link with \"..\"")
+        continue
+      fi
+      owner "$target"
+      [ -n "$who" ] && [ "$who" != "$dir" ] || continue
+      layer=${who#src/}
+      if [[ $who != src/* || " $layers " != *" $layer "* ]]; then
+        found+=("layering: ${real[$src]#"$root"/} was compiled with ${target#"$root"/} (outside the libraries)")
+      elif [[ " ${allowed[$dir]} " != *" $layer "* ]]; then
+        found+=("layering: ${real[$src]#"$root"/} was compiled with ${target#"$root"/} ($dir may use: ${allowed[$dir]})")
+      fi
+    done <<<"$deps"
+    if [ "${#found[@]}" -gt 0 ]; then
+      printf '%s\n' "${found[@]}" | sort -u
+      status=1
+    fi
+  fi
+fi
+
 qt_re='^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]Q[A-Za-z]+'
 for dir in $qt_free; do
   [ -d "$root/$dir" ] || continue

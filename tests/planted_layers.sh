@@ -77,6 +77,40 @@ done
 mv "$tmp/src/dtf/dtf03.cpp.orig" "$tmp/src/dtf/dtf03.cpp"
 rm "$tmp/src/dtf/corelink" "$tmp/src/dtf/runlink.h"
 
+# What the compiler opened: an include whose name a macro makes is not read
+# above, but the build's dependency record shows where it landed. A copy of
+# the tree is configured (no window, no tests) and one dtf object compiled,
+# first as it is, then with each planted include.
+src_tree=$tmp/compiled
+mkdir "$src_tree"
+cp -r "$root/CMakeLists.txt" "$root/src" "$root/app" "$src_tree/"
+cmake -S "$src_tree" -B "$src_tree/build" -G Ninja -DFA_BUILD_GUI=OFF -DFA_BUILD_TESTS=OFF \
+  -DFA_BUILD_BENCH=OFF >/dev/null
+object=src/dtf/CMakeFiles/fa_dtf.dir/series.cpp.o
+ninja -C "$src_tree/build" "$object" >/dev/null
+if ! out=$(bash "$check" "$src_tree" "$src_tree/build"); then
+  echo "the compiled copy itself fails the check: $out"
+  status=1
+fi
+compiled() {  # lines to add to src/dtf/series.cpp, then what the refusal must say
+  cp "$root/src/dtf/series.cpp" "$src_tree/src/dtf/series.cpp"
+  printf '%s\n' "$1" "$2" >>"$src_tree/src/dtf/series.cpp"
+  if ! ninja -C "$src_tree/build" "$object" >/dev/null; then
+    echo "does not compile, so it proves nothing: $1 $2"
+    status=1
+  elif out=$(bash "$check" "$src_tree" "$src_tree/build"); then
+    echo "not caught once compiled: $1 $2"
+    status=1
+  elif ! grep -qF "src/dtf/series.cpp was compiled with $3" <<<"$out"; then
+    echo "compiled $1 $2: the refusal does not say \"$3\": $out"
+    status=1
+  fi
+}
+compiled '#define FA_SNEAK "../core/approx.h"' '#include FA_SNEAK' 'src/core/approx.h (src/dtf may use'
+compiled '#define FA_SNEAK(x) <dtf/../core/x.h>' '#include FA_SNEAK(approx)' \
+  'a file recorded as '
+cp "$root/src/dtf/series.cpp" "$src_tree/src/dtf/series.cpp"
+
 mkdir "$tmp/src/extra"
 if bash "$check" "$tmp" >/dev/null; then
   echo "not caught: a folder src/extra outside the table"
