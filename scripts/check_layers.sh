@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Checks that every folder includes only the layers below it. Each line of the
-# table: a folder of src/ or app/, then the project folders it may include.
+# Checks that every folder includes only the layers below it:
+#   scripts/check_layers.sh [ROOT [BUILD_DIR]]
+# Each line of the table: a folder of src/ or app/, then the project folders
+# it may include.
 #
 # Each include is resolved as the compiler resolves it, whatever its spelling
 # ("#include", "# include", quotes or angle brackets, "./", "../", a folder
@@ -148,10 +150,10 @@ for dir in "${!allowed[@]}"; do
 done
 
 # What the compiler opened: given a Ninja build folder as well (built, so its
-# record is current), every file
-# that the compiler's dependency output records for each object of a folder
-# of the table must belong to a folder it may use. This also sees an include
-# whose name a macro makes, or one that the reading above misses.
+# record is current), every file that the compiler's dependency output
+# records for each object of a folder of the table must belong to a folder it
+# may use. This also sees an include whose name a macro makes, or one that
+# the reading above misses.
 build=${2:-}
 if [ -n "$build" ]; then
   if [ ! -f "$build/build.ninja" ]; then
