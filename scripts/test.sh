@@ -2,7 +2,10 @@
 # Installs what is needed, builds (warnings are errors), and runs every test:
 # once in the normal build, once under AddressSanitizer and
 # UndefinedBehaviorSanitizer, and the tests that exercise threads (engine, run,
-# window threads) under ThreadSanitizer (skip both with --no-sanitize).
+# window threads) under ThreadSanitizer, then builds the libFuzzer targets
+# (clang 14, tests/fuzz/build.sh, into build-fuzz/) and fuzzes each for
+# FUZZ_SECONDS (60 unless set): a finding fails. --no-sanitize skips the
+# sanitizer builds and the fuzzing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 sanitize=1
@@ -46,4 +49,9 @@ if [ "$sanitize" = 1 ]; then
   for t in "${tsan_tests[@]}"; do
     TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/scripts/tsan.supp" "build-tsan/tests/$t"
   done
+
+  # libFuzzer: each target from its seeds; a crash, a sanitizer report, a leak,
+  # a timeout or running out of memory stops it and fails here (the input is
+  # left in build-fuzz/).
+  OUT_DIR=$PWD/build-fuzz tests/fuzz/build.sh --run "${FUZZ_SECONDS:-60}" fuzz_formula fuzz_datatable fuzz_run
 fi

@@ -40,7 +40,10 @@ if [ "${1:-}" = "--run" ]; then
       # under a second: one that takes 30 s hangs.
       run) extra=(-dict="$here/formula.dict" -max_len=2048 -timeout=30) ;;
     esac
+    # A finding (crash, sanitizer report, leak, timeout, out of memory) ends
+    # the target with a non-zero status, which ends this script; the input is
+    # written to the build folder as crash-*, leak-*, timeout-* or oom-*.
     "$bin/$t" -max_total_time="$seconds" "${extra[@]}" -print_final_stats=1 \
-      "$out/corpus_$name" "$here/corpus_$name"
+      -artifact_prefix="$out/" "$out/corpus_$name" "$here/corpus_$name"
   done
 fi
