@@ -50,9 +50,9 @@ std::mutex g_planMutex;
 // with large prime factors (2^22 - 1 = 3*23*89*683 takes 6 times as long as
 // 2^22), which no plan of FFTW's avoids. No wisdom is read or written.
 // The half-range transforms (Cosine: REDFT00 of a + 1 values, Sine: RODFT00
-// of a - 1) are their own inverses up to scale and share the cache; they
-// run on one thread, whatever the length (their bits then never depend on the
-// machine's cores).
+// of a - 1) are their own inverses up to scale and share the cache; they are
+// planned for threads as the periodic ones are (TransformThreads), so their
+// bits depend on the length alone, and run on the workers there are.
 enum class TDirection { Forward, Backward, Cosine, Sine };
 struct PlanCache {
   std::map<std::tuple<TDirection, std::size_t, int, unsigned, int, int>, fftwl_plan> plans;
@@ -118,6 +118,8 @@ struct TTransformSteps::TBudget {
 };
 
 namespace {
+// Jobs of FFTW's parallel loops run so far.
+std::atomic<std::uint64_t> g_transformJobs{0};
 
 void ParallelLoop(void* (*work)(char*), char* jobdata, std::size_t elsize, int njobs, void*) {
   if (njobs <= 0) return;
@@ -134,6 +136,7 @@ void ParallelLoop(void* (*work)(char*), char* jobdata, std::size_t elsize, int n
       if (progress && progress->Cancelled()) return;
       work(jobdata + elsize * static_cast<std::size_t>(i));
       if (steps) steps->JobDone();
+      g_transformJobs.fetch_add(1, std::memory_order_relaxed);
     }
   });
 }
@@ -289,12 +292,14 @@ std::size_t HalfRangeLength(TTransformKind kind, std::size_t a) {
 fftwl_plan PlanHalfRange(TTransformKind kind, std::size_t a, int count, long double* in,
                          long double* out) {
   const TDirection dir = kind == TTransformKind::Cosine ? TDirection::Cosine : TDirection::Sine;
+  // Such a transform costs about what a real one of length 2a does.
+  const unsigned threads = TransformThreads(2 * a);
   std::lock_guard<std::mutex> lock(g_planMutex);
   fftwl_plan& p =
-      g_cache.plans[{dir, a, count, 1u, fftwl_alignment_of(in), fftwl_alignment_of(out)}];
+      g_cache.plans[{dir, a, count, threads, fftwl_alignment_of(in), fftwl_alignment_of(out)}];
   if (!p) {
     EnsureWorkspaceBytes(HalfRangeWorkspaceBytes(a));
-    if (g_cache.threads) fftwl_plan_with_nthreads(1);
+    if (g_cache.threads) fftwl_plan_with_nthreads(static_cast<int>(threads));
     const int n = static_cast<int>(HalfRangeLength(kind, a));
     const int dist = static_cast<int>(a + 1);
     const fftwl_r2r_kind k = kind == TTransformKind::Cosine ? FFTW_REDFT00 : FFTW_RODFT00;
@@ -625,6 +630,8 @@ TTransformProgress::TTransformProgress(const TProgress* progress)
     : previous_(g_transformProgress.exchange(progress)) {}
 
 TTransformProgress::~TTransformProgress() { g_transformProgress.store(previous_); }
+
+std::uint64_t TransformJobsRun() { return g_transformJobs.load(); }
 
 void CheckTransformStop() {
   if (const TProgress* progress = g_transformProgress.load()) progress->Check();
