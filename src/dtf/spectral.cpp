@@ -318,7 +318,8 @@ fftwl_plan PlanChirp(TDirection dir, std::size_t len, fftwl_complex* data) {
   if (!p) {
     if (g_cache.threads) fftwl_plan_with_nthreads(static_cast<int>(threads));
     const int n = static_cast<int>(len);
-    p = fftwl_plan_dft_1d(n, data, data, dir == TDirection::ChirpForward ? FFTW_FORWARD : FFTW_BACKWARD,
+    p = fftwl_plan_dft_1d(n, data, data,
+                          dir == TDirection::ChirpForward ? FFTW_FORWARD : FFTW_BACKWARD,
                           FFTW_ESTIMATE);
     if (!p) throw std::runtime_error("FFT plan failed");
   }
@@ -347,10 +348,22 @@ void ChirpValue(std::uint64_t n, std::uint64_t a, fftwl_complex& v) {
   sincosl(kPi * static_cast<Extended>(e) / static_cast<Extended>(4 * a), &s, &c);
   if (upper) std::swap(s, c);
   switch (quadrant) {
-    case 0: v[0] = c; v[1] = s; break;
-    case 1: v[0] = -s; v[1] = c; break;
-    case 2: v[0] = -c; v[1] = -s; break;
-    default: v[0] = s; v[1] = -c; break;
+    case 0:
+      v[0] = c;
+      v[1] = s;
+      break;
+    case 1:
+      v[0] = -s;
+      v[1] = c;
+      break;
+    case 2:
+      v[0] = -c;
+      v[1] = -s;
+      break;
+    default:
+      v[0] = s;
+      v[1] = -c;
+      break;
   }
 }
 
@@ -436,7 +449,8 @@ void ChirpTransform(const TChirpWork& job, bool backward, const In& in, const Ou
   }
   fftwl_execute_dft(job.backward, work, work);
   for (std::size_t k = 0; k < nout; ++k)
-    out(k, work[k][0] * w[k][0] + work[k][1] * w[k][1], work[k][1] * w[k][0] - work[k][0] * w[k][1]);
+    out(k, work[k][0] * w[k][0] + work[k][1] * w[k][1],
+        work[k][1] * w[k][0] - work[k][0] * w[k][1]);
 }
 
 // Values a half-range transform of a grid of a intervals takes in and gives.
@@ -544,8 +558,9 @@ bool SpectralSums(std::size_t a, int count, const TSpectralFill& fill, Extended 
             });
       }
     };
-    const auto keep = std::make_shared<std::pair<std::shared_ptr<TArrays>, std::shared_ptr<TChirpWork>>>(
-        arrays, job);
+    const auto keep =
+        std::make_shared<std::pair<std::shared_ptr<TArrays>, std::shared_ptr<TChirpWork>>>(arrays,
+                                                                                           job);
     if (ExecuteTransform(a, count, execute, keep) != 0) return false;
   } else {
     const fftwl_plan plan = PlanFor(TDirection::Forward, a, count, in, out);
@@ -768,8 +783,8 @@ bool SpectralSeriesOf(std::size_t count, const TSpectralTermOf& term, std::size_
           },
           [out](std::size_t j, Extended re, Extended) { out[j] = re; });
     };
-    const auto held = std::make_shared<std::pair<std::shared_ptr<void>, std::shared_ptr<TChirpWork>>>(
-        keep, job);
+    const auto held =
+        std::make_shared<std::pair<std::shared_ptr<void>, std::shared_ptr<TChirpWork>>>(keep, job);
     if (ExecuteTransform(a, 1, execute, held) != 0) return false;
   } else {
     const fftwl_plan plan = PlanFor(TDirection::Backward, a, 1, out, g);

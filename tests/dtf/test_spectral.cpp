@@ -110,8 +110,8 @@ TEST(SpectralChirp, SumsAndSeriesAgreeWithExactAngleSums) {
     Extended scale = 0;
     for (std::size_t j = 0; j < a; ++j) scale += fabsl(z[j]);
     Extended worst = 0;
-    for (const std::size_t n : {std::size_t{0}, std::size_t{1}, std::size_t{2}, std::size_t{977},
-                                a / 3, h - 2, h - 1}) {
+    for (const std::size_t n :
+         {std::size_t{0}, std::size_t{1}, std::size_t{2}, std::size_t{977}, a / 3, h - 2, h - 1}) {
       __float128 ds = 0, dc = 0;
       for (std::size_t j = 0; j < a; ++j) {
         const __float128 v = j == 0 ? z[0] + z[a] : z[j];
@@ -193,39 +193,39 @@ TEST(SpectralMemory, WorkspaceCoversWhatFftwTakes) {
 // lengths differently; a = 1,000,000 is one of them.)
 TEST(SpectralThreads, TheSameBitsOnAnyNumberOfCores) {
   for (const std::size_t a : {std::size_t{1000000}, std::size_t{1000003}}) {  // the second a prime
-  SCOPED_TRACE(a);
-  std::vector<Extended> z(a + 1), c(a / 2), p(a / 2);
-  for (std::size_t j = 0; j <= a; ++j) z[j] = sinl(static_cast<Extended>(j) * 0.001L) + 0.25L;
-  for (std::size_t i = 0; i < c.size(); ++i) {
-    c[i] = 1 / (1 + static_cast<Extended>(i));
-    p[i] = static_cast<Extended>(i % 7) * 0.1L;
-  }
-  const Extended omega = kTwoPi / 3, xb = -1;
-  struct Results {
-    std::vector<Extended> sin, cos, series;
-  };
-  const auto compute = [&] {
-    Results r{std::vector<Extended>(a / 2), std::vector<Extended>(a / 2),
-              std::vector<Extended>(a + 1)};
-    EXPECT_TRUE(SpectralSums(z, omega, xb, static_cast<std::int32_t>(a / 2 - 1), r.sin.data(),
-                             r.cos.data()));
-    SpectralSeries(c, p, omega, xb, r.series);
-    return r;
-  };
-  const auto same = [](const std::vector<Extended>& x, const std::vector<Extended>& y) {
-    for (std::size_t i = 0; i < x.size(); ++i)
-      if (std::memcmp(&x[i], &y[i], 10) != 0) return false;
-    return true;
-  };
-  SetWorkerLimit(1);
-  const Results one = compute();
-  for (const unsigned threads : {2u, 3u, 4u, 8u}) {
-    SetWorkerLimit(threads);
-    const Results many = compute();
-    EXPECT_TRUE(same(one.sin, many.sin)) << threads << " threads";
-    EXPECT_TRUE(same(one.cos, many.cos)) << threads << " threads";
-    EXPECT_TRUE(same(one.series, many.series)) << threads << " threads";
-  }
+    SCOPED_TRACE(a);
+    std::vector<Extended> z(a + 1), c(a / 2), p(a / 2);
+    for (std::size_t j = 0; j <= a; ++j) z[j] = sinl(static_cast<Extended>(j) * 0.001L) + 0.25L;
+    for (std::size_t i = 0; i < c.size(); ++i) {
+      c[i] = 1 / (1 + static_cast<Extended>(i));
+      p[i] = static_cast<Extended>(i % 7) * 0.1L;
+    }
+    const Extended omega = kTwoPi / 3, xb = -1;
+    struct Results {
+      std::vector<Extended> sin, cos, series;
+    };
+    const auto compute = [&] {
+      Results r{std::vector<Extended>(a / 2), std::vector<Extended>(a / 2),
+                std::vector<Extended>(a + 1)};
+      EXPECT_TRUE(SpectralSums(z, omega, xb, static_cast<std::int32_t>(a / 2 - 1), r.sin.data(),
+                               r.cos.data()));
+      SpectralSeries(c, p, omega, xb, r.series);
+      return r;
+    };
+    const auto same = [](const std::vector<Extended>& x, const std::vector<Extended>& y) {
+      for (std::size_t i = 0; i < x.size(); ++i)
+        if (std::memcmp(&x[i], &y[i], 10) != 0) return false;
+      return true;
+    };
+    SetWorkerLimit(1);
+    const Results one = compute();
+    for (const unsigned threads : {2u, 3u, 4u, 8u}) {
+      SetWorkerLimit(threads);
+      const Results many = compute();
+      EXPECT_TRUE(same(one.sin, many.sin)) << threads << " threads";
+      EXPECT_TRUE(same(one.cos, many.cos)) << threads << " threads";
+      EXPECT_TRUE(same(one.series, many.series)) << threads << " threads";
+    }
   }
   SetWorkerLimit(0);
 }
