@@ -347,24 +347,11 @@ void ChirpValue(std::uint64_t n, std::uint64_t a, fftwl_complex& v) {
   Extended s, c;
   sincosl(kPi * static_cast<Extended>(e) / static_cast<Extended>(4 * a), &s, &c);
   if (upper) std::swap(s, c);
-  switch (quadrant) {
-    case 0:
-      v[0] = c;
-      v[1] = s;
-      break;
-    case 1:
-      v[0] = -s;
-      v[1] = c;
-      break;
-    case 2:
-      v[0] = -c;
-      v[1] = -s;
-      break;
-    default:
-      v[0] = s;
-      v[1] = -c;
-      break;
-  }
+  // times e^{i quadrant pi/2}
+  const bool odd = quadrant % 2 == 1;
+  const Extended sign = quadrant >= 2 ? -1 : 1;
+  v[0] = sign * (odd ? -s : c);
+  v[1] = sign * (odd ? c : s);
 }
 
 std::mutex g_chirpMutex;
