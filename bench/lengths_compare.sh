@@ -10,7 +10,7 @@
 #
 # Every run writes its journal to /dev/null. The table gives, per N and
 # build, wall time min / median in microseconds a point, and the ratio of the
-X (for N - 1 and N + 1 the
+# median to the smaller of its neighbours' medians (for N - 1 and N + 1 the
 # ratio to their centre's is left out).
 set -euo pipefail
 if [ $# -lt 2 ]; then
