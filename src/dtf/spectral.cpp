@@ -51,8 +51,8 @@ std::mutex g_planMutex;
 // with large prime factors (2^22 - 1 = 3*23*89*683 takes 6 times as long as
 // 2^22), which no plan of FFTW's avoids. No wisdom is read or written.
 // The half-range transforms (Cosine: REDFT00 of a + 1 values, Sine: RODFT00
-// of a - 1) are their own inverses up to scale and share the cache; they are
-// planned for threads as the periodic ones are (TransformThreads), so their
+// of a - 1) are their own inverses up to scale and share the cache; long ones
+// are planned for kHalfRangePlanThreads threads on every machine, so their
 // bits depend on the length alone, and run on the workers there are.
 enum class TDirection { Forward, Backward, Cosine, Sine, ChirpForward, ChirpBackward };
 struct PlanCache {
@@ -228,6 +228,8 @@ unsigned TransformThreads(std::size_t a) {
   // Below about 16,384 values a transform takes well under a millisecond.
   return static_cast<std::uint64_t>(a) < 16384 ? 1 : kPlanThreads;
 }
+
+constexpr unsigned kHalfRangePlanThreads = 4;
 
 std::size_t HalfLength(std::size_t a) { return a / 2 + 1; }
 
@@ -450,8 +452,12 @@ std::size_t HalfRangeLength(TTransformKind kind, std::size_t a) {
 fftwl_plan PlanHalfRange(TTransformKind kind, std::size_t a, int count, long double* in,
                          long double* out) {
   const TDirection dir = kind == TTransformKind::Cosine ? TDirection::Cosine : TDirection::Sine;
-  // Such a transform costs about what a real one of length 2a does.
-  const unsigned threads = TransformThreads(2 * a);
+  // Such a transform costs about what a real one of length 2a does. FFTW runs
+  // it as some 60 parallel loops with plans for 2 to 4 threads, 160 for 8 or
+  // 16, each loop starting its workers: planned for 16 threads, a
+  // 1,048,577-point even run on 13 cores took 0.44-0.59 s, against 0.40-0.56 s
+  // on one thread and 0.36-0.39 s planned for four.
+  const unsigned threads = std::min(kHalfRangePlanThreads, TransformThreads(2 * a));
   std::lock_guard<std::mutex> lock(g_planMutex);
   fftwl_plan& p =
       g_cache.plans[{dir, a, count, threads, fftwl_alignment_of(in), fftwl_alignment_of(out)}];
