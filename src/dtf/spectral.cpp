@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "base/bigmem.h"
+#include "base/constants.h"
 #include "base/fp.h"
 #include "base/parallel.h"
 
@@ -50,10 +51,10 @@ std::mutex g_planMutex;
 // with large prime factors (2^22 - 1 = 3*23*89*683 takes 6 times as long as
 // 2^22), which no plan of FFTW's avoids. No wisdom is read or written.
 // The half-range transforms (Cosine: REDFT00 of a + 1 values, Sine: RODFT00
-// of a - 1) are their own inverses up to scale and share the cache; they
-// run on one thread, whatever the length (their bits then never depend on the
-// machine's cores).
-enum class TDirection { Forward, Backward, Cosine, Sine };
+// of a - 1) are their own inverses up to scale and share the cache; long ones
+// are planned for kHalfRangePlanThreads threads on every machine, so their
+// bits depend on the length alone, and run on the workers there are.
+enum class TDirection { Forward, Backward, Cosine, Sine, ChirpForward, ChirpBackward };
 struct PlanCache {
   std::map<std::tuple<TDirection, std::size_t, int, unsigned, int, int>, fftwl_plan> plans;
   bool threads = false;
@@ -118,6 +119,8 @@ struct TTransformSteps::TBudget {
 };
 
 namespace {
+// Jobs of FFTW's parallel loops run so far.
+std::atomic<std::uint64_t> g_transformJobs{0};
 
 void ParallelLoop(void* (*work)(char*), char* jobdata, std::size_t elsize, int njobs, void*) {
   if (njobs <= 0) return;
@@ -134,6 +137,7 @@ void ParallelLoop(void* (*work)(char*), char* jobdata, std::size_t elsize, int n
       if (progress && progress->Cancelled()) return;
       work(jobdata + elsize * static_cast<std::size_t>(i));
       if (steps) steps->JobDone();
+      g_transformJobs.fetch_add(1, std::memory_order_relaxed);
     }
   });
 }
@@ -225,6 +229,8 @@ unsigned TransformThreads(std::size_t a) {
   return static_cast<std::uint64_t>(a) < 16384 ? 1 : kPlanThreads;
 }
 
+constexpr unsigned kHalfRangePlanThreads = 4;
+
 std::size_t HalfLength(std::size_t a) { return a / 2 + 1; }
 
 // Storage of n values of T for a transform (large ones on huge pages).
@@ -279,6 +285,163 @@ fftwl_plan PlanFor(TDirection dir, std::size_t a, int count, long double* real,
   return p;
 }
 
+// Lengths with a large prime factor p (p >= 16,384 and at least an eighth
+// of a) are transformed by Bluestein's algorithm: with w_m = e^{i pi m^2/a},
+// e^{-2 pi i nk/a} = conj(w_n) conj(w_k) w_(k-n), so the transform is a
+// convolution with the chirp, done with transforms of a length ChirpLength(a)
+// of 2^k or 3*2^k, which FFTW computes several times as fast as a length
+// with a large prime factor (whose plan alone, a Rader convolution, costs
+// more than such a transform) and on all cores. The choice depends on the
+// length alone, so the bits never depend on the machine.
+constexpr std::uint64_t kChirpMinFactor = 16384;
+bool UsesChirp(std::uint64_t a) {
+  const std::uint64_t p = LargestPrimeFactor(a);
+  return p >= kChirpMinFactor && 8 * p >= a;
+}
+
+// The shortest length 2^k or 3*2^k of the convolution for a values in and
+// a/2 + 1 out (or the other way round): a + a/2 values with no overlap.
+std::size_t ChirpLength(std::size_t a) {
+  const std::size_t need = a + HalfLength(a) - 1;
+  std::size_t two = 1;
+  while (two < need) two *= 2;
+  std::size_t three = 3;
+  while (three < need) three *= 2;
+  return std::min(two, three);
+}
+
+// The plan of an in-place complex transform of length len for the chirp
+// convolution.
+fftwl_plan PlanChirp(TDirection dir, std::size_t len, fftwl_complex* data) {
+  const unsigned threads = TransformThreads(len);
+  std::lock_guard<std::mutex> lock(g_planMutex);
+  const int align = fftwl_alignment_of(&data[0][0]);
+  fftwl_plan& p = g_cache.plans[{dir, len, 1, threads, align, align}];
+  if (!p) {
+    if (g_cache.threads) fftwl_plan_with_nthreads(static_cast<int>(threads));
+    const int n = static_cast<int>(len);
+    p = fftwl_plan_dft_1d(n, data, data,
+                          dir == TDirection::ChirpForward ? FFTW_FORWARD : FFTW_BACKWARD,
+                          FFTW_ESTIMATE);
+    if (!p) throw std::runtime_error("FFT plan failed");
+  }
+  return p;
+}
+
+// The chirp of a length: w_n for n < a, and the transform of the
+// convolution's kernel (w_m at m and at -m modulo len), divided by len.
+struct TChirp {
+  explicit TChirp(std::size_t length) : a(length), len(ChirpLength(length)), w(a), kernel(len) {}
+  std::size_t a, len;
+  TFftBuffer<fftwl_complex> w;
+  TFftBuffer<fftwl_complex> kernel;
+};
+
+// w_n = e^{i pi n^2/a}: n^2 is reduced modulo 2a in integers, then to an
+// angle of at most pi/4 by octants (4 n^2 modulo 8a), so that the sine and
+// cosine are those of an angle rounded once or twice, never of a large one.
+void ChirpValue(std::uint64_t n, std::uint64_t a, fftwl_complex& v) {
+  const std::uint64_t u = 4 * ((n * n) % (2 * a));  // the angle in units of pi/(4a)
+  const std::uint64_t quadrant = u / (2 * a);
+  const std::uint64_t rest = u % (2 * a);
+  const bool upper = rest > a;
+  const std::uint64_t e = upper ? 2 * a - rest : rest;
+  Extended s, c;
+  sincosl(kPi * static_cast<Extended>(e) / static_cast<Extended>(4 * a), &s, &c);
+  if (upper) std::swap(s, c);
+  // times e^{i quadrant pi/2}
+  const bool odd = quadrant % 2 == 1;
+  const Extended sign = quadrant >= 2 ? -1 : 1;
+  v[0] = sign * (odd ? -s : c);
+  v[1] = sign * (odd ? c : s);
+}
+
+std::mutex g_chirpMutex;
+std::map<std::size_t, std::shared_ptr<const TChirp>> g_chirps;
+
+template <class Body>
+bool InBlocks(std::size_t count, std::uint64_t costPerItem, const Body& body);
+
+// The chirp of length a, made on first use and kept with the plans.
+std::shared_ptr<const TChirp> ChirpFor(std::size_t a) {
+  std::lock_guard<std::mutex> lock(g_chirpMutex);
+  auto& kept = g_chirps[a];
+  if (kept) return kept;
+  auto chirp = std::make_shared<TChirp>(a);
+  fftwl_complex* const w = chirp->w.get();
+  fftwl_complex* const k = chirp->kernel.get();
+  const std::size_t len = chirp->len, h = HalfLength(a);
+  InBlocks(a, 1, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t n = begin; n < end; ++n) ChirpValue(n, a, w[n]);
+  });
+  InBlocks(len, 1, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t m = begin; m < end; ++m) {
+      const std::size_t from = m < h ? m : m > len - a ? len - m : 0;
+      const bool zero = m >= h && m <= len - a;
+      k[m][0] = zero ? 0 : w[from][0];
+      k[m][1] = zero ? 0 : w[from][1];
+    }
+  });
+  const fftwl_plan plan = PlanChirp(TDirection::ChirpForward, len, k);
+  const Extended scale = 1 / static_cast<Extended>(len);
+  ExecuteTransform(
+      len, 1,
+      [plan, k, len, scale] {
+        fftwl_execute_dft(plan, k, k);
+        for (std::size_t m = 0; m < len; ++m) {
+          k[m][0] *= scale;
+          k[m][1] *= scale;
+        }
+      },
+      chirp);
+  kept = chirp;
+  return kept;
+}
+
+// y_k = sum_(n < nin) x_n e^{-2 pi i nk/a} for k < nout, where (nin, nout) is
+// (a, a/2 + 1) (forward) or (a/2 + 1, a) (backward, whose kernel is the
+// forward one reversed), x_n = re(n) + i im(n); out(k, y_k) takes them.
+struct TChirpWork {
+  explicit TChirpWork(std::size_t a)
+      : chirp(ChirpFor(a)),
+        work(chirp->len),
+        forward(PlanChirp(TDirection::ChirpForward, chirp->len, work.get())),
+        backward(PlanChirp(TDirection::ChirpBackward, chirp->len, work.get())) {}
+  std::shared_ptr<const TChirp> chirp;
+  TFftBuffer<fftwl_complex> work;
+  fftwl_plan forward, backward;
+};
+
+template <class In, class Out>
+void ChirpTransform(const TChirpWork& job, bool backward, const In& in, const Out& out) {
+  const TChirp& chirp = *job.chirp;
+  fftwl_complex* const work = job.work.get();
+  const std::size_t a = chirp.a, len = chirp.len, h = HalfLength(a);
+  const std::size_t nin = backward ? h : a, nout = backward ? a : h;
+  const fftwl_complex* const w = chirp.w.get();
+  const fftwl_complex* const kernel = chirp.kernel.get();
+  for (std::size_t n = 0; n < nin; ++n) {
+    Extended re, im;
+    in(n, re, im);
+    // times conj(w_n)
+    work[n][0] = re * w[n][0] + im * w[n][1];
+    work[n][1] = im * w[n][0] - re * w[n][1];
+  }
+  for (std::size_t n = nin; n < len; ++n) work[n][0] = work[n][1] = 0;
+  fftwl_execute_dft(job.forward, work, work);
+  for (std::size_t m = 0; m < len; ++m) {
+    const fftwl_complex& kv = kernel[backward ? (len - m) % len : m];
+    const Extended re = work[m][0] * kv[0] - work[m][1] * kv[1];
+    const Extended im = work[m][0] * kv[1] + work[m][1] * kv[0];
+    work[m][0] = re;
+    work[m][1] = im;
+  }
+  fftwl_execute_dft(job.backward, work, work);
+  for (std::size_t k = 0; k < nout; ++k)
+    out(k, work[k][0] * w[k][0] + work[k][1] * w[k][1],
+        work[k][1] * w[k][0] - work[k][0] * w[k][1]);
+}
+
 // Values a half-range transform of a grid of a intervals takes in and gives.
 std::size_t HalfRangeLength(TTransformKind kind, std::size_t a) {
   return kind == TTransformKind::Cosine ? a + 1 : a - 1;
@@ -289,12 +452,18 @@ std::size_t HalfRangeLength(TTransformKind kind, std::size_t a) {
 fftwl_plan PlanHalfRange(TTransformKind kind, std::size_t a, int count, long double* in,
                          long double* out) {
   const TDirection dir = kind == TTransformKind::Cosine ? TDirection::Cosine : TDirection::Sine;
+  // Such a transform costs about what a real one of length 2a does. FFTW runs
+  // it as some 60 parallel loops with plans for 2 to 4 threads, 160 for 8 or
+  // 16, each loop starting its workers: planned for 16 threads, a
+  // 1,048,577-point even run on 13 cores took 0.44-0.59 s, against 0.40-0.56 s
+  // on one thread and 0.36-0.39 s planned for four.
+  const unsigned threads = std::min(kHalfRangePlanThreads, TransformThreads(2 * a));
   std::lock_guard<std::mutex> lock(g_planMutex);
   fftwl_plan& p =
-      g_cache.plans[{dir, a, count, 1u, fftwl_alignment_of(in), fftwl_alignment_of(out)}];
+      g_cache.plans[{dir, a, count, threads, fftwl_alignment_of(in), fftwl_alignment_of(out)}];
   if (!p) {
     EnsureWorkspaceBytes(HalfRangeWorkspaceBytes(a));
-    if (g_cache.threads) fftwl_plan_with_nthreads(1);
+    if (g_cache.threads) fftwl_plan_with_nthreads(static_cast<int>(threads));
     const int n = static_cast<int>(HalfRangeLength(kind, a));
     const int dist = static_cast<int>(a + 1);
     const fftwl_r2r_kind k = kind == TTransformKind::Cosine ? FFTW_REDFT00 : FFTW_RODFT00;
@@ -325,11 +494,20 @@ bool FlagsRaised() { return FpRaisedFlags() != 0; }
 
 }  // namespace
 
-std::uint64_t SpectralWorkspaceBytes(std::uint64_t a) {
+namespace {
+std::uint64_t FftwWorkspaceBytes(std::uint64_t a) {
   return 36 * a + 82 * LargestPrimeFactor(a) + (1u << 18);
 }
+}  // namespace
 
-std::uint64_t HalfRangeWorkspaceBytes(std::uint64_t a) { return SpectralWorkspaceBytes(2 * a); }
+std::uint64_t SpectralWorkspaceBytes(std::uint64_t a) {
+  if (a < 2 || !UsesChirp(a)) return FftwWorkspaceBytes(a);
+  // The chirp, the kernel and the work array, FFTW's for their length.
+  const std::uint64_t len = ChirpLength(static_cast<std::size_t>(a));
+  return sizeof(fftwl_complex) * (a + 2 * len) + FftwWorkspaceBytes(len);
+}
+
+std::uint64_t HalfRangeWorkspaceBytes(std::uint64_t a) { return FftwWorkspaceBytes(2 * a); }
 
 std::uint64_t SpectralPathBytes(std::uint64_t points, std::uint64_t rows) {
   if (points < 2) return 0;
@@ -354,11 +532,36 @@ bool SpectralSums(std::size_t a, int count, const TSpectralFill& fill, Extended 
     long double* row = in + a * static_cast<std::size_t>(k);
     InBlocks(a, 1, [&](std::size_t begin, std::size_t end) { fill(k, begin, end, row); });
   }
-  const fftwl_plan plan = PlanFor(TDirection::Forward, a, count, in, out);
-  EnsureWorkspace(a);
-  if (ExecuteTransform(
-          a, count, [plan, in, out] { fftwl_execute_dft_r2c(plan, in, out); }, arrays) != 0)
-    return false;
+  if (UsesChirp(a)) {
+    EnsureWorkspace(a);
+    const auto job = std::make_shared<TChirpWork>(a);
+    const auto execute = [job, a, half, count, in, out] {
+      for (std::size_t k = 0; k < static_cast<std::size_t>(count); ++k) {
+        const long double* x = in + a * k;
+        fftwl_complex* y = out + half * k;
+        ChirpTransform(
+            *job, false,
+            [x](std::size_t n, Extended& re, Extended& im) {
+              re = x[n];
+              im = 0;
+            },
+            [y](std::size_t n, Extended re, Extended im) {
+              y[n][0] = re;
+              y[n][1] = im;
+            });
+      }
+    };
+    const auto keep =
+        std::make_shared<std::pair<std::shared_ptr<TArrays>, std::shared_ptr<TChirpWork>>>(arrays,
+                                                                                           job);
+    if (ExecuteTransform(a, count, execute, keep) != 0) return false;
+  } else {
+    const fftwl_plan plan = PlanFor(TDirection::Forward, a, count, in, out);
+    EnsureWorkspace(a);
+    if (ExecuteTransform(
+            a, count, [plan, in, out] { fftwl_execute_dft_r2c(plan, in, out); }, arrays) != 0)
+      return false;
+  }
 
   // Row k, element n = C_n - i*S_n with C_n = sum z_j cos(2 pi n j/a) and
   // S_n = sum z_j sin(...); turned by phi_n. FFTW's threads leave no flags
@@ -558,11 +761,31 @@ bool SpectralSeriesOf(std::size_t count, const TSpectralTermOf& term, std::size_
     FpCheck();
   });
   if (!filled) return false;
-  const fftwl_plan plan = PlanFor(TDirection::Backward, a, 1, out, g);
-  EnsureWorkspace(a);
-  if (ExecuteTransform(
-          a, 1, [plan, g, out] { fftwl_execute_dft_c2r(plan, g, out); }, keep) != 0)
-    return false;
+  if (UsesChirp(a)) {
+    // out_j = Re sum_(k < half) d_k e^{2 pi i jk/a} with d_k = 2 g_k but for
+    // k = 0 and k = a/2, whose terms are real: the transform of conj(d).
+    EnsureWorkspace(a);
+    const auto job = std::make_shared<TChirpWork>(a);
+    const auto execute = [job, a, g, out] {
+      ChirpTransform(
+          *job, true,
+          [a, g](std::size_t k, Extended& re, Extended& im) {
+            const Extended twice = k == 0 || 2 * k == a ? 1 : 2;
+            re = twice * g[k][0];
+            im = -(twice * g[k][1]);
+          },
+          [out](std::size_t j, Extended re, Extended) { out[j] = re; });
+    };
+    const auto held =
+        std::make_shared<std::pair<std::shared_ptr<void>, std::shared_ptr<TChirpWork>>>(keep, job);
+    if (ExecuteTransform(a, 1, execute, held) != 0) return false;
+  } else {
+    const fftwl_plan plan = PlanFor(TDirection::Backward, a, 1, out, g);
+    EnsureWorkspace(a);
+    if (ExecuteTransform(
+            a, 1, [plan, g, out] { fftwl_execute_dft_c2r(plan, g, out); }, keep) != 0)
+      return false;
+  }
   const TSpectralValues values(out, a);
   return InBlocks(a + 1, 1, [&](std::size_t begin, std::size_t end) { emit(begin, end, values); });
 }
@@ -625,6 +848,8 @@ TTransformProgress::TTransformProgress(const TProgress* progress)
     : previous_(g_transformProgress.exchange(progress)) {}
 
 TTransformProgress::~TTransformProgress() { g_transformProgress.store(previous_); }
+
+std::uint64_t TransformJobsRun() { return g_transformJobs.load(); }
 
 void CheckTransformStop() {
   if (const TProgress* progress = g_transformProgress.load()) progress->Check();

@@ -212,4 +212,8 @@ class TTransformSteps {
 // TTransformProgress) was stopped: for long passes over their results.
 void CheckTransformStop();
 
+// How many jobs of FFTW's parallel loops have run on the workers so far (a
+// transform planned for one thread runs none).
+std::uint64_t TransformJobsRun();
+
 }  // namespace fa::dtf

@@ -16,6 +16,7 @@
 #include "core/approx.h"
 #include "core/run.h"
 #include "dtf/convergence.h"
+#include "dtf/spectral.h"
 #include "dtf/summation.h"
 #include "grid.h"
 
@@ -345,20 +346,29 @@ TEST_F(HalfRange, FirstValueBeyondTheTransformsLimitKeepsTheSineSeriesOnTheTrans
   }
 }
 
-TEST_F(HalfRange, SpectralPathGivesTheSameBitsOnAnyNumberOfCores) {
-  const TGrid t = Tabulate(-1, 2, 65537, [](Extended x) { return expl(x) * sinl(5 * x); });
-  for (const Ext ext : {Ext::Even, Ext::Odd}) {
-    SCOPED_TRACE(ext == Ext::Even ? "even" : "odd");
-    SetWorkerLimit(1);
-    const Result one = RunEngine(ext, Path::Spectral, 1, -1, 2, t);
-    ASSERT_TRUE(one.failure.empty()) << one.failure;
-    for (const unsigned threads : {2u, 8u}) {
-      SetWorkerLimit(threads);
-      const Result many = RunEngine(ext, Path::Spectral, 1, -1, 2, t);
-      EXPECT_TRUE(SameBits(one.harm, many.harm)) << threads << " threads";
-      EXPECT_TRUE(SameBits(one.approx, many.approx)) << threads << " threads";
+// The transforms run on the workers (FFTW's parallel loops hand them jobs),
+// and their plans, made for the same threads on every machine, give the same
+// bits on one core or many; 1,000,001 points is a length FFTW factors
+// differently for other thread counts.
+TEST_F(HalfRange, SpectralPathRunsOnTheWorkersWithTheSameBitsOnAnyNumberOfCores) {
+  for (const std::int32_t points : {65537, 1000001}) {
+    const TGrid t = Tabulate(-1, 2, points, [](Extended x) { return expl(x) * sinl(5 * x); });
+    for (const Ext ext : {Ext::Even, Ext::Odd}) {
+      SCOPED_TRACE(testing::Message() << points << (ext == Ext::Even ? " even" : " odd"));
+      SetWorkerLimit(1);
+      const Result one = RunEngine(ext, Path::Spectral, 1, -1, 2, t);
+      ASSERT_TRUE(one.failure.empty()) << one.failure;
+      for (const unsigned threads : {2u, 8u}) {
+        SetWorkerLimit(threads);
+        const std::uint64_t jobs = TransformJobsRun();
+        const Result many = RunEngine(ext, Path::Spectral, 1, -1, 2, t);
+        EXPECT_GT(TransformJobsRun(), jobs) << threads << " threads";
+        EXPECT_TRUE(SameBits(one.harm, many.harm)) << threads << " threads";
+        EXPECT_TRUE(SameBits(one.approx, many.approx)) << threads << " threads";
+      }
     }
   }
+  SetWorkerLimit(0);
 }
 
 TEST(HalfRangeMemory, RunEstimateCountsTheLargerHarmonicTable) {

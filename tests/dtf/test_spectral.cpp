@@ -92,6 +92,62 @@ INSTANTIATE_TEST_SUITE_P(Grids, SpectralVsLoops,
                            return "N" + std::to_string(p.param.n) + "_" + std::to_string(p.index);
                          });
 
+// Lengths with a large prime factor (prime, twice a prime) go through a
+// convolution with a chirp: the sums and the series against sums whose angles
+// 2 pi nj/a are reduced exactly (nj modulo a), added in 113-bit arithmetic.
+TEST(SpectralChirp, SumsAndSeriesAgreeWithExactAngleSums) {
+  for (const std::size_t a : {std::size_t{16411}, std::size_t{32822}, std::size_t{65537}}) {
+    SCOPED_TRACE(a);
+    std::vector<Extended> z(a + 1);
+    for (std::size_t j = 0; j <= a; ++j)
+      z[j] = expl(sinl(static_cast<Extended>(j) * 0.0007L)) - 0.5L;
+    const std::size_t h = a / 2;
+    std::vector<Extended> s(h), c(h);
+    ASSERT_TRUE(SpectralSums(z, kTwoPi, 0, static_cast<std::int32_t>(h - 1), s.data(), c.data()));
+    const auto angle = [a](std::size_t n, std::size_t j) {
+      return kTwoPi * static_cast<Extended>((n * j) % a) / static_cast<Extended>(a);
+    };
+    Extended scale = 0;
+    for (std::size_t j = 0; j < a; ++j) scale += fabsl(z[j]);
+    Extended worst = 0;
+    for (const std::size_t n :
+         {std::size_t{0}, std::size_t{1}, std::size_t{2}, std::size_t{977}, a / 3, h - 2, h - 1}) {
+      __float128 ds = 0, dc = 0;
+      for (std::size_t j = 0; j < a; ++j) {
+        const __float128 v = j == 0 ? z[0] + z[a] : z[j];
+        ds += v * static_cast<__float128>(sinl(angle(n, j)));
+        dc += v * static_cast<__float128>(cosl(angle(n, j)));
+      }
+      worst = std::max({worst, fabsl(s[n] - static_cast<Extended>(ds)),
+                        fabsl(c[n] - static_cast<Extended>(dc))});
+    }
+    EXPECT_LT(worst / scale, 2.5e-19L);
+
+    std::vector<Extended> amp(h), ph(h), series(a + 1);
+    for (std::size_t i = 0; i < h; ++i) {
+      amp[i] = 1 / (1 + static_cast<Extended>(i));
+      ph[i] = static_cast<Extended>(i % 5) * 0.3L;
+    }
+    SpectralSeries(amp, ph, kTwoPi, 0, series);
+    Extended ampSum = 0;
+    for (const Extended v : amp) ampSum += v;
+    worst = 0;
+    for (const std::size_t j : {std::size_t{0}, std::size_t{1}, std::size_t{5}, a / 2, a - 1}) {
+      __float128 d = 0;
+      for (std::size_t i = 0; i < h; ++i) {
+        Extended si, ci;
+        sincosl(angle(i, j), &si, &ci);
+        // sin(t + p) = sin t cos p + cos t sin p, the sum of the angles not rounded
+        d += static_cast<__float128>(amp[i]) *
+             (static_cast<__float128>(si) * static_cast<__float128>(cosl(ph[i])) +
+              static_cast<__float128>(ci) * static_cast<__float128>(sinl(ph[i])));
+      }
+      worst = std::max(worst, fabsl(series[j] - static_cast<Extended>(d)));
+    }
+    EXPECT_LT(worst / ampSum, 2.5e-19L);
+  }
+}
+
 TEST(SpectralMemory, TransformWithoutRoomForFftwIsRefusedNotAborted) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   GTEST_SKIP() << "address-space and thread limits do not hold under a sanitizer's runtime";
@@ -136,38 +192,40 @@ TEST(SpectralMemory, WorkspaceCoversWhatFftwTakes) {
 // one thread or many. (FFTW plans made for three or more threads factor some
 // lengths differently; a = 1,000,000 is one of them.)
 TEST(SpectralThreads, TheSameBitsOnAnyNumberOfCores) {
-  const std::size_t a = 1000000;
-  std::vector<Extended> z(a + 1), c(a / 2), p(a / 2);
-  for (std::size_t j = 0; j <= a; ++j) z[j] = sinl(static_cast<Extended>(j) * 0.001L) + 0.25L;
-  for (std::size_t i = 0; i < c.size(); ++i) {
-    c[i] = 1 / (1 + static_cast<Extended>(i));
-    p[i] = static_cast<Extended>(i % 7) * 0.1L;
-  }
-  const Extended omega = kTwoPi / 3, xb = -1;
-  struct Results {
-    std::vector<Extended> sin, cos, series;
-  };
-  const auto compute = [&] {
-    Results r{std::vector<Extended>(a / 2), std::vector<Extended>(a / 2),
-              std::vector<Extended>(a + 1)};
-    EXPECT_TRUE(SpectralSums(z, omega, xb, static_cast<std::int32_t>(a / 2 - 1), r.sin.data(),
-                             r.cos.data()));
-    SpectralSeries(c, p, omega, xb, r.series);
-    return r;
-  };
-  const auto same = [](const std::vector<Extended>& x, const std::vector<Extended>& y) {
-    for (std::size_t i = 0; i < x.size(); ++i)
-      if (std::memcmp(&x[i], &y[i], 10) != 0) return false;
-    return true;
-  };
-  SetWorkerLimit(1);
-  const Results one = compute();
-  for (const unsigned threads : {2u, 3u, 4u, 8u}) {
-    SetWorkerLimit(threads);
-    const Results many = compute();
-    EXPECT_TRUE(same(one.sin, many.sin)) << threads << " threads";
-    EXPECT_TRUE(same(one.cos, many.cos)) << threads << " threads";
-    EXPECT_TRUE(same(one.series, many.series)) << threads << " threads";
+  for (const std::size_t a : {std::size_t{1000000}, std::size_t{1000003}}) {  // the second a prime
+    SCOPED_TRACE(a);
+    std::vector<Extended> z(a + 1), c(a / 2), p(a / 2);
+    for (std::size_t j = 0; j <= a; ++j) z[j] = sinl(static_cast<Extended>(j) * 0.001L) + 0.25L;
+    for (std::size_t i = 0; i < c.size(); ++i) {
+      c[i] = 1 / (1 + static_cast<Extended>(i));
+      p[i] = static_cast<Extended>(i % 7) * 0.1L;
+    }
+    const Extended omega = kTwoPi / 3, xb = -1;
+    struct Results {
+      std::vector<Extended> sin, cos, series;
+    };
+    const auto compute = [&] {
+      Results r{std::vector<Extended>(a / 2), std::vector<Extended>(a / 2),
+                std::vector<Extended>(a + 1)};
+      EXPECT_TRUE(SpectralSums(z, omega, xb, static_cast<std::int32_t>(a / 2 - 1), r.sin.data(),
+                               r.cos.data()));
+      SpectralSeries(c, p, omega, xb, r.series);
+      return r;
+    };
+    const auto same = [](const std::vector<Extended>& x, const std::vector<Extended>& y) {
+      for (std::size_t i = 0; i < x.size(); ++i)
+        if (std::memcmp(&x[i], &y[i], 10) != 0) return false;
+      return true;
+    };
+    SetWorkerLimit(1);
+    const Results one = compute();
+    for (const unsigned threads : {2u, 3u, 4u, 8u}) {
+      SetWorkerLimit(threads);
+      const Results many = compute();
+      EXPECT_TRUE(same(one.sin, many.sin)) << threads << " threads";
+      EXPECT_TRUE(same(one.cos, many.cos)) << threads << " threads";
+      EXPECT_TRUE(same(one.series, many.series)) << threads << " threads";
+    }
   }
   SetWorkerLimit(0);
 }
