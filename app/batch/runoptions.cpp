@@ -150,8 +150,7 @@ std::string GraphNameFault(const TParse& p) {
   std::string why;
   if (!p.graphModule.Load(why))
     return std::string(p.option.Name).append(" needs the graph module: ").append(why);
-  if (!p.graphModule.NameUsable(p.value))
-    return "no file name to save the graph under: " + p.value;
+  if (!p.graphModule.NameUsable(p.value)) return "no file name to save the graph under: " + p.value;
   return {};
 #else
   return std::string(p.option.Name) + " needs a build with the window toolkit";
@@ -254,8 +253,7 @@ const TRunOption kRunOptions[] = {
              "                    period 2 (Xe - Xb), with NHarm = (points - 1) div 2\n",
      .Choices = "periodic|even|odd",
      .Unknown = "extension",
-     .SetChoice = [](TRunOptions& o,
-                     int i) { o.extension = static_cast<TDTF03::TExtension>(i); }},
+     .SetChoice = [](TRunOptions& o, int i) { o.extension = static_cast<TDTF03::TExtension>(i); }},
     {.Name = "--degrees",
      .Kind = TValueKind::Flag,
      .Help = "  --degrees         phases in degrees\n",
