@@ -9,6 +9,12 @@
 // seconds of every repeat, min and median of both, and the peak resident
 // memory of this process (the window) and of the batch tool (/usr/bin/time). Run one N per
 // process: the peak of a process never goes down.
+//
+//   bench_window N RUNS same
+//
+// One window runs the same N points RUNS times over (the journal keeps every
+// run's lines); printed after each run: its wall seconds, the journal's lines,
+// the window's resident memory now and its peak so far (VmRSS, VmHWM).
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -42,6 +48,32 @@ int main(int argc, char** argv) {
   std::setlocale(LC_NUMERIC, "C");
   SetDecimalSeparator(',');
   ScriptedDialogs dialogs;
+
+  if (argc > 3 && std::string(argv[3]) == "same") {
+    TForm1 form(dialogs);
+    form.show();
+    QApplication::processEvents();
+    for (int r = 1; r <= repeats; ++r) {
+      std::chrono::steady_clock::time_point t0;
+      const double s = ClickSinRun(form, points, t0);
+      if (!dialogs.log.empty()) {
+        std::fprintf(stderr, "a box was shown: %s\n", dialogs.log.front().text.c_str());
+        return 1;
+      }
+      long rss = 0, hwm = 0;
+      if (std::FILE* f = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f)) {
+          std::sscanf(line, "VmRSS: %ld", &rss);
+          std::sscanf(line, "VmHWM: %ld", &hwm);
+        }
+        std::fclose(f);
+      }
+      std::printf("run %d, %s points: %.3f s, %zu journal lines, resident %ld MB, peak %ld MB\n",
+                  r, points.c_str(), s, form.MemoReport->LineCount(), rss / 1024, hwm / 1024);
+    }
+    return 0;
+  }
 
   std::vector<double> window, batch;
   long batchPeakKb = 0;
