@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "batch.h"
+#include "base/bigmem.h"
 #include "core/journalsave.h"
 #include "numtext/numtext.h"
 #include "core/appstate.h"
@@ -66,6 +67,13 @@ class TBatchJournal : public IJournal {
   // Held text is kept in pieces of whole lines with their ends; streamed
   // lines are not kept at all.
   std::uint64_t HeldLineBytes() const override { return hold_ ? 64 : 0; }
+
+  // A large table's text is made in blocks on all cores; what they took goes
+  // back before the next table, rather than adding to the run's peak.
+  void AddRows(const IJournalRows& rows) override {
+    IJournal::AddRows(rows);
+    ReturnFreedHeap();
+  }
 
   void AddLines(std::string_view text) override {
     if (text.empty()) return;
@@ -334,6 +342,11 @@ bool Run(const TRunOptions& o, TRunSetup& setup, BatchDialogs& dialogs, TProgres
     if (const auto request = ReadRunRequest(setup.state, setup.texts, journal, dialogs)) {
       TRunOutcome outcome =
           ComputeRun(*request, std::move(static_cast<TRunTables&>(setup.state)), progress);
+      // FuncY holds FuncTab's values a second time, for the engine, which has
+      // its coefficients now; the batch tool runs once, and nothing after the
+      // run reads them there (the study, the tables and the files read
+      // FuncTab), so they go before the journal's tables are made.
+      TD1ArrExt().swap(outcome.Tables.FuncY);
       AddDecayLines(o, outcome, dialogs, progress, study);
       completed = PresentRun(setup.state, std::move(outcome), journal, dialogs, nullptr, progress);
     }

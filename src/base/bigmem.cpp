@@ -1,5 +1,6 @@
 #include "base/bigmem.h"
 
+#include <malloc.h>
 #include <sys/mman.h>
 
 #include <cstdint>
@@ -42,5 +43,7 @@ void FreeBig(void* p, std::size_t size) noexcept {
   }
   ::munmap(p, RoundUp(size, kHugePage));
 }
+
+void ReturnFreedHeap() noexcept { malloc_trim(0); }
 
 }  // namespace fa::base

@@ -14,6 +14,13 @@ namespace fa::base {
 void* AllocateBig(std::size_t size);
 void FreeBig(void* p, std::size_t size) noexcept;
 
+// Hands the heap's free pages back to the system. The C library keeps what
+// was freed for later allocations (a freed block larger than its threshold
+// raises the threshold, so blocks of that size stay in the heap from then on):
+// called once a large user of the heap is done (a transform plan, a journal
+// table), so that the memory it took does not count towards the next peak.
+void ReturnFreedHeap() noexcept;
+
 // Blocks from this size on are mapped on their own.
 inline constexpr std::size_t kBigBlockBytes = std::size_t{4} << 20;
 
