@@ -69,8 +69,8 @@ int main(int argc, char** argv) {
         }
         std::fclose(f);
       }
-      std::printf("run %d, %s points: %.3f s, %zu journal lines, resident %ld MB, peak %ld MB\n",
-                  r, points.c_str(), s, form.MemoReport->LineCount(), rss / 1024, hwm / 1024);
+      std::printf("run %d, %s points: %.3f s, %zu journal lines, resident %ld MB, peak %ld MB\n", r,
+                  points.c_str(), s, form.MemoReport->LineCount(), rss / 1024, hwm / 1024);
     }
     return 0;
   }

@@ -227,10 +227,15 @@ std::uint64_t RunMemoryEstimate(std::int32_t n, const TRunMemoryShape& shape) {
   const std::uint64_t outputs = 2 * points * p;  // ApproxTab, ErrorTab
   std::uint64_t steps = 0;
   if (TDTF03::SpectralPays(points, harmonics)) {
+    const std::uint64_t rows = shape.Simpson ? 2 : 1;
+    const std::uint64_t workspace =
+        shape.HalfRange ? HalfRangeWorkspaceBytes(points - 1) : SpectralWorkspaceBytes(points - 1);
+    // Simpson's two transforms in one call take FFTW's buffers for each
+    // (measured at 4,194,304 points: 105 to 125 MB beside the arrays for
+    // one transform, 130 to 177 MB for two).
     const std::uint64_t sums =
-        SpectralPathBytes(points, shape.Simpson ? 2 : 1) + shape.HeldOutputBytes;
-    steps = std::max(sums, outputs) + (shape.HalfRange ? HalfRangeWorkspaceBytes(points - 1)
-                                                       : SpectralWorkspaceBytes(points - 1));
+        SpectralPathBytes(points, rows) + shape.HeldOutputBytes + rows * workspace;
+    steps = std::max(sums, outputs + workspace);
   } else {
     steps = outputs + 2 * points * e;  // the values and errors beside the outputs
   }

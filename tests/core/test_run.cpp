@@ -23,6 +23,7 @@
 #include "common/scratch_dir.h"
 #include "core/recording_panel.h"
 #include "core/appstate.h"
+#include "dtf/spectral.h"
 #include "core/study.h"
 #include "base/fp.h"
 #include "genfunc/genfunc.h"
@@ -337,6 +338,26 @@ TEST(RunMemory, EstimateAndCheck) {
   EXPECT_THROW(EnsureRunMemory(257, RunMemoryEstimate(257) - 1), std::bad_alloc);
   EXPECT_NO_THROW(EnsureRunMemory(2147483647, 0));  // unknown: no check
   EXPECT_NO_THROW(EnsureRunMemory(1, 1));
+}
+
+// Simpson's two transforms in one call take FFTW's buffers for each: its
+// estimate is above the trapezoids' by at least one more workspace, on both
+// kinds of series.
+TEST(RunMemory, SimpsonCountsTheWorkspaceOfBothTransforms) {
+  for (const bool half : {false, true})
+    for (const std::int32_t n : {65537, 1048576, 4194304}) {
+      SCOPED_TRACE(testing::Message() << "N = " << n << (half ? ", half-range" : ""));
+      TRunMemoryShape trapezoids;
+      trapezoids.Simpson = false;
+      trapezoids.HalfRange = half;
+      TRunMemoryShape simpson = trapezoids;
+      simpson.Simpson = true;
+      const auto a = static_cast<std::uint64_t>(n) - 1;
+      const std::uint64_t workspace = half ? HalfRangeWorkspaceBytes(a) : SpectralWorkspaceBytes(a);
+      // (Two transforms' arrays fall a few bytes short of ApproxTab and
+      // ErrorTab: a point's worth is allowed for.)
+      EXPECT_GE(RunMemoryEstimate(n, simpson) + 64, RunMemoryEstimate(n, trapezoids) + workspace);
+    }
 }
 
 TEST(RunMemory, ControlGroupLimitsOfTheGroupAndItsAncestors) {
