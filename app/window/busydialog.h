@@ -15,6 +15,8 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 
+namespace fa::window {
+
 // The label of the busy dialog of a run.
 inline constexpr const char* kRunBusyText = "Вычисление ...";
 // How long a computation runs before the busy dialog appears.
@@ -57,3 +59,5 @@ inline constexpr int kProgressUpdateMs = 200;
 void RunInBackground(QWidget* parent, const QString& label, const std::function<void()>& body,
                      int delayMs = kBusyDelayMs, TProgress* progress = nullptr,
                      bool studied = false);
+
+}  // namespace fa::window

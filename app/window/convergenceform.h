@@ -46,6 +46,9 @@ class QToolButton;
 namespace fa::graph {
 class TStudyPlot;
 }  // namespace fa::graph
+
+namespace fa::window {
+
 using fa::graph::TStudyPlot;
 
 inline constexpr const char* kConvergenceFormCaption = "Сходимость ряда";
@@ -188,3 +191,5 @@ class TConvergenceForm : public QWidget {
   std::shared_ptr<const TStudyStatus> status_;
   int timer_ = 0;
 };
+
+}  // namespace fa::window

@@ -4,6 +4,8 @@
 #include "uithread.h"
 #include "unit1.h"
 
+namespace fa::window {
+
 void TMemoJournal::Clear() {
   lines_.Clear();
   cleared_ = true;
@@ -20,3 +22,5 @@ void TMemoJournal::Flush() {
   }
   lines_.Clear();
 }
+
+}  // namespace fa::window

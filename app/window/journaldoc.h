@@ -9,6 +9,8 @@
 
 using namespace fa::base;
 
+namespace fa::window {
+
 class TForm1;
 
 // Emptying the journal takes effect at once; Clear and Add may be called from
@@ -30,3 +32,5 @@ class TMemoJournal : public IJournal {
   TJournalStore lines_;
   bool cleared_ = false;
 };
+
+}  // namespace fa::window

@@ -9,6 +9,8 @@
 
 using namespace fa::base;
 
+namespace fa::window {
+
 namespace {
 // Text is kept in blocks of this size; a longer line gets a block of its own.
 constexpr std::size_t kBlockBytes = std::size_t{1} << 22;
@@ -408,3 +410,5 @@ TJournalSelection TJournalHistory::Redo(TJournalStore& journal) {
   redo_.pop_back();
   return undo_.back().after;
 }
+
+}  // namespace fa::window

@@ -25,6 +25,8 @@
 
 using namespace fa::base;
 
+namespace fa::window {
+
 class TJournalStore : public IJournal {
  public:
   TJournalStore() = default;
@@ -213,3 +215,5 @@ class TJournalHistory {
   bool open_ = false;
   std::uint64_t serial_ = 0;
 };
+
+}  // namespace fa::window

@@ -10,6 +10,8 @@ using namespace fa::base;
 
 class QWidget;
 
+namespace fa::window {
+
 class TQtDialogs : public IDialogs {
  public:
   // parentProvider: the window the boxes are modal to (may give nullptr).
@@ -32,3 +34,5 @@ QString BoxText(const std::string& text);
 QString QtFilterFromDialogFilter(const std::string& filter);
 // The application's name as message box captions show it.
 QString AppTitle();
+
+}  // namespace fa::window

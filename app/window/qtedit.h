@@ -8,6 +8,8 @@
 
 using namespace fa::base;
 
+namespace fa::window {
+
 // Cream, the background of an edit whose last read failed.
 inline QColor CreamColor() { return QColor(kCreamR, kCreamG, kCreamB); }
 
@@ -26,3 +28,5 @@ class TQtEdit : public IEdit {
 
 // The background an edit shows now.
 QColor EditBackground(const QLineEdit* edit);
+
+}  // namespace fa::window

@@ -2,6 +2,8 @@
 
 #include <system_error>
 
+namespace fa::window {
+
 void TStudyJob::Start(QObject* receiver, const std::function<void(TProgress&)>& work,
                       std::function<void()> done) {
   Stop();
@@ -45,3 +47,5 @@ void TStudyJob::Stop() {
 void TStudyJob::Finish() {
   if (Pending()) Deliver();
 }
+
+}  // namespace fa::window

@@ -12,6 +12,8 @@
 
 using namespace fa::base;
 
+namespace fa::window {
+
 class TStudyJob {
  public:
   TStudyJob() = default;
@@ -47,3 +49,5 @@ class TStudyJob {
   std::function<void()> done_;
   std::uint64_t generation_ = 0;
 };
+
+}  // namespace fa::window

@@ -5,6 +5,8 @@
 #include <cfenv>
 #include <exception>
 
+namespace fa::window {
+
 bool IsUiThread() {
   const QCoreApplication* app = QCoreApplication::instance();
   return !app || QThread::currentThread() == app->thread();
@@ -40,3 +42,5 @@ void RunOnUiThread(const std::function<void()>& f) {
   std::fesetexceptflag(&resultFlags, FE_ALL_EXCEPT);
   if (failure) std::rethrow_exception(failure);
 }
+
+}  // namespace fa::window

@@ -8,6 +8,8 @@
 #include <type_traits>
 #include <utility>
 
+namespace fa::window {
+
 // True on the thread of the application object (or when there is none).
 bool IsUiThread();
 
@@ -28,3 +30,5 @@ auto OnUiThread(F&& f) -> std::invoke_result_t<F&> {
     return std::move(*result);
   }
 }
+
+}  // namespace fa::window

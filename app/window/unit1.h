@@ -45,6 +45,8 @@ class QMenuBar;
 class QTabWidget;
 class QToolButton;
 class QWidget;
+
+namespace fa::window {
 class TCloseRequestFilter;
 class TJournalView;
 class TStudyJob;
@@ -365,3 +367,5 @@ class TForm1 : public QMainWindow {
   // RunHandler for a handler's body; does nothing while a run is in progress.
   void Guarded(const std::function<void()>& body);
 };
+
+}  // namespace fa::window

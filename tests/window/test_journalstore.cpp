@@ -20,6 +20,7 @@ using namespace fa::base;
 using namespace fa::numtext;
 using namespace fa::dtf;
 using namespace fa::core;
+using namespace fa::window;
 
 namespace {
 

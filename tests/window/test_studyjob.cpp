@@ -10,6 +10,8 @@
 
 #include "studyjob.h"
 
+using namespace fa::window;
+
 namespace {
 
 // Work that runs until it is told to stop (progress cancelled).

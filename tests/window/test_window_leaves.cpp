@@ -15,6 +15,8 @@
 #include "closerequest.h"
 #include "window_fixture.h"
 
+using namespace fa::window;
+
 namespace {
 
 // Calls act() once from the window's event loop during the next run, as
