@@ -9,7 +9,7 @@ namespace fa::window {
 void TMemoJournal::Clear() {
   lines_.Clear();
   cleared_ = true;
-  OnUiThread([this] { form_.MemoReport->clear(); });
+  RunOnUiThread([this] { form_.MemoReport->clear(); });
 }
 
 void TMemoJournal::Flush() {

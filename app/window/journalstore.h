@@ -54,11 +54,6 @@ class TJournalStore : public IJournal {
 
   void Append(std::string_view s);
   void AppendRows(std::shared_ptr<const IJournalRows> rows);
-  void Insert(std::size_t i, std::string_view s);
-  void Replace(std::size_t i, std::string_view s);
-  void Erase(std::size_t first, std::size_t count);
-  // Appends every line of other (which is left empty).
-  void Splice(TJournalStore&& other);
   // Puts the lines of `lines` (left empty) in place of lines [first, first +
   // count) and returns the lines replaced. No text is copied either way: the
   // lines returned share this store's blocks. Costs little for a few lines
@@ -123,9 +118,6 @@ class TJournalStore : public IJournal {
   std::size_t SplitAt(std::size_t i);
   // Takes other's blocks over as well (each block held once).
   void TakeBlocks(TJournalStore& other);
-  // Makes line i a line of text of its own (splitting the table's segment
-  // around it); returns its segment.
-  std::size_t Detach(std::size_t i, std::size_t& local);
   void Reindex();
   void ForEachRowBlock(const TSegment& g, const std::function<void(std::string_view)>& block) const;
 

@@ -7,11 +7,6 @@
 
 namespace fa::window {
 
-bool IsUiThread() {
-  const QCoreApplication* app = QCoreApplication::instance();
-  return !app || QThread::currentThread() == app->thread();
-}
-
 void RunOnUiThread(const std::function<void()>& f) {
   QCoreApplication* app = QCoreApplication::instance();
   if (!app || QThread::currentThread() == app->thread()) {

@@ -81,8 +81,6 @@ std::string CsvReplaceQuestion(const TCsvFileNames& names);
 // exists, all through dialogs. None when cancelled or not to be replaced.
 std::optional<TCsvFileNames> ChooseCsvFiles(const TAppState& s, TSaveDialog& dialog,
                                             IDialogs& dialogs);
-// The whole command: ChooseCsvFiles, then WriteCsvTables.
-void ExportCsvTables(const TAppState& s, TSaveDialog& dialog, IDialogs& dialogs);
 
 // Writes the convergence table as a CSV file (replacing the file); a failure
 // shows the error box kFileSaveErrorText + fileName. False then.

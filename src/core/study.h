@@ -1,5 +1,5 @@
 // How the series converges: the series truncated after harmonic M, the
-// convergence table and the curves of the spectrum and convergence graphs.
+// convergence table and the decay of amplitudes and errors.
 #pragma once
 
 #include <cstdint>
@@ -27,12 +27,6 @@ inline constexpr const char* kNoSeriesText = "Вначале вычислите 
 inline constexpr const char* kHarmonicCountRangeText =
     "Недопустимое число гармоник ... \r\nДопустимо от 0 до ";
 
-inline constexpr const char* kSpectrumTitle = "Спектр: lg Cn";
-inline constexpr const char* kConvergenceTitle = "Сходимость: lg Emax, lg Erms";
-inline constexpr TColor kSpectrumColor = DarkGreen;
-inline constexpr TColor kEMaxColor = DarkGreen;
-inline constexpr TColor kERmsColor = DarkBlue;
-
 // Whether s holds what a run that went through left: coefficients computed from
 // the tabulated values in FuncY (at least 6 of them), with ApproxTab and
 // ErrorTab built on FuncTab.
@@ -53,12 +47,6 @@ std::string HarmonicCountRangeText(std::int32_t nharm);
 void PlotFunction(TAppState& s);
 // The function and the approximation on GraphI, the error on GraphD.
 void PlotApproximation(TAppState& s);
-
-// Steps 12 to 14 of the run with the series truncated after harmonic
-// lastHarmonic (kAllHarmonics: every harmonic): ApproxTab and ErrorTab rebuilt,
-// then GraphI (the function, then the approximation) and GraphD (the error)
-// drawn.
-void BuildAndPlotApproximation(TAppState& s, std::int32_t lastHarmonic);
 
 // "Применить": with s.SeriesReady, reads M (ReadHarmonicCount), rebuilds and
 // redraws the approximation with the series truncated after harmonic M and
@@ -132,18 +120,6 @@ struct TRunOutcome;
 // run wrote no coefficient table. (A sums report written after the table
 // empties the journal, so they go with it.)
 void AddAfterCoeffTable(TRunOutcome& outcome, const std::vector<std::string>& lines);
-
-// The curves of the two graphs. Values whose logarithm is undefined (0) are
-// left out; a curve with one point left is drawn as a dash one unit wide
-// centred on it (a graph needs two points); an empty curve draws nothing.
-//   spectrum: (n, lg Cn) for n = 0..NHarm with Cn > 0;
-//   convergence: (M, lg Emax(M)) and (M, lg Erms(M)).
-TGraphArr SpectrumCurve(const TDTF03& dtf);
-struct TConvergenceCurves {
-  TGraphArr EMax;
-  TGraphArr ERms;
-};
-TConvergenceCurves ConvergenceCurves(const std::vector<TConvergenceRow>& rows);
 
 // The convergence table as a text file: the header "M<TAB>Emax<TAB>Erms", then
 // one line per row, M in decimal and the two errors in the general number text.

@@ -83,15 +83,11 @@ bool SpectralCountFits(const TDTF03& dtf, std::size_t points, std::size_t count,
 
 bool SpectralGridFits(const TD1ArrT& funcTab, const TDTF03& dtf);
 
-// The series in two steps (see SpectralSeriesOf): the transform coefficients of
-// the first `count` records, then the series s_i and the errors e_i = s_i - Y_i
-// at every point of funcTab from the first coefficients of g. Call only when
+// The first step of the series by transform (see SpectralSeriesOf): the
+// transform coefficients of the first `count` records. Call only when
 // SpectralSeriesFits for that count. False, with the flags cleared, when a
 // floating-point flag rose all the same: the caller then evaluates point by
 // point, which reports a failure where it occurs.
 bool SpectralSeriesTerms(const TDTF03& dtf, std::size_t count, std::vector<TSpectralTerm>& g);
-bool SpectralSeriesValues(const TD1ArrT& funcTab, std::span<const TSpectralTerm> g, TD1ArrExt& s,
-                          TD1ArrExt& e, TSpectralScratch& scratch,
-                          TTransformKind kind = TTransformKind::Fourier);
 
 }  // namespace fa::dtf

@@ -44,7 +44,6 @@ std::string FloatToShortest(Extended value);
 // exponent ("1.5e-9", "6.02e+23"); "-0" for a negative zero; "inf", "-inf"
 // and "nan" for the values the journal shows as INF, -INF and NAN.
 void AppendRoundTrip(std::string& out, Extended value);
-std::string RoundTripText(Extended value);
 
 // General number text (15 significant digits, positional or exponent form).
 std::string FloatToGeneral(Extended value);
