@@ -15,6 +15,8 @@
 #include <system_error>
 #include <thread>
 
+using namespace fa::base;
+
 namespace fa::window {
 
 TBusyDialog::TBusyDialog(QWidget* parent, const QString& label, TProgress* progress, bool studied)

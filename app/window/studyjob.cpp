@@ -2,6 +2,8 @@
 
 #include <system_error>
 
+using namespace fa::base;
+
 namespace fa::window {
 
 void TStudyJob::Start(QObject* receiver, const std::function<void(TProgress&)>& work,

@@ -50,6 +50,7 @@ using namespace fa::numtext;
 using namespace fa::calc;
 using namespace fa::core;
 using namespace fa::graph;
+using namespace fa::dtf;
 
 namespace fa::window {
 

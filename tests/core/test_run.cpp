@@ -29,6 +29,7 @@
 
 using namespace fa::base;
 using namespace fa::core;
+using namespace fa::dtf;
 
 namespace {
 

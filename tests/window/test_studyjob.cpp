@@ -11,6 +11,7 @@
 #include "studyjob.h"
 
 using namespace fa::window;
+using namespace fa::base;
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "window_fixture.h"
 
 using namespace fa::window;
+using namespace fa::base;
 
 namespace {
 
