@@ -27,6 +27,7 @@
 
 using namespace fa::base;
 using namespace fa::numtext;
+using namespace fa::window;
 
 int main(int argc, char** argv) {
   if (argc < 2) {

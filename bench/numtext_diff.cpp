@@ -24,6 +24,8 @@
 #include "numtext/numtext.h"
 #include "old_numtext.h"
 
+using namespace fa::base;
+
 using fa::base::Extended;
 
 namespace {

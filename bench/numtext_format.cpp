@@ -16,6 +16,7 @@
 #include "numtext/numtext.h"
 
 using namespace fa::numtext;
+using namespace fa::base;
 using fa::base::Extended;
 
 namespace {

@@ -28,7 +28,7 @@ inline double Min(const std::vector<double>& v) { return *std::min_element(v.beg
 // Picks Sin(X), types the points, clicks the run button and repaints the
 // journal; t0 is set to the moment of the click. Seconds until the journal
 // was painted.
-inline double ClickSinRun(TForm1& form, const std::string& points,
+inline double ClickSinRun(fa::window::TForm1& form, const std::string& points,
                           std::chrono::steady_clock::time_point& t0) {
   form.LBoxSelFunc->setCurrentRow(10);
   form.EditNumP->setText(QString::fromStdString(points));

@@ -7,18 +7,16 @@
 
 #include "base/dialogs.h"
 
-using namespace fa::base;
-
 // Dialogs of the batch tool: every message box goes to standard error as one
 // line, "[info] text", "[error] text" or "[plain] text", each CR LF written as
 // the two characters \n. The replace question is answered Yes; no file
 // dialog is ever shown.
-class BatchDialogs : public IDialogs {
+class BatchDialogs : public fa::base::IDialogs {
  public:
-  void Message(MsgKind kind, const std::string& text) override;
+  void Message(fa::base::MsgKind kind, const std::string& text) override;
   bool AskYesNo(const std::string& text) override;
-  bool ExecuteSave(TSaveDialog& dlg) override;
-  bool ExecuteOpen(TOpenDialog& dlg) override;
+  bool ExecuteSave(fa::base::TSaveDialog& dlg) override;
+  bool ExecuteOpen(fa::base::TOpenDialog& dlg) override;
   int shown = 0;  // number of message boxes shown
 };
 

@@ -16,8 +16,6 @@
 #include "base/graphpanel.h"
 #include "base/types.h"
 
-using namespace fa::base;
-
 // Image files asked for on the command line; an empty name is not saved.
 struct TBatchGraphFiles {
   std::string Function;     // GraphP
@@ -42,9 +40,9 @@ using TStudyPoints = std::vector<std::pair<double, double>>;
 class IBatchGraphs {
  public:
   virtual ~IBatchGraphs() = default;
-  virtual IGraphPanel* PanelP() = 0;
-  virtual IGraphPanel* PanelI() = 0;
-  virtual IGraphPanel* PanelD() = 0;
+  virtual fa::base::IGraphPanel* PanelP() = 0;
+  virtual fa::base::IGraphPanel* PanelI() = 0;
+  virtual fa::base::IGraphPanel* PanelD() = 0;
   // Draws the curves of the convergence study: the amplitudes (n, Cn) and
   // the errors (M, Emax), (M, Erms) of the series summed by the method named
   // (empty: the partial sums). Empty curves leave a graph blank.
@@ -65,7 +63,7 @@ extern "C" {
 using TFaGraphNameUsable = bool(const char* name);
 // Starts the toolkit and makes the panels; message boxes go to dialogs and
 // numbers are written with separator.
-using TFaGraphsOpen = IBatchGraphs*(IDialogs* dialogs, char separator);
+using TFaGraphsOpen = IBatchGraphs*(fa::base::IDialogs* dialogs, char separator);
 }
 inline constexpr const char* kGraphNameUsableSymbol = "FaGraphNameUsable";
 inline constexpr const char* kGraphsOpenSymbol = "FaGraphsOpen";
@@ -81,7 +79,7 @@ class TGraphModule {
   // Starts the toolkit (see TFaGraphsOpen). Without a runtime folder of the
   // caller's, a private one is made first; it goes with the module, and is
   // removed should a signal end the program.
-  std::unique_ptr<IBatchGraphs> Open(IDialogs& dialogs, char separator);
+  std::unique_ptr<IBatchGraphs> Open(fa::base::IDialogs& dialogs, char separator);
   TGraphModule() = default;
   ~TGraphModule();
   TGraphModule(const TGraphModule&) = delete;

@@ -7,6 +7,8 @@
 
 #include "glyphs.h"
 
+namespace fa::window {
+
 bool InstallRussianQtTranslations(QApplication& app) {
   // Owned by the application, which keeps it for its whole life.
   auto* translator = new QTranslator(&app);
@@ -25,3 +27,5 @@ void SetUpApplication(QApplication& app) {
   QApplication::setWindowIcon(AppIcon());
   InstallRussianQtTranslations(app);
 }
+
+}  // namespace fa::window

@@ -4,6 +4,8 @@
 
 class QApplication;
 
+namespace fa::window {
+
 // The application's name, desktop entry and icon, and the toolkit's own
 // Russian texts (standard dialogs and buttons). No display name is set: the
 // window system would show it after every window's caption.
@@ -13,3 +15,5 @@ void SetUpApplication(QApplication& app);
 // translations folder) into the application; false when they are not
 // installed (the dialogs then keep the toolkit's English texts).
 bool InstallRussianQtTranslations(QApplication& app);
+
+}  // namespace fa::window

@@ -15,6 +15,10 @@
 #include <system_error>
 #include <thread>
 
+using namespace fa::base;
+
+namespace fa::window {
+
 TBusyDialog::TBusyDialog(QWidget* parent, const QString& label, TProgress* progress, bool studied)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       progress_(progress),
@@ -119,3 +123,5 @@ void RunInBackground(QWidget* parent, const QString& label, const std::function<
   busy.hide();
   if (failure) std::rethrow_exception(failure);
 }
+
+}  // namespace fa::window

@@ -8,12 +8,12 @@
 
 #include "base/progress.h"
 
-using namespace fa::base;
-
 class QCloseEvent;
 class QLabel;
 class QProgressBar;
 class QPushButton;
+
+namespace fa::window {
 
 // The label of the busy dialog of a run.
 inline constexpr const char* kRunBusyText = "Вычисление ...";
@@ -27,7 +27,7 @@ inline constexpr int kBusyDelayMs = 300;
 // stop. It goes when the computation ends.
 class TBusyDialog : public QDialog {
  public:
-  TBusyDialog(QWidget* parent, const QString& label, TProgress* progress = nullptr,
+  TBusyDialog(QWidget* parent, const QString& label, base::TProgress* progress = nullptr,
               bool studied = false);
   void reject() override;  // Escape: the cancel button when there is one
   // Reads the progress into the label and the bar.
@@ -37,7 +37,7 @@ class TBusyDialog : public QDialog {
   void closeEvent(QCloseEvent* e) override;
 
  private:
-  TProgress* progress_;
+  base::TProgress* progress_;
   bool studied_;
   QLabel* text_ = nullptr;
   QProgressBar* bar_ = nullptr;
@@ -55,5 +55,7 @@ inline constexpr int kProgressUpdateMs = 200;
 // instead, without the dialog. Must be called on the user-interface thread.
 // With progress, the dialog follows it and can cancel the computation.
 void RunInBackground(QWidget* parent, const QString& label, const std::function<void()>& body,
-                     int delayMs = kBusyDelayMs, TProgress* progress = nullptr,
+                     int delayMs = kBusyDelayMs, base::TProgress* progress = nullptr,
                      bool studied = false);
+
+}  // namespace fa::window

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace fa::window {
+
 TCloseRequestFilter::TCloseRequestFilter(QWidget& window, std::uint32_t wmProtocols,
                                          std::uint32_t wmDeleteWindow, std::function<bool()> wanted,
                                          std::function<void()> ask)
@@ -59,3 +61,5 @@ TCloseRequestFilter* TCloseRequestFilter::Install(QWidget& window, std::function
   QCoreApplication::instance()->installNativeEventFilter(filter);
   return filter;
 }
+
+}  // namespace fa::window

@@ -11,6 +11,8 @@
 
 class QWidget;
 
+namespace fa::window {
+
 class TCloseRequestFilter : public QAbstractNativeEventFilter {
  public:
   // wmProtocols, wmDeleteWindow: the atoms of the request; wanted() tells
@@ -31,3 +33,5 @@ class TCloseRequestFilter : public QAbstractNativeEventFilter {
   std::function<bool()> wanted_;
   std::function<void()> ask_;
 };
+
+}  // namespace fa::window

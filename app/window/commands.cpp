@@ -12,6 +12,8 @@
 
 #include "unit1.h"
 
+namespace fa::window {
+
 namespace {
 QAction* AddCommand(QMenu* menu, QAction* before, const char* name, const char* text,
                     const QKeySequence& keys) {
@@ -79,3 +81,5 @@ void TForm1::CreateCommands() {
   on(SaveGraphIntegtal1, &TForm1::SpButSaveGraphIntegtalClick);
   on(SaveAbsErrorGraphic1, &TForm1::SpButSaveAbsErrorGraphicClick);
 }
+
+}  // namespace fa::window

@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QToolButton>
 
+namespace fa::window {
+
 QFont WindowFont(int points) {
   QFont f(QStringLiteral("MS Sans Serif"));
   f.setPointSize(points);
@@ -113,3 +115,5 @@ void TListBox::keyPressEvent(QKeyEvent* e) {
   }
   QListWidget::keyPressEvent(e);
 }
+
+}  // namespace fa::window

@@ -16,6 +16,8 @@ class QLabel;
 class QLineEdit;
 class QToolButton;
 
+namespace fa::window {
+
 QFont WindowFont(int points);
 QFont JournalFont();
 
@@ -51,3 +53,5 @@ class TListBox : public QListWidget {
  protected:
   void keyPressEvent(QKeyEvent* e) override;
 };
+
+}  // namespace fa::window

@@ -28,6 +28,8 @@ using namespace fa::core;
 using namespace fa::dtf;
 using namespace fa::graph;
 
+namespace fa::window {
+
 namespace {
 
 constexpr TSummation kMethods[] = {TSummation::Partial, TSummation::Fejer, TSummation::Lanczos,
@@ -372,3 +374,5 @@ void TConvergenceForm::hideEvent(QHideEvent* e) {
   QWidget::hideEvent(e);
   if (OnShown && !e->spontaneous()) OnShown(false);
 }
+
+}  // namespace fa::window

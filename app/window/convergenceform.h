@@ -30,10 +30,6 @@ namespace fa::base {
 class TProgress;
 }  // namespace fa::base
 
-using namespace fa::base;
-using namespace fa::core;
-using namespace fa::dtf;
-
 class QCheckBox;
 class QComboBox;
 class QFrame;
@@ -46,6 +42,9 @@ class QToolButton;
 namespace fa::graph {
 class TStudyPlot;
 }  // namespace fa::graph
+
+namespace fa::window {
+
 using fa::graph::TStudyPlot;
 
 inline constexpr const char* kConvergenceFormCaption = "Сходимость ряда";
@@ -59,7 +58,7 @@ struct TStudyView {
   bool Ready = false;
   std::int32_t NHarm = 0;
   std::int32_t M = 0;
-  TSummation Method = TSummation::Partial;
+  dtf::TSummation Method = dtf::TSummation::Partial;
   TPlotData Spectrum;                // (n, Cn) for n = 0..NHarm
   TPlotData EMax, ERms;              // (M, Emax(M)), (M, Erms(M)) of the partial sums
   TPlotData MethodEMax, MethodERms;  // the same summed by Method (null for Partial)
@@ -79,7 +78,7 @@ enum class TStudyPass : std::uint8_t { Partial, Method, Series };
 // thread, read by the window on its own.
 class TStudyStatus {
  public:
-  TStudyStatus(std::int32_t m, TSummation method) : M(m), Method(method) {}
+  TStudyStatus(std::int32_t m, dtf::TSummation method) : M(m), Method(method) {}
   // The pass under way, the index-th (from 1) of count.
   struct TStage {
     TStudyPass Pass = TStudyPass::Partial;
@@ -98,14 +97,15 @@ class TStudyStatus {
   }
   // The study's M and method.
   const std::int32_t M;
-  const TSummation Method;
+  const dtf::TSummation Method;
 
  private:
   std::atomic<std::uint32_t> stage_{0};
 };
 
 // The pass as the window names it: "Сходимость ряда: Фейер (2 из 3)".
-std::string StudyPassText(const TStudyStatus::TStage& stage, std::int32_t m, TSummation method);
+std::string StudyPassText(const TStudyStatus::TStage& stage, std::int32_t m,
+                          dtf::TSummation method);
 
 // The view of a run's study for M and method: the convergence tables (the
 // partial sums' and the method's), the decay estimates, and the series
@@ -115,14 +115,14 @@ std::string StudyPassText(const TStudyStatus::TStage& stage, std::int32_t m, TSu
 // (ECancelled), each pass reported as a stage of its own (from 0 to the
 // whole), and with status the pass named. May run off the user-interface
 // thread; reads s, and sets nothing but the engine's progress while it runs.
-TStudyView MakeStudyView(const TRunTables& s, bool seriesReady, TProgress* progress, std::int32_t m,
-                         TSummation method, const TStudyView* sameRun = nullptr,
-                         TStudyStatus* status = nullptr);
+TStudyView MakeStudyView(const core::TRunTables& s, bool seriesReady, base::TProgress* progress,
+                         std::int32_t m, dtf::TSummation method,
+                         const TStudyView* sameRun = nullptr, TStudyStatus* status = nullptr);
 
 class TConvergenceForm : public QWidget {
  public:
   // A window of its own (not modal) that belongs to parent.
-  TConvergenceForm(QWidget* parent, IDialogs& dialogs);
+  TConvergenceForm(QWidget* parent, base::IDialogs& dialogs);
   ~TConvergenceForm() override;
 
   // Draws the view: the three graphs and the decay lines, M set to the view's
@@ -130,10 +130,10 @@ class TConvergenceForm : public QWidget {
   void Show(const TStudyView& view);
   // The study's progress row: shown while progress is not null, the pass
   // named from status (when given).
-  void ShowProgress(const TProgress* progress,
+  void ShowProgress(const base::TProgress* progress,
                     std::shared_ptr<const TStudyStatus> status = nullptr);
   // The method chosen in CmbBoxSummation.
-  TSummation Summation() const;
+  dtf::TSummation Summation() const;
 
   TStudyPlot* GraphS() const { return plotS_; }
   TStudyPlot* GraphC() const { return plotC_; }
@@ -143,7 +143,7 @@ class TConvergenceForm : public QWidget {
   std::function<void(bool shown)> OnShown;
 
   // The save dialog of the three graphs; keeps the last name and filter.
-  TSaveDialog SaveDialogS;
+  base::TSaveDialog SaveDialogS;
 
   // --- controls (objectName = the member's name) ---
   QTabWidget* PageControlS = nullptr;
@@ -184,7 +184,9 @@ class TConvergenceForm : public QWidget {
   TStudyPlot* plotS_ = nullptr;
   TStudyPlot* plotC_ = nullptr;
   TStudyPlot* plotA_ = nullptr;
-  const TProgress* progress_ = nullptr;
+  const base::TProgress* progress_ = nullptr;
   std::shared_ptr<const TStudyStatus> status_;
   int timer_ = 0;
 };
+
+}  // namespace fa::window

@@ -9,6 +9,8 @@
 using namespace fa::base;
 using namespace fa::core;
 
+namespace fa::window {
+
 void RunHandler(IDialogs& dialogs, const std::function<void()>& body) {
   std::string failure;
   try {
@@ -27,3 +29,5 @@ void RunHandler(IDialogs& dialogs, const std::function<void()>& body) {
     // No box can be shown: the failure ends the handler quietly.
   }
 }
+
+}  // namespace fa::window

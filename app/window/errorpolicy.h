@@ -6,8 +6,10 @@
 
 #include "base/dialogs.h"
 
-using namespace fa::base;
+namespace fa::window {
 
 // Runs body; a failure escaping it is shown as the error box (through dialogs)
 // and ends there.
-void RunHandler(IDialogs& dialogs, const std::function<void()>& body);
+void RunHandler(base::IDialogs& dialogs, const std::function<void()>& body);
+
+}  // namespace fa::window

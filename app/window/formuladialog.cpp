@@ -10,6 +10,8 @@
 
 using namespace fa::genfunc;
 
+namespace fa::window {
+
 TFormulaDialog::TFormulaDialog(QWidget* parent, const QString& text,
                                std::function<bool(const std::string&)> accept)
     : QDialog(parent), accept_(std::move(accept)) {
@@ -50,3 +52,5 @@ TFormulaDialog::TFormulaDialog(QWidget* parent, const QString& text,
 void TFormulaDialog::accept() {
   if (accept_(EditFormula->text().toStdString())) QDialog::accept();
 }
+
+}  // namespace fa::window

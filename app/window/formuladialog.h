@@ -10,6 +10,8 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
+namespace fa::window {
+
 inline constexpr const char* kFormulaDialogCaption = "Своя функция";
 
 class TFormulaDialog : public QDialog {
@@ -30,3 +32,5 @@ class TFormulaDialog : public QDialog {
  private:
   std::function<bool(const std::string&)> accept_;
 };
+
+}  // namespace fa::window

@@ -6,6 +6,8 @@
 #include <QPainterPath>
 #include <QPolygonF>
 
+namespace fa::window {
+
 namespace {
 
 const QColor kInk(0, 0, 0);
@@ -155,3 +157,5 @@ QIcon AppIcon() {
   for (int s : {16, 24, 32, 48, 64, 128}) icon.addPixmap(AppIconPixmap(s));
   return icon;
 }
+
+}  // namespace fa::window

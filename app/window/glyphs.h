@@ -4,6 +4,8 @@
 #include <QIcon>
 #include <QPixmap>
 
+namespace fa::window {
+
 enum class TGlyph {
   Run,     // a dark green triangle pointing right
   Floppy,  // a floppy disk
@@ -21,3 +23,5 @@ QPixmap GlyphPixmap(TGlyph glyph);
 // The application's icon (a sine wave and its stepped approximation), in several sizes.
 QIcon AppIcon();
 QPixmap AppIconPixmap(int size);
+
+}  // namespace fa::window

@@ -4,10 +4,12 @@
 #include "uithread.h"
 #include "unit1.h"
 
+namespace fa::window {
+
 void TMemoJournal::Clear() {
   lines_.Clear();
   cleared_ = true;
-  OnUiThread([this] { form_.MemoReport->clear(); });
+  RunOnUiThread([this] { form_.MemoReport->clear(); });
 }
 
 void TMemoJournal::Flush() {
@@ -20,3 +22,5 @@ void TMemoJournal::Flush() {
   }
   lines_.Clear();
 }
+
+}  // namespace fa::window

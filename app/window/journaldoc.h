@@ -7,18 +7,18 @@
 #include "base/journal.h"
 #include "journalstore.h"
 
-using namespace fa::base;
+namespace fa::window {
 
 class TForm1;
 
 // Emptying the journal takes effect at once; Clear and Add may be called from
 // the run's worker thread, Flush is called on the window's thread.
-class TMemoJournal : public IJournal {
+class TMemoJournal : public base::IJournal {
  public:
   explicit TMemoJournal(TForm1& form) : form_(form) {}
   void Clear() override;
   void Add(std::string line) override { lines_.Append(line); }
-  void AddRows(const IJournalRows& rows) override { lines_.AddRows(rows); }
+  void AddRows(const base::IJournalRows& rows) override { lines_.AddRows(rows); }
   std::uint64_t HeldLineBytes() const override { return lines_.HeldLineBytes(); }
   // Puts the collected lines into the view: in place of its text after Clear,
   // else after what it holds (the user's text included). Either is one step
@@ -30,3 +30,5 @@ class TMemoJournal : public IJournal {
   TJournalStore lines_;
   bool cleared_ = false;
 };
+
+}  // namespace fa::window

@@ -9,6 +9,8 @@
 
 using namespace fa::base;
 
+namespace fa::window {
+
 namespace {
 // Text is kept in blocks of this size; a longer line gets a block of its own.
 constexpr std::size_t kBlockBytes = std::size_t{1} << 22;
@@ -144,84 +146,6 @@ void TJournalStore::AppendRows(std::shared_ptr<const IJournalRows> rows) {
   segments_.push_back(std::move(g));
   starts_.push_back(count_);
   count_ += segments_.back().count;
-}
-
-std::size_t TJournalStore::Detach(std::size_t i, std::size_t& local) {
-  std::size_t k = SegmentOf(i, local);
-  TSegment& g = segments_[k];
-  if (!g.rows) return k;
-  std::string text;
-  g.rows->Row(g.first + local, text);
-  TSegment line;
-  line.count = 1;
-  line.text.push_back(Keep(text));
-  TSegment after;
-  after.rows = g.rows;
-  after.first = g.first + local + 1;
-  after.count = g.count - local - 1;
-  g.count = local;
-  const auto at = segments_.begin() + static_cast<std::ptrdiff_t>(k);
-  segments_.insert(at + 1, {std::move(line), std::move(after)});
-  Reindex();
-  return SegmentOf(i, local);
-}
-
-void TJournalStore::Insert(std::size_t i, std::string_view s) {
-  if (i >= count_) {
-    Append(s);
-    return;
-  }
-  std::size_t local = 0;
-  const std::size_t k = Detach(i, local);
-  TSegment& g = segments_[k];
-  g.text.insert(g.text.begin() + static_cast<std::ptrdiff_t>(local), Keep(s));
-  ++g.count;
-  Reindex();
-}
-
-// An edited line's old text stays in its block until the store is cleared:
-// edits by hand are few.
-void TJournalStore::Replace(std::size_t i, std::string_view s) {
-  std::size_t local = 0;
-  const std::size_t k = Detach(i, local);
-  segments_[k].text[local] = Keep(s);
-}
-
-void TJournalStore::Erase(std::size_t first, std::size_t count) {
-  while (count > 0) {
-    std::size_t local = 0;
-    const std::size_t k = SegmentOf(first, local);
-    TSegment& g = segments_[k];
-    const std::size_t take = std::min(count, g.count - local);
-    if (!g.rows) {
-      const auto from = g.text.begin() + static_cast<std::ptrdiff_t>(local);
-      g.text.erase(from, from + static_cast<std::ptrdiff_t>(take));
-      g.count -= take;
-    } else {
-      TSegment after;
-      after.rows = g.rows;
-      after.first = g.first + local + take;
-      after.count = g.count - local - take;
-      g.count = local;
-      segments_.insert(segments_.begin() + static_cast<std::ptrdiff_t>(k) + 1, std::move(after));
-    }
-    count -= take;
-    Reindex();
-  }
-}
-
-void TJournalStore::Splice(TJournalStore&& other) {
-  if (segments_.empty() && blocks_.empty()) {
-    *this = std::move(other);
-    return;
-  }
-  for (TSegment& g : other.segments_) segments_.push_back(std::move(g));
-  longest_ = std::max(longest_, other.longest_);
-  // The other store's partly used block now belongs here, but new text still
-  // goes to this store's own free room.
-  TakeBlocks(other);
-  other.Clear();
-  Reindex();
 }
 
 void TJournalStore::TakeBlocks(TJournalStore& other) {
@@ -408,3 +332,5 @@ TJournalSelection TJournalHistory::Redo(TJournalStore& journal) {
   redo_.pop_back();
   return undo_.back().after;
 }
+
+}  // namespace fa::window

@@ -23,9 +23,9 @@
 
 #include "base/journal.h"
 
-using namespace fa::base;
+namespace fa::window {
 
-class TJournalStore : public IJournal {
+class TJournalStore : public base::IJournal {
  public:
   TJournalStore() = default;
   // The store moved from is left empty.
@@ -38,7 +38,7 @@ class TJournalStore : public IJournal {
   // IJournal: empties, appends one line (UTF-8), or appends a table's rows.
   void Clear() override;
   void Add(std::string line) override { Append(line); }
-  void AddRows(const IJournalRows& rows) override { AppendRows(rows.Keep()); }
+  void AddRows(const base::IJournalRows& rows) override { AppendRows(rows.Keep()); }
   // What the store keeps for a line of a run's tables: their values, not
   // their text.
   std::uint64_t HeldLineBytes() const override { return kKeptRowBytes; }
@@ -51,12 +51,7 @@ class TJournalStore : public IJournal {
   std::size_t LongestBytes() const { return longest_; }
 
   void Append(std::string_view s);
-  void AppendRows(std::shared_ptr<const IJournalRows> rows);
-  void Insert(std::size_t i, std::string_view s);
-  void Replace(std::size_t i, std::string_view s);
-  void Erase(std::size_t first, std::size_t count);
-  // Appends every line of other (which is left empty).
-  void Splice(TJournalStore&& other);
+  void AppendRows(std::shared_ptr<const base::IJournalRows> rows);
   // Puts the lines of `lines` (left empty) in place of lines [first, first +
   // count) and returns the lines replaced. No text is copied either way: the
   // lines returned share this store's blocks. Costs little for a few lines
@@ -107,7 +102,7 @@ class TJournalStore : public IJournal {
   // A run of lines: lines of text (rows empty), or rows first .. first +
   // count - 1 of a table.
   struct TSegment {
-    std::shared_ptr<const IJournalRows> rows;
+    std::shared_ptr<const base::IJournalRows> rows;
     std::size_t first = 0;
     std::size_t count = 0;
     std::vector<TSpan> text;
@@ -121,9 +116,6 @@ class TJournalStore : public IJournal {
   std::size_t SplitAt(std::size_t i);
   // Takes other's blocks over as well (each block held once).
   void TakeBlocks(TJournalStore& other);
-  // Makes line i a line of text of its own (splitting the table's segment
-  // around it); returns its segment.
-  std::size_t Detach(std::size_t i, std::size_t& local);
   void Reindex();
   void ForEachRowBlock(const TSegment& g, const std::function<void(std::string_view)>& block) const;
 
@@ -213,3 +205,5 @@ class TJournalHistory {
   bool open_ = false;
   std::uint64_t serial_ = 0;
 };
+
+}  // namespace fa::window

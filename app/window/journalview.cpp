@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+namespace fa::window {
+
 namespace {
 // Space between the frame and the text, in pixels.
 constexpr int kMargin = 4;
@@ -521,3 +523,5 @@ void TJournalView::focusOutEvent(QFocusEvent* e) {
   QAbstractScrollArea::focusOutEvent(e);
   viewport()->update();
 }
+
+}  // namespace fa::window

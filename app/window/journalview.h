@@ -17,6 +17,8 @@
 
 class QMenu;
 
+namespace fa::window {
+
 class TJournalView : public QAbstractScrollArea {
   Q_OBJECT
 
@@ -140,3 +142,5 @@ class TJournalView : public QAbstractScrollArea {
   TPos cur_, anchor_;
   int goalX_ = -1;  // column kept while moving up and down
 };
+
+}  // namespace fa::window

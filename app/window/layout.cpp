@@ -33,6 +33,8 @@ using namespace fa::calc;
 using namespace fa::core;
 using namespace fa::graph;
 
+namespace fa::window {
+
 void TForm1::CreateControls() {
   auto* client = new QWidget(this);
   client->setObjectName(QStringLiteral("ClientArea"));
@@ -328,3 +330,5 @@ void TForm1::CenterOnScreen() {
   move(area.x() + (area.width() - outer.width()) / 2,
        area.y() + (area.height() - outer.height()) / 2);
 }
+
+}  // namespace fa::window

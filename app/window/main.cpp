@@ -11,6 +11,7 @@
 
 using namespace fa::base;
 using namespace fa::numtext;
+using namespace fa::window;
 
 namespace {
 TForm1* gForm = nullptr;

@@ -11,6 +11,8 @@
 
 using namespace fa::base;
 
+namespace fa::window {
+
 QString AppTitle() { return QStringLiteral("Аппроксимация рядами Фурье"); }
 
 QString BoxText(const std::string& text) {
@@ -137,3 +139,5 @@ bool TQtDialogs::ExecuteOpen(TOpenDialog& dlg) {
   fd.setWindowTitle(QStringLiteral("Открыть"));
   return RunFileDialog(fd, QStringLiteral("Открыть"), dlg.Filter, dlg.FileName);
 }
+
+}  // namespace fa::window

@@ -6,18 +6,18 @@
 
 #include "base/dialogs.h"
 
-using namespace fa::base;
-
 class QWidget;
 
-class TQtDialogs : public IDialogs {
+namespace fa::window {
+
+class TQtDialogs : public base::IDialogs {
  public:
   // parentProvider: the window the boxes are modal to (may give nullptr).
   explicit TQtDialogs(QWidget* (*parentProvider)() = nullptr) : parent_(parentProvider) {}
-  void Message(MsgKind kind, const std::string& text) override;
+  void Message(base::MsgKind kind, const std::string& text) override;
   bool AskYesNo(const std::string& text) override;
-  bool ExecuteSave(TSaveDialog& dlg) override;
-  bool ExecuteOpen(TOpenDialog& dlg) override;
+  bool ExecuteSave(base::TSaveDialog& dlg) override;
+  bool ExecuteOpen(base::TOpenDialog& dlg) override;
 
  private:
   QWidget* Parent() const;
@@ -32,3 +32,5 @@ QString BoxText(const std::string& text);
 QString QtFilterFromDialogFilter(const std::string& filter);
 // The application's name as message box captions show it.
 QString AppTitle();
+
+}  // namespace fa::window

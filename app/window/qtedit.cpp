@@ -5,6 +5,8 @@
 
 using namespace fa::base;
 
+namespace fa::window {
+
 std::string TQtEdit::Text() const { return edit_ ? edit_->text().toStdString() : std::string(); }
 
 void TQtEdit::SetText(const std::string& text) {
@@ -25,3 +27,5 @@ void TQtEdit::SetColor(TEditColor color) {
 QColor EditBackground(const QLineEdit* edit) {
   return edit->palette().color(QPalette::Active, QPalette::Base);
 }
+
+}  // namespace fa::window

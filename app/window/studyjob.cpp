@@ -2,6 +2,10 @@
 
 #include <system_error>
 
+using namespace fa::base;
+
+namespace fa::window {
+
 void TStudyJob::Start(QObject* receiver, const std::function<void(TProgress&)>& work,
                       std::function<void()> done) {
   Stop();
@@ -45,3 +49,5 @@ void TStudyJob::Stop() {
 void TStudyJob::Finish() {
   if (Pending()) Deliver();
 }
+
+}  // namespace fa::window

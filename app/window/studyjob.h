@@ -10,7 +10,7 @@
 
 #include "base/progress.h"
 
-using namespace fa::base;
+namespace fa::window {
 
 class TStudyJob {
  public:
@@ -22,7 +22,7 @@ class TStudyJob {
   // Stops the job running, then runs work(progress) on a thread of its own
   // (here, when no thread can be started). Once it has ended, done runs on
   // receiver's thread, from its event loop, unless Stop or Start came first.
-  void Start(QObject* receiver, const std::function<void(TProgress&)>& work,
+  void Start(QObject* receiver, const std::function<void(base::TProgress&)>& work,
              std::function<void()> done);
   // Asks the work to stop, waits for it (a few hundredths of a second) and
   // drops its done. Nothing when no job is pending.
@@ -33,7 +33,7 @@ class TStudyJob {
   // Started and its done not yet run.
   bool Pending() const { return static_cast<bool>(done_); }
   // The progress of the pending job (null when none).
-  const TProgress* Progress() const { return Pending() ? progress_.get() : nullptr; }
+  const base::TProgress* Progress() const { return Pending() ? progress_.get() : nullptr; }
   // Asks the pending job to stop; its done still runs.
   void Cancel() {
     if (Pending()) progress_->Cancel();
@@ -43,7 +43,9 @@ class TStudyJob {
   void Deliver();
 
   std::thread thread_;
-  std::unique_ptr<TProgress> progress_;
+  std::unique_ptr<base::TProgress> progress_;
   std::function<void()> done_;
   std::uint64_t generation_ = 0;
 };
+
+}  // namespace fa::window

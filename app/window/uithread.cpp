@@ -5,10 +5,7 @@
 #include <cfenv>
 #include <exception>
 
-bool IsUiThread() {
-  const QCoreApplication* app = QCoreApplication::instance();
-  return !app || QThread::currentThread() == app->thread();
-}
+namespace fa::window {
 
 void RunOnUiThread(const std::function<void()>& f) {
   QCoreApplication* app = QCoreApplication::instance();
@@ -40,3 +37,5 @@ void RunOnUiThread(const std::function<void()>& f) {
   std::fesetexceptflag(&resultFlags, FE_ALL_EXCEPT);
   if (failure) std::rethrow_exception(failure);
 }
+
+}  // namespace fa::window

@@ -4,12 +4,8 @@
 #pragma once
 
 #include <functional>
-#include <optional>
-#include <type_traits>
-#include <utility>
 
-// True on the thread of the application object (or when there is none).
-bool IsUiThread();
+namespace fa::window {
 
 // Runs f on the user-interface thread and waits until it has finished. Called
 // there, runs f directly. An exception f throws is rethrown to the caller, and
@@ -17,14 +13,4 @@ bool IsUiThread();
 // caller sees what a direct call would have left.
 void RunOnUiThread(const std::function<void()>& f);
 
-template <class F>
-auto OnUiThread(F&& f) -> std::invoke_result_t<F&> {
-  using R = std::invoke_result_t<F&>;
-  if constexpr (std::is_void_v<R>) {
-    RunOnUiThread([&f] { f(); });
-  } else {
-    std::optional<R> result;
-    RunOnUiThread([&f, &result] { result.emplace(f()); });
-    return std::move(*result);
-  }
-}
+}  // namespace fa::window

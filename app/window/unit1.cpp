@@ -50,6 +50,9 @@ using namespace fa::numtext;
 using namespace fa::calc;
 using namespace fa::core;
 using namespace fa::graph;
+using namespace fa::dtf;
+
+namespace fa::window {
 
 const char* const kTableFileFilter =
     "Таблицы (*.txt *.csv *.dat)|*.txt;*.csv;*.dat|Все файлы (*)|*";
@@ -64,7 +67,9 @@ const char* const kForm1Caption =
     "  Аппроксимация рядами Фурье табличных функций, созданных с помощью unit MATH. Ver.3.3."
     " (c) 2026 fourier-approx";
 
-void TForm1::RunHandler(const std::function<void()>& body) { ::RunHandler(dialogs_, body); }
+void TForm1::RunHandler(const std::function<void()>& body) {
+  fa::window::RunHandler(dialogs_, body);
+}
 
 void TForm1::Guarded(const std::function<void()>& body) {
   if (runInProgress_) return;
@@ -782,3 +787,5 @@ void TForm1::SpButFuncClick() {
     CalcFunction(CbBoxSelFunc->currentIndex(), a, b, r, dialogs_);
   });
 }
+
+}  // namespace fa::window

@@ -26,10 +26,6 @@ class TGraphXYPanel;
 class TStudyPlot;
 }  // namespace fa::graph
 
-using namespace fa::base;
-using namespace fa::core;
-using namespace fa::graph;
-
 class QAction;
 class QCheckBox;
 class QCloseEvent;
@@ -45,6 +41,8 @@ class QMenuBar;
 class QTabWidget;
 class QToolButton;
 class QWidget;
+
+namespace fa::window {
 class TCloseRequestFilter;
 class TJournalView;
 class TStudyJob;
@@ -71,7 +69,7 @@ class TForm1 : public QMainWindow {
  public:
   // Every box and file dialog of the window goes through dialogs, which must
   // outlive it.
-  explicit TForm1(IDialogs& dialogs, QWidget* parent = nullptr);
+  explicit TForm1(base::IDialogs& dialogs, QWidget* parent = nullptr);
   ~TForm1() override;
 
   // Places the window, frame included, in the middle of its screen.
@@ -193,23 +191,23 @@ class TForm1 : public QMainWindow {
   QAction* SaveAbsErrorGraphic1 = nullptr;  // SpButSaveAbsErrorGraphic
 
   // Shared by the journal save and the graph image saves; keeps the last name.
-  TSaveDialog SaveDialog1;
+  base::TSaveDialog SaveDialog1;
   // The table command's open dialog; keeps the last name.
-  TOpenDialog OpenDialog1;
+  base::TOpenDialog OpenDialog1;
   // The CSV export's save dialog; keeps the last name.
-  TSaveDialog SaveDialogCsv;
+  base::TSaveDialog SaveDialogCsv;
 
   // The graph panels made by FormCreate (null before and after).
-  TGraphXY* GraphP() const { return graphP_; }
-  TGraphXY* GraphI() const { return graphI_; }
-  TGraphXY* GraphD() const { return graphD_; }
+  graph::TGraphXY* GraphP() const { return graphP_; }
+  graph::TGraphXY* GraphI() const { return graphI_; }
+  graph::TGraphXY* GraphD() const { return graphD_; }
 
   // The window "Сходимость ряда", made when first opened (null before).
   TConvergenceForm* FormConvergence() const { return convergenceForm_; }
 
   // The application's state: the chosen function, the last run's tables and
   // engine, the graph panels.
-  TAppState& State() { return app_; }
+  core::TAppState& State() { return app_; }
 
   // True while a run computes; no command starts meanwhile.
   bool RunInProgress() const { return runInProgress_; }
@@ -280,12 +278,12 @@ class TForm1 : public QMainWindow {
   void ShowCancelledRun();
   // Closes the window once the run asked to stop has ended.
   void CloseIfAsked();
-  void SaveGraphImage(TGraphXY* graph);
+  void SaveGraphImage(graph::TGraphXY* graph);
   void PlaceValue(long double value);
   // Reads EditScale and places times(scale) by CbBoxXbXeX (the π and e buttons).
   void PlaceScaled(long double (*times)(long double scale));
   // One of the four calculator operations on EditOp1, EditOp2 and EditRes.
-  void RunCalculator(void (*op)(IEdit&, IEdit&, IEdit&, IDialogs&));
+  void RunCalculator(void (*op)(base::IEdit&, base::IEdit&, base::IEdit&, base::IDialogs&));
   // After a formula or a table was chosen: the list loses its selection and
   // EditSelectFunc shows what was chosen.
   void ShowChosenFunction();
@@ -293,7 +291,7 @@ class TForm1 : public QMainWindow {
   // run does: no other command starts meanwhile, and boxes are shown on this
   // thread. The lines body adds to the journal are appended to the memo
   // afterwards.
-  void InBackground(QWidget* parent, const std::function<void(IJournal& journal)>& body);
+  void InBackground(QWidget* parent, const std::function<void(base::IJournal& journal)>& body);
   // Enables the commands that need a run's coefficients.
   void UpdateFileCommands();
   // The study of the convergence window (studyjob.h): computed on a thread
@@ -302,7 +300,7 @@ class TForm1 : public QMainWindow {
   struct TStudyKey {
     std::uint64_t Run = ~std::uint64_t{0};
     std::int32_t M = 0;
-    TSummation Method = TSummation::Partial;
+    dtf::TSummation Method = dtf::TSummation::Partial;
     friend bool operator==(const TStudyKey&, const TStudyKey&) = default;
   };
   struct TStudyResult {
@@ -319,11 +317,11 @@ class TForm1 : public QMainWindow {
   void RetryEmptyStudy();
   // The decay lines of the run's first study into the journal.
   void WriteDecayLines(const std::vector<std::string>& lines);
-  void SaveStudyGraph(TStudyPlot* plot);
+  void SaveStudyGraph(graph::TStudyPlot* plot);
 
   // The boxes and file dialogs of the window (not owned).
-  IDialogs& dialogs_;
-  TAppState app_;
+  base::IDialogs& dialogs_;
+  core::TAppState app_;
   TConvergenceForm* convergenceForm_ = nullptr;
   // Runs so far.
   std::uint64_t runCount_ = 0;
@@ -340,14 +338,14 @@ class TForm1 : public QMainWindow {
   std::optional<std::size_t> coeffTableLine_;
   std::uint64_t journalRevision_ = 0;
 
-  TGraphXY* graphP_ = nullptr;
-  TGraphXY* graphI_ = nullptr;
-  TGraphXY* graphD_ = nullptr;
-  std::unique_ptr<TGraphXYPanel> panelP_, panelI_, panelD_;
+  graph::TGraphXY* graphP_ = nullptr;
+  graph::TGraphXY* graphI_ = nullptr;
+  graph::TGraphXY* graphD_ = nullptr;
+  std::unique_ptr<graph::TGraphXYPanel> panelP_, panelI_, panelD_;
   bool runInProgress_ = false;
   // The progress of the run under way (null between runs), and whether the
   // user asked to quit during a run.
-  TProgress* runProgress_ = nullptr;
+  base::TProgress* runProgress_ = nullptr;
   bool closeAfterRun_ = false;
   // Close requests that the busy dialog would keep from the window (null
   // where the window system has none to give).
@@ -365,3 +363,5 @@ class TForm1 : public QMainWindow {
   // RunHandler for a handler's body; does nothing while a run is in progress.
   void Guarded(const std::function<void()>& body);
 };
+
+}  // namespace fa::window

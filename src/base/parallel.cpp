@@ -39,7 +39,6 @@ unsigned UsableProcessors() {
 }  // namespace
 
 void SetWorkerLimit(unsigned limit) { g_limit.store(limit); }
-unsigned WorkerLimit() { return g_limit.load(); }
 
 unsigned WorkerCount(std::uint64_t cost) {
   if (t_inJob) return cost < kMinParallelCost ? 1 : t_share;

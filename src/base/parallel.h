@@ -14,7 +14,6 @@ namespace fa::base {
 // Upper bound on the threads of one job: 0 (the default) uses every core, 1 runs
 // everything on the calling thread.
 void SetWorkerLimit(unsigned limit);
-unsigned WorkerLimit();
 
 // Threads to use for a job of `cost` elementary operations (sines and cosines):
 // 1 for small jobs, where starting threads costs more than it saves, and for

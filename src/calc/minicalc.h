@@ -10,19 +10,17 @@
 
 namespace fa::calc {
 
-using namespace fa::base;
-using namespace fa::genfunc;
-
 // Items of the calculator's function list, in catalogue order.
-extern const std::array<const char*, kGenFuncCount> kCalcFuncItemTexts;
+extern const std::array<const char*, genfunc::kGenFuncCount> kCalcFuncItemTexts;
 
 // Each operation shows its boxes (an operand that is not a number, a failed
 // computation) through dialogs.
-void CalcAdd(IEdit& op1, IEdit& op2, IEdit& res, IDialogs& dialogs);
-void CalcSubtract(IEdit& op1, IEdit& op2, IEdit& res, IDialogs& dialogs);
-void CalcMultiply(IEdit& op1, IEdit& op2, IEdit& res, IDialogs& dialogs);
-void CalcDivide(IEdit& op1, IEdit& op2, IEdit& res, IDialogs& dialogs);
+void CalcAdd(base::IEdit& op1, base::IEdit& op2, base::IEdit& res, base::IDialogs& dialogs);
+void CalcSubtract(base::IEdit& op1, base::IEdit& op2, base::IEdit& res, base::IDialogs& dialogs);
+void CalcMultiply(base::IEdit& op1, base::IEdit& op2, base::IEdit& res, base::IDialogs& dialogs);
+void CalcDivide(base::IEdit& op1, base::IEdit& op2, base::IEdit& res, base::IDialogs& dialogs);
 // index: item index of the function list, -1 when none is selected.
-void CalcFunction(int index, IEdit& op1, IEdit& op2, IEdit& res, IDialogs& dialogs);
+void CalcFunction(int index, base::IEdit& op1, base::IEdit& op2, base::IEdit& res,
+                  base::IDialogs& dialogs);
 
 }  // namespace fa::calc

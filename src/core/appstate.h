@@ -16,10 +16,6 @@ class TFormula;
 
 namespace fa::core {
 
-using namespace fa::base;
-using namespace fa::genfunc;
-using namespace fa::dtf;
-
 struct TDataTable;
 
 // What a run tabulates: the catalogue entry SelFuncIndex, the user's formula,
@@ -37,15 +33,15 @@ struct TRunTables {
   TRunTables& operator=(TRunTables&&) = default;
   ~TRunTables() = default;
 
-  std::unique_ptr<TDTF03> Dtf;
-  TD1ArrExt FuncY;
-  TD1ArrT FuncTab;
+  std::unique_ptr<dtf::TDTF03> Dtf;
+  base::TD1ArrExt FuncY;
+  base::TD1ArrT FuncTab;
   // After a tabulation: the points of FuncTab, borrowed from it without a
   // copy until something writes into them (see TGraphArr). Whatever changes
   // or frees FuncTab calls UnshareFuncGraph first.
-  TGraphArr FuncGraph;
-  TGraphArr ApproxTab;
-  TGraphArr ErrorTab;
+  base::TGraphArr FuncGraph;
+  base::TGraphArr ApproxTab;
+  base::TGraphArr ErrorTab;
   // FuncTab's points as the journal keeps them, packed once for the function
   // table and every approximation table made from the same points.
   TKeptFuncPoints KeptPoints;
@@ -55,17 +51,19 @@ struct TAppState : TRunTables {
   TAppState() = default;
   TAppState(TAppState&&) = default;
   TAppState& operator=(TAppState&&) = delete;
-  ~TAppState();
+  // Copies the points that panels still borrow (appstate.cpp); a failure
+  // there ends the program.
+  ~TAppState();  // NOLINT(bugprone-exception-escape)
 
   std::int32_t SelFuncIndex = -1;
   TFuncSource FuncSource = TFuncSource::Catalogue;
-  std::shared_ptr<const TFormula> Formula;  // FuncSource == Formula
-  std::shared_ptr<const TDataTable> Table;  // FuncSource == Table
+  std::shared_ptr<const genfunc::TFormula> Formula;  // FuncSource == Formula
+  std::shared_ptr<const TDataTable> Table;           // FuncSource == Table
   // Owned by whoever created them (the window's graph panels); may be null in
   // the batch tool and in tests, where plotting is then skipped.
-  IGraphPanel* GraphP = nullptr;
-  IGraphPanel* GraphI = nullptr;
-  IGraphPanel* GraphD = nullptr;
+  base::IGraphPanel* GraphP = nullptr;
+  base::IGraphPanel* GraphI = nullptr;
+  base::IGraphPanel* GraphD = nullptr;
   // The last run went through and computed the coefficients of the tabulated
   // values: the convergence study and the truncation of the series work on
   // the engine and the arrays as that run left them. Cleared when a run starts.
@@ -83,14 +81,15 @@ inline constexpr const char* kGraphDTitle = "График Y = Abs-ошибка �
 // The choice of the function: a catalogue entry (the list), a formula or a
 // table (the list then has no selection: SelFuncIndex is -1).
 void SelectCatalogueEntry(TAppState& s, std::int32_t k);
-void SelectFormula(TAppState& s, std::shared_ptr<const TFormula> f);
+void SelectFormula(TAppState& s, std::shared_ptr<const genfunc::TFormula> f);
 void SelectTable(TAppState& s, std::shared_ptr<const TDataTable> t);
 // Whether a function has been chosen at all.
 bool HasFunction(const TAppState& s);
 
 // Window creation: SelFuncIndex := -1, a fresh engine, the three panels titled,
 // the error panel's Y format set to "%18.17f".
-void OpenAppState(TAppState& s, IGraphPanel* graphP, IGraphPanel* graphI, IGraphPanel* graphD);
+void OpenAppState(TAppState& s, base::IGraphPanel* graphP, base::IGraphPanel* graphI,
+                  base::IGraphPanel* graphD);
 // Window destruction: releases the engine; the graph panels are released by their owner.
 void CloseAppState(TAppState& s);
 

@@ -199,10 +199,6 @@ std::optional<TCsvFileNames> ChooseCsvFiles(const TAppState& s, TSaveDialog& dia
   return names;
 }
 
-void ExportCsvTables(const TAppState& s, TSaveDialog& dialog, IDialogs& dialogs) {
-  if (const auto names = ChooseCsvFiles(s, dialog, dialogs)) WriteCsvTables(s, *names, dialogs);
-}
-
 bool WriteConvergenceCsv(const std::string& fileName, const std::vector<TConvergenceRow>& rows,
                          IDialogs& dialogs) {
   bool ok = false;

@@ -19,9 +19,6 @@
 
 namespace fa::core {
 
-using namespace fa::base;
-using namespace fa::dtf;
-
 inline constexpr const char* kCsvFilter = "Таблицы CSV (*.csv)|*.csv";
 inline constexpr const char* kCsvPointsHeader = "i,x,y,series,error";
 inline constexpr const char* kCsvCoefficientsHeader = "n,a,b,c,phase";
@@ -55,9 +52,9 @@ void CsvPointsText(const TRunTables& s, const TCsvWriter& write);
 // The coefficients file: the header, then "n,a,b,c,phase" for n = 0..NHarm,
 // a = An (the sine's factor), b = Bn (the cosine's; B0 is the mean),
 // c = Cn, phase = Pn in radians, as the engine holds them.
-void CsvCoefficientsText(const TDTF03& dtf, const TCsvWriter& write);
+void CsvCoefficientsText(const dtf::TDTF03& dtf, const TCsvWriter& write);
 // The convergence table: the header, then "M,emax,erms" for every order.
-std::string CsvConvergenceText(const std::vector<TConvergenceRow>& rows);
+std::string CsvConvergenceText(const std::vector<dtf::TConvergenceRow>& rows);
 
 // Writes both files of the state's tables, each through a temporary file
 // beside it (base TFileReplacer: links followed, streams written as
@@ -71,7 +68,7 @@ std::string CsvConvergenceText(const std::vector<TConvergenceRow>& rows);
 std::string WriteCsvFiles(const TRunTables& s, const TCsvFileNames& names);
 // WriteCsvFiles, then the error box kFileSaveErrorText with the name of the
 // file that failed. False then.
-bool WriteCsvTables(const TRunTables& s, const TCsvFileNames& names, IDialogs& dialogs);
+bool WriteCsvTables(const TRunTables& s, const TCsvFileNames& names, base::IDialogs& dialogs);
 // The question asked before replacing: the journal's and the spectral
 // export's, naming the files that exist (empty when none does).
 std::string CsvReplaceQuestion(const TCsvFileNames& names);
@@ -79,14 +76,12 @@ std::string CsvReplaceQuestion(const TCsvFileNames& names);
 // CsvTablesReady; otherwise the save dialog with kCsvFilter, the two names
 // (CsvFileNames of the name chosen) and the replace question when either file
 // exists, all through dialogs. None when cancelled or not to be replaced.
-std::optional<TCsvFileNames> ChooseCsvFiles(const TAppState& s, TSaveDialog& dialog,
-                                            IDialogs& dialogs);
-// The whole command: ChooseCsvFiles, then WriteCsvTables.
-void ExportCsvTables(const TAppState& s, TSaveDialog& dialog, IDialogs& dialogs);
+std::optional<TCsvFileNames> ChooseCsvFiles(const TAppState& s, base::TSaveDialog& dialog,
+                                            base::IDialogs& dialogs);
 
 // Writes the convergence table as a CSV file (replacing the file); a failure
 // shows the error box kFileSaveErrorText + fileName. False then.
-bool WriteConvergenceCsv(const std::string& fileName, const std::vector<TConvergenceRow>& rows,
-                         IDialogs& dialogs);
+bool WriteConvergenceCsv(const std::string& fileName, const std::vector<dtf::TConvergenceRow>& rows,
+                         base::IDialogs& dialogs);
 
 }  // namespace fa::core

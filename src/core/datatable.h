@@ -19,26 +19,24 @@
 
 namespace fa::core {
 
-using namespace fa::base;
-
 struct TDataTable {
   std::string FileName;  // as it was opened
-  TD1ArrExt Y;
+  base::TD1ArrExt Y;
   bool HasX = false;  // two columns
   // Two columns: the first and the last X of the file, and their shortest
   // texts with the decimal separator in use (what the interval edits get).
-  Extended Xb = 0, Xe = 0;
+  base::Extended Xb = 0, Xe = 0;
   std::string XbText, XeText;
 };
 
 // Two columns: every step within this relative distance of the mean step
 // h = (X_last - X_first) / (N - 1), ...
-inline constexpr Extended kTableStepTolerance = 1e-9L;
+inline constexpr base::Extended kTableStepTolerance = 1e-9L;
 // ... widened by what the rounding of the X themselves may move a step: this
 // much of the largest |X| (a run's X_i = h*i + Xb rounded twice to 64 bits,
 // written with 21 significant digits and read back rounded once more, at both
 // ends of a step and in the mean step), plus a few of the smallest subnormals.
-inline constexpr Extended kTableXRounding = 0x1p-60L + 2e-20L;
+inline constexpr base::Extended kTableXRounding = 0x1p-60L + 2e-20L;
 
 // The box texts of a refused file.
 inline constexpr const char* kTableNoNumbersText = "В файле нет чисел";

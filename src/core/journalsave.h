@@ -9,8 +9,6 @@
 
 namespace fa::core {
 
-using namespace fa::base;
-
 // The journal's text handed over piece by piece: the source calls write with
 // each piece in order (lines and their breaks), so a large journal is written
 // out without first being joined into one string.
@@ -35,7 +33,7 @@ class TJournalFileWriter {
   static constexpr std::size_t kBlock = std::size_t{1} << 20;
   void Flush();
 
-  TFileReplacer file_;
+  base::TFileReplacer file_;
   std::string pending_;
   bool lastWasCr_ = false;
   bool failed_ = false;
@@ -48,12 +46,15 @@ std::string JournalSaveErrorText(const std::string& fileName);
 // nothing for an empty journal; otherwise the dialog (filter
 // "Memo string files (*.txt)|*.TXT"), the ".txt" rule, the replace question and
 // the error box when writing fails, all shown through dialogs.
-void SaveJournal(TSaveDialog& dialog, const std::string& journalText, IDialogs& dialogs);
+void SaveJournal(base::TSaveDialog& dialog, const std::string& journalText,
+                 base::IDialogs& dialogs);
 // The same for a journal given in pieces; empty says that it has no text.
-void SaveJournal(TSaveDialog& dialog, bool empty, const TJournalPieces& pieces, IDialogs& dialogs);
+void SaveJournal(base::TSaveDialog& dialog, bool empty, const TJournalPieces& pieces,
+                 base::IDialogs& dialogs);
 // The writing half: true on success, the error box otherwise.
 bool SaveJournalFile(const std::string& fileName, const std::string& journalText,
-                     IDialogs& dialogs);
-bool SaveJournalFile(const std::string& fileName, const TJournalPieces& pieces, IDialogs& dialogs);
+                     base::IDialogs& dialogs);
+bool SaveJournalFile(const std::string& fileName, const TJournalPieces& pieces,
+                     base::IDialogs& dialogs);
 
 }  // namespace fa::core

@@ -12,9 +12,6 @@
 
 namespace fa::core {
 
-using namespace fa::base;
-using namespace fa::dtf;
-
 class TPackedValues;
 
 // The points of a function table as the journal keeps them (the values packed),
@@ -26,8 +23,8 @@ class TKeptFuncPoints {
   TKeptFuncPoints();
   // The first count points packed: those kept before when they hold the same
   // values bit for bit, else packed afresh and kept.
-  std::shared_ptr<const TPackedValues> Get(const TGraphPoint* points, std::size_t count,
-                                           TProgress* progress = nullptr) const;
+  std::shared_ptr<const TPackedValues> Get(const base::TGraphPoint* points, std::size_t count,
+                                           base::TProgress* progress = nullptr) const;
 
  private:
   struct TShared;
@@ -37,19 +34,20 @@ class TKeptFuncPoints {
 // With a keeper, a journal that keeps the table's rows keeps the points once
 // for every table made with the same keeper; without, once per table. The
 // heading names a half-range series' extension (FuncTableHeading).
-void ReportFuncTable(const TD1ArrT& funcTab, IJournal& journal, Extended xb, Extended xe,
-                     const TKeptFuncPoints* keeper = nullptr,
-                     TDTF03::TExtension extension = TDTF03::TExtension::Periodic);
+void ReportFuncTable(const base::TD1ArrT& funcTab, base::IJournal& journal, base::Extended xb,
+                     base::Extended xe, const TKeptFuncPoints* keeper = nullptr,
+                     dtf::TDTF03::TExtension extension = dtf::TDTF03::TExtension::Periodic);
 // "=== ТАБЛИЦА ЗНАЧЕНИЙ ПОРОЖДАЮЩЕЙ ФУНКЦИИ ===" for the periodic series;
 // with the extension named before the closing marks otherwise:
 // "=== ТАБЛИЦА ЗНАЧЕНИЙ ПОРОЖДАЮЩЕЙ ФУНКЦИИ, ПРОДОЛЖЕНИЕ: чётное (ряд по
 // косинусам) ===", "..., ПРОДОЛЖЕНИЕ: нечётное (ряд по синусам) ===".
-std::string FuncTableHeading(TDTF03::TExtension extension);
+std::string FuncTableHeading(dtf::TDTF03::TExtension extension);
 // style: 0 "Cn, Pn", 1 "An, Bn", anything else (-1) empty lines.
-void ReportCoeffTable(const TDTF03* dtf, int style, IJournal& journal);
+void ReportCoeffTable(const dtf::TDTF03* dtf, int style, base::IJournal& journal);
 // With a progress, a stopped run ends while the statistics are summed
 // (ECancelled), before the table's rows are written.
-void ReportApproxTable(const TD1ArrT& funcTab, const TGraphArr& approxTab, IJournal& journal,
-                       const TKeptFuncPoints* keeper = nullptr, TProgress* progress = nullptr);
+void ReportApproxTable(const base::TD1ArrT& funcTab, const base::TGraphArr& approxTab,
+                       base::IJournal& journal, const TKeptFuncPoints* keeper = nullptr,
+                       base::TProgress* progress = nullptr);
 
 }  // namespace fa::core

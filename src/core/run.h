@@ -18,10 +18,6 @@
 
 namespace fa::core {
 
-using namespace fa::base;
-using namespace fa::genfunc;
-using namespace fa::dtf;
-
 inline constexpr int kShippedMethodIndex = 0;       // "Метод трапеций"
 inline constexpr int kShippedCoeffStyleIndex = 0;   // "Cn, Pn"
 inline constexpr int kShippedReportStyleIndex = 1;  // "Абс. ошибки"
@@ -47,10 +43,10 @@ struct TRunFile {
 // The run's controls as the caller reads them: the four edits, each read
 // (and coloured) on the caller's thread before the run starts.
 struct TRunInputs {
-  IEdit& EditNumP;
-  IEdit& EditXB;
-  IEdit& EditXE;
-  IEdit& EditParm;
+  base::IEdit& EditNumP;
+  base::IEdit& EditXB;
+  base::IEdit& EditXE;
+  base::IEdit& EditParm;
   bool OutDeg = false;
   int MethodIndex = kShippedMethodIndex;            // CmbBoxDTFMhet, -1 for typed text
   int CoeffStyleIndex = kShippedCoeffStyleIndex;    // ComboBoxDTFCoeffStyle
@@ -58,13 +54,13 @@ struct TRunInputs {
   // The harmonic count M to truncate the series after, read against the
   // NHarm of the point count before the coefficients are computed
   // (ReadHarmonicCount's boxes and colours); null: every harmonic.
-  IEdit* Harmonics = nullptr;
+  base::IEdit* Harmonics = nullptr;
   // How the harmonics of the series are summed (with Harmonics: up to M).
-  TSummation Summation = TSummation::Partial;
-  TDTF03::TEvaluation Evaluation = TDTF03::TEvaluation::Auto;
+  dtf::TSummation Summation = dtf::TSummation::Partial;
+  dtf::TDTF03::TEvaluation Evaluation = dtf::TDTF03::TEvaluation::Auto;
   // Which series is computed: the periodic one, or the cosine or sine series
   // of the even or odd extension ("Анализ" -> "Продолжение функции").
-  TDTF03::TExtension Extension = TDTF03::TExtension::Periodic;
+  dtf::TDTF03::TExtension Extension = dtf::TDTF03::TExtension::Periodic;
 };
 
 // The same controls as texts (the batch tool's options): read as the edits
@@ -76,9 +72,9 @@ struct TRunTexts {
   int CoeffStyleIndex = kShippedCoeffStyleIndex;
   int ReportStyleIndex = kShippedReportStyleIndex;
   std::optional<std::string> Harmonics;  // none: every harmonic
-  TSummation Summation = TSummation::Partial;
-  TDTF03::TEvaluation Evaluation = TDTF03::TEvaluation::Auto;
-  TDTF03::TExtension Extension = TDTF03::TExtension::Periodic;
+  dtf::TSummation Summation = dtf::TSummation::Partial;
+  dtf::TDTF03::TEvaluation Evaluation = dtf::TDTF03::TEvaluation::Auto;
+  dtf::TDTF03::TExtension Extension = dtf::TDTF03::TExtension::Periodic;
   // The files written after the run, for the memory check.
   std::vector<TRunFile> Files;
 };
@@ -87,12 +83,12 @@ struct TRunTexts {
 // computation needs, and nothing it would have to ask the controls for.
 struct TRunRequest {
   TFuncSource Source = TFuncSource::Catalogue;
-  std::int32_t FuncIndex = -1;              // Source == Catalogue
-  std::shared_ptr<const TFormula> Formula;  // Source == Formula
-  std::shared_ptr<const TDataTable> Table;  // Source == Table
+  std::int32_t FuncIndex = -1;                       // Source == Catalogue
+  std::shared_ptr<const genfunc::TFormula> Formula;  // Source == Formula
+  std::shared_ptr<const TDataTable> Table;           // Source == Table
   // The point count rounded half to even; below 2 the tabulation refuses.
   std::int32_t Points = 0;
-  Extended XB = 0, XE = 0, Parm = 0;
+  base::Extended XB = 0, XE = 0, Parm = 0;
   bool OutDeg = false;
   int MethodIndex = kShippedMethodIndex;
   int CoeffStyleIndex = kShippedCoeffStyleIndex;
@@ -102,14 +98,14 @@ struct TRunRequest {
   // engine computes none); none: every harmonic.
   std::optional<std::string> Harmonics;
   // How the harmonics of the series are summed.
-  TSummation Summation = TSummation::Partial;
+  dtf::TSummation Summation = dtf::TSummation::Partial;
   // How the engine computes its sums and series (TDTF03::Evaluation).
-  TDTF03::TEvaluation Evaluation = TDTF03::TEvaluation::Auto;
+  dtf::TDTF03::TEvaluation Evaluation = dtf::TDTF03::TEvaluation::Auto;
   // Which series the engine computes (TDTF03::Extension).
-  TDTF03::TExtension Extension = TDTF03::TExtension::Periodic;
+  dtf::TDTF03::TExtension Extension = dtf::TDTF03::TExtension::Periodic;
   // Bytes the journal the run is shown in keeps per line, and whether graph
   // panels draw the function: for the memory check.
-  std::uint64_t JournalLineBytes = IJournal::kHeldLineBytes;
+  std::uint64_t JournalLineBytes = base::IJournal::kHeldLineBytes;
   bool Panels = true;
   // The files written after the run (TRunTexts::Files).
   std::vector<TRunFile> Files;
@@ -118,7 +114,7 @@ struct TRunRequest {
 // A box the run raised, and where: after the first JournalMark entries of
 // the outcome's journal.
 struct TRunMessage {
-  MsgKind Kind = MsgKind::Information;
+  base::MsgKind Kind = base::MsgKind::Information;
   std::string Text;
   std::size_t JournalMark = 0;
   friend bool operator==(const TRunMessage&, const TRunMessage&) = default;
@@ -139,7 +135,7 @@ enum class TRunEnd : std::uint8_t {
 struct TRunOutcome {
   TRunEnd End = TRunEnd::Completed;
   TRunTables Tables;
-  TRecordedJournal Journal;
+  base::TRecordedJournal Journal;
   std::vector<TRunMessage> Messages;
   // Failed: the failure (EFloatError or std::bad_alloc), rethrown when the
   // outcome is shown.
@@ -149,7 +145,7 @@ struct TRunOutcome {
   bool Tabulated = false;
   bool Approximated = false;
   // Read or not, when M was typed: the colour of its edit.
-  std::optional<TEditColor> HarmonicsColor;
+  std::optional<base::TEditColor> HarmonicsColor;
   // The run computed the coefficients of its table and the series on it.
   bool SeriesReady = false;
   // The mark in Journal right after the coefficient table; none when the run
@@ -177,15 +173,15 @@ inline constexpr const char* kOutOfMemoryText = "Недостаточно пам
 // interface) thread, the computation on any thread.
 //
 // Steps 1-2: the journal emptied and the graphs cleared.
-void BeginRun(TAppState& s, IJournal& journal);
+void BeginRun(TAppState& s, base::IJournal& journal);
 // Steps 3-5: the function chosen, the edits read in order (a table brings its
 // point count and value, so only the interval is read), the point count
 // rounded and checked. The first refusal shows its box (and colours its edit)
 // and gives none.
 std::optional<TRunRequest> ReadRunRequest(const TAppState& s, const TRunInputs& in,
-                                          const IJournal& journal, IDialogs& dialogs);
+                                          const base::IJournal& journal, base::IDialogs& dialogs);
 std::optional<TRunRequest> ReadRunRequest(const TAppState& s, const TRunTexts& in,
-                                          const IJournal& journal, IDialogs& dialogs);
+                                          const base::IJournal& journal, base::IDialogs& dialogs);
 // Steps 6-16 on the tables of the last run (the engine keeps its interval
 // between runs): the memory check, tabulation, coefficients, series and the
 // journal's tables, with no control, box or panel. Floating-point failures
@@ -194,7 +190,7 @@ std::optional<TRunRequest> ReadRunRequest(const TAppState& s, const TRunTexts& i
 // With progress: each stage reported as it goes, and a run the user stops
 // ends with End = Cancelled (CancelRun).
 TRunOutcome ComputeRun(const TRunRequest& request, TRunTables tables,
-                       TProgress* progress = nullptr);
+                       base::TProgress* progress = nullptr);
 // A run stopped by the user: it keeps the journal lines written so far and
 // adds kCancelledText; the tables are emptied and the engine is a fresh one,
 // so that nothing half computed is taken for a result; nothing is drawn.
@@ -209,16 +205,17 @@ void KeepJournal(TRunOutcome& outcome);
 // run's progress, while it is still in the stage of the journal's tables: the
 // rows whose text is made now (a journal that does not keep the rows of the
 // tables, as the batch tool's) are the rest of that stage.
-bool PresentRun(TAppState& s, TRunOutcome outcome, IJournal& journal, IDialogs& dialogs,
-                IEdit* harmonics = nullptr, TProgress* progress = nullptr);
+bool PresentRun(TAppState& s, TRunOutcome outcome, base::IJournal& journal, base::IDialogs& dialogs,
+                base::IEdit* harmonics = nullptr, base::TProgress* progress = nullptr);
 // The four steps on this thread: what the batch tool and the tests run. True
 // when the run went through; false when it ended early with a box.
-bool RunApproximation(TAppState& s, const TRunInputs& in, IJournal& journal, IDialogs& dialogs);
+bool RunApproximation(TAppState& s, const TRunInputs& in, base::IJournal& journal,
+                      base::IDialogs& dialogs);
 
 // What the memory of a run depends on besides its point count.
 struct TRunMemoryShape {
   // Bytes the journal keeps per line (IJournal::HeldLineBytes).
-  std::uint64_t JournalLineBytes = IJournal::kHeldLineBytes;
+  std::uint64_t JournalLineBytes = base::IJournal::kHeldLineBytes;
   // Graph panels draw FuncGraph (and take a copy of it when they limit it).
   bool Panels = true;
   // Simpson's rule: two weightings transformed at once (else the trapezoids' one).

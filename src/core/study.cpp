@@ -70,11 +70,6 @@ void PlotApproximation(TAppState& s) {
   if (s.GraphD) s.GraphD->Plot(s.ErrorTab, DarkGreen);
 }
 
-void BuildAndPlotApproximation(TAppState& s, std::int32_t lastHarmonic) {
-  BuildApproximation(s.FuncTab, s.Dtf.get(), s.ApproxTab, s.ErrorTab, lastHarmonic);
-  PlotApproximation(s);
-}
-
 std::string TruncationLine(std::int32_t m, TSummation summation) {
   std::string line = "=== РЯД ФУРЬЕ ДО ГАРМОНИКИ M = " + FormatInt("%d", m);
   if (summation != TSummation::Partial)
@@ -218,44 +213,6 @@ std::vector<std::string> DecayLines(const TDecay& p, const TDecay& q) {
       "Скачок продолженной функции даёт p около 1 (q около 0), скачок её производной — p около 2 "
       "(q около 1)",
   };
-}
-
-namespace {
-
-// A lone point becomes a dash one unit wide centred on it.
-TGraphArr CurveOf(const TD1ArrT& points) {
-  if (points.empty()) return {};
-  if (points.size() == 1) {
-    const TGraphPoint p = points[0];
-    TGraphArr dash(2);
-    dash[0] = {p.X - 0.5L, p.Y};
-    dash[1] = {p.X + 0.5L, p.Y};
-    return dash;
-  }
-  TGraphArr curve(points.size());
-  for (std::size_t i = 0; i < points.size(); ++i) curve[i] = points[i];
-  return curve;
-}
-
-}  // namespace
-
-TGraphArr SpectrumCurve(const TDTF03& dtf) {
-  TD1ArrT points;
-  for (std::int32_t n = 0; n <= dtf.NHarm; ++n) {
-    const THarmonic* r = dtf.Record(n);
-    if (r != nullptr && r->Cn > 0) points.push_back({static_cast<Extended>(n), log10l(r->Cn)});
-  }
-  return CurveOf(points);
-}
-
-TConvergenceCurves ConvergenceCurves(const std::vector<TConvergenceRow>& rows) {
-  TD1ArrT eMax, eRms;
-  for (const TConvergenceRow& r : rows) {
-    const auto m = static_cast<Extended>(r.M);
-    if (r.EMax > 0) eMax.push_back({m, log10l(r.EMax)});
-    if (r.ERms > 0) eRms.push_back({m, log10l(r.ERms)});
-  }
-  return {CurveOf(eMax), CurveOf(eRms)};
 }
 
 std::vector<std::string> ConvergenceTableLines(const std::vector<TConvergenceRow>& rows) {

@@ -1,5 +1,5 @@
 // How the series converges: the series truncated after harmonic M, the
-// convergence table and the curves of the spectrum and convergence graphs.
+// convergence table and the decay of amplitudes and errors.
 #pragma once
 
 #include <cstdint>
@@ -18,20 +18,11 @@
 
 namespace fa::core {
 
-using namespace fa::base;
-using namespace fa::dtf;
-
 // "Применить" before a run has computed the coefficients of the table it left.
 inline constexpr const char* kNoSeriesText = "Вначале вычислите коэффициенты ряда ... ";
 // A harmonic count outside 0..NHarm; the largest allowed number follows.
 inline constexpr const char* kHarmonicCountRangeText =
     "Недопустимое число гармоник ... \r\nДопустимо от 0 до ";
-
-inline constexpr const char* kSpectrumTitle = "Спектр: lg Cn";
-inline constexpr const char* kConvergenceTitle = "Сходимость: lg Emax, lg Erms";
-inline constexpr TColor kSpectrumColor = DarkGreen;
-inline constexpr TColor kEMaxColor = DarkGreen;
-inline constexpr TColor kERmsColor = DarkBlue;
 
 // Whether s holds what a run that went through left: coefficients computed from
 // the tabulated values in FuncY (at least 6 of them), with ApproxTab and
@@ -44,9 +35,10 @@ bool CoefficientsOfTable(const TRunTables& s);
 // integer, an exact half to the even neighbour). A count outside 0..nharm is
 // refused with the plain box kHarmonicCountRangeText followed by nharm. False
 // after a box.
-bool ReadHarmonicCount(IEdit& edit, std::int32_t nharm, std::int32_t& m, IDialogs& dialogs);
+bool ReadHarmonicCount(base::IEdit& edit, std::int32_t nharm, std::int32_t& m,
+                       base::IDialogs& dialogs);
 // The count M for a number read: rounded half to even, none outside 0..nharm.
-std::optional<std::int32_t> HarmonicCountOf(Extended value, std::int32_t nharm);
+std::optional<std::int32_t> HarmonicCountOf(base::Extended value, std::int32_t nharm);
 // The box for a count outside 0..nharm.
 std::string HarmonicCountRangeText(std::int32_t nharm);
 // The function on GraphP (cleared first; drawn from two points on).
@@ -54,55 +46,52 @@ void PlotFunction(TAppState& s);
 // The function and the approximation on GraphI, the error on GraphD.
 void PlotApproximation(TAppState& s);
 
-// Steps 12 to 14 of the run with the series truncated after harmonic
-// lastHarmonic (kAllHarmonics: every harmonic): ApproxTab and ErrorTab rebuilt,
-// then GraphI (the function, then the approximation) and GraphD (the error)
-// drawn.
-void BuildAndPlotApproximation(TAppState& s, std::int32_t lastHarmonic);
-
 // "Применить": with s.SeriesReady, reads M (ReadHarmonicCount), rebuilds and
 // redraws the approximation with the series truncated after harmonic M and
 // summed by summation, and appends to the journal an empty line, the line
 // TruncationLine(M, summation) and the approximation table with its
 // statistics. Without s.SeriesReady: the information box kNoSeriesText. False
 // after a box.
-bool ApplyHarmonicCount(TAppState& s, IEdit& edit, IJournal& journal, IDialogs& dialogs,
-                        TSummation summation = TSummation::Partial);
+bool ApplyHarmonicCount(TAppState& s, base::IEdit& edit, base::IJournal& journal,
+                        base::IDialogs& dialogs,
+                        dtf::TSummation summation = dtf::TSummation::Partial);
 // Its three steps, for a caller that computes off the user-interface thread:
 // M read (false after a box), the approximation graphs cleared, then the
 // series and the journal section computed, and the graphs drawn
 // (PlotApproximation).
-bool ReadTruncation(const TAppState& s, IEdit& edit, std::int32_t& m, IDialogs& dialogs);
+bool ReadTruncation(const TAppState& s, base::IEdit& edit, std::int32_t& m,
+                    base::IDialogs& dialogs);
 void ClearApproximationPlots(TAppState& s);
-void ComputeTruncation(TRunTables& t, std::int32_t m, IJournal& journal,
-                       TSummation summation = TSummation::Partial);
+void ComputeTruncation(TRunTables& t, std::int32_t m, base::IJournal& journal,
+                       dtf::TSummation summation = dtf::TSummation::Partial);
 // The section's heading: "=== РЯД ФУРЬЕ ДО ГАРМОНИКИ M = 10 ===" for the partial
 // sums, with the method named before the closing marks otherwise:
 // "=== РЯД ФУРЬЕ ДО ГАРМОНИКИ M = 10, СУММИРОВАНИЕ: Фейер ===" (the method's
 // SummationJournalName).
-std::string TruncationLine(std::int32_t m, TSummation summation = TSummation::Partial);
+std::string TruncationLine(std::int32_t m, dtf::TSummation summation = dtf::TSummation::Partial);
 
 // The convergence table of the last run (SeriesConvergence on its engine and
 // table); empty without s.SeriesReady.
 // With progress: reported as the stage Study, and stopped (ECancelled) when
 // the user asks.
-std::vector<TConvergenceRow> StudyConvergence(const TRunTables& s, bool seriesReady,
-                                              TProgress* progress = nullptr);
-inline std::vector<TConvergenceRow> StudyConvergence(const TAppState& s) {
+std::vector<dtf::TConvergenceRow> StudyConvergence(const TRunTables& s, bool seriesReady,
+                                                   base::TProgress* progress = nullptr);
+inline std::vector<dtf::TConvergenceRow> StudyConvergence(const TAppState& s) {
   return StudyConvergence(s, s.SeriesReady);
 }
 // The same for the series summed by method (SeriesConvergence(dtf, funcTab,
 // method)); Partial gives the table above. Its memory is checked with the
 // method's estimate.
-std::vector<TConvergenceRow> StudyConvergence(const TRunTables& s, bool seriesReady,
-                                              TProgress* progress, TSummation method);
+std::vector<dtf::TConvergenceRow> StudyConvergence(const TRunTables& s, bool seriesReady,
+                                                   base::TProgress* progress,
+                                                   dtf::TSummation method);
 
 // How fast the amplitudes and the errors fall, as a power: Cn ~ n^(-p),
 // Emax(M) ~ M^(-q). Exponent is minus the least-squares slope of the decimal
 // logarithms; not Estimated when too few values are left to fit.
 struct TDecay {
   bool Estimated = false;
-  Extended Exponent = 0;
+  base::Extended Exponent = 0;
 };
 // Harmonics near the top of the table feel the grid rather than the
 // function: the quadrature amplitude of a sampled jump falls as
@@ -110,16 +99,16 @@ struct TDecay {
 // vanishes as M nears (N - 1)/2. So both fits take only n (or M) up to
 // kDecayFitShare of NHarm, where the grid bends the slope by less than 3 %,
 // and of the values there the upper half (at least four).
-inline constexpr Extended kDecayFitShare = 0.25L;
+inline constexpr base::Extended kDecayFitShare = 0.25L;
 // p: of the harmonics 1 <= n <= NHarm/4 with Cn > 0 as the engine holds it
 // (amplitudes of 1e-12 and below it holds as 0). Not estimated with fewer
 // than four of them.
-TDecay AmplitudeDecay(const TDTF03& dtf);
+TDecay AmplitudeDecay(const dtf::TDTF03& dtf);
 // q: of the rows with 1 <= M <= (the last row's M)/4 and Emax above the
 // rounding floor (more than 1e-12 of the largest Emax of the rows: a series
 // exact to the last digits, such as Sin(X) on its period from M = 1 on, has
 // no rate to show). Not estimated with fewer than four of them.
-TDecay ErrorDecay(const std::vector<TConvergenceRow>& rows);
+TDecay ErrorDecay(const std::vector<dtf::TConvergenceRow>& rows);
 // The journal's three lines:
 //   "Спад амплитуд: Cn ~ n^(-p), p = 2,00" (or "..., p не оценивается"),
 //   "Спад ошибки: Emax ~ M^(-q), q = 1,00" (or "..., q не оценивается"),
@@ -133,24 +122,12 @@ struct TRunOutcome;
 // empties the journal, so they go with it.)
 void AddAfterCoeffTable(TRunOutcome& outcome, const std::vector<std::string>& lines);
 
-// The curves of the two graphs. Values whose logarithm is undefined (0) are
-// left out; a curve with one point left is drawn as a dash one unit wide
-// centred on it (a graph needs two points); an empty curve draws nothing.
-//   spectrum: (n, lg Cn) for n = 0..NHarm with Cn > 0;
-//   convergence: (M, lg Emax(M)) and (M, lg Erms(M)).
-TGraphArr SpectrumCurve(const TDTF03& dtf);
-struct TConvergenceCurves {
-  TGraphArr EMax;
-  TGraphArr ERms;
-};
-TConvergenceCurves ConvergenceCurves(const std::vector<TConvergenceRow>& rows);
-
 // The convergence table as a text file: the header "M<TAB>Emax<TAB>Erms", then
 // one line per row, M in decimal and the two errors in the general number text.
-std::vector<std::string> ConvergenceTableLines(const std::vector<TConvergenceRow>& rows);
+std::vector<std::string> ConvergenceTableLines(const std::vector<dtf::TConvergenceRow>& rows);
 // Writes those lines (Windows-1251, CR LF, replacing the file); a failure shows
 // the error box "Ошибка при сохранении файла: \r\n" + fileName. False then.
-bool WriteConvergenceTable(const std::string& fileName, const std::vector<TConvergenceRow>& rows,
-                           IDialogs& dialogs);
+bool WriteConvergenceTable(const std::string& fileName,
+                           const std::vector<dtf::TConvergenceRow>& rows, base::IDialogs& dialogs);
 
 }  // namespace fa::core

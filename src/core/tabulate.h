@@ -12,9 +12,6 @@ class TFormula;
 
 namespace fa::core {
 
-using namespace fa::base;
-using namespace fa::genfunc;
-
 struct TDataTable;
 
 // Tabulates catalogue entry k on n equally spaced points of [xb, xe] into
@@ -22,16 +19,18 @@ struct TDataTable;
 // (k < 0 among the reasons) or at the first failing point, whose box goes to
 // dialogs. With progress: reported per block of points, and stopped
 // (ECancelled, the arrays emptied) when the user asks.
-void TabulateGenFunc(TRunTables& s, std::int32_t k, std::int32_t n, Extended xb, Extended xe,
-                     Extended parm, IDialogs& dialogs, TProgress* progress = nullptr);
+void TabulateGenFunc(TRunTables& s, std::int32_t k, std::int32_t n, base::Extended xb,
+                     base::Extended xe, base::Extended parm, base::IDialogs& dialogs,
+                     base::TProgress* progress = nullptr);
 
 // The same for a formula: the same grid, the same failure box naming X.
-void TabulateFormula(TRunTables& s, const TFormula& f, std::int32_t n, Extended xb, Extended xe,
-                     Extended parm, IDialogs& dialogs, TProgress* progress = nullptr);
+void TabulateFormula(TRunTables& s, const genfunc::TFormula& f, std::int32_t n, base::Extended xb,
+                     base::Extended xe, base::Extended parm, base::IDialogs& dialogs,
+                     base::TProgress* progress = nullptr);
 
 // A table's values on the grid of [xb, xe] (as many points as the table has):
 // the X_i computed as the tabulation computes them, Y_i the table's values.
-void TabulateTable(TRunTables& s, const TDataTable& t, Extended xb, Extended xe,
-                   TProgress* progress = nullptr);
+void TabulateTable(TRunTables& s, const TDataTable& t, base::Extended xb, base::Extended xe,
+                   base::TProgress* progress = nullptr);
 
 }  // namespace fa::core

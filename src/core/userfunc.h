@@ -12,24 +12,22 @@
 
 namespace fa::core {
 
-using namespace fa::base;
-
 struct TDataTable;
 
 // Compiles text and makes it the function of the run. A text that is not a
 // formula changes nothing and shows (through dialogs) the plain box "Ошибка в
 // формуле, позиция P: ..."; false then.
-bool ChooseFormula(TAppState& s, std::string_view text, IDialogs& dialogs);
+bool ChooseFormula(TAppState& s, std::string_view text, base::IDialogs& dialogs);
 
 // Makes a table read by ReadDataTable the function of the run; for a table of
 // two columns the interval edits get its first and last X.
-void ChooseTable(TAppState& s, std::shared_ptr<const TDataTable> table, IEdit& editXB,
-                 IEdit& editXE);
+void ChooseTable(TAppState& s, std::shared_ptr<const TDataTable> table, base::IEdit& editXB,
+                 base::IEdit& editXE);
 
 // Reads fileName and chooses it. A file that cannot be used changes nothing
 // and shows (through dialogs) the error box that says why; false then.
-bool LoadTable(TAppState& s, const std::string& fileName, IEdit& editXB, IEdit& editXE,
-               IDialogs& dialogs);
+bool LoadTable(TAppState& s, const std::string& fileName, base::IEdit& editXB, base::IEdit& editXE,
+               base::IDialogs& dialogs);
 
 // What the window shows for the chosen function: the list text of the entry,
 // "f(X) = " + the formula, or "Таблица: data.txt (257 точек)"; empty when none.

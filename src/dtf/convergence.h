@@ -17,8 +17,6 @@
 
 namespace fa::dtf {
 
-using namespace fa::base;
-
 // Largest number of truncation orders a study holds.
 inline constexpr std::size_t kMaxConvergenceOrders = 256;
 // Fewest orders a study of a large table is cut down to.
@@ -47,8 +45,8 @@ std::vector<std::int32_t> ConvergenceOrders(std::int32_t nharm, std::size_t poin
 // the N tabulated points, S_M the series truncated after harmonic M.
 struct TConvergenceRow {
   std::int32_t M = 0;
-  Extended EMax = 0;
-  Extended ERms = 0;  // sqrt(sum of e_i^2 / N), computed with scaling
+  base::Extended EMax = 0;
+  base::Extended ERms = 0;  // sqrt(sum of e_i^2 / N), computed with scaling
   friend bool operator==(const TConvergenceRow&, const TConvergenceRow&) = default;
 };
 
@@ -62,7 +60,7 @@ struct TConvergenceRow {
 // funcTab. A floating-point failure raises EFloatError; so do the failures of
 // the journal's error statistics for the errors of an order (CheckStatistics),
 // so that the study never shows an order whose statistics the run refuses.
-std::vector<TConvergenceRow> SeriesConvergence(TDTF03& dtf, const TD1ArrT& funcTab);
+std::vector<TConvergenceRow> SeriesConvergence(TDTF03& dtf, const base::TD1ArrT& funcTab);
 // The units of work the study reports to dtf.Progress (one per order and
 // point).
 inline std::uint64_t StudyWork(std::size_t points, std::int32_t nharm) {
@@ -84,15 +82,15 @@ std::uint64_t ConvergenceMemoryEstimate(std::size_t points, std::int32_t nharm, 
 // largest |e| (an exact power-of-two scaling), so errors whose squares leave
 // the extended range still give a finite root mean square.
 struct TErrorStats {
-  Extended Max = 0;
+  base::Extended Max = 0;
   int Exp = 0;
-  Extended Sum = 0;
+  base::Extended Sum = 0;
   std::size_t Count = 0;
   // The sum of |e|, as the journal's mean error sums it, and whether it
   // overflowed while every |e| was finite.
-  Extended SumAbs = 0;
+  base::Extended SumAbs = 0;
   bool SumAbsOverflow = false;
-  void Add(std::span<const Extended> errors) {
+  void Add(std::span<const base::Extended> errors) {
     AddEach(errors.size(), [&](std::size_t i) { return errors[i]; });
   }
   // The same for the count errors error(0), error(1), ... given one by one
@@ -104,7 +102,7 @@ struct TErrorStats {
   // order always gives the same result.
   void Merge(const TErrorStats& other);
   // sqrt(sum of e^2 / Count); 0 when nothing or only zeros were added.
-  Extended Rms() const;
+  base::Extended Rms() const;
 };
 
 template <class Error>
@@ -118,30 +116,30 @@ void TErrorStats::AddEach(std::size_t count, const Error& error) {
   // overflow they may have raised.
   std::fexcept_t overflow;
   std::fegetexceptflag(&overflow, FE_OVERFLOW);
-  Extended raw = 0;
+  base::Extended raw = 0;
   for (std::size_t i = 0; i < count; ++i) {
-    const Extended e = error(i);
+    const base::Extended e = error(i);
     batch.Max = std::max(batch.Max, fabsl(e));
     batch.SumAbs += fabsl(e);  // its overflow is read from its value below
     raw += e * e;
   }
-  FpBarrier(raw);
-  FpBarrier(batch.SumAbs);
+  base::FpBarrier(raw);
+  base::FpBarrier(batch.SumAbs);
   std::fesetexceptflag(&overflow, FE_OVERFLOW);
   batch.SumAbsOverflow = std::isinf(batch.SumAbs) && std::isfinite(batch.Max);
   if (std::isinf(batch.Max)) {
     // An infinite error (of an infinite function value): so is the sum of
     // squares; there is no exponent to scale by.
-    batch.Sum = std::numeric_limits<Extended>::infinity();
+    batch.Sum = std::numeric_limits<base::Extended>::infinity();
   } else if (batch.Max > 0) {
     // Scaled by 2^-Exp every |e| lies below 1; the largest is at least 1/2.
     batch.Exp = ilogbl(batch.Max) + 1;
-    constexpr int kSafe = std::numeric_limits<Extended>::max_exponent / 4;
+    constexpr int kSafe = std::numeric_limits<base::Extended>::max_exponent / 4;
     if (batch.Exp < kSafe && batch.Exp > -kSafe) {
       batch.Sum = ldexpl(raw, -2 * batch.Exp);
     } else {
       for (std::size_t i = 0; i < count; ++i) {
-        const Extended r = ldexpl(error(i), -batch.Exp);
+        const base::Extended r = ldexpl(error(i), -batch.Exp);
         batch.Sum += r * r;
       }
     }
@@ -153,6 +151,6 @@ void TErrorStats::AddEach(std::size_t count, const Error& error) {
 // with yMax the largest |Y|: an infinite error (of an infinite function value:
 // Emax / Ymax of two infinities) is an invalid operation; an overflow of the
 // sum of |e| or of Emax * 100 is an overflow. Throws EFloatError.
-void CheckStatistics(const TErrorStats& stats, Extended yMax);
+void CheckStatistics(const TErrorStats& stats, base::Extended yMax);
 
 }  // namespace fa::dtf

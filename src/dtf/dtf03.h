@@ -15,26 +15,24 @@
 
 namespace fa::dtf {
 
-using namespace fa::base;
-
 struct TSinCos {
-  Extended Sin = 0;
-  Extended Cos = 0;
+  base::Extended Sin = 0;
+  base::Extended Cos = 0;
 };
 
 // One harmonic's sums and coefficients. Plain data, as TGraphPoint: a record
 // made without a value (THarmonic h;, a table sized without values) is
 // unwritten; THarmonic{} is zero.
 struct THarmonic {
-  Extended ESn, OSn, MSn, SSn;
-  Extended ECs, OCs, MCs, SCs;
-  Extended An, Bn, Cn, Pn;
+  base::Extended ESn, OSn, MSn, SSn;
+  base::Extended ECs, OCs, MCs, SCs;
+  base::Extended An, Bn, Cn, Pn;
 };
 
 // The harmonic table: a dynamic array of records, its memory from
 // AllocateBig; records added without a value are unwritten (the engine
 // clears its table when it sizes it: SizeHarmonics).
-using THarmonicTable = std::vector<THarmonic, TBigAllocator<THarmonic>>;
+using THarmonicTable = std::vector<THarmonic, base::TBigAllocator<THarmonic>>;
 
 inline constexpr const char* kStartNotBelowEndText =
     "Начальное значение аргумента не может быть\r\nбольше или равно конечнонму значению...";
@@ -82,13 +80,13 @@ class TDTF03 {
   std::int32_t NHarm = 0;
   // Where the engine reports its progress and learns that the user stopped
   // it (ECancelled); none: it runs to its end.
-  TProgress* Progress = nullptr;
+  base::TProgress* Progress = nullptr;
   TEvaluation Evaluation = GetEvaluation();
   bool OutDeg = false;
-  Extended XB = 0;
-  Extended XE = 0;
-  Extended Step = 0;
-  Extended Omega = 0;
+  base::Extended XB = 0;
+  base::Extended XE = 0;
+  base::Extended Step = 0;
+  base::Extended Omega = 0;
   std::uint8_t Method = 0;
   TExtension Extension = TExtension::Periodic;
   TSinCos SCCur;
@@ -101,12 +99,12 @@ class TDTF03 {
   // above the start, is refused: the bound stays, and the text of the box the
   // caller shows for it is returned (kStartNotBelowEndText,
   // kEndNotAboveStartText); nullptr when the bound was taken.
-  const char* SetXB(Extended x);
-  const char* SetXE(Extended x);
+  const char* SetXB(base::Extended x);
+  const char* SetXE(base::Extended x);
   // Hands the engine [xb, xe] through SetXB and SetXE in the order in which
   // neither refuses a start below the end: SetXB first when xb lies below the
   // current end, else SetXE first. The refusals, in order (none when xb < xe).
-  std::vector<const char*> SetInterval(Extended xb, Extended xe);
+  std::vector<const char*> SetInterval(base::Extended xb, base::Extended xe);
   // The last harmonic of a table of n points: (n - 1) div 4 for the periodic
   // series, (n - 1) div 2 for a half-range one (its period is twice as long).
   static constexpr std::int64_t LastHarmonicOf(std::int64_t n,
@@ -119,31 +117,31 @@ class TDTF03 {
   bool SumsSines() const { return Extension != TExtension::Even; }
   bool SumsCosines() const { return Extension != TExtension::Odd; }
   // Omega times the interval's width: 2*pi, or pi for a half-range series.
-  Extended PeriodAngle() const;
+  base::Extended PeriodAngle() const;
   // What the series' angle n*Omega*t is taken of at x: x itself for the
   // periodic series (its phases refer to x), x - XB for a half-range one.
-  Extended SeriesArgument(Extended x) const { return HalfRange() ? x - XB : x; }
+  base::Extended SeriesArgument(base::Extended x) const { return HalfRange() ? x - XB : x; }
   bool SizeHarmonics(std::int32_t n);
   void ClearHarmonics();
   // Sizes the table for y and computes the coefficients with Method. Fewer
   // than six values: nothing. An interval whose end is not above its start is
   // refused with the text of its box (kEndNotAboveStartText); else nullptr.
-  const char* CalcCoefficients(std::span<const Extended> y);
+  const char* CalcCoefficients(std::span<const base::Extended> y);
 
   // Quadratures.
-  void RunMethod(std::span<const Extended> y);
+  void RunMethod(std::span<const base::Extended> y);
   void SetStep(std::int32_t a);
   TSinCos SinCosAt(std::int32_t n, std::int32_t j) const;
-  void SumTrapezoid(std::span<const Extended> y);
-  void SumSimpson(std::span<const Extended> y);
+  void SumTrapezoid(std::span<const base::Extended> y);
+  void SumSimpson(std::span<const base::Extended> y);
 
   // Coefficient forms, accessors and the series.
   void FormCoefficients(std::int32_t n);
   void FormAmplitudePhase(std::int32_t n);
-  Extended GetAn(std::uint16_t n) const;
-  Extended GetBn(std::uint16_t n) const;
-  Extended GetCn(std::uint16_t n) const;
-  Extended GetPn(std::uint16_t n) const;
+  base::Extended GetAn(std::uint16_t n) const;
+  base::Extended GetBn(std::uint16_t n) const;
+  base::Extended GetCn(std::uint16_t n) const;
+  base::Extended GetPn(std::uint16_t n) const;
   // The record of harmonic n for any n, also past the accessors' 16-bit reach;
   // null when the table holds none.
   const THarmonic* Record(std::int32_t n) const;
@@ -151,13 +149,13 @@ class TDTF03 {
   // the phase in degrees while OutDeg is set), for any n: past the accessors'
   // reach they are read from the record with the same rules.
   struct TCoeffRow {
-    Extended A, B, C, P;
+    base::Extended A, B, C, P;
   };
   TCoeffRow Coefficients(std::int32_t n) const;
   static constexpr std::size_t kAllRecords = static_cast<std::size_t>(-1);
   // The series at x; with `count` below the table's length only the first
   // `count` records (harmonics 0..count - 1) are summed.
-  Extended SeriesValue(Extended x, std::size_t count = kAllRecords);
+  base::Extended SeriesValue(base::Extended x, std::size_t count = kAllRecords);
   // Step 3 of SeriesValue: an interval narrower than 1e-10 is widened to it
   // (XE := XB + 1e-10); nothing for an empty table or XB > XE.
   void WidenNarrowInterval();
@@ -165,14 +163,14 @@ class TDTF03 {
   // or XB > XE, otherwise the sum of SeriesValue's step 5 over the first `count`
   // records. Reads the engine only (no widening of a narrow interval, no
   // floating-point flag handling), so it may be called from several threads at once.
-  Extended SeriesAt(Extended x, std::size_t count = kAllRecords) const;
+  base::Extended SeriesAt(base::Extended x, std::size_t count = kAllRecords) const;
   // SeriesAt with the flags tested after every operation: throws EFloatError
   // for the first operation that fails.
-  Extended SeriesAtChecked(Extended x, std::size_t count = kAllRecords) const;
+  base::Extended SeriesAtChecked(base::Extended x, std::size_t count = kAllRecords) const;
   // Term i of the series at t = SeriesArgument(x) with the angular frequency
   // w = PeriodAngle()/(XE - XB), as SeriesAt adds it.
-  Extended SeriesTerm(std::size_t i, Extended w, Extended x) const {
-    return Harm[i].Cn * sinl((static_cast<Extended>(i) * w) * x + Harm[i].Pn);
+  base::Extended SeriesTerm(std::size_t i, base::Extended w, base::Extended x) const {
+    return Harm[i].Cn * sinl((static_cast<base::Extended>(i) * w) * x + Harm[i].Pn);
   }
 
  private:
@@ -181,42 +179,44 @@ class TDTF03 {
   template <class Chk>
   TSinCos SinCosAtSteps(std::int32_t n, std::int32_t j, Chk chk) const;
   template <class Chk>
-  void SumTrapezoidInto(THarmonic& h, std::int32_t n, std::span<const Extended> y, TSinCos& cur,
-                        TSinCos& next, Chk chk) const;
+  void SumTrapezoidInto(THarmonic& h, std::int32_t n, std::span<const base::Extended> y,
+                        TSinCos& cur, TSinCos& next, Chk chk) const;
   template <class Chk>
-  void SumSimpsonInto(THarmonic& h, std::int32_t n, std::span<const Extended> y, TSinCos& cur,
+  void SumSimpsonInto(THarmonic& h, std::int32_t n, std::span<const base::Extended> y, TSinCos& cur,
                       TSinCos& next, Chk chk) const;
   template <class Chk>
   void FormCoefficientsInto(THarmonic& h, std::int32_t n, Chk chk) const;
   template <class Chk>
-  Extended SeriesAtSteps(Extended x, std::size_t count, Chk chk) const;
+  base::Extended SeriesAtSteps(base::Extended x, std::size_t count, Chk chk) const;
 
   // All sums of harmonic n (for an even N the four-point start, then the main
   // pass), with cur/next as the working storage of the current and next point.
-  void SumTrapezoidHarmonic(std::int32_t n, std::span<const Extended> y, TSinCos& cur,
+  void SumTrapezoidHarmonic(std::int32_t n, std::span<const base::Extended> y, TSinCos& cur,
                             TSinCos& next);
-  void SumSimpsonHarmonic(std::int32_t n, std::span<const Extended> y, TSinCos& cur, TSinCos& next);
+  void SumSimpsonHarmonic(std::int32_t n, std::span<const base::Extended> y, TSinCos& cur,
+                          TSinCos& next);
   enum class TSumKind { Trapezoid, Simpson };
   // Runs the per-harmonic sums of every harmonic, on several threads when the
   // work is large; raises EFloatError for the lowest failing harmonic.
-  void SumAllHarmonics(TSumKind kind, std::span<const Extended> y);
+  void SumAllHarmonics(TSumKind kind, std::span<const base::Extended> y);
   // The sums of every harmonic by transforms when the path setting and the
   // values allow it; false (the table cleared) when the caller is to sum
   // directly instead.
-  bool SumSpectral(TSumKind kind, std::span<const Extended> y);
+  bool SumSpectral(TSumKind kind, std::span<const base::Extended> y);
   // Before values too large for the transforms go to the direct path:
   // throws EFloatError, as the direct path would, when a harmonic computed on
   // its own shows that path to fail; returns when the direct path is to run.
-  void FailEarly(TSumKind kind, std::span<const Extended> y);
+  void FailEarly(TSumKind kind, std::span<const base::Extended> y);
   // Harmonic n on a record of its own, exactly as the direct path sums it
   // and then forms its coefficients: whether that fails, where, and the kind
   // of the first failing operation.
   struct THarmonicCheck {
     bool SumsFail = false;
     bool CoefficientsFail = false;
-    EFloatError::Kind Kind = EFloatError::Kind::Invalid;
+    base::EFloatError::Kind Kind = base::EFloatError::Kind::Invalid;
   };
-  THarmonicCheck CheckHarmonic(TSumKind kind, std::int32_t n, std::span<const Extended> y) const;
+  THarmonicCheck CheckHarmonic(TSumKind kind, std::int32_t n,
+                               std::span<const base::Extended> y) const;
   void StepHarmonics(std::size_t n, std::size_t count) const;
 };
 
@@ -230,10 +230,10 @@ inline constexpr std::int32_t kAllHarmonics = -1;
 // written (and the approximation of point k when only its error failed).
 // With lastHarmonic >= 0 the series is truncated after that harmonic (S_i sums
 // harmonics 0..lastHarmonic only); kAllHarmonics sums the whole table.
-void SeriesAndError(TDTF03& dtf, const TD1ArrT& funcTab, TGraphArr& approxTab, TGraphArr& errorTab,
-                    std::int32_t lastHarmonic = kAllHarmonics);
+void SeriesAndError(TDTF03& dtf, const base::TD1ArrT& funcTab, base::TGraphArr& approxTab,
+                    base::TGraphArr& errorTab, std::int32_t lastHarmonic = kAllHarmonics);
 
 // Empties the journal, then appends the SSn/MSn/SCs/MCs group of every harmonic.
-void ReportDtfSums(const TDTF03* dtf, IJournal& journal);
+void ReportDtfSums(const TDTF03* dtf, base::IJournal& journal);
 
 }  // namespace fa::dtf

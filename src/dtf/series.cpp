@@ -83,26 +83,6 @@ bool SpectralSeriesTerms(const TDTF03& dtf, std::size_t count, std::vector<TSpec
   return !FlagsRaisedThenCleared() && ok;
 }
 
-bool SpectralSeriesValues(const TD1ArrT& funcTab, std::span<const TSpectralTerm> g, TD1ArrExt& s,
-                          TD1ArrExt& e, TSpectralScratch& scratch, TTransformKind kind) {
-  const std::size_t n = funcTab.size();
-  s.resize(n);
-  e.resize(n);
-  FpClear();
-  const bool ok = SpectralSeriesOf(g, s, scratch, kind);
-  // Millions of points take a tenth of a second: a stop is heard between
-  // blocks.
-  constexpr std::size_t kCheckEvery = std::size_t{1} << 18;
-  for (std::size_t begin = 0; begin < n; begin += kCheckEvery) {
-    CheckTransformStop();
-    const std::size_t end = std::min(n, begin + kCheckEvery);
-    for (std::size_t i = begin; i < end; ++i) e[i] = s[i] - funcTab[i].Y;
-  }
-  FpBarrier(s[0]);
-  FpBarrier(e[0]);
-  return !FlagsRaisedThenCleared() && ok;
-}
-
 namespace {
 // Points handed to a thread at a time: by the point-by-point pass, and by the
 // spectral pass.

@@ -16,8 +16,6 @@
 
 namespace fa::dtf {
 
-using namespace fa::base;
-
 // The transform of the engine's series: the complex one for the periodic
 // series, the cosine or sine one for the even or odd extension.
 inline TTransformKind TransformKindOf(const TDTF03& dtf) {
@@ -31,7 +29,9 @@ inline TTransformKind TransformKindOf(const TDTF03& dtf) {
 
 // The angular frequency of the engine's series for its bounds as they stand:
 // PeriodAngle()/(XE - XB).
-inline Extended SeriesOmega(const TDTF03& dtf) { return dtf.PeriodAngle() / (dtf.XE - dtf.XB); }
+inline base::Extended SeriesOmega(const TDTF03& dtf) {
+  return dtf.PeriodAngle() / (dtf.XE - dtf.XB);
+}
 
 // Records of the table that the series truncated after lastHarmonic sums
 // (kAllHarmonics: the whole table).
@@ -51,7 +51,7 @@ bool ZeroSeriesTerms(const TDTF03& dtf, std::size_t count);
 // sine transform also needs term 0 to be zero), and every value stays in range (finite amplitudes
 // and phases, a bounded sum of amplitudes, bounded Y), so that neither the series nor the error can
 // fail. Leaves the floating-point flags clear.
-bool SpectralSeriesFits(const TD1ArrT& funcTab, const TDTF03& dtf, std::size_t count);
+bool SpectralSeriesFits(const base::TD1ArrT& funcTab, const TDTF03& dtf, std::size_t count);
 // The two halves of that test: what depends on the records summed (path
 // setting, work, aliasing, amplitudes) and what depends on the points (grid,
 // interval, values); either may leave flags raised.
@@ -72,26 +72,22 @@ bool SpectralCountFits(const TDTF03& dtf, std::size_t points, std::size_t count,
   } else if (2 * (count - 1) >= points - 1) {
     return false;  // harmonics up to a/2 and above alias
   }
-  Extended ampSum = 0;
+  base::Extended ampSum = 0;
   for (std::size_t i = 0; i < count; ++i) {
-    const Extended c = amplitude(i);
+    const base::Extended c = amplitude(i);
     if (!std::isfinite(c) || !std::isfinite(dtf.Harm[i].Pn)) return false;
     ampSum += fabsl(c);
   }
-  return ampSum <= std::numeric_limits<Extended>::max() / 16;
+  return ampSum <= std::numeric_limits<base::Extended>::max() / 16;
 }
 
-bool SpectralGridFits(const TD1ArrT& funcTab, const TDTF03& dtf);
+bool SpectralGridFits(const base::TD1ArrT& funcTab, const TDTF03& dtf);
 
-// The series in two steps (see SpectralSeriesOf): the transform coefficients of
-// the first `count` records, then the series s_i and the errors e_i = s_i - Y_i
-// at every point of funcTab from the first coefficients of g. Call only when
+// The first step of the series by transform (see SpectralSeriesOf): the
+// transform coefficients of the first `count` records. Call only when
 // SpectralSeriesFits for that count. False, with the flags cleared, when a
 // floating-point flag rose all the same: the caller then evaluates point by
 // point, which reports a failure where it occurs.
 bool SpectralSeriesTerms(const TDTF03& dtf, std::size_t count, std::vector<TSpectralTerm>& g);
-bool SpectralSeriesValues(const TD1ArrT& funcTab, std::span<const TSpectralTerm> g, TD1ArrExt& s,
-                          TD1ArrExt& e, TSpectralScratch& scratch,
-                          TTransformKind kind = TTransformKind::Fourier);
 
 }  // namespace fa::dtf

@@ -28,8 +28,6 @@
 
 namespace fa::dtf {
 
-using namespace fa::base;
-
 // Which transform a series takes: the complex one of the periodic series, or
 // the cosine or sine transform of a half-range one.
 enum class TTransformKind : std::uint8_t { Fourier, Cosine, Sine };
@@ -43,7 +41,8 @@ using TSpectralFill =
 
 // Takes the sine and cosine sums of harmonic n of transform k. Called for
 // disjoint sets of harmonics from several threads at once.
-using TSpectralStore = std::function<void(int k, std::size_t n, Extended sinSum, Extended cosSum)>;
+using TSpectralStore =
+    std::function<void(int k, std::size_t n, base::Extended sinSum, base::Extended cosSum)>;
 
 // For `count` (1 or 2) weightings z of the grid of a >= 1 intervals starting at
 // xb, and n = 0..nharm (nharm < a/2):
@@ -52,8 +51,8 @@ using TSpectralStore = std::function<void(int k, std::size_t n, Extended sinSum,
 // handed to store(k, n, sinSum, cosSum). The transforms of both weightings are
 // made in one call. False when a value came out infinite or NaN or a
 // floating-point failure flag rose (the sums stored are then meaningless).
-bool SpectralSums(std::size_t a, int count, const TSpectralFill& fill, Extended omega, Extended xb,
-                  std::int32_t nharm, const TSpectralStore& store);
+bool SpectralSums(std::size_t a, int count, const TSpectralFill& fill, base::Extended omega,
+                  base::Extended xb, std::int32_t nharm, const TSpectralStore& store);
 
 // The half-range sums for `count` (1 or 2) weightings z of the grid of a >= 2
 // intervals and n = 0..nharm (nharm < a):
@@ -66,34 +65,35 @@ bool HalfRangeSums(TTransformKind kind, std::size_t a, int count, const TSpectra
                    std::int32_t nharm, const TSpectralStore& store);
 
 // The same for one weighting held in z (z.size() = a + 1).
-bool SpectralSums(std::span<const Extended> z, Extended omega, Extended xb, std::int32_t nharm,
-                  Extended* sinSums, Extended* cosSums);
+bool SpectralSums(std::span<const base::Extended> z, base::Extended omega, base::Extended xb,
+                  std::int32_t nharm, base::Extended* sinSums, base::Extended* cosSums);
 
 // values[j] = sum over i = 0..nharm of c[i]*sin((i*w)*x_j + p[i]) for the grid
 // points j = 0..a (values.size() == a + 1, nharm < a/2). The same as
 // SeriesTransformTerms followed by SpectralSeriesOf.
-void SpectralSeries(std::span<const Extended> c, std::span<const Extended> p, Extended w,
-                    Extended xb, std::span<Extended> values);
+void SpectralSeries(std::span<const base::Extended> c, std::span<const base::Extended> p,
+                    base::Extended w, base::Extended xb, std::span<base::Extended> values);
 
 // The series in two steps, so that series of several truncations of one set of
 // terms cost one transform each: the inverse-transform coefficient of every
 // term, then the transform of the first terms.
 struct TSpectralTerm {
-  Extended Re = 0;
-  Extended Im = 0;
+  base::Extended Re = 0;
+  base::Extended Im = 0;
 };
 // The coefficient of term i (amplitude c, phase p) of the series of angular
 // frequency w on the grid starting at xb. For a half-range series (angles
 // measured from xb) only Re is used: c*sin(p) of the cosine transform
 // (halved past term 0), or c*cos(p)/2 of the sine transform (whose term 0
 // must be zero: its constant has no place there).
-TSpectralTerm SeriesTransformTerm(std::size_t i, Extended c, Extended p, Extended w, Extended xb,
+TSpectralTerm SeriesTransformTerm(std::size_t i, base::Extended c, base::Extended p,
+                                  base::Extended w, base::Extended xb,
                                   TTransformKind kind = TTransformKind::Fourier);
 // g[i] for i = 0..c.size() - 1 (g.size() >= c.size()): term i's coefficient,
 // computed the same way whatever the number of terms; on all cores for many
 // terms. False when a floating-point failure flag rose.
-bool SeriesTransformTerms(std::span<const Extended> c, std::span<const Extended> p, Extended w,
-                          Extended xb, std::span<TSpectralTerm> g,
+bool SeriesTransformTerms(std::span<const base::Extended> c, std::span<const base::Extended> p,
+                          base::Extended w, base::Extended xb, std::span<TSpectralTerm> g,
                           TTransformKind kind = TTransformKind::Fourier);
 
 // The values of the series on the grid, handed out in ranges: value(j) is the
@@ -103,7 +103,7 @@ class TSpectralValues {
  public:
   TSpectralValues(const long double* out, std::size_t a, bool wraps = true)
       : out_(out), a_(a), wraps_(wraps) {}
-  Extended operator()(std::size_t j) const { return out_[wraps_ && j >= a_ ? j - a_ : j]; }
+  base::Extended operator()(std::size_t j) const { return out_[wraps_ && j >= a_ ? j - a_ : j]; }
 
  private:
   const long double* out_;  // the values of the inverse transform
@@ -158,7 +158,7 @@ class TSpectralScratch {
 // values[j] for the grid points j = 0..a of the series whose terms' coefficients
 // are g (g.size() <= a/2; for a half-range kind g.size() <= a). False as
 // SpectralSeriesOf.
-bool SpectralSeriesOf(std::span<const TSpectralTerm> g, std::span<Extended> values,
+bool SpectralSeriesOf(std::span<const TSpectralTerm> g, std::span<base::Extended> values,
                       TSpectralScratch& scratch, TTransformKind kind = TTransformKind::Fourier);
 
 // Bytes FFTW may take for itself while planning and running the transforms of
@@ -184,13 +184,13 @@ std::uint64_t SpectralPathBytes(std::uint64_t points, std::uint64_t rows);
 // worthless; the caller's next progress check (TProgress::Step) throws.
 class TTransformProgress {
  public:
-  explicit TTransformProgress(const TProgress* progress);
+  explicit TTransformProgress(const base::TProgress* progress);
   ~TTransformProgress();
   TTransformProgress(const TTransformProgress&) = delete;
   TTransformProgress& operator=(const TTransformProgress&) = delete;
 
  private:
-  const TProgress* previous_;
+  const base::TProgress* previous_;
 };
 // While one lives, the transforms called on this thread report `units` of
 // progress's current stage as FFTW's parallel jobs end (a long transform has
@@ -199,7 +199,7 @@ class TTransformProgress {
 // reports nothing more.
 class TTransformSteps {
  public:
-  TTransformSteps(TProgress* progress, std::uint64_t units);
+  TTransformSteps(base::TProgress* progress, std::uint64_t units);
   ~TTransformSteps();
   TTransformSteps(const TTransformSteps&) = delete;
   TTransformSteps& operator=(const TTransformSteps&) = delete;

@@ -16,8 +16,6 @@
 
 namespace fa::dtf {
 
-using namespace fa::base;
-
 // Points summed together by the orders that go point by point; the
 // statistics of the blocks are merged in block order, so the result does not
 // depend on the number of threads.
@@ -29,7 +27,7 @@ inline constexpr std::size_t kStudyBlock = 64;
 // EFloatError, the flags cleared.
 std::vector<TErrorStats> MergeBlockStats(const std::vector<TErrorStats>& perBlock,
                                          std::size_t blocks, std::size_t orders,
-                                         const TFirstFailure& failure);
+                                         const base::TFirstFailure& failure);
 
 // The rows of a study of `orders`: order i's statistics are the next of
 // `spectral` where isSpectral[i], else the next of `direct`; each is checked
@@ -42,8 +40,8 @@ std::vector<TErrorStats> MergeBlockStats(const std::vector<TErrorStats>& perBloc
 // pass) a stop asked for through progress is heard. False, with nothing
 // added and the flags cleared, where SpectralSeriesValues is false: the
 // caller then goes point by point.
-bool SpectralErrorStats(const TD1ArrT& funcTab, std::span<const TSpectralTerm> g,
-                        TSpectralScratch& scratch, TTransformKind kind, TProgress* progress,
+bool SpectralErrorStats(const base::TD1ArrT& funcTab, std::span<const TSpectralTerm> g,
+                        TSpectralScratch& scratch, TTransformKind kind, base::TProgress* progress,
                         TErrorStats& stats);
 
 // The study's order workers, and the threads each one's transforms may use,
@@ -67,6 +65,6 @@ std::vector<TConvergenceRow> StudyRows(const std::vector<std::int32_t>& orders,
                                        const std::vector<bool>& isSpectral,
                                        const std::vector<TErrorStats>& direct,
                                        const std::vector<TErrorStats>& spectral,
-                                       const TD1ArrT& funcTab);
+                                       const base::TD1ArrT& funcTab);
 
 }  // namespace fa::dtf

@@ -13,8 +13,6 @@
 
 namespace fa::dtf {
 
-using namespace fa::base;
-
 // Partial: the plain partial sums (every factor 1). Fejer: 1 - n/(M + 1).
 // Lanczos: sinc(n/(M + 1)) with sinc(t) = sin(pi t)/(pi t). Hann: the raised
 // cosine (1 + cos(pi n/(M + 1)))/2.
@@ -22,7 +20,7 @@ enum class TSummation : std::uint8_t { Partial, Fejer, Lanczos, Hann };
 
 // The factor of harmonic n in the series truncated after harmonic m
 // (0 <= n <= m); 1 for n = 0 whatever the method.
-Extended SummationFactor(TSummation method, std::int64_t n, std::int64_t m);
+base::Extended SummationFactor(TSummation method, std::int64_t n, std::int64_t m);
 
 // The Russian name of the method, as the window shows it:
 // "Частичные суммы", "Фейер", "Ланцош (σ-множители)", "Приподнятый косинус".
@@ -34,8 +32,8 @@ const char* SummationJournalName(TSummation method);
 // SeriesAndError with the factors of method applied to the amplitudes of
 // harmonics 0..M (M = lastHarmonic, or NHarm for kAllHarmonics), on whichever
 // path the series takes. Partial is SeriesAndError itself.
-void SeriesAndError(TDTF03& dtf, const TD1ArrT& funcTab, TGraphArr& approxTab, TGraphArr& errorTab,
-                    std::int32_t lastHarmonic, TSummation method);
+void SeriesAndError(TDTF03& dtf, const base::TD1ArrT& funcTab, base::TGraphArr& approxTab,
+                    base::TGraphArr& errorTab, std::int32_t lastHarmonic, TSummation method);
 
 // The convergence study of a summation method: one row per order M of
 // ConvergenceOrders(dtf.NHarm, funcTab.size()), S_M the series of harmonics
@@ -47,7 +45,7 @@ void SeriesAndError(TDTF03& dtf, const TD1ArrT& funcTab, TGraphArr& approxTab, T
 // point's sines; each order that goes by transform has its own transform
 // coefficients, made by the thread that transforms it. Progress, failures
 // and statistics as SeriesConvergence(dtf, funcTab), which Partial is.
-std::vector<TConvergenceRow> SeriesConvergence(TDTF03& dtf, const TD1ArrT& funcTab,
+std::vector<TConvergenceRow> SeriesConvergence(TDTF03& dtf, const base::TD1ArrT& funcTab,
                                                TSummation method);
 
 // Bytes that study adds at its peak (ConvergenceMemoryEstimate for Partial):

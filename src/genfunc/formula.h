@@ -27,8 +27,6 @@
 
 namespace fa::genfunc {
 
-using namespace fa::base;
-
 // Why a text is not a formula: the 1-based position of the character where
 // the parser stopped (characters, not bytes; one past the end when the text
 // ended too early) and what it found wrong there ("ожидается ')'"). A name or
@@ -56,12 +54,14 @@ class TFormula {
 
   // The value at x: clears the floating-point flags, evaluates, checks them.
   // Throws EFloatError when the evaluation fails (and only then).
-  Extended Value(Extended x, Extended parm) const;
+  base::Extended Value(base::Extended x, base::Extended parm) const;
 
   // The same value without clearing or testing the flags: a failure throws
   // EFloatError (where a rule checks an operation of its own) or leaves a
   // failure flag raised. For many points between one FpClear and one FpCheck.
-  Extended ValueUnchecked(Extended x, Extended parm) const { return Run(x, parm); }
+  base::Extended ValueUnchecked(base::Extended x, base::Extended parm) const {
+    return Run(x, parm);
+  }
 
   // Number of instructions of the compiled program (for tests).
   std::size_t Size() const { return code_.size(); }
@@ -86,13 +86,13 @@ class TFormula {
   };
   struct Instr {
     Op op;
-    std::int32_t entry;  // Entry: the catalogue index
-    Extended value;      // Const: the number
+    std::int32_t entry;    // Entry: the catalogue index
+    base::Extended value;  // Const: the number
   };
 
  private:
   TFormula() = default;
-  Extended Run(Extended x, Extended parm) const;
+  base::Extended Run(base::Extended x, base::Extended parm) const;
 
   std::string text_;
   std::vector<Instr> code_;
@@ -103,6 +103,7 @@ class TFormula {
 // Evaluates the formula at x. On failure shows the catalogue's information box
 // "Ошибка вычисления функции\r\nпри X = " + general text of x and returns
 // false (y is then not written), exactly as EvalGenFunc does for an entry.
-bool EvalFormula(const TFormula& f, Extended& y, Extended x, Extended parm, IDialogs& dialogs);
+bool EvalFormula(const TFormula& f, base::Extended& y, base::Extended x, base::Extended parm,
+                 base::IDialogs& dialogs);
 
 }  // namespace fa::genfunc

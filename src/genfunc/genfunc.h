@@ -10,8 +10,6 @@
 
 namespace fa::genfunc {
 
-using namespace fa::base;
-
 inline constexpr int kGenFuncCount = 30;
 
 // The list texts, exactly as the selection list shows them ("  0 : Квадрат(X)" ...).
@@ -19,21 +17,22 @@ extern const std::array<const char*, kGenFuncCount> kGenFuncListTexts;
 
 // Value of catalogue entry k (0..29) at x, with parm for entry 2, by the rule of
 // the entry. Throws EFloatError when the evaluation fails (and only then).
-Extended GenFuncValue(std::int32_t k, Extended x, Extended parm);
+base::Extended GenFuncValue(std::int32_t k, base::Extended x, base::Extended parm);
 
 // The rule of entry k (0..29) at x, without the flag handling of GenFuncValue:
 // the caller clears the floating-point flags before and checks them after.
 // Throws EFloatError part-way where the rule checks an operation of its own.
 // Formulas evaluate the catalogue's functions this way.
-Extended GenFuncRule(std::int32_t k, Extended x, Extended parm);
+base::Extended GenFuncRule(std::int32_t k, base::Extended x, base::Extended parm);
 
 // The text of the box that reports a failed evaluation at x:
 // "Ошибка вычисления функции\r\nпри X = " + the general text of x.
-std::string EvalFailureText(Extended x);
+std::string EvalFailureText(base::Extended x);
 
 // Evaluates entry k at x. k < 0: false, no message. On failure shows the
 // information box "Ошибка вычисления функции\r\nпри X = " + general text of x and
 // returns false (y is then not written). Nothing propagates to the caller.
-bool EvalGenFunc(std::int32_t k, Extended& y, Extended x, Extended parm, IDialogs& dialogs);
+bool EvalGenFunc(std::int32_t k, base::Extended& y, base::Extended x, base::Extended parm,
+                 base::IDialogs& dialogs);
 
 }  // namespace fa::genfunc

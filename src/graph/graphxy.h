@@ -22,8 +22,6 @@
 
 namespace fa::graph {
 
-using namespace fa::base;
-
 // The panel a graph is made in: 577 x 545 pixels (its field is 557 x 501).
 inline constexpr int kGraphPanelWidth = 577;
 inline constexpr int kGraphPanelHeight = 545;
@@ -61,8 +59,10 @@ class TGraphXY {
  public:
   // Creates the children on host (none when the host is below 63 x 67). The
   // graph's message boxes go to dialogs, which must outlive the graph.
-  TGraphXY(QWidget* host, IDialogs& dialogs);
-  static TGraphXY* Create(QWidget* host, IDialogs& dialogs) { return new TGraphXY(host, dialogs); }
+  TGraphXY(QWidget* host, base::IDialogs& dialogs);
+  static TGraphXY* Create(QWidget* host, base::IDialogs& dialogs) {
+    return new TGraphXY(host, dialogs);
+  }
   // Frees the children (when they still exist), then the object itself.
   void Release();
   ~TGraphXY();
@@ -73,14 +73,14 @@ class TGraphXY {
   void SetYFormat(const std::string& format);
   void Clear();
   // Fits the scales to points when the graph has none, then draws them.
-  void Plot(TGraphArr points, TColor color);
+  void Plot(base::TGraphArr points, base::TColor color);
   // Draws points on the scales already set.
-  void AddPlot(TGraphArr points, TColor color);
+  void AddPlot(base::TGraphArr points, base::TColor color);
   // Fits the scales to the points of all the curves together (as Plot fits
   // them to one curve: AutoScale's checks and boxes, limiting in a copy of the
   // points), then draws each curve in order as AddPlot does. Curves without
   // points are left out; when none is left nothing happens.
-  void PlotCurves(const std::vector<std::pair<TGraphArr, TColor>>& curves);
+  void PlotCurves(const std::vector<std::pair<base::TGraphArr, base::TColor>>& curves);
   // Writes the field as <base>.jpg (kind 'J'/'j') or <base>.bmp ('B'/'b').
   // Throws std::runtime_error when the file cannot be created or written.
   void SaveToFile(const std::string& fileName, char kind);
@@ -91,7 +91,7 @@ class TGraphXY {
   void ImageMouseUp(int x);
 
   // Point index for a field column: -1 for none.
-  std::int32_t PointIndexAt(int x, const TGraphArr& points) const;
+  std::int32_t PointIndexAt(int x, const base::TGraphArr& points) const;
 
   // --- read access (the window and tests) ---
   bool HasField() const { return !Image.isNull(); }
@@ -105,24 +105,24 @@ class TGraphXY {
   const std::string& GetTitle() const { return Title; }
   const std::string& GetXFormat() const { return XFormat; }
   const std::string& GetYFormat() const { return YFormat; }
-  const TGraphArr& GetPoints() const { return Points; }
-  Extended GetXMin() const { return XMin; }
-  Extended GetXMax() const { return XMax; }
-  Extended GetYMin() const { return YMin; }
-  Extended GetYMax() const { return YMax; }
-  Extended GetXLow() const { return XLow; }
-  Extended GetXHigh() const { return XHigh; }
-  Extended GetYLow() const { return YLow; }
-  Extended GetYHigh() const { return YHigh; }
-  Extended GetXRange() const { return XRange; }
-  Extended GetYRange() const { return YRange; }
-  Extended GetXAxis() const { return XAxis; }
-  Extended GetYAxis() const { return YAxis; }
-  Extended GetXScale() const { return XScale; }
-  Extended GetYScale() const { return YScale; }
+  const base::TGraphArr& GetPoints() const { return Points; }
+  base::Extended GetXMin() const { return XMin; }
+  base::Extended GetXMax() const { return XMax; }
+  base::Extended GetYMin() const { return YMin; }
+  base::Extended GetYMax() const { return YMax; }
+  base::Extended GetXLow() const { return XLow; }
+  base::Extended GetXHigh() const { return XHigh; }
+  base::Extended GetYLow() const { return YLow; }
+  base::Extended GetYHigh() const { return YHigh; }
+  base::Extended GetXRange() const { return XRange; }
+  base::Extended GetYRange() const { return YRange; }
+  base::Extended GetXAxis() const { return XAxis; }
+  base::Extended GetYAxis() const { return YAxis; }
+  base::Extended GetXScale() const { return XScale; }
+  base::Extended GetYScale() const { return YScale; }
   bool IsMarkerShown() const { return MarkerShown; }
   std::int32_t GetMarkerX() const { return MarkerX; }
-  TColor GetBackColor() const { return BackColor; }
+  base::TColor GetBackColor() const { return BackColor; }
 
  private:
   void CreateControls(QWidget* panel);
@@ -135,12 +135,12 @@ class TGraphXY {
   void DrawGrid();
   void DrawXGrid();
   void DrawYGrid();
-  void DrawVLine(TColor color, const std::string& text, Extended x);
-  void DrawHLine(TColor color, const std::string& text, Extended y);
-  void DrawLabel(std::int64_t left, std::int64_t top, const std::string& text, TColor color);
-  bool XToPixel(Extended x, std::int64_t& col) const;
-  bool YToPixel(Extended y, std::int64_t& row) const;
-  void AutoScale(TGraphArr& points);
+  void DrawVLine(base::TColor color, const std::string& text, base::Extended x);
+  void DrawHLine(base::TColor color, const std::string& text, base::Extended y);
+  void DrawLabel(std::int64_t left, std::int64_t top, const std::string& text, base::TColor color);
+  bool XToPixel(base::Extended x, std::int64_t& col) const;
+  bool YToPixel(base::Extended y, std::int64_t& row) const;
+  void AutoScale(base::TGraphArr& points);
   void ShowMarker(int x);
   void MoveMarker(int x);
   void HideMarker();
@@ -157,7 +157,7 @@ class TGraphXY {
   int FieldH() const;
 
   // Where the message boxes go (not owned).
-  IDialogs& Boxes;
+  base::IDialogs& Boxes;
   // Fields, in declaration order.
   QPointer<QWidget> Host;
   QPointer<TGraphField> Image;
@@ -168,24 +168,24 @@ class TGraphXY {
   bool InspectEnabled = false;
   bool MarkerPenSet = false;
   bool ButtonDown = false;
-  TColor MarkerColor{255, 127, 0};
+  base::TColor MarkerColor{255, 127, 0};
   TPenMode SavedPenMode = TPenMode::Copy;
   TPenStyle SavedPenStyle = TPenStyle::Solid;
-  TColor SavedPenColor{};
+  base::TColor SavedPenColor{};
   bool MarkerShown = false;
   std::int32_t MarkerX = 0;
   std::string Title;
-  TColor BackColor{255, 255, 255};
+  base::TColor BackColor{255, 255, 255};
   std::uint16_t XDivisions = 0;
   std::uint16_t YDivisions = 0;
-  TColor GridColor{};
-  TGraphArr Points;
-  Extended XMin = 0, XMax = 0, YMin = 0, YMax = 0;
-  Extended XLow = 0, XHigh = 0, YLow = 0, YHigh = 0;
-  Extended XRange = 0, YRange = 0;
-  Extended XAxis = 0, YAxis = 0;
-  Extended XScale = 0, YScale = 0;
-  TColor AxisColor{};
+  base::TColor GridColor{};
+  base::TGraphArr Points;
+  base::Extended XMin = 0, XMax = 0, YMin = 0, YMax = 0;
+  base::Extended XLow = 0, XHigh = 0, YLow = 0, YHigh = 0;
+  base::Extended XRange = 0, YRange = 0;
+  base::Extended XAxis = 0, YAxis = 0;
+  base::Extended XScale = 0, YScale = 0;
+  base::TColor AxisColor{};
   std::string XFormat;
   std::string YFormat;
   std::string FontName;
@@ -194,20 +194,22 @@ class TGraphXY {
   // The field's pen and pen position.
   TPenMode PenMode = TPenMode::Copy;
   TPenStyle PenStyle = TPenStyle::Solid;
-  TColor PenColor{};
+  base::TColor PenColor{};
   std::int64_t PenX = 0, PenY = 0;
 };
 
 // The graph panel seen by the computation (App.GraphP and the others).
 // Does not own the graph.
-class TGraphXYPanel final : public IGraphPanel {
+class TGraphXYPanel final : public base::IGraphPanel {
  public:
   explicit TGraphXYPanel(TGraphXY* graph) : graph_(graph) {}
   void SetTitle(const std::string& title) override { graph_->SetTitle(title); }
   void SetYFormat(const std::string& format) override { graph_->SetYFormat(format); }
   void Clear() override { graph_->Clear(); }
-  void Plot(TGraphArr points, TColor color) override { graph_->Plot(std::move(points), color); }
-  void AddPlot(TGraphArr points, TColor color) override {
+  void Plot(base::TGraphArr points, base::TColor color) override {
+    graph_->Plot(std::move(points), color);
+  }
+  void AddPlot(base::TGraphArr points, base::TColor color) override {
     graph_->AddPlot(std::move(points), color);
   }
   TGraphXY* Graph() const { return graph_; }

@@ -9,8 +9,6 @@
 
 namespace fa::graph {
 
-using namespace fa::base;
-
 // Pixel modes: plain copy, or not-xor (pixel := ~(pen ^ pixel) on RGB).
 enum class TRop { Copy, NotXor };
 
@@ -19,6 +17,6 @@ enum class TRop { Copy, NotXor };
 // are those of the Bresenham walk of the whole segment, however far its ends lie
 // outside: the visible part is entered directly, without walking up to it.
 void RasterLine(QImage& img, std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1,
-                TColor color, TRop rop);
+                base::TColor color, TRop rop);
 
 }  // namespace fa::graph

@@ -54,7 +54,6 @@ class TStudyPlot : public QCustomPlot {
   // The horizontal axis logarithmic (keys of 0 and below are left out) or
   // linear; the view is reset.
   void SetLogKeys(bool log);
-  bool LogKeys() const { return logKeys_; }
   // Every point of every curve in sight, the ranges padded so that no curve
   // lies on the frame.
   void ResetView();

@@ -12,8 +12,6 @@
 
 namespace fa::numtext {
 
-using namespace fa::base;
-
 // The decimal separator used for reading and writing: the one set last, else
 // the separator of the environment's LC_NUMERIC, read when first asked.
 char DecimalSeparator();
@@ -23,18 +21,18 @@ void SetDecimalSeparator(char sep);
 char DecimalSeparatorFromEnvironment();
 
 // Accepted number text: true and the value when text is a number.
-bool TextToFloat(std::string_view text, Extended& value);
+bool TextToFloat(std::string_view text, base::Extended& value);
 
 // A number of a data file: [+|-] digits [radix [digits]] [(E|e) [+|-] digits],
 // or with the digits only after the radix, where the radix is '.' or `sep`.
 // The whole of text must be the number. Rounded correctly (to nearest, ties to
 // even); beyond the extended range it is no number, below it a denormal or 0.
 // The caller's floating-point flags may gain an inexact flag, nothing else.
-bool ReadDecimal(std::string_view text, char sep, Extended& value);
+bool ReadDecimal(std::string_view text, char sep, base::Extended& value);
 
 // The shortest text that reads back (TextToFloat) as exactly value: positional
 // or with an exponent "E", with the decimal separator in use. Finite values.
-std::string FloatToShortest(Extended value);
+std::string FloatToShortest(base::Extended value);
 
 // The text of value for other programs to read, the same whatever the
 // separator in use or the locale: the fewest significant digits (at most 21)
@@ -43,20 +41,19 @@ std::string FloatToShortest(Extended value);
 // digit); '.' as the radix; positional from 1e-6 up to 1e21, else with an
 // exponent ("1.5e-9", "6.02e+23"); "-0" for a negative zero; "inf", "-inf"
 // and "nan" for the values the journal shows as INF, -INF and NAN.
-void AppendRoundTrip(std::string& out, Extended value);
-std::string RoundTripText(Extended value);
+void AppendRoundTrip(std::string& out, base::Extended value);
 
 // General number text (15 significant digits, positional or exponent form).
-std::string FloatToGeneral(Extended value);
+std::string FloatToGeneral(base::Extended value);
 
 // Fixed number text of a real: fmt is "%[-][W][.P]f" (such as "%22.16f",
 // "%-0.2f", "%18.17f") or "%[-][W][.P]e" (such as "%2.1e").
-std::string FormatFloat(std::string_view fmt, Extended value);
+std::string FormatFloat(std::string_view fmt, base::Extended value);
 // Fixed number text of an integer: fmt is "%[-][W]d" (such as "%4d").
 std::string FormatInt(std::string_view fmt, long long value);
 
 // The general number text appended to out.
-void AppendGeneral(std::string& out, Extended value);
+void AppendGeneral(std::string& out, base::Extended value);
 
 // A format of FormatFloat or FormatInt parsed once, for writing many numbers
 // straight onto the end of a text. The decimal separator is the one in use
@@ -66,13 +63,13 @@ void AppendGeneral(std::string& out, Extended value);
 class TNumberFormat {
  public:
   explicit TNumberFormat(std::string_view fmt);
-  void AppendFloat(std::string& out, Extended value) const;  // "f" and "e" formats
-  void AppendInt(std::string& out, long long value) const;   // "d" formats
+  void AppendFloat(std::string& out, base::Extended value) const;  // "f" and "e" formats
+  void AppendInt(std::string& out, long long value) const;         // "d" formats
 
   // The same text written at p, which must have kRoom bytes of room: returns
   // the end of the text. The bytes of the room past it are left undefined.
   static constexpr std::size_t kRoom = 160;
-  char* PutFloat(char* p, Extended value) const;
+  char* PutFloat(char* p, base::Extended value) const;
   char* PutInt(char* p, long long value) const;
 
  private:
@@ -87,9 +84,9 @@ class TNumberFormat {
 // Reads the edit's text as a number. On failure: the edit turns cream, the plain
 // box "НЕ МОГУ ПРЕОБРАЗОВАТЬ В ЦИФРУ" is shown through dialogs, value is
 // untouched, false.
-bool ReadEditFloat(IEdit& edit, Extended& value, IDialogs& dialogs);
+bool ReadEditFloat(base::IEdit& edit, base::Extended& value, base::IDialogs& dialogs);
 // The same for a text that no edit shows: the box, no colour.
-bool ReadTextFloat(std::string_view text, Extended& value, IDialogs& dialogs);
+bool ReadTextFloat(std::string_view text, base::Extended& value, base::IDialogs& dialogs);
 inline constexpr const char* kNotANumberText = "НЕ МОГУ ПРЕОБРАЗОВАТЬ В ЦИФРУ";
 
 }  // namespace fa::numtext

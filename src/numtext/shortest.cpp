@@ -392,10 +392,4 @@ void AppendRoundTrip(std::string& out, Extended value) {
   out.append(buf, static_cast<std::size_t>(res.ptr - buf));
 }
 
-std::string RoundTripText(Extended value) {
-  std::string s;
-  AppendRoundTrip(s, value);
-  return s;
-}
-
 }  // namespace fa::numtext

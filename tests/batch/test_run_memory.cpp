@@ -13,6 +13,7 @@
 #include "core/run.h"
 
 using namespace fa::core;
+using namespace fa::dtf;
 
 namespace {
 

@@ -48,6 +48,11 @@ using namespace fa::core;
 
 namespace {
 
+// The whole command "Экспорт таблиц (CSV)...": the files chosen, then written.
+void ExportCsvTables(const TAppState& s, TSaveDialog& dialog, IDialogs& dialogs) {
+  if (const auto names = ChooseCsvFiles(s, dialog, dialogs)) WriteCsvTables(s, *names, dialogs);
+}
+
 using Rows = std::vector<std::vector<std::string>>;
 
 bool SameBits(Extended a, Extended b) { return std::memcmp(&a, &b, 10) == 0; }

@@ -30,6 +30,7 @@
 
 using namespace fa::base;
 using namespace fa::core;
+using namespace fa::dtf;
 
 namespace {
 

@@ -261,38 +261,6 @@ TEST_F(StudyTest, ConvergenceEndsWithTheRunsLargestError) {
   }
 }
 
-TEST_F(StudyTest, CurvesLeaveOutZerosAndWidenALonePoint) {
-  // Sin on the shipped interval: every amplitude but C1 falls below 1e-12.
-  ASSERT_TRUE(Run(kSin));
-  TGraphArr spectrum = SpectrumCurve(*s.Dtf);
-  ASSERT_EQ(spectrum.size(), 2u);
-  EXPECT_EQ(spectrum[0].X, 0.5L);
-  EXPECT_EQ(spectrum[1].X, 1.5L);
-  EXPECT_EQ(spectrum[0].Y, log10l(s.Dtf->Harm[1].Cn));
-  EXPECT_EQ(spectrum[1].Y, spectrum[0].Y);
-
-  // x^2: every amplitude positive, n ascending.
-  ASSERT_TRUE(Run(kSquare));
-  spectrum = SpectrumCurve(*s.Dtf);
-  ASSERT_EQ(spectrum.size(), 65u);
-  for (std::size_t n = 0; n < spectrum.size(); ++n) {
-    EXPECT_EQ(spectrum[n].X, Extended(n));
-    EXPECT_EQ(spectrum[n].Y, log10l(s.Dtf->Harm[n].Cn));
-  }
-  EXPECT_TRUE(SpectrumCurve(TDTF03{}).empty());
-
-  const std::vector<TConvergenceRow> rows{{0, 2, 0.5L}, {1, 0, 0}, {2, 0.01L, 0}, {3, 0.001L, 0}};
-  const TConvergenceCurves c = ConvergenceCurves(rows);
-  ASSERT_EQ(c.EMax.size(), 3u);
-  EXPECT_EQ(c.EMax[0], (TGraphPoint{0, log10l(2)}));
-  EXPECT_EQ(c.EMax[1], (TGraphPoint{2, log10l(0.01L)}));
-  EXPECT_EQ(c.EMax[2].X, 3);
-  ASSERT_EQ(c.ERms.size(), 2u);  // the lone M = 0 as a dash
-  EXPECT_EQ(c.ERms[0], (TGraphPoint{-0.5L, log10l(0.5L)}));
-  EXPECT_EQ(c.ERms[1], (TGraphPoint{0.5L, log10l(0.5L)}));
-  EXPECT_TRUE(ConvergenceCurves({{0, 0, 0}}).EMax.empty());
-}
-
 TEST_F(StudyTest, ConvergenceTableFile) {
   SetDecimalSeparator('#');
   const std::vector<TConvergenceRow> rows{{0, 1, 0.5L}, {12, 0.25L, 1e-20L}};

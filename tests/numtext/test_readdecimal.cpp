@@ -20,6 +20,12 @@ using namespace fa::numtext;
 
 namespace {
 
+std::string RoundTripText(Extended value) {
+  std::string s;
+  AppendRoundTrip(s, value);
+  return s;
+}
+
 // The library's correctly rounded reading of a text with '.'.
 Extended Reference(const std::string& text) {
   static locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));

@@ -20,6 +20,7 @@ using namespace fa::base;
 using namespace fa::numtext;
 using namespace fa::dtf;
 using namespace fa::core;
+using namespace fa::window;
 
 namespace {
 
@@ -126,20 +127,20 @@ TEST_F(JournalStoreTables, EditsInsideATableChangeOnlyTheLinesEdited) {
     EXPECT_EQ(Lines(store), model) << what;
     EXPECT_EQ(Joined(store), Joined(model)) << what;
   };
-  store.Replace(100, "заменена");
+  store.ReplaceLines(100, 1, std::vector<std::string>{"заменена"});
   model[100] = "заменена";
   check("replace");
-  store.Insert(5, "перед строкой таблицы");
+  store.ReplaceLines(5, 0, std::vector<std::string>{"перед строкой таблицы"});
   model.insert(model.begin() + 5, "перед строкой таблицы");
   check("insert in the first table");
-  store.Insert(400, "x");
+  store.ReplaceLines(400, 0, std::vector<std::string>{"x"});
   model.insert(model.begin() + 400, "x");
   check("insert in the second table");
   // From the middle of the first table to the middle of the second.
-  store.Erase(150, 250);
+  store.ReplaceLines(150, 250, std::vector<std::string>{});
   model.erase(model.begin() + 150, model.begin() + 400);
   check("erase across both tables");
-  store.Erase(0, 3);
+  store.ReplaceLines(0, 3, std::vector<std::string>{});
   model.erase(model.begin(), model.begin() + 3);
   check("erase the head");
   store.Append("в конце");
@@ -150,12 +151,12 @@ TEST_F(JournalStoreTables, EditsInsideATableChangeOnlyTheLinesEdited) {
   ReportFuncTable(MakeTables(50).func, more, -3, 3);
   TJournal moreText;
   ReportFuncTable(MakeTables(50).func, moreText, -3, 3);
-  store.Splice(std::move(more));
+  store.ReplaceLines(store.Count(), 0, std::move(more));
   model.insert(model.end(), moreText.Lines.begin(), moreText.Lines.end());
-  check("splice");
+  check("append a store");
   EXPECT_EQ(more.Count(), 0u);
 
-  store.Erase(0, store.Count());
+  store.ReplaceLines(0, store.Count(), std::vector<std::string>{});
   EXPECT_EQ(store.Count(), 0u);
   EXPECT_EQ(Joined(store), "");
 }
@@ -175,20 +176,20 @@ TEST_F(JournalStoreTables, RandomEditsMatchTheSameEditsOnPlainLines) {
     switch (below(4)) {
       case 0: {
         const std::size_t at = below(model.size() + 1);
-        store.Insert(at, line);
+        store.ReplaceLines(at, 0, std::vector<std::string>{line});
         model.insert(model.begin() + static_cast<std::ptrdiff_t>(at), line);
         break;
       }
       case 1: {
         const std::size_t at = below(model.size());
-        store.Replace(at, line);
+        store.ReplaceLines(at, 1, std::vector<std::string>{line});
         model[at] = line;
         break;
       }
       case 2: {
         const std::size_t at = below(model.size());
         const std::size_t count = std::min(model.size() - at, below(8) + 1);
-        store.Erase(at, count);
+        store.ReplaceLines(at, count, std::vector<std::string>{});
         model.erase(model.begin() + static_cast<std::ptrdiff_t>(at),
                     model.begin() + static_cast<std::ptrdiff_t>(at + count));
         break;

@@ -15,6 +15,8 @@
 
 #include "journalview.h"
 
+using namespace fa::window;
+
 namespace {
 
 TJournalStore Store(std::initializer_list<const char*> lines) {

@@ -10,6 +10,9 @@
 
 #include "studyjob.h"
 
+using namespace fa::window;
+using namespace fa::base;
+
 namespace {
 
 // Work that runs until it is told to stop (progress cancelled).

@@ -18,6 +18,7 @@
 using namespace fa::base;
 using namespace fa::numtext;
 using namespace fa::core;
+using namespace fa::window;
 
 namespace {
 
@@ -41,7 +42,7 @@ const ControlRow kControls[] = {
     {"CBoxReportCmd", "QComboBox", "Panel1", 7, 11, 257, 21, "Очистить журнал", nullptr},
     {"SpButRunReportFunc", "QToolButton", "Panel1", 276, 10, 24, 24, nullptr,
      "Выполнить выбранную функцию журнала"},
-    {"MemoReport", "TJournalView", "Panel1", 8, 58, 561, 535, "", nullptr},
+    {"MemoReport", "fa::window::TJournalView", "Panel1", 8, 58, 561, 535, "", nullptr},
     {"Label20", "QLabel", "TabSheet2", 7, 3, 498, 45,
      "График полинома, а также графики интеграла и абсолютной ошибки между точным и "
      "квадратурным способом вычисления интегралов представлены на этой и последующих вкладках. "

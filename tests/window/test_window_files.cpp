@@ -17,6 +17,7 @@
 
 using namespace fa::base;
 using namespace fa::core;
+using namespace fa::window;
 
 namespace {
 

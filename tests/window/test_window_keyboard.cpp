@@ -16,6 +16,7 @@
 
 using namespace fa::base;
 using namespace fa::core;
+using namespace fa::window;
 
 namespace {
 

@@ -15,6 +15,9 @@
 #include "closerequest.h"
 #include "window_fixture.h"
 
+using namespace fa::window;
+using namespace fa::base;
+
 namespace {
 
 // Calls act() once from the window's event loop during the next run, as

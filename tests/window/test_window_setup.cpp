@@ -17,6 +17,7 @@
 #include "window_fixture.h"
 
 using namespace fa::base;
+using namespace fa::window;
 
 namespace {
 

@@ -42,6 +42,7 @@ using namespace fa::numtext;
 using namespace fa::dtf;
 using namespace fa::core;
 using namespace fa::graph;
+using namespace fa::window;
 
 namespace {
 

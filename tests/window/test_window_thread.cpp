@@ -29,6 +29,7 @@
 
 using namespace fa::base;
 using namespace fa::core;
+using namespace fa::window;
 
 namespace {
 
@@ -38,7 +39,9 @@ template <class Pred>
 bool WorkerAwaits(Pred pred) {
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (std::chrono::steady_clock::now() < until) {
-    if (OnUiThread(pred)) return true;
+    bool holds = false;
+    RunOnUiThread([&] { holds = pred(); });
+    if (holds) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   return false;
@@ -48,6 +51,9 @@ TBusyDialog* ShownBusyDialog() {
   auto* d = dynamic_cast<TBusyDialog*>(QApplication::activeModalWidget());
   return d && d->isVisible() ? d : nullptr;
 }
+
+// True on the thread of the application object.
+bool IsUiThread() { return QThread::currentThread() == QCoreApplication::instance()->thread(); }
 
 bool InRunLoop() { return QThread::currentThread()->loopLevel() > 0; }
 
@@ -69,10 +75,10 @@ TEST(BackgroundRun, BodyRunsOnAWorkerWhileTheWindowThreadServesEventsBehindTheBu
     // The window's thread goes on: its timer fires and the busy dialog shows.
     sawTick = WorkerAwaits([&] { return ticked.load(); });
     sawBusy = WorkerAwaits([] { return ShownBusyDialog() != nullptr; });
-    busyText = OnUiThread([] {
+    RunOnUiThread([&] {
       TBusyDialog* busy = ShownBusyDialog();
       auto* label = busy ? busy->findChild<QLabel*>("RunBusyLabel") : nullptr;
-      return label ? label->text().toStdString() : std::string();
+      busyText = label ? label->text().toStdString() : std::string();
     });
   });
   EXPECT_TRUE(onWorker);
@@ -89,18 +95,18 @@ TEST(BackgroundRun, CallsToTheWindowThreadKeepTheirOrderAndBringFailuresAndFlags
   bool allOnUi = true, floatErrorCaught = false, flagsCameBack = false;
   RunInBackground(&parent, "x", [&] {
     for (int i = 0; i < 3; ++i)
-      OnUiThread([&, i] {
+      RunOnUiThread([&, i] {
         allOnUi = allOnUi && IsUiThread();
         order.push_back(i);
       });
     try {
-      OnUiThread([] { throw EFloatError(EFloatError::Kind::Overflow); });
+      RunOnUiThread([] { throw EFloatError(EFloatError::Kind::Overflow); });
     } catch (const EFloatError& e) {
       floatErrorCaught = e.kind() == EFloatError::Kind::Overflow;
     }
     // A division by zero on the window's thread is seen by the caller's FpCheck.
     FpClear();
-    OnUiThread([] {
+    RunOnUiThread([] {
       volatile Extended zero = 0, one = 1;
       volatile Extended q = one / zero;
       (void)q;
@@ -126,7 +132,7 @@ TEST(BackgroundRun, BusyDialogWaitsUntilAnOpenBoxHasGone) {
       &parent, "x",
       [&] {
         // A modal box open longer than the delay of the busy dialog.
-        OnUiThread([&] {
+        RunOnUiThread([&] {
           QDialog box;
           box.setWindowModality(Qt::ApplicationModal);
           QTimer::singleShot(250, &box, [&] {

@@ -18,7 +18,7 @@ class WindowTest : public DialogTest {
  protected:
   void SetUp() override {
     DialogTest::SetUp();
-    form = std::make_unique<TForm1>(dialogs);
+    form = std::make_unique<fa::window::TForm1>(dialogs);
   }
   void TearDown() override {
     form.reset();
@@ -56,5 +56,5 @@ class WindowTest : public DialogTest {
     return lines;
   }
 
-  std::unique_ptr<TForm1> form;
+  std::unique_ptr<fa::window::TForm1> form;
 };
