@@ -176,6 +176,66 @@ TEST(SpectralMemory, TransformWithoutRoomForFftwIsRefusedNotAborted) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
+// A plan goes with its last transform (its tables are as large as the arrays'
+// share of a point), and a length's chirp with its last Bluestein transform;
+// while a TKeepTransformPlans lives the plans and chirps made stay for the
+// transforms to come (found again, not made anew), and go with it. For every
+// kind of plan: a periodic length with small factors, one with a large prime
+// factor (the chirp's plans), and the cosine and sine transforms.
+TEST(SpectralMemory, PlansGoAfterTheirLastTransformUnlessKept) {
+  struct Case {
+    TTransformKind kind;
+    std::size_t a;
+    std::size_t chirps;  // chirps a run makes
+  };
+  for (const Case& t : {Case{TTransformKind::Fourier, 40000, 0},
+                        Case{TTransformKind::Fourier, 16411, 1},
+                        Case{TTransformKind::Cosine, 40000, 0},
+                        Case{TTransformKind::Sine, 40000, 0}}) {
+    SCOPED_TRACE(t.a);
+    SCOPED_TRACE(static_cast<int>(t.kind));
+    const std::size_t a = t.a, h = a / 4;
+    std::vector<Extended> z(a + 1), s(h + 1), c(h + 1), values(a + 1);
+    for (std::size_t j = 0; j <= a; ++j) z[j] = sinl(static_cast<Extended>(j) / 7);
+    const auto run = [&] {
+      if (t.kind == TTransformKind::Fourier) {
+        ASSERT_TRUE(SpectralSums(z, 1, 0, static_cast<std::int32_t>(h), s.data(), c.data()));
+      } else {
+        ASSERT_TRUE(HalfRangeSums(
+            t.kind, a, 1,
+            [&](int, std::size_t begin, std::size_t end, long double* v) {
+              for (std::size_t j = begin; j < end; ++j) v[j] = z[j];
+            },
+            static_cast<std::int32_t>(h),
+            [&](int, std::size_t n, Extended sn, Extended cn) {
+              s[n] = sn;
+              c[n] = cn;
+            }));
+      }
+      std::vector<TSpectralTerm> g(h + 1);
+      ASSERT_TRUE(SeriesTransformTerms(c, s, 1, 0, g, t.kind));
+      TSpectralScratch scratch;
+      ASSERT_TRUE(SpectralSeriesOf(g, values, scratch, t.kind));
+    };
+    const std::size_t plans = LiveTransformPlans(), chirps = LiveTransformChirps();
+    run();
+    EXPECT_EQ(LiveTransformPlans(), plans);
+    EXPECT_EQ(LiveTransformChirps(), chirps);
+    {
+      const TKeepTransformPlans keep;
+      run();
+      const std::size_t kept = LiveTransformPlans();
+      EXPECT_GT(kept, plans);
+      EXPECT_EQ(LiveTransformChirps(), chirps + t.chirps);
+      run();
+      EXPECT_EQ(LiveTransformPlans(), kept);
+      EXPECT_EQ(LiveTransformChirps(), chirps + t.chirps);
+    }
+    EXPECT_EQ(LiveTransformPlans(), plans);
+    EXPECT_EQ(LiveTransformChirps(), chirps);
+  }
+}
+
 TEST(SpectralMemory, WorkspaceCoversWhatFftwTakes) {
   // Measured peaks: about 116 bytes a point for a large prime length, up to 35
   // for lengths with small factors.
