@@ -333,8 +333,8 @@ std::shared_ptr<TPlan> PlanFor(TDirection dir, std::size_t a, int count, long do
         const int n = static_cast<int>(a);
         const int half = static_cast<int>(HalfLength(a));
         if (dir == TDirection::Forward)
-          return fftwl_plan_many_dft_r2c(1, &n, count, real, nullptr, 1, n, cplx, nullptr, 1,
-                                         half, FFTW_ESTIMATE);
+          return fftwl_plan_many_dft_r2c(1, &n, count, real, nullptr, 1, n, cplx, nullptr, 1, half,
+                                         FFTW_ESTIMATE);
         return fftwl_plan_many_dft_c2r(1, &n, count, cplx, nullptr, 1, half, real, nullptr, 1, n,
                                        FFTW_ESTIMATE);
       });
@@ -512,8 +512,8 @@ std::size_t HalfRangeLength(TTransformKind kind, std::size_t a) {
 
 // The plan for `count` half-range transforms over a grid of a intervals, rows
 // a + 1 values apart in the input and in the output.
-std::shared_ptr<TPlan> PlanHalfRange(TTransformKind kind, std::size_t a, int count,
-                                     long double* in, long double* out) {
+std::shared_ptr<TPlan> PlanHalfRange(TTransformKind kind, std::size_t a, int count, long double* in,
+                                     long double* out) {
   const TDirection dir = kind == TTransformKind::Cosine ? TDirection::Cosine : TDirection::Sine;
   // Such a transform costs about what a real one of length 2a does. FFTW runs
   // it as some 60 parallel loops with plans for 2 to 4 threads, 160 for 8 or
@@ -521,16 +521,15 @@ std::shared_ptr<TPlan> PlanHalfRange(TTransformKind kind, std::size_t a, int cou
   // 1,048,577-point even run on 13 cores took 0.44-0.59 s, against 0.40-0.56 s
   // on one thread and 0.36-0.39 s planned for four.
   const unsigned threads = std::min(kHalfRangePlanThreads, TransformThreads(2 * a));
-  return CachedPlan(
-      {dir, a, count, threads, fftwl_alignment_of(in), fftwl_alignment_of(out)}, [&] {
-        EnsureWorkspaceBytes(HalfRangeWorkspaceBytes(a));
-        if (g_cache.threads) fftwl_plan_with_nthreads(static_cast<int>(threads));
-        const int n = static_cast<int>(HalfRangeLength(kind, a));
-        const int dist = static_cast<int>(a + 1);
-        const fftwl_r2r_kind k = kind == TTransformKind::Cosine ? FFTW_REDFT00 : FFTW_RODFT00;
-        return fftwl_plan_many_r2r(1, &n, count, in, nullptr, 1, dist, out, nullptr, 1, dist,
-                                   &k, FFTW_ESTIMATE);
-      });
+  return CachedPlan({dir, a, count, threads, fftwl_alignment_of(in), fftwl_alignment_of(out)}, [&] {
+    EnsureWorkspaceBytes(HalfRangeWorkspaceBytes(a));
+    if (g_cache.threads) fftwl_plan_with_nthreads(static_cast<int>(threads));
+    const int n = static_cast<int>(HalfRangeLength(kind, a));
+    const int dist = static_cast<int>(a + 1);
+    const fftwl_r2r_kind k = kind == TTransformKind::Cosine ? FFTW_REDFT00 : FFTW_RODFT00;
+    return fftwl_plan_many_r2r(1, &n, count, in, nullptr, 1, dist, out, nullptr, 1, dist, &k,
+                               FFTW_ESTIMATE);
+  });
 }
 
 // Runs body(begin, end) over [0, count) in blocks on all cores when that pays;

@@ -188,10 +188,9 @@ TEST(SpectralMemory, PlansGoAfterTheirLastTransformUnlessKept) {
     std::size_t a;
     std::size_t chirps;  // chirps a run makes
   };
-  for (const Case& t : {Case{TTransformKind::Fourier, 40000, 0},
-                        Case{TTransformKind::Fourier, 16411, 1},
-                        Case{TTransformKind::Cosine, 40000, 0},
-                        Case{TTransformKind::Sine, 40000, 0}}) {
+  for (const Case& t :
+       {Case{TTransformKind::Fourier, 40000, 0}, Case{TTransformKind::Fourier, 16411, 1},
+        Case{TTransformKind::Cosine, 40000, 0}, Case{TTransformKind::Sine, 40000, 0}}) {
     SCOPED_TRACE(t.a);
     SCOPED_TRACE(static_cast<int>(t.kind));
     const std::size_t a = t.a, h = a / 4;
