@@ -450,6 +450,8 @@ std::shared_ptr<const TChirp> ChirpFor(std::size_t a) {
       },
       chirp);
   plan.reset();
+  // A stopped run's jobs skipped part of the kernel: it is not kept.
+  CheckTransformStop();
   std::shared_ptr<const TChirp> made = std::move(chirp);
   g_chirps[a] = made;
   {
