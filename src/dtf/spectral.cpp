@@ -899,6 +899,8 @@ void SpectralSeries(std::span<const Extended> c, std::span<const Extended> p, Ex
   SpectralSeriesOf(g, values, scratch);
 }
 
+bool TransformsByChirp(std::uint64_t a) { return a >= 2 && UsesChirp(a); }
+
 std::size_t LiveTransformPlans() {
   std::lock_guard<std::mutex> lock(g_planMutex);
   return static_cast<std::size_t>(std::count_if(g_cache.plans.begin(), g_cache.plans.end(),

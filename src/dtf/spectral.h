@@ -192,6 +192,11 @@ class TKeepTransformPlans {
   TKeepTransformPlans& operator=(const TKeepTransformPlans&) = delete;
 };
 
+// Whether transforms of length a (of a periodic series) go by the chirp's
+// convolution: the sums and the series of a run then take the same chirp and
+// plans, which a TKeepTransformPlans over both spares making twice.
+bool TransformsByChirp(std::uint64_t a);
+
 // The plans made and not yet destroyed, and the chirps (for tests).
 std::size_t LiveTransformPlans();
 std::size_t LiveTransformChirps();
