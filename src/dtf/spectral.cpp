@@ -411,6 +411,7 @@ std::mutex g_chirpMutex;
 // Chirps by length while something holds them (a transform's TChirpWork, a
 // TKeepTransformPlans), as the plans are.
 std::map<std::size_t, std::weak_ptr<const TChirp>> g_chirps;
+std::atomic<std::uint64_t> g_chirpsMade{0};
 
 template <class Body>
 bool InBlocks(std::size_t count, std::uint64_t costPerItem, const Body& body);
@@ -454,6 +455,7 @@ std::shared_ptr<const TChirp> ChirpFor(std::size_t a) {
   CheckTransformStop();
   std::shared_ptr<const TChirp> made = std::move(chirp);
   g_chirps[a] = made;
+  g_chirpsMade.fetch_add(1, std::memory_order_relaxed);
   {
     std::lock_guard<std::mutex> keepLock(g_planMutex);
     if (g_cache.keepers > 0) g_cache.keptChirps.push_back(made);
@@ -906,6 +908,8 @@ std::size_t LiveTransformPlans() {
   return static_cast<std::size_t>(std::count_if(g_cache.plans.begin(), g_cache.plans.end(),
                                                 [](const auto& e) { return !e.second.expired(); }));
 }
+
+std::uint64_t TransformChirpsMade() { return g_chirpsMade.load(); }
 
 std::size_t LiveTransformChirps() {
   std::lock_guard<std::mutex> lock(g_chirpMutex);

@@ -197,9 +197,11 @@ class TKeepTransformPlans {
 // plans, which a TKeepTransformPlans over both spares making twice.
 bool TransformsByChirp(std::uint64_t a);
 
-// The plans made and not yet destroyed, and the chirps (for tests).
+// The plans made and not yet destroyed, the chirps, and the chirps made so
+// far (for tests).
 std::size_t LiveTransformPlans();
 std::size_t LiveTransformChirps();
+std::uint64_t TransformChirpsMade();
 
 // While one lives, the transforms follow progress: a run stopped by the user
 // makes the transform under way skip the rest of its work. Its result is then
