@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <limits>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -400,6 +401,13 @@ void Compute(const TRunRequest& r, TRunOutcome& out, TProgress* progress) {
       !readHarmonics(static_cast<std::int32_t>(
           TDTF03::LastHarmonicOf(static_cast<std::int64_t>(t.FuncY.size()), r.Extension))))
     return;
+  // At a length the chirp's convolution transforms, the sums and the series
+  // share its chirp and plans: kept from one to the other, then let go
+  // before the tables.
+  std::optional<TKeepTransformPlans> keepChirp;
+  if (computes && dtf.Extension == TDTF03::TExtension::Periodic &&
+      TransformsByChirp(t.FuncY.size() - 1))
+    keepChirp.emplace();
   if (progress)
     progress->Enter(TRunStage::Coefficients,
                     static_cast<std::uint64_t>(TDTF03::LastHarmonicOf(n, r.Extension)) + 1);
@@ -410,6 +418,7 @@ void Compute(const TRunRequest& r, TRunOutcome& out, TProgress* progress) {
   // 12-14. The approximation.
   if (progress) progress->Enter(TRunStage::Series, static_cast<std::uint64_t>(n));
   BuildApproximation(t.FuncTab, t.Dtf.get(), t.ApproxTab, t.ErrorTab, lastHarmonic, r.Summation);
+  keepChirp.reset();
   out.Approximated = true;
 
   // 15-16. Coefficient table, then the chosen report: the rows kept of each

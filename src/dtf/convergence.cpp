@@ -10,6 +10,7 @@
 #include "base/fp.h"
 #include "base/parallel.h"
 #include "dtf/seriespath.h"
+#include "dtf/spectral.h"
 #include "dtf/studyparts.h"
 
 namespace fa::dtf {
@@ -285,6 +286,8 @@ std::vector<TConvergenceRow> SeriesConvergence(TDTF03& dtf, const TD1ArrT& funcT
   if (funcTab.empty()) return {};
   const std::size_t n = funcTab.size();
   const std::vector<std::int32_t> orders = ConvergenceOrders(dtf.NHarm, n);
+  // Every order is a transform of the same length: one plan for them all.
+  const TKeepTransformPlans keepPlans;
 
   // Which orders go by transform: the test of the series at the points.
   FpClear();

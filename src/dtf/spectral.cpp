@@ -30,10 +30,14 @@ namespace {
 // Grid points or harmonics handed to a thread at a time.
 constexpr std::size_t kBlock = 16384;
 
-// FFTW's planner is not thread-safe: plans are made under this lock, kept for
-// the life of the program and executed with the new-array interface (which is
-// thread-safe) on buffers of our own.
+// FFTW's planner is not thread-safe: plans are made and destroyed under this
+// lock, kept while they are used (TPlan) and executed with the new-array
+// interface (which is thread-safe) on buffers of our own.
 std::mutex g_planMutex;
+// Set under that lock once FFTW has been cleaned up at program end: a plan
+// whose last holder goes later (a transform a stopped run left, ending just
+// then) is left to the end of the program.
+bool g_fftwEnded = false;
 
 // Plans by (direction, length, transforms per call, threads, alignment of the
 // real and of the complex array: FFTW executes a plan only on arrays aligned as
@@ -55,12 +59,43 @@ std::mutex g_planMutex;
 // are planned for kHalfRangePlanThreads threads on every machine, so their
 // bits depend on the length alone, and run on the workers there are.
 enum class TDirection { Forward, Backward, Cosine, Sine, ChirpForward, ChirpBackward };
+// A plan in use: whoever executes it holds it (a transform left running by a
+// stopped run too), and the last holder destroys it, under the planner's
+// lock. The cache only finds a plan while something holds it, so a plan's
+// twiddle tables (about 15 bytes a point at 4,194,304 points) go as soon as
+// its last transform has run, unless a TKeepTransformPlans keeps them for
+// the transforms to come.
+struct TPlan {
+  explicit TPlan(fftwl_plan plan) : p(plan) {}
+  ~TPlan() {
+    {
+      std::lock_guard<std::mutex> lock(g_planMutex);
+      if (g_fftwEnded) return;
+      fftwl_destroy_plan(p);
+    }
+    ReturnFreedHeap();  // its tables and what its transforms took
+  }
+  TPlan(const TPlan&) = delete;
+  TPlan& operator=(const TPlan&) = delete;
+  fftwl_plan p;
+};
+using TPlanKey = std::tuple<TDirection, std::size_t, int, unsigned, int, int>;
+struct TChirp;
 struct PlanCache {
-  std::map<std::tuple<TDirection, std::size_t, int, unsigned, int, int>, fftwl_plan> plans;
+  std::map<TPlanKey, std::weak_ptr<TPlan>> plans;
+  // Plans and chirps kept while a TKeepTransformPlans lives (keepers of them).
+  std::vector<std::shared_ptr<TPlan>> kept;
+  std::vector<std::shared_ptr<const TChirp>> keptChirps;
+  int keepers = 0;
   bool threads = false;
   ~PlanCache() {
     WaitForLeftWork();  // transforms of stopped runs still use their plans
-    for (auto& [key, p] : plans) fftwl_destroy_plan(p);
+    std::vector<std::shared_ptr<TPlan>> last;
+    last.swap(kept);
+    last.clear();
+    keptChirps.clear();
+    std::lock_guard<std::mutex> lock(g_planMutex);
+    g_fftwEnded = true;
     if (threads)
       fftwl_cleanup_threads();
     else
@@ -261,28 +296,48 @@ void EnsureWorkspaceBytes(std::uint64_t bytes) {
 }
 void EnsureWorkspace(std::size_t a) { EnsureWorkspaceBytes(SpectralWorkspaceBytes(a)); }
 
+// The plan under `key` while something holds it, or a new one from make()
+// (called under the planner's lock); a TKeepTransformPlans keeps it too.
+template <class Make>
+std::shared_ptr<TPlan> CachedPlan(const TPlanKey& key, const Make& make) {
+  std::lock_guard<std::mutex> lock(g_planMutex);
+  if (const auto found = g_cache.plans.find(key); found != g_cache.plans.end())
+    if (std::shared_ptr<TPlan> p = found->second.lock()) return p;
+  // Entries of plans gone are dropped as new ones come.
+  std::erase_if(g_cache.plans, [](const auto& e) { return e.second.expired(); });
+  const fftwl_plan made = make();
+  if (!made) throw std::runtime_error("FFT plan failed");
+  // Should an allocation below fail, the plan is not lost: it is destroyed
+  // here, still under the lock.
+  std::shared_ptr<TPlan> p;
+  try {
+    p = std::make_shared<TPlan>(made);
+  } catch (...) {
+    fftwl_destroy_plan(made);
+    throw;
+  }
+  g_cache.plans[key] = p;
+  if (g_cache.keepers > 0) g_cache.kept.push_back(p);
+  return p;
+}
+
 // The plan for `count` transforms of length a in the given direction, made on
 // first use on the caller's buffers (estimating does not touch the arrays).
-fftwl_plan PlanFor(TDirection dir, std::size_t a, int count, long double* real,
-                   fftwl_complex* cplx) {
+std::shared_ptr<TPlan> PlanFor(TDirection dir, std::size_t a, int count, long double* real,
+                               fftwl_complex* cplx) {
   const unsigned threads = TransformThreads(a);
-  std::lock_guard<std::mutex> lock(g_planMutex);
-  fftwl_plan& p = g_cache.plans[{dir, a, count, threads, fftwl_alignment_of(real),
-                                 fftwl_alignment_of(&cplx[0][0])}];
-  if (!p) {
-    EnsureWorkspace(a);
-    if (g_cache.threads) fftwl_plan_with_nthreads(static_cast<int>(threads));
-    const int n = static_cast<int>(a);
-    const int half = static_cast<int>(HalfLength(a));
-    if (dir == TDirection::Forward)
-      p = fftwl_plan_many_dft_r2c(1, &n, count, real, nullptr, 1, n, cplx, nullptr, 1, half,
-                                  FFTW_ESTIMATE);
-    else
-      p = fftwl_plan_many_dft_c2r(1, &n, count, cplx, nullptr, 1, half, real, nullptr, 1, n,
-                                  FFTW_ESTIMATE);
-    if (!p) throw std::runtime_error("FFT plan failed");
-  }
-  return p;
+  return CachedPlan(
+      {dir, a, count, threads, fftwl_alignment_of(real), fftwl_alignment_of(&cplx[0][0])}, [&] {
+        EnsureWorkspace(a);
+        if (g_cache.threads) fftwl_plan_with_nthreads(static_cast<int>(threads));
+        const int n = static_cast<int>(a);
+        const int half = static_cast<int>(HalfLength(a));
+        if (dir == TDirection::Forward)
+          return fftwl_plan_many_dft_r2c(1, &n, count, real, nullptr, 1, n, cplx, nullptr, 1, half,
+                                         FFTW_ESTIMATE);
+        return fftwl_plan_many_dft_c2r(1, &n, count, cplx, nullptr, 1, half, real, nullptr, 1, n,
+                                       FFTW_ESTIMATE);
+      });
 }
 
 // Lengths with a large prime factor p (p >= 16,384 and at least an eighth
@@ -312,20 +367,16 @@ std::size_t ChirpLength(std::size_t a) {
 
 // The plan of an in-place complex transform of length len for the chirp
 // convolution.
-fftwl_plan PlanChirp(TDirection dir, std::size_t len, fftwl_complex* data) {
+std::shared_ptr<TPlan> PlanChirp(TDirection dir, std::size_t len, fftwl_complex* data) {
   const unsigned threads = TransformThreads(len);
-  std::lock_guard<std::mutex> lock(g_planMutex);
   const int align = fftwl_alignment_of(&data[0][0]);
-  fftwl_plan& p = g_cache.plans[{dir, len, 1, threads, align, align}];
-  if (!p) {
+  return CachedPlan({dir, len, 1, threads, align, align}, [&] {
     if (g_cache.threads) fftwl_plan_with_nthreads(static_cast<int>(threads));
     const int n = static_cast<int>(len);
-    p = fftwl_plan_dft_1d(n, data, data,
-                          dir == TDirection::ChirpForward ? FFTW_FORWARD : FFTW_BACKWARD,
-                          FFTW_ESTIMATE);
-    if (!p) throw std::runtime_error("FFT plan failed");
-  }
-  return p;
+    return fftwl_plan_dft_1d(n, data, data,
+                             dir == TDirection::ChirpForward ? FFTW_FORWARD : FFTW_BACKWARD,
+                             FFTW_ESTIMATE);
+  });
 }
 
 // The chirp of a length: w_n for n < a, and the transform of the
@@ -357,16 +408,21 @@ void ChirpValue(std::uint64_t n, std::uint64_t a, fftwl_complex& v) {
 }
 
 std::mutex g_chirpMutex;
-std::map<std::size_t, std::shared_ptr<const TChirp>> g_chirps;
+// Chirps by length while something holds them (a transform's TChirpWork, a
+// TKeepTransformPlans), as the plans are.
+std::map<std::size_t, std::weak_ptr<const TChirp>> g_chirps;
+std::atomic<std::uint64_t> g_chirpsMade{0};
 
 template <class Body>
 bool InBlocks(std::size_t count, std::uint64_t costPerItem, const Body& body);
 
-// The chirp of length a, made on first use and kept with the plans.
+// The chirp of length a, made when nothing holds one and then found while
+// something does.
 std::shared_ptr<const TChirp> ChirpFor(std::size_t a) {
   std::lock_guard<std::mutex> lock(g_chirpMutex);
-  auto& kept = g_chirps[a];
-  if (kept) return kept;
+  if (const auto found = g_chirps.find(a); found != g_chirps.end())
+    if (std::shared_ptr<const TChirp> held = found->second.lock()) return held;
+  std::erase_if(g_chirps, [](const auto& e) { return e.second.expired(); });
   auto chirp = std::make_shared<TChirp>(a);
   fftwl_complex* const w = chirp->w.get();
   fftwl_complex* const k = chirp->kernel.get();
@@ -382,34 +438,45 @@ std::shared_ptr<const TChirp> ChirpFor(std::size_t a) {
       k[m][1] = zero ? 0 : w[from][1];
     }
   });
-  const fftwl_plan plan = PlanChirp(TDirection::ChirpForward, len, k);
+  std::shared_ptr<TPlan> plan = PlanChirp(TDirection::ChirpForward, len, k);
   const Extended scale = 1 / static_cast<Extended>(len);
   ExecuteTransform(
       len, 1,
       [plan, k, len, scale] {
-        fftwl_execute_dft(plan, k, k);
+        fftwl_execute_dft(plan->p, k, k);
         for (std::size_t m = 0; m < len; ++m) {
           k[m][0] *= scale;
           k[m][1] *= scale;
         }
       },
       chirp);
-  kept = chirp;
-  return kept;
+  plan.reset();
+  // A stopped run's jobs skipped part of the kernel: it is not kept.
+  CheckTransformStop();
+  std::shared_ptr<const TChirp> made = std::move(chirp);
+  g_chirps[a] = made;
+  g_chirpsMade.fetch_add(1, std::memory_order_relaxed);
+  {
+    std::lock_guard<std::mutex> keepLock(g_planMutex);
+    if (g_cache.keepers > 0) g_cache.keptChirps.push_back(made);
+  }
+  return made;
 }
 
 // y_k = sum_(n < nin) x_n e^{-2 pi i nk/a} for k < nout, where (nin, nout) is
 // (a, a/2 + 1) (forward) or (a/2 + 1, a) (backward, whose kernel is the
 // forward one reversed), x_n = re(n) + i im(n); out(k, y_k) takes them.
+// The forward plan is made first, so that the kernel's transform (when the
+// chirp is made) finds it.
 struct TChirpWork {
   explicit TChirpWork(std::size_t a)
-      : chirp(ChirpFor(a)),
-        work(chirp->len),
-        forward(PlanChirp(TDirection::ChirpForward, chirp->len, work.get())),
-        backward(PlanChirp(TDirection::ChirpBackward, chirp->len, work.get())) {}
-  std::shared_ptr<const TChirp> chirp;
+      : work(ChirpLength(a)),
+        forward(PlanChirp(TDirection::ChirpForward, ChirpLength(a), work.get())),
+        backward(PlanChirp(TDirection::ChirpBackward, ChirpLength(a), work.get())),
+        chirp(ChirpFor(a)) {}
   TFftBuffer<fftwl_complex> work;
-  fftwl_plan forward, backward;
+  std::shared_ptr<TPlan> forward, backward;
+  std::shared_ptr<const TChirp> chirp;
 };
 
 template <class In, class Out>
@@ -428,7 +495,7 @@ void ChirpTransform(const TChirpWork& job, bool backward, const In& in, const Ou
     work[n][1] = im * w[n][0] - re * w[n][1];
   }
   for (std::size_t n = nin; n < len; ++n) work[n][0] = work[n][1] = 0;
-  fftwl_execute_dft(job.forward, work, work);
+  fftwl_execute_dft(job.forward->p, work, work);
   for (std::size_t m = 0; m < len; ++m) {
     const fftwl_complex& kv = kernel[backward ? (len - m) % len : m];
     const Extended re = work[m][0] * kv[0] - work[m][1] * kv[1];
@@ -436,7 +503,7 @@ void ChirpTransform(const TChirpWork& job, bool backward, const In& in, const Ou
     work[m][0] = re;
     work[m][1] = im;
   }
-  fftwl_execute_dft(job.backward, work, work);
+  fftwl_execute_dft(job.backward->p, work, work);
   for (std::size_t k = 0; k < nout; ++k)
     out(k, work[k][0] * w[k][0] + work[k][1] * w[k][1],
         work[k][1] * w[k][0] - work[k][0] * w[k][1]);
@@ -449,8 +516,8 @@ std::size_t HalfRangeLength(TTransformKind kind, std::size_t a) {
 
 // The plan for `count` half-range transforms over a grid of a intervals, rows
 // a + 1 values apart in the input and in the output.
-fftwl_plan PlanHalfRange(TTransformKind kind, std::size_t a, int count, long double* in,
-                         long double* out) {
+std::shared_ptr<TPlan> PlanHalfRange(TTransformKind kind, std::size_t a, int count, long double* in,
+                                     long double* out) {
   const TDirection dir = kind == TTransformKind::Cosine ? TDirection::Cosine : TDirection::Sine;
   // Such a transform costs about what a real one of length 2a does. FFTW runs
   // it as some 60 parallel loops with plans for 2 to 4 threads, 160 for 8 or
@@ -458,20 +525,15 @@ fftwl_plan PlanHalfRange(TTransformKind kind, std::size_t a, int count, long dou
   // 1,048,577-point even run on 13 cores took 0.44-0.59 s, against 0.40-0.56 s
   // on one thread and 0.36-0.39 s planned for four.
   const unsigned threads = std::min(kHalfRangePlanThreads, TransformThreads(2 * a));
-  std::lock_guard<std::mutex> lock(g_planMutex);
-  fftwl_plan& p =
-      g_cache.plans[{dir, a, count, threads, fftwl_alignment_of(in), fftwl_alignment_of(out)}];
-  if (!p) {
+  return CachedPlan({dir, a, count, threads, fftwl_alignment_of(in), fftwl_alignment_of(out)}, [&] {
     EnsureWorkspaceBytes(HalfRangeWorkspaceBytes(a));
     if (g_cache.threads) fftwl_plan_with_nthreads(static_cast<int>(threads));
     const int n = static_cast<int>(HalfRangeLength(kind, a));
     const int dist = static_cast<int>(a + 1);
     const fftwl_r2r_kind k = kind == TTransformKind::Cosine ? FFTW_REDFT00 : FFTW_RODFT00;
-    p = fftwl_plan_many_r2r(1, &n, count, in, nullptr, 1, dist, out, nullptr, 1, dist, &k,
-                            FFTW_ESTIMATE);
-    if (!p) throw std::runtime_error("FFT plan failed");
-  }
-  return p;
+    return fftwl_plan_many_r2r(1, &n, count, in, nullptr, 1, dist, out, nullptr, 1, dist, &k,
+                               FFTW_ESTIMATE);
+  });
 }
 
 // Runs body(begin, end) over [0, count) in blocks on all cores when that pays;
@@ -556,11 +618,12 @@ bool SpectralSums(std::size_t a, int count, const TSpectralFill& fill, Extended 
                                                                                            job);
     if (ExecuteTransform(a, count, execute, keep) != 0) return false;
   } else {
-    const fftwl_plan plan = PlanFor(TDirection::Forward, a, count, in, out);
+    std::shared_ptr<TPlan> plan = PlanFor(TDirection::Forward, a, count, in, out);
     EnsureWorkspace(a);
-    if (ExecuteTransform(
-            a, count, [plan, in, out] { fftwl_execute_dft_r2c(plan, in, out); }, arrays) != 0)
-      return false;
+    const int raised = ExecuteTransform(
+        a, count, [plan, in, out] { fftwl_execute_dft_r2c(plan->p, in, out); }, arrays);
+    plan.reset();
+    if (raised != 0) return false;
   }
 
   // Row k, element n = C_n - i*S_n with C_n = sum z_j cos(2 pi n j/a) and
@@ -615,13 +678,14 @@ bool HalfRangeSums(TTransformKind kind, std::size_t a, int count, const TSpectra
   }
   const bool sine = kind == TTransformKind::Sine;
   long double* const from = sine ? in + 1 : in;
-  const fftwl_plan plan = PlanHalfRange(kind, a, count, from, out);
+  std::shared_ptr<TPlan> plan = PlanHalfRange(kind, a, count, from, out);
   EnsureWorkspaceBytes(HalfRangeWorkspaceBytes(a));
   // A cosine or sine transform over a + 1 points costs about what a real
   // one of length 2a does.
-  if (ExecuteTransform(
-          2 * a, count, [plan, from, out] { fftwl_execute_r2r(plan, from, out); }, arrays) != 0)
-    return false;
+  const int raised = ExecuteTransform(
+      2 * a, count, [plan, from, out] { fftwl_execute_r2r(plan->p, from, out); }, arrays);
+  plan.reset();
+  if (raised != 0) return false;
 
   const std::size_t harmonics = static_cast<std::size_t>(nharm) + 1;
   return InBlocks(harmonics, 1, [&](std::size_t begin, std::size_t end) {
@@ -720,11 +784,12 @@ bool HalfRangeSeriesOf(TTransformKind kind, std::size_t count, const TSpectralTe
     FpCheck();
   });
   if (!filled) return false;
-  const fftwl_plan plan = PlanHalfRange(kind, a, 1, in, out);
+  std::shared_ptr<TPlan> plan = PlanHalfRange(kind, a, 1, in, out);
   EnsureWorkspaceBytes(HalfRangeWorkspaceBytes(a));
-  if (ExecuteTransform(
-          2 * a, 1, [plan, in, out] { fftwl_execute_r2r(plan, in, out); }, keep) != 0)
-    return false;
+  const int raised = ExecuteTransform(
+      2 * a, 1, [plan, in, out] { fftwl_execute_r2r(plan->p, in, out); }, keep);
+  plan.reset();
+  if (raised != 0) return false;
   if (sine) values[0] = values[a] = 0;
   const TSpectralValues v(values, a, false);
   return InBlocks(a + 1, 1, [&](std::size_t begin, std::size_t end) { emit(begin, end, v); });
@@ -780,11 +845,12 @@ bool SpectralSeriesOf(std::size_t count, const TSpectralTermOf& term, std::size_
         std::make_shared<std::pair<std::shared_ptr<void>, std::shared_ptr<TChirpWork>>>(keep, job);
     if (ExecuteTransform(a, 1, execute, held) != 0) return false;
   } else {
-    const fftwl_plan plan = PlanFor(TDirection::Backward, a, 1, out, g);
+    std::shared_ptr<TPlan> plan = PlanFor(TDirection::Backward, a, 1, out, g);
     EnsureWorkspace(a);
-    if (ExecuteTransform(
-            a, 1, [plan, g, out] { fftwl_execute_dft_c2r(plan, g, out); }, keep) != 0)
-      return false;
+    const int raised = ExecuteTransform(
+        a, 1, [plan, g, out] { fftwl_execute_dft_c2r(plan->p, g, out); }, keep);
+    plan.reset();
+    if (raised != 0) return false;
   }
   const TSpectralValues values(out, a);
   return InBlocks(a + 1, 1, [&](std::size_t begin, std::size_t end) { emit(begin, end, values); });
@@ -833,6 +899,40 @@ void SpectralSeries(std::span<const Extended> c, std::span<const Extended> p, Ex
   SeriesTransformTerms(c, p, w, xb, g);
   TSpectralScratch scratch;
   SpectralSeriesOf(g, values, scratch);
+}
+
+bool TransformsByChirp(std::uint64_t a) { return a >= 2 && UsesChirp(a); }
+
+std::size_t LiveTransformPlans() {
+  std::lock_guard<std::mutex> lock(g_planMutex);
+  return static_cast<std::size_t>(std::count_if(g_cache.plans.begin(), g_cache.plans.end(),
+                                                [](const auto& e) { return !e.second.expired(); }));
+}
+
+std::uint64_t TransformChirpsMade() { return g_chirpsMade.load(); }
+
+std::size_t LiveTransformChirps() {
+  std::lock_guard<std::mutex> lock(g_chirpMutex);
+  return static_cast<std::size_t>(std::count_if(g_chirps.begin(), g_chirps.end(),
+                                                [](const auto& e) { return !e.second.expired(); }));
+}
+
+TKeepTransformPlans::TKeepTransformPlans() {
+  std::lock_guard<std::mutex> lock(g_planMutex);
+  ++g_cache.keepers;
+}
+
+TKeepTransformPlans::~TKeepTransformPlans() {
+  std::vector<std::shared_ptr<TPlan>> released;
+  std::vector<std::shared_ptr<const TChirp>> releasedChirps;
+  {
+    std::lock_guard<std::mutex> lock(g_planMutex);
+    if (--g_cache.keepers == 0) {
+      released.swap(g_cache.kept);
+      releasedChirps.swap(g_cache.keptChirps);
+    }
+  }
+  // Destroyed outside the lock, which each plan takes.
 }
 
 TTransformSteps::TTransformSteps(TProgress* progress, std::uint64_t units)

@@ -5,8 +5,9 @@
 // weighted sum over the grid of y_j*sin and y_j*cos is a discrete Fourier
 // transform of length a of the weighted values, turned by phi_n; and the series
 // at all grid points is one inverse transform. FFTW's long double library does
-// the transforms, on all cores for long lengths; plans are made once per
-// length and reused, and all of it may be called from several threads at once.
+// the transforms, on all cores for long lengths; plans are made per length and
+// shared while in use (TKeepTransformPlans keeps them longer), and all of it
+// may be called from several threads at once.
 //
 // A half-range series (the cosine or sine series of the even or odd
 // extension about xb, angles n*pi*j/a on the same grid) takes the real
@@ -178,6 +179,29 @@ std::uint64_t HalfRangeWorkspaceBytes(std::uint64_t a);
 // transforms' input (a reals a row) and output (a/2 + 1 complex a row) arrays.
 // (The series works in the error array's memory.)
 std::uint64_t SpectralPathBytes(std::uint64_t points, std::uint64_t rows);
+
+// While one lives, the plans (and the chirps of the lengths with a large prime
+// factor) of the transforms made meanwhile are kept for later transforms of
+// the same lengths (a study that transforms at one length over and over);
+// otherwise they go once their last transform has run.
+class TKeepTransformPlans {
+ public:
+  TKeepTransformPlans();
+  ~TKeepTransformPlans();
+  TKeepTransformPlans(const TKeepTransformPlans&) = delete;
+  TKeepTransformPlans& operator=(const TKeepTransformPlans&) = delete;
+};
+
+// Whether transforms of length a (of a periodic series) go by the chirp's
+// convolution: the sums and the series of a run then take the same chirp and
+// plans, which a TKeepTransformPlans over both spares making twice.
+bool TransformsByChirp(std::uint64_t a);
+
+// The plans made and not yet destroyed, the chirps, and the chirps made so
+// far (for tests).
+std::size_t LiveTransformPlans();
+std::size_t LiveTransformChirps();
+std::uint64_t TransformChirpsMade();
 
 // While one lives, the transforms follow progress: a run stopped by the user
 // makes the transform under way skip the rest of its work. Its result is then

@@ -245,6 +245,8 @@ std::vector<TConvergenceRow> SeriesConvergence(TDTF03& dtf, const TD1ArrT& funcT
                                                TSummation method) {
   if (method == TSummation::Partial) return SeriesConvergence(dtf, funcTab);
   if (funcTab.empty()) return {};
+  // Every order is a transform of the same length: one plan for them all.
+  const TKeepTransformPlans keepPlans;
   const std::size_t n = funcTab.size();
   // As SeriesAndError does before it copies the interval to the weighted
   // engine.

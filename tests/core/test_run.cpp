@@ -68,6 +68,20 @@ class RunTest : public DialogTest {
   TJournal journal;
 };
 
+// At a length the chirp's convolution transforms (16,411 intervals, a prime)
+// the sums and the series of a run make the chirp once, and neither it nor
+// a plan stays after the run.
+TEST_F(RunTest, ABluesteinLengthMakesItsChirpOnceARun) {
+  numP.SetText("16412");
+  const std::uint64_t made = fa::dtf::TransformChirpsMade();
+  const std::size_t plans = fa::dtf::LiveTransformPlans();
+  const std::size_t chirps = fa::dtf::LiveTransformChirps();
+  ASSERT_TRUE(Run());
+  EXPECT_EQ(fa::dtf::TransformChirpsMade(), made + 1);
+  EXPECT_EQ(fa::dtf::LiveTransformPlans(), plans);
+  EXPECT_EQ(fa::dtf::LiveTransformChirps(), chirps);
+}
+
 TEST_F(RunTest, FormCreateAndDestroy) {
   log.clear();
   TAppState t;

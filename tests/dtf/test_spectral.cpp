@@ -4,11 +4,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/parallel.h"
@@ -174,6 +176,128 @@ TEST(SpectralMemory, TransformWithoutRoomForFftwIsRefusedNotAborted) {
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
   ASSERT_FALSE(WIFSIGNALED(status)) << "killed by signal " << WTERMSIG(status);
   EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// A plan goes with its last transform (its tables are as large as the arrays'
+// share of a point), and a length's chirp with its last Bluestein transform;
+// while a TKeepTransformPlans lives the plans and chirps made stay for the
+// transforms to come (found again, not made anew), and go with it. For every
+// kind of plan: a periodic length with small factors, one with a large prime
+// factor (the chirp's plans), and the cosine and sine transforms.
+TEST(SpectralMemory, PlansGoAfterTheirLastTransformUnlessKept) {
+  struct Case {
+    TTransformKind kind;
+    std::size_t a;
+    std::size_t chirps;  // chirps a run makes
+  };
+  for (const Case& t :
+       {Case{TTransformKind::Fourier, 40000, 0}, Case{TTransformKind::Fourier, 16411, 1},
+        Case{TTransformKind::Cosine, 40000, 0}, Case{TTransformKind::Sine, 40000, 0}}) {
+    SCOPED_TRACE(t.a);
+    SCOPED_TRACE(static_cast<int>(t.kind));
+    const std::size_t a = t.a, h = a / 4;
+    std::vector<Extended> z(a + 1), s(h + 1), c(h + 1), values(a + 1);
+    for (std::size_t j = 0; j <= a; ++j) z[j] = sinl(static_cast<Extended>(j) / 7);
+    const auto run = [&] {
+      if (t.kind == TTransformKind::Fourier) {
+        ASSERT_TRUE(SpectralSums(z, 1, 0, static_cast<std::int32_t>(h), s.data(), c.data()));
+      } else {
+        ASSERT_TRUE(HalfRangeSums(
+            t.kind, a, 1,
+            [&](int, std::size_t begin, std::size_t end, long double* v) {
+              for (std::size_t j = begin; j < end; ++j) v[j] = z[j];
+            },
+            static_cast<std::int32_t>(h),
+            [&](int, std::size_t n, Extended sn, Extended cn) {
+              s[n] = sn;
+              c[n] = cn;
+            }));
+      }
+      std::vector<TSpectralTerm> g(h + 1);
+      ASSERT_TRUE(SeriesTransformTerms(c, s, 1, 0, g, t.kind));
+      TSpectralScratch scratch;
+      ASSERT_TRUE(SpectralSeriesOf(g, values, scratch, t.kind));
+    };
+    const std::size_t plans = LiveTransformPlans(), chirps = LiveTransformChirps();
+    run();
+    EXPECT_EQ(LiveTransformPlans(), plans);
+    EXPECT_EQ(LiveTransformChirps(), chirps);
+    {
+      const TKeepTransformPlans keep;
+      run();
+      const std::size_t kept = LiveTransformPlans();
+      EXPECT_GT(kept, plans);
+      EXPECT_EQ(LiveTransformChirps(), chirps + t.chirps);
+      run();
+      EXPECT_EQ(LiveTransformPlans(), kept);
+      EXPECT_EQ(LiveTransformChirps(), chirps + t.chirps);
+    }
+    EXPECT_EQ(LiveTransformPlans(), plans);
+    EXPECT_EQ(LiveTransformChirps(), chirps);
+  }
+}
+
+// Runs the sums of z and stops the run once the transforms' jobs have begun.
+void StoppedSums(const std::vector<Extended>& z) {
+  const std::size_t a = z.size() - 1;
+  std::vector<Extended> s(a / 4 + 1), c(a / 4 + 1);
+  TProgress progress;
+  std::atomic<bool> ended{false};
+  const std::uint64_t jobs = TransformJobsRun();
+  std::thread user([&] {
+    while (TransformJobsRun() == jobs && !ended) std::this_thread::yield();
+    progress.Cancel();
+  });
+  {
+    const TTransformProgress follow(&progress);
+    try {
+      SpectralSums(z, 1, 0, static_cast<std::int32_t>(a / 4), s.data(), c.data());
+    } catch (const ECancelled&) {
+    }
+  }
+  ended = true;
+  user.join();
+}
+
+// A run stopped while its transform runs leaves the transform with its plan
+// (and its chirp); other transforms plan and run meanwhile, and the plan goes
+// when the left transform ends. Lengths whose transforms a stop leaves: one
+// of small factors beyond 2^20 values, a prime (the chirp's convolution).
+TEST(SpectralMemory, ALeftTransformKeepsItsPlanUntilItEnds) {
+  for (const std::size_t a : {std::size_t{1081344}, std::size_t{65537}}) {
+    SCOPED_TRACE(a);
+    std::vector<Extended> z(a + 1);
+    for (std::size_t j = 0; j <= a; ++j) z[j] = sinl(static_cast<Extended>(j) / 7);
+    const std::size_t plans = LiveTransformPlans(), chirps = LiveTransformChirps();
+    StoppedSums(z);
+    // Another run's transforms meanwhile.
+    std::vector<Extended> z2(40001, 1.0L), s2(10001), c2(10001), values(40001);
+    ASSERT_TRUE(SpectralSums(z2, 1, 0, 10000, s2.data(), c2.data()));
+    SpectralSeries(c2, s2, 1, 0, values);
+    WaitForLeftWork();
+    EXPECT_EQ(LiveTransformPlans(), plans);
+    EXPECT_EQ(LiveTransformChirps(), chirps);
+  }
+}
+
+// A run stopped while a chirp's kernel is transformed leaves no chirp behind
+// for later runs (its kernel would be worthless): the sums of a run after it,
+// while a TKeepTransformPlans keeps what is made, are those of a run before.
+TEST(SpectralChirp, AStoppedRunLeavesNoChirpBehind) {
+  const std::size_t a = 65537;
+  std::vector<Extended> z(a + 1);
+  for (std::size_t j = 0; j <= a; ++j) z[j] = sinl(static_cast<Extended>(j) / 7);
+  const auto h = static_cast<std::int32_t>(a / 4);
+  std::vector<Extended> s0(a / 4 + 1), c0(a / 4 + 1), s(a / 4 + 1), c(a / 4 + 1);
+  ASSERT_TRUE(SpectralSums(z, 1, 0, h, s0.data(), c0.data()));
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const TKeepTransformPlans keep;
+    StoppedSums(z);
+    WaitForLeftWork();
+    ASSERT_TRUE(SpectralSums(z, 1, 0, h, s.data(), c.data()));
+    EXPECT_EQ(s, s0);
+    EXPECT_EQ(c, c0);
+  }
 }
 
 TEST(SpectralMemory, WorkspaceCoversWhatFftwTakes) {

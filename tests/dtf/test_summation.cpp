@@ -13,6 +13,7 @@
 
 #include "base/parallel.h"
 #include "dtf/convergence.h"
+#include "dtf/spectral.h"
 #include "grid.h"
 
 using namespace fa::base;
@@ -152,6 +153,30 @@ Extended Ramp(Extended x) { return x; }
 // 1,001 points of a smooth function, Auto; and the cosine and sine series of
 // the even and odd extensions on each path (their own transforms, angles
 // from XB).
+// A study transforms at one length for all its orders: at a Bluestein length
+// (16,411 intervals, a prime) it makes the chirp once, whatever the method,
+// and keeps neither it nor a plan after. On one worker, so that no two
+// orders' transforms run at once (and share the chirp anyway).
+TEST_F(Summation, AStudyAtABluesteinLengthMakesItsChirpOnce) {
+  const unsigned limit = WorkerLimit();
+  SetWorkerLimit(1);
+  for (const TSummation method : {TSummation::Partial, TSummation::Fejer}) {
+    SCOPED_TRACE(SummationName(method));
+    TDTF03::SetEvaluation(Path::Spectral);
+    dtf.Evaluation = Path::Spectral;
+    grid = Tabulate(-kPi, kPi, 16412, Smooth);
+    dtf.SetInterval(-kPi, kPi);
+    dtf.CalcCoefficients(grid.y);
+    const std::uint64_t made = TransformChirpsMade();
+    const std::size_t plans = LiveTransformPlans(), chirps = LiveTransformChirps();
+    ASSERT_FALSE(SeriesConvergence(dtf, grid.points, method).empty());
+    EXPECT_EQ(TransformChirpsMade(), made + 1);
+    EXPECT_EQ(LiveTransformPlans(), plans);
+    EXPECT_EQ(LiveTransformChirps(), chirps);
+  }
+  SetWorkerLimit(limit);
+}
+
 TEST_F(Summation, StudyRowsAreTheWeightedSeriesOfEachOrder) {
   using Ext = TDTF03::TExtension;
   struct Case {
