@@ -158,7 +158,6 @@ Extended Ramp(Extended x) { return x; }
 // and keeps neither it nor a plan after. On one worker, so that no two
 // orders' transforms run at once (and share the chirp anyway).
 TEST_F(Summation, AStudyAtABluesteinLengthMakesItsChirpOnce) {
-  const unsigned limit = WorkerLimit();
   SetWorkerLimit(1);
   for (const TSummation method : {TSummation::Partial, TSummation::Fejer}) {
     SCOPED_TRACE(SummationName(method));
@@ -174,7 +173,7 @@ TEST_F(Summation, AStudyAtABluesteinLengthMakesItsChirpOnce) {
     EXPECT_EQ(LiveTransformPlans(), plans);
     EXPECT_EQ(LiveTransformChirps(), chirps);
   }
-  SetWorkerLimit(limit);
+  SetWorkerLimit(0);
 }
 
 TEST_F(Summation, StudyRowsAreTheWeightedSeriesOfEachOrder) {
