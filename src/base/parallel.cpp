@@ -133,7 +133,8 @@ void MakeAndTakeInTurn(std::size_t count, const TPieceFn& make, const TPieceFn& 
 // i % slots; a maker waits for its slot to be taken, the taker for the piece.
 class TOrderedPieces {
  public:
-  TOrderedPieces(std::size_t count, std::size_t slots) : count_(count), slots_(slots), ready_(slots, 0) {}
+  TOrderedPieces(std::size_t count, std::size_t slots)
+      : count_(count), slots_(slots), ready_(slots, 0) {}
 
   // A maker thread: takes the next piece to make until all are made or the run stops.
   void Make(const TPieceFn& make) {

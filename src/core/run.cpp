@@ -318,8 +318,7 @@ void EnsureRunFits(const TRunRequest& r, const TRunTables& t) {
 }
 
 // Steps 6-7: the function's table from its source.
-void TabulateSource(const TRunRequest& r, TRunTables& t, IDialogs& messages,
-                    TProgress* progress) {
+void TabulateSource(const TRunRequest& r, TRunTables& t, IDialogs& messages, TProgress* progress) {
   const std::int32_t n = r.Points;
   switch (r.Source) {
     case TFuncSource::Catalogue:
@@ -378,8 +377,8 @@ std::uint64_t ReportRows(const TRunRequest& r, const TRunTables& t, bool keepsRo
 }
 
 // Step 16: the chosen report after the coefficient table.
-void ReportChosen(const TRunRequest& r, TRunTables& t, std::int32_t lastHarmonic,
-                  IJournal& journal, TProgress* progress) {
+void ReportChosen(const TRunRequest& r, TRunTables& t, std::int32_t lastHarmonic, IJournal& journal,
+                  TProgress* progress) {
   const TDTF03& dtf = *t.Dtf;
   switch (r.ReportStyleIndex) {
     case 0: ReportDtfSums(t.Dtf.get(), journal); break;

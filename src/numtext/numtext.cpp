@@ -864,7 +864,6 @@ constexpr int kFastDigits = 19;
 // Exponents are read up to this magnitude; beyond it the value is 0 or out of range anyway.
 constexpr int kExponentCap = 100000;
 
-
 // The first 19 significant digits of a decimal text as an integer m: the
 // value is m * 10^e10 when no non-zero digit was left out (lost).
 struct TMantissa {
