@@ -252,8 +252,10 @@ int main(int argc, char** argv) {
         std::printf("general of %s: \"%s\" was \"%s\"\n", Show(x).c_str(), a.c_str(), b.c_str());
       if (i % 4 == 0) CompareRead(a, sep, compared, differ);
 #ifdef FA_DIFF_SHORTEST
-      a = fa::numtext::RoundTripText(x);
-      b = fa::numtext_old::RoundTripText(x);
+      a.clear();
+      b.clear();
+      fa::numtext::AppendRoundTrip(a, x);
+      fa::numtext_old::AppendRoundTrip(b, x);
       ++compared;
       if (a != b && ++differ <= 20)
         std::printf("shortest of %s: \"%s\" was \"%s\"\n", Show(x).c_str(), a.c_str(), b.c_str());
