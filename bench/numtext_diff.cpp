@@ -6,7 +6,9 @@
 // range, and the values where the texts turn: halves at the 18th digit and at
 // each decimal, runs of nines that carry, powers of ten and their
 // neighbours, the ends of the fast range, denormals, zeros of both signs,
-// infinities and not-a-number. Built and run by bench/numtext_diff.sh, which
+// infinities and not-a-number; and the readers (ReadDecimal, TextToFloat) on
+// those texts and on random ones, and the shortest texts where the other
+// revision has them. Built and run by bench/numtext_diff.sh, which
 // compiles the other revision's numtext.cpp into the namespace
 // fa::numtext_old.
 //
@@ -163,6 +165,46 @@ std::string Show(Extended v) {
   return text + std::string(hex);
 }
 
+// Both revisions' readers on one text: the same verdict and the same bits.
+// Counts a difference (printing the first ones) in differ.
+void CompareRead(const std::string& text, char sep, std::size_t& compared, std::size_t& differ) {
+  Extended a = 0, b = 0, c = 0, d = 0;
+  const bool ra = fa::numtext::ReadDecimal(text, sep, a);
+  const bool rb = fa::numtext_old::ReadDecimal(text, sep, b);
+  const bool rc = fa::numtext::TextToFloat(text, c);
+  const bool rd = fa::numtext_old::TextToFloat(text, d);
+  compared += 2;
+  if ((ra != rb || std::memcmp(&a, &b, 10) != 0) && ++differ <= 20)
+    std::printf("ReadDecimal of \"%s\": %d %s was %d %s\n", text.c_str(), ra, Show(a).c_str(), rb,
+                Show(b).c_str());
+  if ((rc != rd || std::memcmp(&c, &d, 10) != 0) && ++differ <= 20)
+    std::printf("TextToFloat of \"%s\": %d %s was %d %s\n", text.c_str(), rc, Show(c).c_str(), rd,
+                Show(d).c_str());
+}
+
+// Texts that are not the program's own: random strings of the characters a
+// number is written with, and long digit strings with exponents.
+std::vector<std::string> ReadTexts(std::size_t count, std::uint64_t seed) {
+  std::mt19937_64 rng(seed + 2);
+  static const char kChars[] = "0123456789000000000+-.,eE ";
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < count; ++i) {
+    std::string s;
+    const std::size_t len = rng() % 40;
+    if (i % 2 == 0) {
+      for (std::size_t k = 0; k < len; ++k) s += kChars[rng() % (sizeof kChars - 1)];
+    } else {
+      if (rng() % 3 == 0) s += "-";
+      for (std::size_t k = 0; k < len; ++k) s += static_cast<char>('0' + rng() % 10);
+      if (rng() % 2 == 0) s += rng() % 2 == 0 ? "." : ",";
+      for (std::size_t k = rng() % 30; k > 0; --k) s += static_cast<char>('0' + rng() % 10);
+      if (rng() % 2 == 0) s += "e" + std::to_string(static_cast<long long>(rng() % 12000) - 6000);
+    }
+    out.push_back(std::move(s));
+  }
+  return out;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -208,7 +250,20 @@ int main(int argc, char** argv) {
       ++compared;
       if (a != b && ++differ <= 20)
         std::printf("general of %s: \"%s\" was \"%s\"\n", Show(x).c_str(), a.c_str(), b.c_str());
+      if (i % 4 == 0) CompareRead(a, sep, compared, differ);
+#ifdef FA_DIFF_SHORTEST
+      a.clear();
+      b.clear();
+      fa::numtext::AppendRoundTrip(a, x);
+      fa::numtext_old::AppendRoundTrip(b, x);
+      ++compared;
+      if (a != b && ++differ <= 20)
+        std::printf("shortest of %s: \"%s\" was \"%s\"\n", Show(x).c_str(), a.c_str(), b.c_str());
+      if (i % 4 == 1) CompareRead(a, sep, compared, differ);
+#endif
     }
+    for (const std::string& text : ReadTexts(values.size() / 4, seed))
+      CompareRead(text, sep, compared, differ);
     std::mt19937_64 rng(seed + 1);
     for (const std::string& f : formats.ints) {
       const fa::numtext::TNumberFormat m(f);

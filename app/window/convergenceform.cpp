@@ -101,6 +101,7 @@ std::string StudyPassText(const TStudyStatus::TStage& stage, std::int32_t m, TSu
   return text;
 }
 
+// NOLINTNEXTLINE(readability-function-cognitive-complexity): still to be split.
 TStudyView MakeStudyView(const TRunTables& s, bool seriesReady, TProgress* progress, std::int32_t m,
                          TSummation method, const TStudyView* sameRun, TStudyStatus* status) {
   TStudyView view;

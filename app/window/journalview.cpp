@@ -406,34 +406,47 @@ void TJournalView::contextMenuEvent(QContextMenuEvent* e) {
   menu->popup(e->globalPos());
 }
 
-void TJournalView::keyPressEvent(QKeyEvent* e) {
-  const bool shift = e->modifiers() & Qt::ShiftModifier;
-  const bool ctrl = e->modifiers() & Qt::ControlModifier;
-  // Ctrl+Y and Ctrl+Shift+Z redo on every system, besides its own keys.
+namespace {
+
+// The editing command a key press stands for, if any: Ctrl+Y and
+// Ctrl+Shift+Z redo on every system, besides its own keys.
+enum class TEditKey { None, Redo, Undo, SelectAll, Copy, Cut, Paste };
+
+TEditKey EditKeyOf(QKeyEvent* e) {
   const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
   if ((mods == Qt::ControlModifier && e->key() == Qt::Key_Y) ||
       (mods == (Qt::ControlModifier | Qt::ShiftModifier) && e->key() == Qt::Key_Z) ||
       e == QKeySequence::Redo)
-    return redo();
+    return TEditKey::Redo;
   if ((mods == Qt::ControlModifier && e->key() == Qt::Key_Z) || e == QKeySequence::Undo)
-    return undo();
-  if (e == QKeySequence::SelectAll) return SelectAll();
-  if (e == QKeySequence::Copy) return copy();
-  if (e == QKeySequence::Cut) return cut();
-  if (e == QKeySequence::Paste) return paste();
+    return TEditKey::Undo;
+  if (e == QKeySequence::SelectAll) return TEditKey::SelectAll;
+  if (e == QKeySequence::Copy) return TEditKey::Copy;
+  if (e == QKeySequence::Cut) return TEditKey::Cut;
+  if (e == QKeySequence::Paste) return TEditKey::Paste;
+  return TEditKey::None;
+}
 
-  const std::size_t last = lines_.Count() - 1;
-  const int len = static_cast<int>(LineText(cur_.line).size());
-  TPos to = cur_;
-  switch (e->key()) {
-    case Qt::Key_Left:
-      if (to.col > 0) {
-        --to.col;
-      } else if (to.line > 0) {
-        --to.line;
-        to.col = static_cast<int>(LineText(to.line).size());
-      }
-      return MoveCursor(to, shift);
+// One character back from `to` (a line's start goes to the previous line's
+// end); `to` stays at the first position.
+template <class Pos, class LineLength>
+void StepBack(Pos& to, const LineLength& lineLength) {
+  if (to.col > 0) {
+    --to.col;
+  } else if (to.line > 0) {
+    --to.line;
+    to.col = lineLength(to.line);
+  }
+}
+
+// Where the arrow, page, Home and End keys move the cursor `to` (lines 0 to
+// `last`, `page` lines to a page); false for any other key.
+template <class Pos, class LineLength, class Page>
+bool MovedCursor(int key, bool ctrl, Pos& to, std::size_t last, const LineLength& lineLength,
+                 const Page& page) {
+  const int len = lineLength(to.line);
+  switch (key) {
+    case Qt::Key_Left: StepBack(to, lineLength); return true;
     case Qt::Key_Right:
       if (to.col < len) {
         ++to.col;
@@ -441,33 +454,51 @@ void TJournalView::keyPressEvent(QKeyEvent* e) {
         ++to.line;
         to.col = 0;
       }
-      return MoveCursor(to, shift);
+      return true;
     case Qt::Key_Up:
     case Qt::Key_Down:
     case Qt::Key_PageUp:
     case Qt::Key_PageDown: {
-      const long long step =
-          e->key() == Qt::Key_Up || e->key() == Qt::Key_Down ? 1 : VisibleLines();
-      const long long dir = e->key() == Qt::Key_Up || e->key() == Qt::Key_PageUp ? -1 : 1;
+      const long long step = key == Qt::Key_Up || key == Qt::Key_Down ? 1 : page();
+      const long long dir = key == Qt::Key_Up || key == Qt::Key_PageUp ? -1 : 1;
       const long long line = std::clamp<long long>(static_cast<long long>(to.line) + dir * step, 0,
                                                    static_cast<long long>(last));
-      const QString text = LineText(static_cast<std::size_t>(line));
-      to = {static_cast<std::size_t>(line), std::min(cur_.col, static_cast<int>(text.size()))};
-      return MoveCursor(to, shift);
+      to = {static_cast<std::size_t>(line),
+            std::min(to.col, lineLength(static_cast<std::size_t>(line)))};
+      return true;
     }
-    case Qt::Key_Home: to = ctrl ? TPos{} : TPos{to.line, 0}; return MoveCursor(to, shift);
-    case Qt::Key_End:
-      to = ctrl ? TPos{last, static_cast<int>(LineText(last).size())} : TPos{to.line, len};
-      return MoveCursor(to, shift);
+    case Qt::Key_Home: to = ctrl ? Pos{} : Pos{to.line, 0}; return true;
+    case Qt::Key_End: to = ctrl ? Pos{last, lineLength(last)} : Pos{to.line, len}; return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+void TJournalView::keyPressEvent(QKeyEvent* e) {
+  const bool shift = e->modifiers() & Qt::ShiftModifier;
+  const bool ctrl = e->modifiers() & Qt::ControlModifier;
+  switch (EditKeyOf(e)) {
+    case TEditKey::Redo: return redo();
+    case TEditKey::Undo: return undo();
+    case TEditKey::SelectAll: return SelectAll();
+    case TEditKey::Copy: return copy();
+    case TEditKey::Cut: return cut();
+    case TEditKey::Paste: return paste();
+    case TEditKey::None: break;
+  }
+
+  const std::size_t last = lines_.Count() - 1;
+  const auto lineLength = [this](std::size_t i) { return static_cast<int>(LineText(i).size()); };
+  const int len = lineLength(cur_.line);
+  TPos to = cur_;
+  if (MovedCursor(e->key(), ctrl, to, last, lineLength, [this] { return VisibleLines(); }))
+    return MoveCursor(to, shift);
+  switch (e->key()) {
     case Qt::Key_Backspace:
       if (HasSelection()) return DeleteSelection();
       if (cur_.col == 0 && cur_.line == 0) return;
-      if (cur_.col > 0) {
-        --to.col;
-      } else {
-        --to.line;
-        to.col = static_cast<int>(LineText(to.line).size());
-      }
+      StepBack(to, lineLength);
       return ReplaceRange(to, cur_, QString(), TKind::Deleting);
     case Qt::Key_Delete:
       if (shift && !ctrl) return cut();

@@ -248,6 +248,7 @@ std::optional<std::size_t> CoeffTableLine(const TRunOutcome& outcome) {
 
 }  // namespace
 
+// NOLINTNEXTLINE(readability-function-cognitive-complexity): still to be split.
 void TForm1::SpButCalcDTFClick() {
   if (runInProgress_) return;
   // The study of the last run is abandoned: this run replaces its tables.

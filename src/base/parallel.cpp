@@ -117,84 +117,112 @@ TFirstFailure RunIndexed(unsigned threads, std::size_t count, std::size_t block,
   return {first.load(), kind};
 }
 
-void RunOrdered(unsigned threads, std::size_t count, std::size_t slots,
-                const std::function<void(std::size_t, std::size_t)>& make,
-                const std::function<void(std::size_t, std::size_t)>& take) {
-  if (threads <= 1 || count <= 1 || slots <= 1) {
-    for (std::size_t i = 0; i < count; ++i) {
-      make(0, i);
-      take(0, i);
-    }
-    return;
+namespace {
+
+using TPieceFn = std::function<void(std::size_t, std::size_t)>;
+
+// Every piece made and taken in turn on the calling thread.
+void MakeAndTakeInTurn(std::size_t count, const TPieceFn& make, const TPieceFn& take) {
+  for (std::size_t i = 0; i < count; ++i) {
+    make(0, i);
+    take(0, i);
   }
-  std::mutex m;
-  std::condition_variable changed;
-  std::vector<char> ready(slots, 0);  // the piece of the slot is made, not yet taken
-  std::size_t next = 0;               // the next piece to make
-  std::size_t taken = 0;              // pieces taken
-  bool stop = false;
-  std::exception_ptr first;
-  const auto fail = [&] {
-    std::lock_guard<std::mutex> lock(m);
-    if (!first) first = std::current_exception();
-    stop = true;
-    changed.notify_all();
-  };
-  const auto maker = [&] {
+}
+
+// What RunOrdered's makers and its taker share: piece i goes to slot
+// i % slots; a maker waits for its slot to be taken, the taker for the piece.
+class TOrderedPieces {
+ public:
+  TOrderedPieces(std::size_t count, std::size_t slots)
+      : count_(count), slots_(slots), ready_(slots, 0) {}
+
+  // A maker thread: takes the next piece to make until all are made or the run stops.
+  void Make(const TPieceFn& make) {
     for (;;) {
       std::size_t i = 0;
       {
-        std::unique_lock<std::mutex> lock(m);
-        changed.wait(lock, [&] { return stop || next >= count || next < taken + slots; });
-        if (stop || next >= count) return;
-        i = next++;
+        std::unique_lock<std::mutex> lock(m_);
+        changed_.wait(lock, [&] { return stop_ || next_ >= count_ || next_ < taken_ + slots_; });
+        if (stop_ || next_ >= count_) return;
+        i = next_++;
       }
       try {
-        make(i % slots, i);
+        make(i % slots_, i);
       } catch (...) {
-        fail();
+        Fail();
         return;
       }
-      std::lock_guard<std::mutex> lock(m);
-      ready[i % slots] = 1;
-      changed.notify_all();
+      std::lock_guard<std::mutex> lock(m_);
+      ready_[i % slots_] = 1;
+      changed_.notify_all();
     }
-  };
+  }
+
+  // The calling thread: takes the pieces in order as they are made.
+  void Take(const TPieceFn& take) {
+    for (std::size_t i = 0; i < count_; ++i) {
+      {
+        std::unique_lock<std::mutex> lock(m_);
+        changed_.wait(lock, [&] { return stop_ || ready_[i % slots_] != 0; });
+        if (stop_) break;
+      }
+      try {
+        take(i % slots_, i);
+      } catch (...) {
+        Fail();
+        break;
+      }
+      std::lock_guard<std::mutex> lock(m_);
+      ready_[i % slots_] = 0;
+      ++taken_;
+      changed_.notify_all();
+    }
+  }
+
+  // The first failure, if any, once every thread has ended.
+  void RethrowFailure() const {
+    if (first_) std::rethrow_exception(first_);
+  }
+
+ private:
+  // Keeps the first exception and stops every thread.
+  void Fail() {
+    std::lock_guard<std::mutex> lock(m_);
+    if (!first_) first_ = std::current_exception();
+    stop_ = true;
+    changed_.notify_all();
+  }
+
+  const std::size_t count_, slots_;
+  std::mutex m_;
+  std::condition_variable changed_;
+  std::vector<char> ready_;  // the piece of the slot is made, not yet taken
+  std::size_t next_ = 0;     // the next piece to make
+  std::size_t taken_ = 0;    // pieces taken
+  bool stop_ = false;
+  std::exception_ptr first_;
+};
+
+}  // namespace
+
+void RunOrdered(unsigned threads, std::size_t count, std::size_t slots,
+                const std::function<void(std::size_t, std::size_t)>& make,
+                const std::function<void(std::size_t, std::size_t)>& take) {
+  if (threads <= 1 || count <= 1 || slots <= 1) return MakeAndTakeInTurn(count, make, take);
+  TOrderedPieces pieces(count, slots);
   std::vector<std::thread> workers;
   workers.reserve(threads);
   for (unsigned t = 0; t < threads; ++t) {
     try {
-      workers.emplace_back(maker);
+      workers.emplace_back([&pieces, &make] { pieces.Make(make); });
     } catch (const std::system_error&) {
       break;  // the threads already running make every piece
     }
   }
-  if (workers.empty()) {
-    for (std::size_t i = 0; i < count; ++i) {
-      make(0, i);
-      take(0, i);
-    }
-    return;
-  }
-  for (std::size_t i = 0; i < count; ++i) {
-    {
-      std::unique_lock<std::mutex> lock(m);
-      changed.wait(lock, [&] { return stop || ready[i % slots] != 0; });
-      if (stop) break;
-    }
-    try {
-      take(i % slots, i);
-    } catch (...) {
-      fail();
-      break;
-    }
-    std::lock_guard<std::mutex> lock(m);
-    ready[i % slots] = 0;
-    ++taken;
-    changed.notify_all();
-  }
+  if (workers.empty()) return MakeAndTakeInTurn(count, make, take);
+  pieces.Take(take);
   for (auto& t : workers) t.join();
-  if (first) std::rethrow_exception(first);
+  pieces.RethrowFailure();
 }
 
 }  // namespace fa::base

@@ -302,33 +302,25 @@ class TMessageRecorder final : public IDialogs {
   TRunOutcome& outcome_;
 };
 
-// Steps 6 to 16 on outcome.Tables.
-void Compute(const TRunRequest& r, TRunOutcome& out, TProgress* progress) {
-  TMessageRecorder messages(out);
-  TRunTables& t = out.Tables;
-  IJournal& journal = out.Journal;
+// A run that cannot fit in memory fails now rather than part-way through.
+void EnsureRunFits(const TRunRequest& r, const TRunTables& t) {
   const std::int32_t n = r.Points;
+  if (n < 2) return;
+  TRunMemoryShape shape;
+  shape.JournalLineBytes = r.JournalLineBytes;
+  shape.Panels = r.Panels;
+  shape.Simpson = r.MethodIndex == 1;
+  shape.HeldOutputBytes = (t.ApproxTab.size() + t.ErrorTab.size()) * sizeof(TGraphPoint);
+  shape.HalfRange = r.Extension != TDTF03::TExtension::Periodic;
+  EnsureRunMemory(n, AvailableMemoryBytesFor(RunLargestJobCost(n, shape.HalfRange)), shape);
+  // Files that go to a folder held in memory take from the same memory.
+  if (const std::uint64_t files = MemoryFileBytes(r))
+    EnsureRunFiles(n, files, StoreMemoryBytes(), shape);
+}
 
-  // A run that cannot fit in memory fails now rather than part-way through.
-  if (n >= 2) {
-    TRunMemoryShape shape;
-    shape.JournalLineBytes = r.JournalLineBytes;
-    shape.Panels = r.Panels;
-    shape.Simpson = r.MethodIndex == 1;
-    shape.HeldOutputBytes = (t.ApproxTab.size() + t.ErrorTab.size()) * sizeof(TGraphPoint);
-    shape.HalfRange = r.Extension != TDTF03::TExtension::Periodic;
-    EnsureRunMemory(n, AvailableMemoryBytesFor(RunLargestJobCost(n, shape.HalfRange)), shape);
-    // Files that go to a folder held in memory take from the same memory.
-    if (const std::uint64_t files = MemoryFileBytes(r))
-      EnsureRunFiles(n, files, StoreMemoryBytes(), shape);
-  }
-
-  // 6-7. Tabulation; a journal that keeps the tables' rows keeps the function
-  // table's in this stage too: a pass over the points to pack them and one
-  // to bound their columns.
-  const bool keepsRows = r.JournalLineBytes == IJournal::kKeptRowBytes;
-  const std::uint64_t points = n > 0 ? static_cast<std::uint64_t>(n) : 0;
-  if (progress) progress->Enter(TRunStage::Tabulation, keepsRows ? 3 * points : points);
+// Steps 6-7: the function's table from its source.
+void TabulateSource(const TRunRequest& r, TRunTables& t, IDialogs& messages, TProgress* progress) {
+  const std::int32_t n = r.Points;
   switch (r.Source) {
     case TFuncSource::Catalogue:
       TabulateGenFunc(t, r.FuncIndex, n, r.XB, r.XE, r.Parm, messages, progress);
@@ -338,6 +330,88 @@ void Compute(const TRunRequest& r, TRunOutcome& out, TProgress* progress) {
       break;
     case TFuncSource::Table: TabulateTable(t, *r.Table, r.XB, r.XE, progress); break;
   }
+}
+
+// The typed M read against nharm harmonics into lastHarmonic; false, with
+// its box and the run's end, when it is refused.
+bool ReadHarmonics(const TRunRequest& r, TRunOutcome& out, IDialogs& messages, std::int32_t nharm,
+                   std::int32_t& lastHarmonic) {
+  Extended value = 0;
+  if (!TextToFloat(*r.Harmonics, value)) {
+    out.HarmonicsColor = TEditColor::Cream;
+    messages.Message(MsgKind::Plain, kNotANumberText);
+    out.End = TRunEnd::HarmonicsRefused;
+    return false;
+  }
+  out.HarmonicsColor = TEditColor::Window;
+  const std::optional<std::int32_t> m = HarmonicCountOf(value, nharm);
+  if (!m) {
+    messages.Message(MsgKind::Plain, HarmonicCountRangeText(nharm));
+    out.End = TRunEnd::HarmonicsRefused;
+    return false;
+  }
+  lastHarmonic = *m;
+  return true;
+}
+
+// The work of steps 15-16 for the progress: the rows kept of each table
+// (one pass over the harmonics; a pass over the function's points and one
+// over the series), or the text of all rows made later, and the statistics'
+// pass over the points.
+std::uint64_t ReportRows(const TRunRequest& r, const TRunTables& t, bool keepsRows) {
+  const TDTF03& dtf = *t.Dtf;
+  std::uint64_t rows = 0;
+  const std::uint64_t harmonics = dtf.NHarm >= 0 ? static_cast<std::uint64_t>(dtf.NHarm) + 1 : 0;
+  const bool approxTable = r.ReportStyleIndex == 1 && !t.ApproxTab.empty();
+  const std::uint64_t tabulated = std::min(t.FuncTab.size(), t.ApproxTab.size());
+  if (keepsRows) {
+    if (r.CoeffStyleIndex == 0 || r.CoeffStyleIndex == 1) rows += harmonics;
+    if (approxTable) rows += 3 * tabulated;
+  } else {
+    // The text of every table's rows, made when the journal is shown
+    // (PresentRun), and the statistics.
+    rows += t.FuncTab.size() + harmonics;
+    if (approxTable) rows += 2 * tabulated;
+  }
+  if (r.ReportStyleIndex == 0) rows += dtf.Harm.size();  // the sums' rows
+  return rows;
+}
+
+// Step 16: the chosen report after the coefficient table.
+void ReportChosen(const TRunRequest& r, TRunTables& t, std::int32_t lastHarmonic, IJournal& journal,
+                  TProgress* progress) {
+  const TDTF03& dtf = *t.Dtf;
+  switch (r.ReportStyleIndex) {
+    case 0: ReportDtfSums(t.Dtf.get(), journal); break;
+    case 1:
+      // A series other than the whole partial sums is named as the study's
+      // truncation names it in its section of the journal.
+      if (const std::int32_t m = lastHarmonic == kAllHarmonics ? dtf.NHarm : lastHarmonic;
+          m != dtf.NHarm || r.Summation != TSummation::Partial) {
+        journal.Add("");
+        journal.Add(TruncationLine(m, r.Summation));
+      }
+      ReportApproxTable(t.FuncTab, t.ApproxTab, journal, &t.KeptPoints, progress);
+      break;
+    default: break;
+  }
+}
+
+// Steps 6 to 16 on outcome.Tables.
+void Compute(const TRunRequest& r, TRunOutcome& out, TProgress* progress) {
+  TMessageRecorder messages(out);
+  TRunTables& t = out.Tables;
+  IJournal& journal = out.Journal;
+  const std::int32_t n = r.Points;
+  EnsureRunFits(r, t);
+
+  // 6-7. Tabulation; a journal that keeps the tables' rows keeps the function
+  // table's in this stage too: a pass over the points to pack them and one
+  // to bound their columns.
+  const bool keepsRows = r.JournalLineBytes == IJournal::kKeptRowBytes;
+  const std::uint64_t points = n > 0 ? static_cast<std::uint64_t>(n) : 0;
+  if (progress) progress->Enter(TRunStage::Tabulation, keepsRows ? 3 * points : points);
+  TabulateSource(r, t, messages, progress);
   if (t.FuncTab.empty()) {
     messages.Message(MsgKind::Information, kSingularPointText);
     out.End = TRunEnd::NotTabulated;
@@ -379,22 +453,7 @@ void Compute(const TRunRequest& r, TRunOutcome& out, TProgress* progress) {
   // engine tells the stage's work by the path it takes.
   std::int32_t lastHarmonic = kAllHarmonics;
   const auto readHarmonics = [&](std::int32_t nharm) {
-    Extended value = 0;
-    if (!TextToFloat(*r.Harmonics, value)) {
-      out.HarmonicsColor = TEditColor::Cream;
-      messages.Message(MsgKind::Plain, kNotANumberText);
-      out.End = TRunEnd::HarmonicsRefused;
-      return false;
-    }
-    out.HarmonicsColor = TEditColor::Window;
-    const std::optional<std::int32_t> m = HarmonicCountOf(value, nharm);
-    if (!m) {
-      messages.Message(MsgKind::Plain, HarmonicCountRangeText(nharm));
-      out.End = TRunEnd::HarmonicsRefused;
-      return false;
-    }
-    lastHarmonic = *m;
-    return true;
+    return ReadHarmonics(r, out, messages, nharm, lastHarmonic);
   };
   const bool computes = t.FuncY.size() >= 6 && !(dtf.XE <= dtf.XB);
   if (r.Harmonics && computes &&
@@ -421,43 +480,11 @@ void Compute(const TRunRequest& r, TRunOutcome& out, TProgress* progress) {
   keepChirp.reset();
   out.Approximated = true;
 
-  // 15-16. Coefficient table, then the chosen report: the rows kept of each
-  // table (one pass over the harmonics; a pass over the function's points and
-  // one over the series), or the text of all rows made later, and the
-  // statistics' pass over the points.
-  if (progress) {
-    std::uint64_t rows = 0;
-    const std::uint64_t harmonics = dtf.NHarm >= 0 ? static_cast<std::uint64_t>(dtf.NHarm) + 1 : 0;
-    const bool approxTable = r.ReportStyleIndex == 1 && !t.ApproxTab.empty();
-    const std::uint64_t tabulated = std::min(t.FuncTab.size(), t.ApproxTab.size());
-    if (keepsRows) {
-      if (r.CoeffStyleIndex == 0 || r.CoeffStyleIndex == 1) rows += harmonics;
-      if (approxTable) rows += 3 * tabulated;
-    } else {
-      // The text of every table's rows, made when the journal is shown
-      // (PresentRun), and the statistics.
-      rows += t.FuncTab.size() + harmonics;
-      if (approxTable) rows += 2 * tabulated;
-    }
-    if (r.ReportStyleIndex == 0) rows += dtf.Harm.size();  // the sums' rows
-    progress->Enter(TRunStage::Tables, rows);
-  }
+  // 15-16. Coefficient table, then the chosen report.
+  if (progress) progress->Enter(TRunStage::Tables, ReportRows(r, t, keepsRows));
   ReportCoeffTable(t.Dtf.get(), r.CoeffStyleIndex, journal);
   out.CoeffTableEnd = out.Journal.Size();
-  switch (r.ReportStyleIndex) {
-    case 0: ReportDtfSums(t.Dtf.get(), journal); break;
-    case 1:
-      // A series other than the whole partial sums is named as the study's
-      // truncation names it in its section of the journal.
-      if (const std::int32_t m = lastHarmonic == kAllHarmonics ? dtf.NHarm : lastHarmonic;
-          m != dtf.NHarm || r.Summation != TSummation::Partial) {
-        journal.Add("");
-        journal.Add(TruncationLine(m, r.Summation));
-      }
-      ReportApproxTable(t.FuncTab, t.ApproxTab, journal, &t.KeptPoints, progress);
-      break;
-    default: break;
-  }
+  ReportChosen(r, t, lastHarmonic, journal, progress);
   out.SeriesReady = CoefficientsOfTable(t);
 }
 

@@ -90,6 +90,7 @@ constexpr std::size_t kBlock = kStudyBlock;
 // Statistics of the orders `directOrders` (ascending) summed point by point:
 // for every point the terms 0, 1, ... are added in SeriesAt's order, and after
 // the term of each order its error is taken.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity): still to be split.
 std::vector<TErrorStats> DirectStudy(const TDTF03& dtf, const TD1ArrT& funcTab,
                                      const std::vector<std::int32_t>& directOrders) {
   const std::size_t n = funcTab.size();

@@ -587,6 +587,7 @@ TDTF03::THarmonicCheck TDTF03::CheckHarmonic(TSumKind kind, std::int32_t n,
 //   its phase Bn/Cn invalid; the other sums can only be invalid too while the
 //   finite values and the angles are small enough not to overflow.
 // Otherwise (NaN, or a run that may go through) the direct path runs.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity): still to be split.
 void TDTF03::FailEarly(TSumKind kind, std::span<const Extended> y) {
   const auto a = static_cast<std::int32_t>(y.size()) - 1;
   const auto fail = [&](EFloatError::Kind k, std::int32_t n) {
@@ -634,6 +635,7 @@ void TDTF03::FailEarly(TSumKind kind, std::span<const Extended> y) {
   }
 }
 
+// NOLINTNEXTLINE(readability-function-cognitive-complexity): still to be split.
 bool TDTF03::SumSpectral(TSumKind kind, std::span<const Extended> y) {
   const TEvaluation path = Evaluation;
   if (path == TEvaluation::Direct || Harm.empty()) return false;

@@ -655,6 +655,7 @@ bool SpectralSums(std::size_t a, int count, const TSpectralFill& fill, Extended 
 // points (REDFT00: Y_n = X_0 + (-1)^n X_a + 2 sum X_j cos(pi n j/a); RODFT00
 // of the inner points: Y_(n-1) = 2 sum X_j sin(pi n j/a)), so that Y is the
 // sum itself; halving is exact (but for values near the underflow).
+// NOLINTNEXTLINE(readability-function-cognitive-complexity): still to be split.
 bool HalfRangeSums(TTransformKind kind, std::size_t a, int count, const TSpectralFill& fill,
                    std::int32_t nharm, const TSpectralStore& store) {
   InitFftw();

@@ -133,6 +133,7 @@ Extended WeightedSeriesAt(const TDTF03& dtf, std::span<const Extended> amp, Exte
 // Statistics of the orders that go point by point (ascending counts): each
 // point's sines sin((i*w)*x + Pn) are taken once for the largest order, and
 // every order sums its weighted terms from them in SeriesAt's order.
+// NOLINTNEXTLINE(readability-function-cognitive-complexity): still to be split.
 std::vector<TErrorStats> WeightedDirectStudy(const TDTF03& dtf, const TD1ArrT& funcTab,
                                              TSummation method, const std::vector<TOrder>& orders) {
   const std::size_t n = funcTab.size();

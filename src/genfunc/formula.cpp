@@ -207,6 +207,77 @@ struct TToken {
   bool foreignSeparator = false;
 };
 
+// An exponent at cs[i] ("E" [sign] digits) appended to num, when a digit
+// follows; else nothing is taken.
+void ScanExponent(const std::u32string& cs, std::size_t& i, std::string& num) {
+  const std::size_t n = cs.size();
+  std::size_t j = i + 1;
+  if (j < n && (cs[j] == '+' || cs[j] == '-')) ++j;
+  if (j < n && IsDigit(cs[j])) {
+    while (i < j) num += static_cast<char>(cs[i++]);
+    while (i < n && IsDigit(cs[i])) num += static_cast<char>(cs[i++]);
+  }
+}
+
+// A number at cs[i]: [digits] [sep digits] [E [sign] digits], the exponent
+// only when a digit follows. Leaves i past it.
+void ScanNumber(const std::u32string& cs, char32_t sep, std::size_t& i, TToken& t) {
+  const std::size_t n = cs.size();
+  std::string num;
+  while (i < n && IsDigit(cs[i])) num += static_cast<char>(cs[i++]);
+  if (i < n && cs[i] == sep) {
+    AppendUtf8(num, cs[i++]);
+    while (i < n && IsDigit(cs[i])) num += static_cast<char>(cs[i++]);
+  }
+  if (i < n && (cs[i] == 'E' || cs[i] == 'e')) ScanExponent(cs, i, num);
+  Extended v = 0;
+  if (TextToFloat(num, v)) {
+    t.kind = Tok::Number;
+    t.value = v;
+  } else {
+    t.kind = Tok::BadNumber;
+    t.text = std::move(num);
+  }
+}
+
+// A name at cs[i]: a letter, then letters and digits. Leaves i past it.
+void ScanName(const std::u32string& cs, std::size_t& i, TToken& t) {
+  for (; i < cs.size() && (IsLetter(cs[i]) || IsDigit(cs[i])); ++i) {
+    AppendUtf8(t.text, cs[i]);
+    AppendUtf8(t.lower, Lower(cs[i]));
+  }
+  t.kind = Tok::Name;
+}
+
+Tok SymbolKind(char32_t c, char32_t sep) {
+  switch (c) {
+    case '+': return Tok::Plus;
+    case '-': return Tok::Minus;
+    case '*': return Tok::Star;
+    case '/': return Tok::Slash;
+    case '^': return Tok::Caret;
+    case '(': return Tok::LParen;
+    case ')': return Tok::RParen;
+    case ';': return Tok::ArgSep;
+    case ',': return sep == ',' ? Tok::Other : Tok::ArgSep;
+    default: return Tok::Other;
+  }
+}
+
+// A one-character token at cs[i]. Leaves i past it.
+void ScanSymbol(const std::u32string& cs, char32_t sep, std::size_t& i, TToken& t) {
+  const std::size_t n = cs.size();
+  const char32_t c = cs[i++];
+  t.kind = SymbolKind(c, sep);
+  // c is at i - 1. A '.' has no meaning of its own, so one digit beside it
+  // will do; a ',' between two arguments is common, so it needs digits on
+  // both sides ("Sin(1,5)").
+  const bool before = i >= 2 && IsDigit(cs[i - 2]);
+  const bool after = i < n && IsDigit(cs[i]);
+  if (c == '.' && sep != '.') t.foreignSeparator = before || after;
+  if (c == ',' && sep != ',') t.foreignSeparator = before && after;
+}
+
 std::vector<TToken> Tokenize(const std::u32string& cs) {
   const char32_t sep = static_cast<unsigned char>(DecimalSeparator());
   std::vector<TToken> out;
@@ -222,58 +293,12 @@ std::vector<TToken> Tokenize(const std::u32string& cs) {
       return out;
     }
     const char32_t c = cs[i];
-    if (IsDigit(c) || (c == sep && i + 1 < n && IsDigit(cs[i + 1]))) {
-      // [digits] [sep digits] [E [sign] digits]: the exponent only when a digit follows.
-      std::string num;
-      while (i < n && IsDigit(cs[i])) num += static_cast<char>(cs[i++]);
-      if (i < n && cs[i] == sep) {
-        AppendUtf8(num, cs[i++]);
-        while (i < n && IsDigit(cs[i])) num += static_cast<char>(cs[i++]);
-      }
-      if (i < n && (cs[i] == 'E' || cs[i] == 'e')) {
-        std::size_t j = i + 1;
-        if (j < n && (cs[j] == '+' || cs[j] == '-')) ++j;
-        if (j < n && IsDigit(cs[j])) {
-          while (i < j) num += static_cast<char>(cs[i++]);
-          while (i < n && IsDigit(cs[i])) num += static_cast<char>(cs[i++]);
-        }
-      }
-      Extended v = 0;
-      if (TextToFloat(num, v)) {
-        t.kind = Tok::Number;
-        t.value = v;
-      } else {
-        t.kind = Tok::BadNumber;
-        t.text = std::move(num);
-      }
-    } else if (IsLetter(c)) {
-      for (; i < n && (IsLetter(cs[i]) || IsDigit(cs[i])); ++i) {
-        AppendUtf8(t.text, cs[i]);
-        AppendUtf8(t.lower, Lower(cs[i]));
-      }
-      t.kind = Tok::Name;
-    } else {
-      ++i;
-      switch (c) {
-        case '+': t.kind = Tok::Plus; break;
-        case '-': t.kind = Tok::Minus; break;
-        case '*': t.kind = Tok::Star; break;
-        case '/': t.kind = Tok::Slash; break;
-        case '^': t.kind = Tok::Caret; break;
-        case '(': t.kind = Tok::LParen; break;
-        case ')': t.kind = Tok::RParen; break;
-        case ';': t.kind = Tok::ArgSep; break;
-        case ',': t.kind = sep == ',' ? Tok::Other : Tok::ArgSep; break;
-        default: t.kind = Tok::Other; break;
-      }
-      // c is at i - 1. A '.' has no meaning of its own, so one digit beside it
-      // will do; a ',' between two arguments is common, so it needs digits on
-      // both sides ("Sin(1,5)").
-      const bool before = i >= 2 && IsDigit(cs[i - 2]);
-      const bool after = i < n && IsDigit(cs[i]);
-      if (c == '.' && sep != '.') t.foreignSeparator = before || after;
-      if (c == ',' && sep != ',') t.foreignSeparator = before && after;
-    }
+    if (IsDigit(c) || (c == sep && i + 1 < n && IsDigit(cs[i + 1])))
+      ScanNumber(cs, sep, i, t);
+    else if (IsLetter(c))
+      ScanName(cs, i, t);
+    else
+      ScanSymbol(cs, sep, i, t);
     out.push_back(std::move(t));
   }
 }

@@ -104,6 +104,26 @@ Extended TanHValue(Extended x) {
   return s / c;
 }
 
+// The inverse hyperbolic tangent, cotangent and secant, with their poles at
+// +-1 (and 0 for the secant) as infinities.
+Extended ArTanHValue(Extended x) {
+  if (IsPlusOne(x)) return kInf;
+  if (IsMinusOne(x)) return -kInf;
+  return 0.5L * std::log(Checked((1 + x) / (1 - x)));
+}
+
+Extended ArCotHValue(Extended x) {
+  if (IsPlusOne(x)) return kInf;
+  if (IsMinusOne(x)) return -kInf;
+  return 0.5L * std::log(Checked((x + 1) / (x - 1)));
+}
+
+Extended ArSecHValue(Extended x) {
+  if (IsZero(x)) return kInf;
+  if (IsPlusOne(x)) return 0;
+  return std::log((Checked(std::sqrt(Checked(1 - x * x))) + 1) / x);
+}
+
 }  // namespace
 
 Extended GenFuncRule(std::int32_t k, Extended x, Extended parm) {
@@ -146,20 +166,11 @@ Extended GenFuncRule(std::int32_t k, Extended x, Extended parm) {
       return std::log(x + Checked(std::sqrt(q)) * (x + 1));
     }
     case 24: return TanHValue(x);
-    case 25:
-      if (IsPlusOne(x)) return kInf;
-      if (IsMinusOne(x)) return -kInf;
-      return 0.5L * std::log(Checked((1 + x) / (1 - x)));
+    case 25: return ArTanHValue(x);
     case 26: return 1 / Checked(TanHValue(x));
-    case 27:
-      if (IsPlusOne(x)) return kInf;
-      if (IsMinusOne(x)) return -kInf;
-      return 0.5L * std::log(Checked((x + 1) / (x - 1)));
+    case 27: return ArCotHValue(x);
     case 28: return 1 / Checked(CosHValue(x));
-    case 29:
-      if (IsZero(x)) return kInf;
-      if (IsPlusOne(x)) return 0;
-      return std::log((Checked(std::sqrt(Checked(1 - x * x))) + 1) / x);
+    case 29: return ArSecHValue(x);
     default: break;
   }
   throw std::out_of_range("generating function index out of range: " + std::to_string(k));

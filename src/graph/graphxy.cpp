@@ -445,6 +445,50 @@ void TGraphXY::PlotCurves(const std::vector<std::pair<TGraphArr, TColor>>& curve
     if (!points.empty()) AddPlot(points, color);
 }
 
+namespace {
+
+// A magnitude above kLimit becomes kLimit with its sign, and flag is set.
+void LimitValue(Extended& v, bool& flag) {
+  if (std::fabs(v) > kLimit) {
+    v = v > 0 ? kLimit : -kLimit;
+    flag = true;
+  }
+}
+
+struct TBounds {
+  Extended xMin = 0, xMax = 0, yMin = 0, yMax = 0;
+  bool xLimited = false, yLimited = false;  // a value was limited
+};
+
+// The bounds of two or more points, each limited to +-kLimit first. Points
+// are written (in the array, for every holder of it) only where a value is
+// limited: an array that shows another owner's points keeps showing them.
+TBounds LimitedBounds(TGraphArr& points) {
+  TBounds b;
+  const TGraphArr& read = points;
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    TGraphPoint p = read[i];
+    if (std::fabs(p.X) > kLimit || std::fabs(p.Y) > kLimit) {
+      TGraphPoint& w = points[i];
+      LimitValue(w.X, b.xLimited);
+      LimitValue(w.Y, b.yLimited);
+      p = w;
+    }
+    if (i == 0) {
+      b.xMin = b.xMax = p.X;
+      b.yMin = b.yMax = p.Y;
+      continue;
+    }
+    b.xMin = p.X < b.xMin ? p.X : b.xMin;
+    b.xMax = p.X > b.xMax ? p.X : b.xMax;
+    b.yMin = p.Y < b.yMin ? p.Y : b.yMin;
+    b.yMax = p.Y > b.yMax ? p.Y : b.yMax;
+  }
+  return b;
+}
+
+}  // namespace
+
 void TGraphXY::AutoScale(TGraphArr& points) {
   XScale = 0;
   YScale = 0;
@@ -457,35 +501,12 @@ void TGraphXY::AutoScale(TGraphArr& points) {
     Boxes.Message(MsgKind::Error, Title + ":\r\nЧило точек графика меньше двух" + kCancelled);
     return;
   }
-  bool xLimited = false, yLimited = false;
-  auto limit = [](Extended& v, bool& flag) {
-    if (std::fabs(v) > kLimit) {
-      v = v > 0 ? kLimit : -kLimit;
-      flag = true;
-    }
-  };
-  // Points are written (in the array, for every holder of it) only where a
-  // value is limited: an array that shows another owner's points keeps
-  // showing them.
-  const TGraphArr& read = points;
-  for (std::size_t i = 0; i < points.size(); ++i) {
-    TGraphPoint p = read[i];
-    if (std::fabs(p.X) > kLimit || std::fabs(p.Y) > kLimit) {
-      TGraphPoint& w = points[i];
-      limit(w.X, xLimited);
-      limit(w.Y, yLimited);
-      p = w;
-    }
-    if (i == 0) {
-      XMin = XMax = p.X;
-      YMin = YMax = p.Y;
-    } else {
-      if (p.X < XMin) XMin = p.X;
-      if (p.X > XMax) XMax = p.X;
-      if (p.Y < YMin) YMin = p.Y;
-      if (p.Y > YMax) YMax = p.Y;
-    }
-  }
+  const TBounds b = LimitedBounds(points);
+  const bool xLimited = b.xLimited, yLimited = b.yLimited;
+  XMin = b.xMin;
+  XMax = b.xMax;
+  YMin = b.yMin;
+  YMax = b.yMax;
   if (points[points.size() - 1].X <= points[0].X) {
     Boxes.Message(MsgKind::Error, Title + ":\r\nГрафик с инверсным диапазоном по X" + kCancelled);
     return;

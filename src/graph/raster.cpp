@@ -49,7 +49,97 @@ struct TWalk {
     u128 r, c;
     return Minor(k, r, c);
   }
+  // The first step of [lo, hi] with m >= mLo (m(hi) >= mLo).
+  i128 FirstAtLeast(i128 lo, i128 hi, i128 mLo) const {
+    while (lo < hi) {
+      const i128 mid = lo + (hi - lo) / 2;
+      if (Minor(mid) >= mLo)
+        hi = mid;
+      else
+        lo = mid + 1;
+    }
+    return lo;
+  }
+  // The steps of [kLo, kHi] whose minor offset lies in [mLo, mHi]; false
+  // when there are none. m(k) never decreases.
+  bool Clip(i128 mLo, i128 mHi, i128& kLo, i128& kHi) const {
+    if (Minor(kHi) < mLo || Minor(kLo) > mHi) return false;
+    if (Minor(kLo) < mLo) kLo = FirstAtLeast(kLo, kHi, mLo);
+    if (Minor(kHi) > mHi) kHi = LastAtMost(kLo, kHi, mHi);
+    return kLo <= kHi;
+  }
+  // The last step of [lo, hi] with m <= mHi (m(lo) <= mHi).
+  i128 LastAtMost(i128 lo, i128 hi, i128 mHi) const {
+    while (lo < hi) {
+      const i128 mid = lo + (hi - lo + 1) / 2;
+      if (Minor(mid) <= mHi)
+        lo = mid;
+      else
+        hi = mid - 1;
+    }
+    return lo;
+  }
 };
+
+// The steps k of [0, a - 1] whose coordinate c0 + s k lies in [0, lim - 1].
+void StepsInside(i128 c0, int s, i128 lim, i128 a, i128& kLo, i128& kHi) {
+  if (s > 0) {
+    kLo = std::max<i128>(0, -c0);
+    kHi = std::min<i128>(a - 1, lim - 1 - c0);
+  } else {
+    kLo = std::max<i128>(0, c0 - (lim - 1));
+    kHi = std::min<i128>(a - 1, c0);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A segment in terms of its major axis (x when xMajor, else y): the walk,
+// the start (p0, q0) on the major and the minor axis and the direction
+// along each.
+struct TOriented {
+  TWalk walk;
+  bool xMajor;
+  i128 p0, q0;
+  int sp, sq;
+};
+
+TOriented Orient(std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1) {
+  const i128 ddx = static_cast<i128>(x1) - x0, ddy = static_cast<i128>(y1) - y0;
+  const u128 dx = static_cast<u128>(ddx < 0 ? -ddx : ddx);
+  const u128 dy = static_cast<u128>(ddy < 0 ? -ddy : ddy);
+  const bool xMajor = dx >= dy;
+  return {TWalk{xMajor ? dx : dy, xMajor ? dy : dx},
+          xMajor,
+          xMajor ? x0 : y0,
+          xMajor ? y0 : x0,
+          (xMajor ? ddx : ddy) < 0 ? -1 : 1,
+          (xMajor ? ddy : ddx) < 0 ? -1 : 1};
+}
+
+// Steps kLo to kHi of the segment, all inside the image.
+void DrawSteps(QImage& img, const TOriented& s, i128 kLo, i128 kHi, QRgb pen, TRop rop) {
+  const i128 A = static_cast<i128>(s.walk.a);
+  u128 r, carry;
+  i128 m = s.walk.Minor(kLo, r, carry);
+  i128 d = static_cast<i128>(2 * r) + static_cast<i128>(2 * s.walk.b) - A -
+           2 * A * static_cast<i128>(carry);
+  for (i128 k = kLo; k <= kHi; ++k) {
+    const i128 p = s.p0 + s.sp * k;
+    const i128 q = s.q0 + s.sq * m;
+    if (s.xMajor)
+      PutPixel(img, static_cast<int>(p), static_cast<int>(q), pen, rop);
+    else
+      PutPixel(img, static_cast<int>(q), static_cast<int>(p), pen, rop);
+    if (d > 0) {
+      ++m;
+      d -= 2 * A;
+    }
+    d += static_cast<i128>(2 * s.walk.b);
+  }
+}
 
 }  // namespace
 
@@ -58,75 +148,20 @@ void RasterLine(QImage& img, std::int64_t x0, std::int64_t y0, std::int64_t x1, 
   if (img.isNull()) return;
   if (img.format() != QImage::Format_RGB32 && img.format() != QImage::Format_ARGB32) return;
   const i128 W = img.width(), H = img.height();
-  const i128 ddx = static_cast<i128>(x1) - x0, ddy = static_cast<i128>(y1) - y0;
-  const u128 dx = static_cast<u128>(ddx < 0 ? -ddx : ddx);
-  const u128 dy = static_cast<u128>(ddy < 0 ? -ddy : ddy);
-  const bool xMajor = dx >= dy;
-  TWalk walk{xMajor ? dx : dy, xMajor ? dy : dx};
-  if (walk.a == 0) return;
-  const i128 p0 = xMajor ? x0 : y0, q0 = xMajor ? y0 : x0;
-  const int sp = (xMajor ? ddx : ddy) < 0 ? -1 : 1;
-  const int sq = (xMajor ? ddy : ddx) < 0 ? -1 : 1;
-  const i128 pLim = xMajor ? W : H, qLim = xMajor ? H : W;
-  const i128 A = static_cast<i128>(walk.a);
+  const TOriented s = Orient(x0, y0, x1, y1);
+  if (s.walk.a == 0) return;
+  const i128 pLim = s.xMajor ? W : H, qLim = s.xMajor ? H : W;
 
   // Steps whose major coordinate lies inside the image.
-  i128 kLo, kHi;
-  if (sp > 0) {
-    kLo = std::max<i128>(0, -p0);
-    kHi = std::min<i128>(A - 1, pLim - 1 - p0);
-  } else {
-    kLo = std::max<i128>(0, p0 - (pLim - 1));
-    kHi = std::min<i128>(A - 1, p0);
-  }
+  i128 kLo = 0, kHi = 0;
+  StepsInside(s.p0, s.sp, pLim, static_cast<i128>(s.walk.a), kLo, kHi);
   if (kLo > kHi) return;
 
-  // Minor offsets inside the image; m(k) never decreases.
-  const i128 mLo = sq > 0 ? -q0 : q0 - (qLim - 1);
-  const i128 mHi = sq > 0 ? qLim - 1 - q0 : q0;
-  if (walk.Minor(kHi) < mLo || walk.Minor(kLo) > mHi) return;
-  if (walk.Minor(kLo) < mLo) {  // first step with m >= mLo
-    i128 lo = kLo, hi = kHi;
-    while (lo < hi) {
-      const i128 mid = lo + (hi - lo) / 2;
-      if (walk.Minor(mid) >= mLo)
-        hi = mid;
-      else
-        lo = mid + 1;
-    }
-    kLo = lo;
-  }
-  if (walk.Minor(kHi) > mHi) {  // last step with m <= mHi
-    i128 lo = kLo, hi = kHi;
-    while (lo < hi) {
-      const i128 mid = lo + (hi - lo + 1) / 2;
-      if (walk.Minor(mid) <= mHi)
-        lo = mid;
-      else
-        hi = mid - 1;
-    }
-    kHi = lo;
-  }
-  if (kLo > kHi) return;
-
-  u128 r, carry;
-  i128 m = walk.Minor(kLo, r, carry);
-  i128 d = static_cast<i128>(2 * r) + static_cast<i128>(2 * walk.b) - A -
-           2 * A * static_cast<i128>(carry);
-  const QRgb pen = qRgb(color.R, color.G, color.B);
-  for (i128 k = kLo; k <= kHi; ++k) {
-    const i128 p = p0 + sp * k;
-    const i128 q = q0 + sq * m;
-    if (xMajor)
-      PutPixel(img, static_cast<int>(p), static_cast<int>(q), pen, rop);
-    else
-      PutPixel(img, static_cast<int>(q), static_cast<int>(p), pen, rop);
-    if (d > 0) {
-      ++m;
-      d -= 2 * A;
-    }
-    d += static_cast<i128>(2 * walk.b);
-  }
+  // Minor offsets inside the image.
+  const i128 mLo = s.sq > 0 ? -s.q0 : s.q0 - (qLim - 1);
+  const i128 mHi = s.sq > 0 ? qLim - 1 - s.q0 : s.q0;
+  if (!s.walk.Clip(mLo, mHi, kLo, kHi)) return;
+  DrawSteps(img, s, kLo, kHi, qRgb(color.R, color.G, color.B), rop);
 }
 
 }  // namespace fa::graph

@@ -468,52 +468,81 @@ const TStudyPlot::TCursorColumns& TStudyPlot::CursorColumns() const {
   return *columns_;
 }
 
-QString TStudyPlot::ValueText(const QPoint& pixel) const {
-  const double px = pixel.x(), py = pixel.y();
+namespace {
+
+// The point of a plot's curves nearest a pixel, as the points are offered.
+struct TNearest {
+  TNearest(const QCustomPlot& p, double x, double y) : plot(p), px(x), py(y) {}
+  const QCustomPlot& plot;
+  double px, py;
   const QCPGraph* nearest = nullptr;
   QCPGraphData found;
   double best = std::numeric_limits<double>::infinity();  // squared pixels
-  const auto consider = [&](const QCPGraph* g, const QCPGraphData& p) {
-    const double dx = xAxis->coordToPixel(p.key) - px;
-    const double dy = yAxis->coordToPixel(p.value) - py;
+
+  void Consider(const QCPGraph* g, const QCPGraphData& p) {
+    const double dx = plot.xAxis->coordToPixel(p.key) - px;
+    const double dy = plot.yAxis->coordToPixel(p.value) - py;
     if (dx * dx + dy * dy < best) {
       best = dx * dx + dy * dy;
       nearest = g;
       found = p;
     }
-  };
-  const TCursorColumns& columns = CursorColumns();
-  const int width = static_cast<int>(columns.curves.empty() ? 0 : columns.curves[0].lo.size());
-  const int at = std::clamp(pixel.x() - columns.rect.left(), 0, std::max(width - 1, 0));
-  // Column at ± d holds no point nearer than d - 1 pixels across.
-  for (int d = 0; d < width && (d - 1.0) * (d - 1.0) <= best; ++d)
+  }
+};
+
+// The points of curve i in column c (0 <= c < width) that can be nearer than
+// the nearest so far, d columns across.
+template <class Curve>
+void ConsiderColumn(const Curve& curve, std::size_t i, int c, int d, TNearest& n) {
+  const auto k = static_cast<std::size_t>(c);
+  if (curve.begin[k] == curve.begin[k + 1]) return;
+  const double dy = n.py < curve.lo[k]   ? curve.lo[k] - n.py
+                    : n.py > curve.hi[k] ? n.py - curve.hi[k]
+                                         : 0;
+  const double across = std::max(d - 1, 0);
+  if (across * across + dy * dy >= n.best) return;
+  const QCPGraph* g = n.plot.graph(static_cast<int>(i));
+  const auto first = g->data()->constBegin();
+  for (int p = curve.begin[k]; p < curve.begin[k + 1]; ++p) n.Consider(g, *(first + p));
+}
+
+// The columns outwards from column `at`, while they can hold a nearer point:
+// column at +- d holds no point nearer than d - 1 pixels across.
+template <class Columns>
+void SearchColumns(const Columns& columns, int at, int width, TNearest& n) {
+  for (int d = 0; d < width && (d - 1.0) * (d - 1.0) <= n.best; ++d)
     for (std::size_t i = 0; i < columns.curves.size(); ++i) {
-      const TCursorColumns::TCurve& curve = columns.curves[i];
       const int sides[2] = {at - d, at + d};
       for (int side = 0; side < (d == 0 ? 1 : 2); ++side) {
         const int c = sides[side];
-        if (c < 0 || c >= width) continue;
-        const auto k = static_cast<std::size_t>(c);
-        if (curve.begin[k] == curve.begin[k + 1]) continue;
-        const double dy = py < curve.lo[k]   ? curve.lo[k] - py
-                          : py > curve.hi[k] ? py - curve.hi[k]
-                                             : 0;
-        const double across = std::max(d - 1, 0);
-        if (across * across + dy * dy >= best) continue;
-        const QCPGraph* g = graph(static_cast<int>(i));
-        const auto first = g->data()->constBegin();
-        for (int p = curve.begin[k]; p < curve.begin[k + 1]; ++p) consider(g, *(first + p));
+        if (c >= 0 && c < width) ConsiderColumn(columns.curves[i], i, c, d, n);
       }
     }
-  // No point in sight: the points beside the pointer's key.
-  if (!nearest)
-    for (std::size_t i = 0; i < columns.curves.size(); ++i) {
-      const QCPGraph* g = graph(static_cast<int>(i));
-      const QSharedPointer<QCPGraphDataContainer> points = g->data();
-      const auto next = points->findBegin(xAxis->pixelToCoord(px), false);
-      if (next != points->constEnd()) consider(g, *next);
-      if (next != points->constBegin()) consider(g, *(next - 1));
-    }
+}
+
+// No point in sight: the points beside the pointer's key on each of the
+// `count` curves.
+void ConsiderBeside(int count, TNearest& n) {
+  for (int i = 0; i < count; ++i) {
+    const QCPGraph* g = n.plot.graph(i);
+    const QSharedPointer<QCPGraphDataContainer> points = g->data();
+    const auto next = points->findBegin(n.plot.xAxis->pixelToCoord(n.px), false);
+    if (next != points->constEnd()) n.Consider(g, *next);
+    if (next != points->constBegin()) n.Consider(g, *(next - 1));
+  }
+}
+
+}  // namespace
+
+QString TStudyPlot::ValueText(const QPoint& pixel) const {
+  TNearest n(*this, pixel.x(), pixel.y());
+  const TCursorColumns& columns = CursorColumns();
+  const int width = static_cast<int>(columns.curves.empty() ? 0 : columns.curves[0].lo.size());
+  const int at = std::clamp(pixel.x() - columns.rect.left(), 0, std::max(width - 1, 0));
+  SearchColumns(columns, at, width, n);
+  if (!n.nearest) ConsiderBeside(static_cast<int>(columns.curves.size()), n);
+  const QCPGraph* const nearest = n.nearest;
+  const QCPGraphData& found = n.found;
   if (!nearest) return {};
   const QString key = integerKeys_ ? locale().toString(std::llround(found.key))
                                    : locale().toString(found.key, 'g', 6);

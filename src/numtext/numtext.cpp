@@ -352,51 +352,99 @@ class TNumberBuffer {
   std::size_t n_ = 0;
 };
 
-// The general number text with `prec` significant digits (15, or 18 for the
-// fixed text's fallback) and `maxE` as the upper bound of the positional form.
-void WriteGeneral(TNumberBuffer& out, Extended v, int prec, int maxE, char sep) {
+// The general text of not-a-number, the infinities and zero (magnitudes
+// below the normal range too); false for any other value.
+bool WriteSpecial(TNumberBuffer& out, Extended v) {
   if (std::isnan(v)) {
     out.Put("NAN");
-    return;
+    return true;
   }
   if (std::isinf(v)) {
     out.Put(v < 0 ? "-INF" : "INF");
-    return;
+    return true;
   }
   if (v == 0 || std::fabs(v) < LDBL_MIN) {
     out.Put('0');
+    return true;
+  }
+  return false;
+}
+
+// 0.d1...dk x 10^e (-3 <= e) without an exponent.
+void WritePositional(TNumberBuffer& out, const char* d, int k, int e, char sep) {
+  if (e <= 0) {
+    out.Put('0');
+    out.Put(sep);
+    for (int i = 0; i < -e; ++i) out.Put('0');
+    for (int i = 0; i < k; ++i) out.Put(d[i]);
     return;
   }
+  for (int i = 0; i < e; ++i) out.Put(i < k ? d[i] : '0');
+  if (k > e) {
+    out.Put(sep);
+    for (int i = e; i < k; ++i) out.Put(d[i]);
+  }
+}
+
+// 0.d1...dk x 10^e as d1.d2...dk "E" e - 1.
+void WriteScientific(TNumberBuffer& out, const char* d, int k, int e, char sep) {
+  out.Put(d[0]);
+  if (k > 1) {
+    out.Put(sep);
+    for (int i = 1; i < k; ++i) out.Put(d[i]);
+  }
+  out.Put('E');
+  const int x = e - 1;
+  if (x < 0) out.Put('-');
+  out.PutUInt(static_cast<unsigned long long>(x < 0 ? -x : x));
+}
+
+// The general number text with `prec` significant digits (15, or 18 for the
+// fixed text's fallback) and `maxE` as the upper bound of the positional form.
+void WriteGeneral(TNumberBuffer& out, Extended v, int prec, int maxE, char sep) {
+  if (WriteSpecial(out, v)) return;
   TDigits18 g = Digits18(v);
   if (RoundDigits(g.d, prec)) ++g.exp10;
   int k = prec;
   while (k > 1 && g.d[k - 1] == '0') --k;
   const int e = g.exp10 + 1;  // |v| = 0.d1...dk x 10^e
   if (v < 0) out.Put('-');
-  if (e >= -3 && e <= maxE) {
-    if (e <= 0) {
-      out.Put('0');
-      out.Put(sep);
-      for (int i = 0; i < -e; ++i) out.Put('0');
-      for (int i = 0; i < k; ++i) out.Put(g.d[i]);
-    } else {
-      for (int i = 0; i < e; ++i) out.Put(i < k ? g.d[i] : '0');
-      if (k > e) {
-        out.Put(sep);
-        for (int i = e; i < k; ++i) out.Put(g.d[i]);
-      }
-    }
-    return;
-  }
-  out.Put(g.d[0]);
-  if (k > 1) {
+  if (e >= -3 && e <= maxE)
+    WritePositional(out, g.d, k, e, sep);
+  else
+    WriteScientific(out, g.d, k, e, sep);
+}
+
+// The fixed text with P decimals ("%W.Pf" without the field): the 18
+// significant digits, then rounded at the P-th decimal by the digit after it
+// (5 and more up); 10^18 and more after rounding in the general text with 18
+// digits; a value that rounds to zero without its sign.
+void WriteFixedZero(TNumberBuffer& out, int prec, char sep) {
+  out.Put('0');
+  if (prec > 0) {
     out.Put(sep);
-    for (int i = 1; i < k; ++i) out.Put(g.d[i]);
+    for (int i = 0; i < prec; ++i) out.Put('0');
   }
-  out.Put('E');
-  const int x = e - 1;
-  if (x < 0) out.Put('-');
-  out.PutUInt(static_cast<unsigned long long>(x < 0 ? -x : x));
+}
+
+// The digits of |v| * 10^prec after rounding, from v's 18 digits: q, then
+// `zeros` zeros; false when they round to zero.
+bool RoundToDecimals(const TDecimal18& g, int prec, std::uint64_t& q, int& zeros) {
+  const int keep = g.exp10 + prec + 1;  // significant digits down to the P-th decimal
+  if (keep < 0) return false;
+  if (keep == 0) {
+    // Only the rounding digit is left: the first, one place after the P-th decimal.
+    if (g.digits < 5 * kTen17) return false;
+    q = 1;
+  } else if (keep < 18) {
+    const auto drop = static_cast<std::uint64_t>(kPow10[static_cast<std::size_t>(18 - keep)]);
+    q = g.digits / drop;
+    if ((g.digits / (drop / 10)) % 10 >= 5) ++q;
+  } else {
+    q = g.digits;
+    zeros = keep - 18;
+  }
+  return true;
 }
 
 // The fixed text with P decimals ("%W.Pf" without the field): the 18
@@ -408,39 +456,11 @@ void WriteFixed(TNumberBuffer& out, Extended v, int prec, char sep) {
     WriteGeneral(out, v, 18, 18, sep);
     return;
   }
-  const auto writeZero = [&] {
-    out.Put('0');
-    if (prec > 0) {
-      out.Put(sep);
-      for (int i = 0; i < prec; ++i) out.Put('0');
-    }
-  };
-  if (v == 0) {
-    writeZero();
-    return;
-  }
-  const TDecimal18 g = Decimal18(v);
-  // The digits of |v| * 10^prec after rounding: q, then `zeros` zeros.
-  const int keep = g.exp10 + prec + 1;  // significant digits down to the P-th decimal
   std::uint64_t q = 0;
   int zeros = 0;
-  if (keep < 0) {
-    writeZero();
+  if (v == 0 || !RoundToDecimals(Decimal18(v), prec, q, zeros)) {
+    WriteFixedZero(out, prec, sep);
     return;
-  } else if (keep == 0) {
-    // Only the rounding digit is left: the first, one place after the P-th decimal.
-    if (g.digits < 5 * kTen17) {
-      writeZero();
-      return;
-    }
-    q = 1;
-  } else if (keep < 18) {
-    const auto drop = static_cast<std::uint64_t>(kPow10[static_cast<std::size_t>(18 - keep)]);
-    q = g.digits / drop;
-    if ((g.digits / (drop / 10)) % 10 >= 5) ++q;
-  } else {
-    q = g.digits;
-    zeros = keep - 18;
   }
   char qd[24];
   int qn = 0;
@@ -615,6 +635,65 @@ constexpr std::array<std::uint64_t, 19> MakePow10u64() {
 }
 constexpr std::array<std::uint64_t, 19> kPow10u64 = MakePow10u64();
 
+// The digits of |v| * 10^prec after rounding for the fast path: q, then
+// `zeros` zeros; qn digits in q, `whole` of them and the zeros before the
+// separator.
+struct TFixedDigits {
+  std::uint64_t q = 0;
+  int qn = 0, zeros = 0;
+  int whole = 1;
+};
+
+// The fixed digits of v = m * 2^(e2 - 63), kFastMinE2 <= e2 <= kFastMaxE2.
+inline TFixedDigits RoundFixed(std::uint64_t m, int e2, int prec) {
+  TFixedDigits f;
+  const TDecimal18 g = Decimal18Fast(m, e2);
+  const int keep = g.exp10 + prec + 1;  // significant digits down to the P-th decimal
+  if (keep >= 18) {
+    f.q = g.digits;
+    f.qn = 18;
+    f.zeros = keep - 18;
+  } else if (keep > 0) {
+    // The next digit, 5 or more, rounds up.
+    f.q = DivPow10(g.digits + kPow10u64[static_cast<std::size_t>(17 - keep)] * 5, 18 - keep);
+    f.qn = f.q == kPow10u64[static_cast<std::size_t>(keep)] ? keep + 1 : keep;
+  } else if (keep == 0 && g.digits >= 5 * kTen17) {
+    f.q = 1;  // only the rounding digit was left, and it rounds up
+    f.qn = 1;
+  }
+  f.whole = f.qn + f.zeros - prec;
+  return f;
+}
+
+// The text of fixed digits with a non-zero q from t, without the sign;
+// returns its end.
+inline char* PutFixedDigits(char* t, const TFixedDigits& f, int prec, char sep) {
+  if (f.whole > 0) {
+    // q = integer part * 10^fd + the fraction's first fd digits, then `zeros` zeros.
+    const int fd = f.qn - f.whole;
+    const std::uint64_t ip = DivPow10(f.q, fd);
+    if (f.whole <= 2) {  // the usual integer parts, one pair of digits
+      std::memcpy(t, &kDigitPairs[2 * static_cast<std::size_t>(ip) + (f.whole == 1 ? 1 : 0)], 2);
+      t += f.whole;
+    } else {
+      t = PutDigits(t, ip, f.whole);
+    }
+    if (prec > 0) {
+      *t++ = sep;
+      t = PutDigits(t, f.q - ip * kPow10u64[static_cast<std::size_t>(fd)], fd);
+      Fill(t, f.zeros, kZeros16);
+    }
+    return t;
+  }
+  // "0", the separator, -whole zeros, the qn digits of q, `zeros` zeros.
+  *t++ = '0';
+  *t++ = sep;
+  Fill(t, -f.whole, kZeros16);
+  t = PutDigits(t - f.whole, f.q, f.qn);
+  Fill(t, f.zeros, kZeros16);
+  return t;
+}
+
 // The fixed text with P decimals in its field ("%W.Pf"), as WriteFixed
 // writes it. The usual values (zeros, and 2^-69 <= |v| < 2^60) are written
 // here from their 18 digits; the others by WriteFixed.
@@ -632,73 +711,37 @@ char* PutFixed(char* p, Extended v, int prec, int width, bool left, char sep) {
   const bool zero =
       (biased == 0 && m == 0) ||
       (prec < 20 && ((biased == 0 && !normal) || (biased != 0 && normal && e2 < kFastMinE2)));
-  int whole = 1;        // digits before the separator
-  std::uint64_t q = 0;  // the digits of |v| * 10^prec after rounding: q, then `zeros` zeros
-  int qn = 0, zeros = 0;
+  TFixedDigits f;
   if (!zero) {
     if (!normal || e2 < kFastMinE2 || e2 > kFastMaxE2) {
       TNumberBuffer text;
       WriteFixed(text, v, prec, sep);
       return PutText(p, left, width, text);
     }
-    const TDecimal18 g = Decimal18Fast(m, e2);
-    const int keep = g.exp10 + prec + 1;  // significant digits down to the P-th decimal
-    if (keep >= 18) {
-      q = g.digits;
-      qn = 18;
-      zeros = keep - 18;
-    } else if (keep > 0) {
-      // The next digit, 5 or more, rounds up.
-      q = DivPow10(g.digits + kPow10u64[static_cast<std::size_t>(17 - keep)] * 5, 18 - keep);
-      qn = q == kPow10u64[static_cast<std::size_t>(keep)] ? keep + 1 : keep;
-    } else if (keep == 0 && g.digits >= 5 * kTen17) {
-      q = 1;  // only the rounding digit was left, and it rounds up
-      qn = 1;
-    }
-    whole = qn + zeros - prec;
-    if (whole >= 19) {  // 10^18 or more after rounding
+    f = RoundFixed(m, e2, prec);
+    if (f.whole >= 19) {  // 10^18 or more after rounding
       TNumberBuffer text;
       WriteGeneral(text, v, 18, 18, sep);
       return PutText(p, left, width, text);
     }
   }
-  if (q == 0) whole = 1;  // rounds to zero: "0", the separator and P zeros, no sign
-  const bool minus = neg && q != 0;
-  const int n = (minus ? 1 : 0) + (whole > 0 ? whole : 1) + (prec > 0 ? prec + 1 : 0);
-  const TField f = OpenField(p, left, width, n);
-  char* t = f.text;
+  if (f.q == 0) f.whole = 1;  // rounds to zero: "0", the separator and P zeros, no sign
+  const bool minus = neg && f.q != 0;
+  const int n = (minus ? 1 : 0) + (f.whole > 0 ? f.whole : 1) + (prec > 0 ? prec + 1 : 0);
+  const TField field = OpenField(p, left, width, n);
+  char* t = field.text;
   if (minus) *t++ = '-';
-  if (q == 0) {
+  if (f.q != 0) {
+    PutFixedDigits(t, f, prec, sep);
+  } else {
     *t++ = '0';
     if (prec > 0) {
       *t++ = sep;
       Fill(t, prec, kZeros16);
     }
-  } else if (whole > 0) {
-    // q = integer part * 10^fd + the fraction's first fd digits, then `zeros` zeros.
-    const int fd = qn - whole;
-    const std::uint64_t ip = DivPow10(q, fd);
-    if (whole <= 2) {  // the usual integer parts, one pair of digits
-      std::memcpy(t, &kDigitPairs[2 * static_cast<std::size_t>(ip) + (whole == 1 ? 1 : 0)], 2);
-      t += whole;
-    } else {
-      t = PutDigits(t, ip, whole);
-    }
-    if (prec > 0) {
-      *t++ = sep;
-      t = PutDigits(t, q - ip * kPow10u64[static_cast<std::size_t>(fd)], fd);
-      Fill(t, zeros, kZeros16);
-    }
-  } else {
-    // "0", the separator, -whole zeros, the qn digits of q, `zeros` zeros.
-    *t++ = '0';
-    *t++ = sep;
-    Fill(t, -whole, kZeros16);
-    t = PutDigits(t - whole, q, qn);
-    Fill(t, zeros, kZeros16);
   }
-  if (left) Fill(f.text + n, static_cast<int>(f.end - f.text) - n, kBlanks16);
-  return f.end;
+  if (left) Fill(field.text + n, static_cast<int>(field.end - field.text) - n, kBlanks16);
+  return field.end;
 }
 
 // The integer's field ("%Wd").
@@ -751,6 +794,32 @@ char DecimalSeparatorFromEnvironment() {
   return sep;
 }
 
+namespace {
+
+// The digits at text[i] appended to norm; false when there are none.
+bool TakeDigits(std::string_view text, std::size_t& i, std::string& norm) {
+  const std::size_t from = i;
+  for (; i < text.size() && IsDigit(text[i]); ++i) norm += text[i];
+  return i != from;
+}
+
+// An exponent's sign and digits after its "E" at text[i], appended to norm
+// as "e" [-] digits. Digits are taken until the exponent reaches 500;
+// further digits are left over.
+void TakeExponent(std::string_view text, std::size_t& i, std::string& norm) {
+  const std::size_t n = text.size();
+  bool neg = false;
+  if (i < n && (text[i] == '+' || text[i] == '-')) neg = text[i++] == '-';
+  int e = 0;
+  while (i < n && IsDigit(text[i]) && e < 500) e = e * 10 + (text[i++] - '0');
+  norm += neg ? "e-" : "e";
+  char buf[8];
+  const auto r = std::to_chars(buf, buf + sizeof buf, e);
+  norm.append(buf, r.ptr);
+}
+
+}  // namespace
+
 bool TextToFloat(std::string_view text, Extended& value) {
   const char sep = DecimalSeparator();
   const std::size_t n = text.size();
@@ -764,38 +833,18 @@ bool TextToFloat(std::string_view text, Extended& value) {
     if (text[i] == '-') norm += '-';
     ++i;
   }
-  bool any = false;
-  bool digits = false;
-  for (; i < n && IsDigit(text[i]); ++i) {
-    norm += text[i];
-    digits = true;
-  }
+  const bool digits = TakeDigits(text, i, norm);
   if (!digits) norm += '0';
+  bool any = false;
   if (i < n && text[i] == sep) {
     any = true;
     ++i;
     norm += '.';
-    bool frac = false;
-    for (; i < n && IsDigit(text[i]); ++i) {
-      norm += text[i];
-      frac = true;
-    }
-    if (!frac) norm += '0';
+    if (!TakeDigits(text, i, norm)) norm += '0';
   }
   if (!digits && !any) return false;  // no digit and no separator
 
-  if (i < n && (text[i] == 'E' || text[i] == 'e')) {
-    ++i;
-    bool neg = false;
-    if (i < n && (text[i] == '+' || text[i] == '-')) neg = text[i++] == '-';
-    int e = 0;
-    // Digits are taken until the exponent reaches 500; further digits are left over.
-    while (i < n && IsDigit(text[i]) && e < 500) e = e * 10 + (text[i++] - '0');
-    norm += neg ? "e-" : "e";
-    char buf[8];
-    const auto r = std::to_chars(buf, buf + sizeof buf, e);
-    norm.append(buf, r.ptr);
-  }
+  if (i < n && (text[i] == 'E' || text[i] == 'e')) TakeExponent(text, ++i, norm);
   while (i < n && text[i] == ' ') ++i;
   if (i != n) return false;
 
@@ -815,6 +864,57 @@ constexpr int kFastDigits = 19;
 // Exponents are read up to this magnitude; beyond it the value is 0 or out of range anyway.
 constexpr int kExponentCap = 100000;
 
+// The first 19 significant digits of a decimal text as an integer m: the
+// value is m * 10^e10 when no non-zero digit was left out (lost).
+struct TMantissa {
+  std::uint64_t m = 0;
+  int taken = 0;
+  int e10 = 0;
+  bool lost = false;
+  bool any = false;  // a digit was read
+
+  // A digit before the separator (fraction: after it).
+  template <bool fraction>
+  void Add(int d) {
+    any = true;
+    if (taken >= kFastDigits) {
+      if (!fraction) ++e10;
+      lost = lost || d != 0;
+      return;
+    }
+    if (m != 0 || d != 0) {
+      m = m * 10 + static_cast<unsigned>(d);
+      ++taken;
+    }
+    if (fraction) --e10;
+  }
+};
+
+// "e" [sign] digits at p, added to e10; false when no digit follows the
+// sign. Leaves p past the digits.
+inline bool ReadExponent(const char*& p, const char* end, int& e10) {
+  ++p;
+  bool eneg = false;
+  if (p < end && (*p == '+' || *p == '-')) eneg = *p++ == '-';
+  if (p == end || !IsDigit(*p)) return false;
+  int e = 0;
+  for (; p < end && IsDigit(*p); ++p)
+    if (e < kExponentCap) e = e * 10 + (*p - '0');
+  e10 += eneg ? -e : e;
+  return true;
+}
+
+// m * 10^e10 rounded once, when m and the power of ten are exact; false
+// otherwise.
+inline bool ExactDecimal(const TMantissa& d, bool neg, Extended& value) {
+  if (d.lost || (d.m != 0 && (d.e10 < -kMaxExactPow10 || d.e10 > kMaxExactPow10))) return false;
+  Extended v = static_cast<Extended>(d.m);
+  if (d.m != 0 && d.e10 > 0) v = v * kExactPow10[d.e10];
+  if (d.m != 0 && d.e10 < 0) v = v / kExactPow10[-d.e10];
+  value = neg ? -v : v;
+  return true;
+}
+
 }  // namespace
 
 bool ReadDecimal(std::string_view text, char sep, Extended& value) {
@@ -823,62 +923,17 @@ bool ReadDecimal(std::string_view text, char sep, Extended& value) {
   bool neg = false;
   if (p < end && (*p == '+' || *p == '-')) neg = *p++ == '-';
 
-  // The first 19 significant digits as an integer m, value = m * 10^e10 when
-  // no non-zero digit was left out.
-  std::uint64_t m = 0;
-  int taken = 0;
-  int e10 = 0;
-  bool lost = false;
-  bool any = false;
-  for (; p < end && IsDigit(*p); ++p) {
-    any = true;
-    const int d = *p - '0';
-    if (taken < kFastDigits) {
-      if (m != 0 || d != 0) {
-        m = m * 10 + static_cast<unsigned>(d);
-        ++taken;
-      }
-    } else {
-      ++e10;
-      lost = lost || d != 0;
-    }
-  }
+  TMantissa d;
+  for (; p < end && IsDigit(*p); ++p) d.Add<false>(*p - '0');
   if (p < end && (*p == '.' || *p == sep)) {
-    for (++p; p < end && IsDigit(*p); ++p) {
-      any = true;
-      const int d = *p - '0';
-      if (taken < kFastDigits) {
-        if (m != 0 || d != 0) {
-          m = m * 10 + static_cast<unsigned>(d);
-          ++taken;
-        }
-        --e10;
-      } else {
-        lost = lost || d != 0;
-      }
-    }
+    for (++p; p < end && IsDigit(*p); ++p) d.Add<true>(*p - '0');
   }
-  if (!any) return false;
-  if (p < end && (*p == 'e' || *p == 'E')) {
-    ++p;
-    bool eneg = false;
-    if (p < end && (*p == '+' || *p == '-')) eneg = *p++ == '-';
-    if (p == end || !IsDigit(*p)) return false;
-    int e = 0;
-    for (; p < end && IsDigit(*p); ++p)
-      if (e < kExponentCap) e = e * 10 + (*p - '0');
-    e10 += eneg ? -e : e;
-  }
+  if (!d.any) return false;
+  if (p < end && (*p == 'e' || *p == 'E') && !ReadExponent(p, end, d.e10)) return false;
   if (p != end) return false;
 
-  if (!lost && (m == 0 || (e10 >= -kMaxExactPow10 && e10 <= kMaxExactPow10))) {
-    // m and the power of ten are exact, so one operation rounds once.
-    Extended v = static_cast<Extended>(m);
-    if (m != 0 && e10 > 0) v = v * kExactPow10[e10];
-    if (m != 0 && e10 < 0) v = v / kExactPow10[-e10];
-    value = neg ? -v : v;
-    return true;
-  }
+  // m and the power of ten exact: one operation rounds once.
+  if (ExactDecimal(d, neg, value)) return true;
 
   // Everything else through the library's correctly rounded conversion.
   std::string norm(text);

@@ -102,19 +102,35 @@ TLimbs AddSub(const TLimbs& a, const TLimbs& b, bool add) {
 // What lies below the integer part of a scaled value.
 enum class TFrac : std::uint8_t { Zero, BelowHalf, Half, AboveHalf };
 
+// floor(a * 2^shift), shift >= 0, as a 128-bit integer; false when it does
+// not fit 128 bits.
+bool ScaleUp(const TLimbs& a, int shift, u128& floorOut) {
+  if (shift >= 64) return false;
+  for (int i = 2; i < a.n; ++i)
+    if (a.w[static_cast<std::size_t>(i)] != 0) return false;
+  const u128 v = (static_cast<u128>(a.n > 1 ? a.w[1] : 0) << 64) | a.w[0];
+  if (shift > 0 && (v >> (128 - shift)) != 0) return false;
+  floorOut = v << shift;
+  return true;
+}
+
+// What lies below bit s (s >= 1) of a: the half bit is bit s - 1, the sticky
+// bits are those below it.
+TFrac FractionBelow(const TLimbs& a, int s) {
+  const auto at = [&a](int i) { return i < a.n ? a.w[static_cast<std::size_t>(i)] : u64{0}; };
+  const int h = s - 1;
+  const bool half = (at(h / 64) >> (h % 64)) & 1;
+  bool sticky = (at(h / 64) & ((u64{1} << (h % 64)) - 1)) != 0;
+  for (int i = 0; i < h / 64 && !sticky; ++i) sticky = at(i) != 0;
+  return half ? (sticky ? TFrac::AboveHalf : TFrac::Half)
+              : (sticky ? TFrac::BelowHalf : TFrac::Zero);
+}
+
 // floor(a * 2^shift) as a 128-bit integer and its fraction; false when the
 // integer part does not fit 128 bits.
 bool Scale(const TLimbs& a, int shift, u128& floorOut, TFrac& frac) {
   frac = TFrac::Zero;
-  if (shift >= 0) {
-    if (shift >= 64) return false;
-    for (int i = 2; i < a.n; ++i)
-      if (a.w[static_cast<std::size_t>(i)] != 0) return false;
-    const u128 v = (static_cast<u128>(a.n > 1 ? a.w[1] : 0) << 64) | a.w[0];
-    if (shift > 0 && (v >> (128 - shift)) != 0) return false;
-    floorOut = v << shift;
-    return true;
-  }
+  if (shift >= 0) return ScaleUp(a, shift, floorOut);
   const int s = -shift;
   if (s >= 64 * (kLimbs - 2)) return false;
   const int limb = s / 64, bit = s % 64;
@@ -131,13 +147,7 @@ bool Scale(const TLimbs& a, int shift, u128& floorOut, TFrac& frac) {
     const u64 hi = (w1 >> bit) | (w2 << (64 - bit));
     floorOut = (static_cast<u128>(hi) << 64) | lo;
   }
-  // The half bit is bit s - 1; the sticky bits are those below it.
-  const int h = s - 1;
-  const bool half = (at(h / 64) >> (h % 64)) & 1;
-  bool sticky = (at(h / 64) & ((u64{1} << (h % 64)) - 1)) != 0;
-  for (int i = 0; i < h / 64 && !sticky; ++i) sticky = at(i) != 0;
-  frac =
-      half ? (sticky ? TFrac::AboveHalf : TFrac::Half) : (sticky ? TFrac::BelowHalf : TFrac::Zero);
+  frac = FractionBelow(a, s);
   return true;
 }
 
@@ -208,6 +218,116 @@ void PutNineteen(TShortest& out, u64 u) {
   out.count += 19;
 }
 
+// The value v = m * 2^e and the ends of the interval of texts that read
+// back as v, scaled by 10^p: the integer part c of v * 10^p and its
+// fraction, and the least and the greatest integers lo, hi in the interval.
+struct TScaled {
+  u128 c = 0, lo = 0, hi = 0;
+  TFrac cFrac = TFrac::Zero;
+};
+
+// False when a scaled value does not fit 128 bits.
+bool ScaleInterval(u64 m, int e, bool lowerCloser, int p, TScaled& s) {
+  const TLimbs& t = kPowers[static_cast<std::size_t>(p)];
+  // In quarter units of the last place: the value 4m, the upper end 4m + 2,
+  // the lower end 4m - 2 (4m - 1 when the value below is nearer, at a power
+  // of two), each times 10^p and then times 2^(e - 2).
+  const TLimbs c4 = MulShift(t, m, 2);
+  const TLimbs t2 = MulShift(t, 2, 0);
+  const TLimbs w4 = AddSub(c4, t2, true);
+  const TLimbs a4 = AddSub(c4, lowerCloser ? t : t2, false);
+  u128 aInt = 0, wInt = 0;
+  TFrac aFrac{}, wFrac{};
+  if (!Scale(c4, e - 2, s.c, s.cFrac) || !Scale(w4, e - 2, wInt, wFrac) ||
+      !Scale(a4, e - 2, aInt, aFrac))
+    return false;
+  // An even significand reads back from the ends themselves (ties go to
+  // even); an odd one only from inside.
+  const bool inclusive = (m & 1) == 0;
+  s.lo = aInt + ((aFrac == TFrac::Zero && inclusive) ? 0 : 1);
+  s.hi = wInt - ((wFrac == TFrac::Zero && !inclusive) ? 1 : 0);
+  return true;
+}
+
+// The scaled value c = cHigh * 10^19 + cLow cut at its j-th digit: r, the
+// remainder of c by pow = 10^j, and nextDigit, digit j of c.
+struct TCut {
+  u128 r = 0, pow = 1;
+  int j = 0;
+  int nextDigit = 0;
+};
+
+// The largest j for which a multiple of 10^j lies in [c - dLo, c + dHi]: the
+// remainder is grown digit by digit from the lowest 19 digits of c, then
+// from the ones above. False past 24 digits.
+bool FindCut(u64 cHigh, u64 cLow, u128 dLo, u128 dHi, TCut& cut) {
+  u64 rest = cLow;
+  cut.nextDigit = static_cast<int>(rest % 10);
+  for (;;) {
+    const u128 r1 = cut.r + static_cast<u128>(cut.nextDigit) * cut.pow, pow1 = cut.pow * 10;
+    if (!(r1 <= dLo || pow1 - r1 <= dHi)) return true;
+    cut.r = r1;
+    cut.pow = pow1;
+    ++cut.j;
+    rest /= 10;
+    if (cut.j == 19) rest = cHigh;
+    cut.nextDigit = static_cast<int>(rest % 10);
+    if (cut.j > 24) return false;
+  }
+}
+
+// Of the multiples of 10^j on either side of the value, those inside the
+// interval: the nearer, on a tie the one whose last digit is even. True for
+// the one above.
+bool RoundsUp(const TCut& cut, TFrac cFrac, u128 dLo, u128 dHi) {
+  const bool downIn = cut.r <= dLo, upIn = cut.pow - cut.r <= dHi;
+  if (!(downIn && upIn)) return !downIn;
+  // (distance down) - (distance up) = 2r - 10^j + 2 * fraction.
+  const auto d = static_cast<__int128>(2 * cut.r) - static_cast<__int128>(cut.pow);
+  int cmp = 0;
+  switch (cFrac) {
+    case TFrac::Zero: cmp = d > 0 ? 1 : d < 0 ? -1 : 0; break;
+    case TFrac::Half: cmp = d + 1 > 0 ? 1 : d + 1 < 0 ? -1 : 0; break;
+    case TFrac::BelowHalf: cmp = d >= 0 ? 1 : -1; break;
+    case TFrac::AboveHalf: cmp = d >= -1 ? 1 : -1; break;
+  }
+  return cmp > 0 || (cmp == 0 && (cut.nextDigit & 1) != 0);
+}
+
+// The chosen multiple of 10^j as high * 10^19 + low, from the value's.
+void ChooseMultiple(const TCut& cut, bool up, u64& high, u64& low) {
+  if (cut.j <= 19) {
+    low -= static_cast<u64>(cut.r);
+    if (up) {
+      low += static_cast<u64>(cut.pow);
+      if (low >= kTen19) {
+        low -= kTen19;
+        ++high;
+      }
+    }
+  } else {
+    const auto unit = static_cast<u64>(cut.pow / kTen19);
+    low = 0;
+    high -= high % unit;
+    if (up) high += unit;
+  }
+}
+
+// The digits of high * 10^19 + low, a value scaled by 10^p, without
+// trailing zeros.
+void PutChosen(TShortest& out, u64 high, u64 low, int p) {
+  out.count = 0;
+  if (high != 0) {
+    PutUnsigned(out, high);
+    PutNineteen(out, low);
+  } else {
+    PutUnsigned(out, low);
+  }
+  const int total = out.count;
+  while (out.count > 1 && out.digits[out.count - 1] == '0') --out.count;
+  out.exp10 = total - 1 - p;
+}
+
 // The exact path for v = m * 2^e, m with its top bit set (a normal value).
 // False when v lies outside the range it handles.
 bool ShortestExact(u64 m, int e, bool lowerCloser, TShortest& out) {
@@ -219,94 +339,21 @@ bool ShortestExact(u64 m, int e, bool lowerCloser, TShortest& out) {
     // as v is at least 4 units wide (the significand has 64 bits).
     const int p = 20 - k;
     if (p < 0 || p > kMaxPow10) return false;
-    const TLimbs& t = kPowers[static_cast<std::size_t>(p)];
-    // In quarter units of the last place: the value 4m, the upper end 4m + 2,
-    // the lower end 4m - 2 (4m - 1 when the value below is nearer, at a power
-    // of two), each times 10^p and then times 2^(e - 2).
-    const TLimbs c4 = MulShift(t, m, 2);
-    const TLimbs t2 = MulShift(t, 2, 0);
-    const TLimbs w4 = AddSub(c4, t2, true);
-    const TLimbs a4 = AddSub(c4, lowerCloser ? t : t2, false);
-    u128 cInt = 0, aInt = 0, wInt = 0;
-    TFrac cFrac{}, aFrac{}, wFrac{};
-    if (!Scale(c4, e - 2, cInt, cFrac) || !Scale(w4, e - 2, wInt, wFrac) ||
-        !Scale(a4, e - 2, aInt, aFrac))
-      return false;
-    if (cInt < kTen20) {  // the estimate of k was one too high
+    TScaled s;
+    if (!ScaleInterval(m, e, lowerCloser, p, s)) return false;
+    if (s.c < kTen20) {  // the estimate of k was one too high
       --k;
       continue;
     }
-    // An even significand reads back from the ends themselves (ties go to
-    // even); an odd one only from inside.
-    const bool inclusive = (m & 1) == 0;
-    const u128 lo = aInt + ((aFrac == TFrac::Zero && inclusive) ? 0 : 1);
-    const u128 hi = wInt - ((wFrac == TFrac::Zero && !inclusive) ? 1 : 0);
-    if (lo > cInt || hi < cInt) return false;  // cannot happen at this scale
-    const u128 dLo = cInt - lo, dHi = hi - cInt;
-
-    // The largest j for which a multiple of 10^j lies in [lo, hi]: the
-    // remainder r of cInt by 10^j is grown digit by digit from its lowest
-    // 19 digits, then from the ones above.
-    const u64 cHigh = static_cast<u64>(cInt / kTen19);
-    const u64 cLow = static_cast<u64>(cInt - static_cast<u128>(cHigh) * kTen19);
-    u128 r = 0, pow = 1;
-    int j = 0;
-    u64 rest = cLow;
-    int nextDigit = static_cast<int>(rest % 10);  // digit j of cInt
-    for (;;) {
-      const u128 r1 = r + static_cast<u128>(nextDigit) * pow, pow1 = pow * 10;
-      if (!(r1 <= dLo || pow1 - r1 <= dHi)) break;
-      r = r1;
-      pow = pow1;
-      ++j;
-      rest /= 10;
-      if (j == 19) rest = cHigh;
-      nextDigit = static_cast<int>(rest % 10);
-      if (j > 24) return false;
-    }
-    // The multiples of 10^j on either side of the value; of those inside the
-    // interval the nearer, on a tie the one whose last digit is even.
-    const bool downIn = r <= dLo, upIn = pow - r <= dHi;
-    bool up = !downIn;
-    if (downIn && upIn) {
-      // (distance down) - (distance up) = 2r - 10^j + 2 * fraction.
-      const auto d = static_cast<__int128>(2 * r) - static_cast<__int128>(pow);
-      int cmp = 0;
-      switch (cFrac) {
-        case TFrac::Zero: cmp = d > 0 ? 1 : d < 0 ? -1 : 0; break;
-        case TFrac::Half: cmp = d + 1 > 0 ? 1 : d + 1 < 0 ? -1 : 0; break;
-        case TFrac::BelowHalf: cmp = d >= 0 ? 1 : -1; break;
-        case TFrac::AboveHalf: cmp = d >= -1 ? 1 : -1; break;
-      }
-      up = cmp > 0 || (cmp == 0 && (nextDigit & 1) != 0);
-    }
-    // The chosen integer as high * 10^19 + low.
+    if (s.lo > s.c || s.hi < s.c) return false;  // cannot happen at this scale
+    const u128 dLo = s.c - s.lo, dHi = s.hi - s.c;
+    const u64 cHigh = static_cast<u64>(s.c / kTen19);
+    const u64 cLow = static_cast<u64>(s.c - static_cast<u128>(cHigh) * kTen19);
+    TCut cut;
+    if (!FindCut(cHigh, cLow, dLo, dHi, cut)) return false;
     u64 high = cHigh, low = cLow;
-    if (j <= 19) {
-      low -= static_cast<u64>(r);
-      if (up) {
-        low += static_cast<u64>(pow);
-        if (low >= kTen19) {
-          low -= kTen19;
-          ++high;
-        }
-      }
-    } else {
-      const auto unit = static_cast<u64>(pow / kTen19);
-      low = 0;
-      high -= high % unit;
-      if (up) high += unit;
-    }
-    out.count = 0;
-    if (high != 0) {
-      PutUnsigned(out, high);
-      PutNineteen(out, low);
-    } else {
-      PutUnsigned(out, low);
-    }
-    const int total = out.count;
-    while (out.count > 1 && out.digits[out.count - 1] == '0') --out.count;
-    out.exp10 = total - 1 - p;
+    ChooseMultiple(cut, RoundsUp(cut, s.cFrac, dLo, dHi), high, low);
+    PutChosen(out, high, low, p);
     return true;
   }
   return false;
@@ -327,6 +374,46 @@ void ShortestLibrary(Extended v, TShortest& out) {
   if (p < res.ptr && (*p == '+' || *p == '-')) neg = *p++ == '-';
   for (; p < res.ptr; ++p) e = e * 10 + (*p - '0');
   out.exp10 = neg ? -e : e;
+}
+
+}  // namespace
+
+namespace {
+
+// Positional: "0.00125", "1250", "12.5".
+void AppendPositional(std::string& out, const TShortest& s) {
+  const int x = s.exp10;
+  char buf[64];
+  int n = 0;
+  if (x < 0) {
+    buf[n++] = '0';
+    buf[n++] = '.';
+    for (int i = 0; i < -x - 1; ++i) buf[n++] = '0';
+    for (int i = 0; i < s.count; ++i) buf[n++] = s.digits[i];
+  } else {
+    for (int i = 0; i <= x; ++i) buf[n++] = i < s.count ? s.digits[i] : '0';
+    if (s.count > x + 1) {
+      buf[n++] = '.';
+      for (int i = x + 1; i < s.count; ++i) buf[n++] = s.digits[i];
+    }
+  }
+  out.append(buf, static_cast<std::size_t>(n));
+}
+
+// With an exponent: "1.25e-9", "6.02e+23".
+void AppendScientific(std::string& out, const TShortest& s) {
+  const int x = s.exp10;
+  char buf[64];
+  int n = 0;
+  buf[n++] = s.digits[0];
+  if (s.count > 1) {
+    buf[n++] = '.';
+    for (int i = 1; i < s.count; ++i) buf[n++] = s.digits[i];
+  }
+  buf[n++] = 'e';
+  buf[n++] = x < 0 ? '-' : '+';
+  const auto res = std::to_chars(buf + n, buf + sizeof buf, x < 0 ? -x : x);
+  out.append(buf, static_cast<std::size_t>(res.ptr - buf));
 }
 
 }  // namespace
@@ -361,35 +448,11 @@ void AppendRoundTrip(std::string& out, Extended value) {
     ShortestLibrary(std::fabs(value), s);
 
   // Positional from 1e-6 up to 1e21 (as JavaScript writes numbers), else
-  // with an exponent: "1.25e-9", "6.02e+23".
-  const int x = s.exp10;
-  char buf[64];
-  int n = 0;
-  if (x >= -6 && x <= 20) {
-    if (x < 0) {
-      buf[n++] = '0';
-      buf[n++] = '.';
-      for (int i = 0; i < -x - 1; ++i) buf[n++] = '0';
-      for (int i = 0; i < s.count; ++i) buf[n++] = s.digits[i];
-    } else {
-      for (int i = 0; i <= x; ++i) buf[n++] = i < s.count ? s.digits[i] : '0';
-      if (s.count > x + 1) {
-        buf[n++] = '.';
-        for (int i = x + 1; i < s.count; ++i) buf[n++] = s.digits[i];
-      }
-    }
-    out.append(buf, static_cast<std::size_t>(n));
-    return;
-  }
-  buf[n++] = s.digits[0];
-  if (s.count > 1) {
-    buf[n++] = '.';
-    for (int i = 1; i < s.count; ++i) buf[n++] = s.digits[i];
-  }
-  buf[n++] = 'e';
-  buf[n++] = x < 0 ? '-' : '+';
-  const auto res = std::to_chars(buf + n, buf + sizeof buf, x < 0 ? -x : x);
-  out.append(buf, static_cast<std::size_t>(res.ptr - buf));
+  // with an exponent.
+  if (s.exp10 >= -6 && s.exp10 <= 20)
+    AppendPositional(out, s);
+  else
+    AppendScientific(out, s);
 }
 
 }  // namespace fa::numtext
