@@ -61,16 +61,16 @@ def read_csv(name):
     return [row.split(",") for row in lines[1:-1]]
 
 
-def run(batch, spec, path, out):
-    cmd = [batch, "run"] + spec + ["--path", path, "--report", "none", "--separator", ".",
+def run(batch, options, path, out):
+    cmd = [batch, "run"] + options + ["--path", path, "--report", "none", "--separator", ".",
                                    "--csv", out]
     p = subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
     return p.returncode == 0
 
 
-def compare(batch, spec, tmp):
+def compare(batch, options, tmp):
     d, s = os.path.join(tmp, "d"), os.path.join(tmp, "s")
-    if not run(batch, spec, "direct", d) or not run(batch, spec, "spectral", s):
+    if not run(batch, options, "direct", d) or not run(batch, options, "spectral", s):
         return None
     rd, rs = read_csv(d + ".csv"), read_csv(s + ".csv")
     assert len(rd) == len(rs)
@@ -137,8 +137,8 @@ def cases(args):
                                 "--method", method, "--extension", ext]]
 
 
-def label(spec):
-    return shlex.join(spec)
+def label(options):
+    return shlex.join(options)
 
 
 def main():
@@ -153,28 +153,28 @@ def main():
     worst, groups = {}, {}
     with tempfile.TemporaryDirectory() as tmp:
         for tries in cases(args):
-            for spec in tries:
-                r = compare(args.batch, spec, tmp)
+            for options in tries:
+                r = compare(args.batch, options, tmp)
                 if r is not None:
                     break
             if r is None:
                 print(f"{label(tries[0])}: cannot be tabulated", flush=True)
                 continue
             if isinstance(r, str):
-                print(f"{label(spec)}: {r}", flush=True)
+                print(f"{label(options)}: {r}", flush=True)
                 bad += 1
                 continue
             count += 1
             if r["series"][0] > Decimal(repr(args.threshold)):
                 above += 1
-            print(f"{label(spec)}: max|y| {float(r['ymax']):.3g}"
+            print(f"{label(options)}: max|y| {float(r['ymax']):.3g}"
                   f"  series {float(r['series'][0]):.2g} at i = {r['series'][1]} of"
                   f" {r['points']} (x = {r['series'][2]}; ends {float(r['ends']):.2g},"
                   f" inside {float(r['inside']):.2g})"
                   f"  error {float(r['error'][0]):.2g}"
                   f"  a,b,c {float(r['coeff']):.2g}  phase {float(r['phase']):.2g} rad"
                   f"  phase term {float(r['phase_term']):.2g}", flush=True)
-            group = label(spec[:spec.index("--points")])
+            group = label(options[:options.index("--points")])
             g = groups.setdefault(group, [Decimal(0)] * 3)
             for n, key in enumerate(("series", "ends", "inside")):
                 v = r[key][0] if isinstance(r[key], tuple) else r[key]
@@ -182,7 +182,7 @@ def main():
             for key in ("series", "ends", "inside", "error", "coeff", "phase", "phase_term"):
                 v = r[key][0] if isinstance(r[key], tuple) else r[key]
                 if key not in worst or v > worst[key][0]:
-                    worst[key] = (v, label(spec), r)
+                    worst[key] = (v, label(options), r)
     print(f"{count} cases; series difference above {args.threshold:g} of max|y| in {above}")
     for key, (v, lab, r) in worst.items():
         unit = "rad" if key == "phase" else "of max|y|"
