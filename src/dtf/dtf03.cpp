@@ -445,6 +445,18 @@ void TDTF03::SumSimpsonHarmonic(std::int32_t n, std::span<const Extended> y, TSi
   SumSimpsonInto(Harm[n], n, y, cur, next, FpNoSteps{});
 }
 
+template <class Chk>
+THarmonic TDTF03::SumsOnOwnRecord(TSumKind kind, std::int32_t n, std::span<const Extended> y,
+                                  Chk chk) const {
+  THarmonic h{};
+  TSinCos cur, next;
+  if (kind == TSumKind::Trapezoid)
+    SumTrapezoidInto(h, n, y, cur, next, chk);
+  else
+    SumSimpsonInto(h, n, y, cur, next, chk);
+  return h;
+}
+
 // Every harmonic is summed on its own, point by point in ascending order, so the
 // sums do not depend on which thread computes which harmonic. The floating-point
 // flags are tested after each harmonic; the lowest failing harmonic is reported,
@@ -465,14 +477,7 @@ void TDTF03::SumAllHarmonics(TSumKind kind, std::span<const Extended> y) {
   // first failing operation.
   auto check = [&](std::int32_t n) {
     FpBarrier(Harm[n]);
-    FpCheckFirst([&](auto chk) {
-      THarmonic h{};
-      TSinCos cur, next;
-      if (kind == TSumKind::Trapezoid)
-        SumTrapezoidInto(h, n, y, cur, next, chk);
-      else
-        SumSimpsonInto(h, n, y, cur, next, chk);
-    });
+    FpCheckFirst([&](auto chk) { SumsOnOwnRecord(kind, n, y, chk); });
   };
 
   const unsigned threads =
@@ -530,15 +535,7 @@ void TDTF03::StepHarmonics(std::size_t n, std::size_t count) const {
 TDTF03::THarmonicCheck TDTF03::CheckHarmonic(TSumKind kind, std::int32_t n,
                                              std::span<const Extended> y) const {
   THarmonicCheck result;
-  const auto sums = [&](auto chk) {
-    THarmonic h{};
-    TSinCos cur, next;
-    if (kind == TSumKind::Trapezoid)
-      SumTrapezoidInto(h, n, y, cur, next, chk);
-    else
-      SumSimpsonInto(h, n, y, cur, next, chk);
-    return h;
-  };
+  const auto sums = [&](auto chk) { return SumsOnOwnRecord(kind, n, y, chk); };
   // The kind of the first failing operation of a computation that failed.
   const auto firstFailure = [&](auto replay) {
     FpClear();

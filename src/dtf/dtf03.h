@@ -215,6 +215,10 @@ class TDTF03 {
     bool CoefficientsFail = false;
     base::EFloatError::Kind Kind = base::EFloatError::Kind::Invalid;
   };
+  // Harmonic n's sums by the method of `kind` on a record of its own.
+  template <class Chk>
+  THarmonic SumsOnOwnRecord(TSumKind kind, std::int32_t n, std::span<const base::Extended> y,
+                            Chk chk) const;
   THarmonicCheck CheckHarmonic(TSumKind kind, std::int32_t n,
                                std::span<const base::Extended> y) const;
   void StepHarmonics(std::size_t n, std::size_t count) const;
