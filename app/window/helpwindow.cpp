@@ -99,8 +99,8 @@ QString AboutText() {
       "квадратурами в 80-битной расширенной точности, ряд и его ошибка, журнал таблиц "
       "и статистик, графики, экспорт спектра и таблиц.</p>");
   text += QStringLiteral("<p>Программа собрана с библиотеками:</p><ul>");
-  text += QStringLiteral("<li>Qt %1 (Core, Gui, Widgets, PrintSupport, Svg) — GNU LGPL 3</li>")
-              .arg(qt);
+  text +=
+      QStringLiteral("<li>Qt %1 (Core, Gui, Widgets, PrintSupport, Svg) — GNU LGPL 3</li>").arg(qt);
   text += QStringLiteral("<li>%1 — GNU GPL 2 или новее</li>").arg(fftw.toHtmlEscaped());
   text += QStringLiteral(
               "<li>libjpeg (API %1, libjpeg-turbo) — лицензия IJG и модифицированная BSD</li>")
