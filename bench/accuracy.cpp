@@ -8,7 +8,7 @@
 // The table gives, per path, the largest distance of An and Bn from those
 // sums over all harmonics, and in brackets that divided by the largest |Y|.
 //
-//   bench_accuracy            # the table of the README, in Markdown
+//   bench_accuracy            # the table of docs/performance.md, in Markdown
 #include <quadmath.h>
 
 #include <algorithm>

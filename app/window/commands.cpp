@@ -80,6 +80,12 @@ void TForm1::CreateCommands() {
   on(SavePolinomGraphic1, &TForm1::SpButSavePolinomGraphicClick);
   on(SaveGraphIntegtal1, &TForm1::SpButSaveGraphIntegtalClick);
   on(SaveAbsErrorGraphic1, &TForm1::SpButSaveAbsErrorGraphicClick);
+
+  Help1 = AddMenu(MainMenu1, "Help1", "Справка");
+  Guide1 = AddCommand(Help1, nullptr, "Guide1", "Руководство", QKeySequence(Qt::Key_F1));
+  About1 = AddCommand(Help1, nullptr, "About1", "О программе", QKeySequence());
+  on(Guide1, &TForm1::Guide1Click);
+  on(About1, &TForm1::About1Click);
 }
 
 }  // namespace fa::window

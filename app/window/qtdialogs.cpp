@@ -76,6 +76,17 @@ void TQtDialogs::Message(MsgKind kind, const std::string& text) {
   box.exec();
 }
 
+void TQtDialogs::About(const std::string& caption, const std::string& richText) {
+  QMessageBox box(Parent());
+  box.setObjectName(QStringLiteral("BoxAbout"));
+  box.setIcon(QMessageBox::NoIcon);
+  box.setWindowTitle(QString::fromStdString(caption));
+  box.setTextFormat(Qt::RichText);
+  box.setText(QString::fromStdString(richText));
+  box.setStandardButtons(QMessageBox::Ok);
+  box.exec();
+}
+
 bool TQtDialogs::AskYesNo(const std::string& text) {
   QMessageBox box(Parent());
   box.setIcon(QMessageBox::Information);

@@ -15,6 +15,7 @@ class TQtDialogs : public base::IDialogs {
   // parentProvider: the window the boxes are modal to (may give nullptr).
   explicit TQtDialogs(QWidget* (*parentProvider)() = nullptr) : parent_(parentProvider) {}
   void Message(base::MsgKind kind, const std::string& text) override;
+  void About(const std::string& caption, const std::string& richText) override;
   bool AskYesNo(const std::string& text) override;
   bool ExecuteSave(base::TSaveDialog& dlg) override;
   bool ExecuteOpen(base::TOpenDialog& dlg) override;

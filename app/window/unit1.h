@@ -46,6 +46,7 @@ namespace fa::window {
 class TCloseRequestFilter;
 class TJournalView;
 class TStudyJob;
+class THelpWindow;
 
 // The caption of the window.
 extern const char* const kForm1Caption;
@@ -186,6 +187,9 @@ class TForm1 : public QMainWindow {
   QMenu* N10 = nullptr;                     // "Журнал"
   QAction* RunReportFunc1 = nullptr;        // SpButRunReportFunc
   QMenu* N11 = nullptr;                     // "Графики"
+  QMenu* Help1 = nullptr;                   // "Справка", the last menu
+  QAction* Guide1 = nullptr;                // "Руководство", F1
+  QAction* About1 = nullptr;                // "О программе"
   QAction* SavePolinomGraphic1 = nullptr;   // SpButSavePolinomGraphic
   QAction* SaveGraphIntegtal1 = nullptr;    // SpButSaveGraphIntegtal
   QAction* SaveAbsErrorGraphic1 = nullptr;  // SpButSaveAbsErrorGraphic
@@ -251,6 +255,11 @@ class TForm1 : public QMainWindow {
   void SpButSaveApproxClick();
   void ButApplyMClick();
   void ButCancelStudyClick();
+  // "Справка": the guide in a window of its own (made when first asked
+  // for), and the box "О программе".
+  void Guide1Click();
+  void About1Click();
+  THelpWindow* FormHelp() const { return helpWindow_; }
 
  protected:
   // While a run computes: asks whether to stop it and quit; yes stops it
@@ -323,6 +332,7 @@ class TForm1 : public QMainWindow {
   base::IDialogs& dialogs_;
   core::TAppState app_;
   TConvergenceForm* convergenceForm_ = nullptr;
+  THelpWindow* helpWindow_ = nullptr;
   // Runs so far.
   std::uint64_t runCount_ = 0;
   // The study the window should show, the one it shows (studyView_) and the

@@ -50,6 +50,13 @@ class IDialogs {
   // the chosen (existing) file's name in dlg.FileName and returns true; false
   // when cancelled.
   virtual bool ExecuteOpen(TOpenDialog& dlg) = 0;
+  // A modal box about the program: its caption and a rich text (names,
+  // versions, licences), with one OK button. By default shown as an
+  // information box with that text.
+  virtual void About(const std::string& caption, const std::string& richText) {
+    (void)caption;
+    Message(MsgKind::Information, richText);
+  }
 };
 
 // Every box shown, as recorded by ScriptedDialogs.

@@ -168,7 +168,7 @@ TEST_F(Paths, SpectralAgreesWithDirectOnEveryField) {
       largestSeries = std::max(largestSeries, worstSeries / scale);
     }
   }
-  // The figure the README quotes for one table by either path.
+  // The figure the performance notes quote for one table by either path.
   std::printf("the series of one harmonic table by either path: within %.2Lg of max|y|\n",
               largestSeries);
 }

@@ -169,11 +169,11 @@ TEST_F(WindowKeyboard, F10AndAltAloneOpenTheMenu) {
 // --- the speed buttons' commands ---
 
 TEST_F(WindowKeyboard, TheButtonsCommandsHaveKeysNoEditUses) {
-  // The menus after "Анализ" and their keys, as the README lists them.
+  // The menus after "Анализ" and their keys, as the user's guide lists them.
   std::vector<std::string> titles;
   for (QAction* m : form->MainMenu1->actions()) titles.push_back(m->text().toStdString());
   EXPECT_EQ(titles, (std::vector<std::string>{"Файлы", "Функция", "Анализ", "Задатчик",
-                                              "Калькулятор", "Журнал", "Графики"}));
+                                              "Калькулятор", "Журнал", "Графики", "Справка"}));
   EXPECT_EQ(form->N7->actions().front(), form->Calculate1);
   EXPECT_EQ(form->Calculate1->text().toStdString(), "Вычислить");
 
@@ -211,7 +211,7 @@ TEST_F(WindowKeyboard, TheButtonsCommandsHaveKeysNoEditUses) {
           << "a plain key would be typed into the edits";
     }
   }
-  EXPECT_EQ(seen.size(), 12u);
+  EXPECT_EQ(seen.size(), 13u);
 }
 
 TEST_F(WindowKeyboard, F9AndEnterInThePointCountRunAsTheButtonDoes) {
