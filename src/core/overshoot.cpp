@@ -148,7 +148,8 @@ TOvershoot ComputeOvershoot(std::span<const TGraphPoint> func, std::span<const T
   }
 
   // One wavelength of harmonic M + 1 in grid steps, rounded up.
-  const auto period = static_cast<std::int64_t>(n - 1) * (extension == TExtension::Periodic ? 1 : 2);
+  const auto period =
+      static_cast<std::int64_t>(n - 1) * (extension == TExtension::Periodic ? 1 : 2);
   const std::int64_t orders = static_cast<std::int64_t>(std::max(m, 0)) + 1;
   o.Neighbourhood = std::max<std::int64_t>(kMinNeighbourhood, (period + orders - 1) / orders);
   AwayError(func, series, jumps, o);
@@ -186,8 +187,8 @@ std::vector<std::string> OvershootLines(const TOvershoot& o) {
   lines.push_back("Окрестность концов и скачков, точек сетки с каждой стороны: " +
                   FormatInt("%d", static_cast<long long>(o.Neighbourhood)) + " (" +
                   (o.Extension == TExtension::Periodic ? "(N - 1)" : "2(N - 1)") +
-                  "/(M + 1) с округлением вверх, не менее " +
-                  FormatInt("%d", kMinNeighbourhood) + ")");
+                  "/(M + 1) с округлением вверх, не менее " + FormatInt("%d", kMinNeighbourhood) +
+                  ")");
   return lines;
 }
 
