@@ -175,7 +175,7 @@ std::string FramesDirFault(const TParse& p) {
 
 // --harmonics-range A:B: two whole numbers, 0 <= A <= B.
 std::string ReadHarmonicsRange(const TParse& p) {
-  const std::string bad = "--harmonics-range \"" + p.value + "\": must be A:B, 0 <= A <= B";
+  std::string bad = "--harmonics-range \"" + p.value + "\": must be A:B, 0 <= A <= B";
   const std::size_t colon = p.value.find(':');
   if (colon == std::string::npos) return bad;
   const auto number = [](std::string_view text, int& n) {

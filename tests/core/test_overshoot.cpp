@@ -176,6 +176,8 @@ TEST(Overshoot, JumpsRangesAndNeighbourhoods) {
   }
   std::vector<Extended> lifted = step;
   for (Extended& v : lifted) v += 3;  // never 0: the odd extension adds it
+  std::vector<Extended> lowered = step;
+  for (Extended& v : lowered) v -= 3;
   const struct {
     const char* what;
     std::vector<Extended> y;
@@ -196,7 +198,10 @@ TEST(Overshoot, JumpsRangesAndNeighbourhoods) {
       // One jump of two steps (9..11): its height is the spread over them;
       // at least two points around it and the ends are left out.
       {"step, periodic", step, 19, TExtension::Periodic, -1, 1, 2, 2, 21 - 3 - 3 - 7},
+      // Alone (no jump at the ends): 2, not the larger of its steps, 1.5.
+      {"step, even", step, 19, TExtension::Even, -1, 1, 2, 2, 21 - 3 - 3 - 7},
       {"step lifted, odd", lifted, 13, TExtension::Odd, 0, 4, 8, 3, 21 - 4 - 4 - 9},
+      {"step lowered, odd", lowered, 13, TExtension::Odd, -4, 0, 8, 3, 21 - 4 - 4 - 9},
       // M = 0: the neighbourhood is the whole period.
       {"step, M = 0", step, 0, TExtension::Periodic, -1, 1, 2, 20, 0},
   };
