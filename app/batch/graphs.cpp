@@ -87,17 +87,21 @@ const QColor kEMaxPen(0, 100, 0);
 const QColor kERmsPen(0, 0, 160);
 const QColor kMethodEMaxPen(200, 0, 0);
 const QColor kMethodERmsPen(200, 120, 0);
+const QColor kFunctionPen(0, 0, 0);
+const QColor kPartialPen(0, 100, 0);
+const QColor kMethodPen(200, 0, 0);
 
-// A study graph as the window shows it by default: both axes logarithmic.
-TStudyPlot* MakeStudyPlot(const char* name, const char* keys, const char* values) {
-  auto* plot = new TStudyPlot(nullptr, name, true, true);
+// A study graph as the window shows it by default: both axes logarithmic
+// (log), or the approximation's linear ones.
+TStudyPlot* MakeStudyPlot(const char* name, const char* keys, const char* values, bool log = true) {
+  auto* plot = new TStudyPlot(nullptr, name, log, log);
   QFont font(QStringLiteral("MS Sans Serif"));
   font.setPointSize(8);
   font.setStyleHint(QFont::SansSerif);
   plot->setFont(font);
   plot->resize(kGraphPanelWidth - 20, kGraphPanelHeight - 44);  // a field's size, 557 x 501
   plot->SetAxisNames(QString::fromUtf8(keys), QString::fromUtf8(values));
-  plot->SetLogKeys(true);
+  plot->SetLogKeys(log);
   return plot;
 }
 
@@ -129,6 +133,8 @@ class TBatchGraphs final : public IBatchGraphs {
   IGraphPanel* PanelD() override;
   void ShowStudy(const TStudyPoints& amplitudes, const TStudyPoints& eMax, const TStudyPoints& eRms,
                  const std::string& method) override;
+  bool SaveApproxFrame(const TStudyPoints& function, const std::vector<TNamedPoints>& series,
+                       const std::string& fileName) override;
   bool Save(const TBatchGraphFiles& files) override;
 
  private:
@@ -146,6 +152,7 @@ struct TBatchGraphs::Impl {
   TGraphXY* graphD = nullptr;
   std::unique_ptr<TStudyPlot> plotS;  // spectrum
   std::unique_ptr<TStudyPlot> plotC;  // convergence
+  std::unique_ptr<TStudyPlot> plotA;  // approximation, made for the first frame
   std::unique_ptr<TGraphXYPanel> panelP, panelI, panelD;
 
   ~Impl() {
@@ -158,6 +165,7 @@ struct TBatchGraphs::Impl {
     hostD.reset();
     plotS.reset();
     plotC.reset();
+    plotA.reset();
     app.reset();
   }
 };
@@ -201,6 +209,27 @@ void TBatchGraphs::ShowStudy(const TStudyPoints& amplitudes, const TStudyPoints&
   const QString name = QString::fromStdString(method);
   impl_->plotC->SetCurves({{QStringLiteral("Emax, ") + name, kMethodEMaxPen, PlotData(eMax)},
                            {QStringLiteral("Erms, ") + name, kMethodERmsPen, PlotData(eRms)}});
+}
+
+bool TBatchGraphs::SaveApproxFrame(const TStudyPoints& function,
+                                   const std::vector<TNamedPoints>& series,
+                                   const std::string& fileName) {
+  bool saved = false;
+  try {
+    if (!impl_->plotA) impl_->plotA.reset(MakeStudyPlot("GraphA", "X", "Y", false));
+    std::vector<TPlotCurve> curves{
+        {QStringLiteral("f(X)"), kFunctionPen, PlotData(function), Qt::SolidLine, true}};
+    for (const TNamedPoints& s : series)
+      curves.push_back({QString::fromStdString(s.Name),
+                        curves.size() == 1 ? kPartialPen : kMethodPen, PlotData(s.Points)});
+    impl_->plotA->SetCurves(std::move(curves));
+    saved = impl_->plotA->SaveImage(fileName, TPlotImage::Png);
+  } catch (const std::bad_alloc&) {
+    impl_->dialogs.Message(MsgKind::Error, kOutOfMemoryText);
+    return false;
+  }
+  if (!saved) impl_->dialogs.Message(MsgKind::Error, kFileSaveErrorText + fileName);
+  return saved;
 }
 
 bool TBatchGraphs::Save(const TBatchGraphFiles& files) {

@@ -32,6 +32,11 @@ struct TBatchGraphFiles {
 // A curve of the convergence study's graphs: (key, value) points, the keys
 // ascending.
 using TStudyPoints = std::vector<std::pair<double, double>>;
+// A curve with its name in the legend.
+struct TNamedPoints {
+  std::string Name;
+  TStudyPoints Points;
+};
 
 // An off-screen application with the three host panels and graphs of the
 // window (577 x 545 panels, 557 x 501 fields), and the two graphs of the
@@ -48,6 +53,14 @@ class IBatchGraphs {
   // (empty: the partial sums). Empty curves leave a graph blank.
   virtual void ShowStudy(const TStudyPoints& amplitudes, const TStudyPoints& eMax,
                          const TStudyPoints& eRms, const std::string& method) = 0;
+  // The study window's approximation graph ("Приближение": linear axes X
+  // and Y) of the function and of the series truncated after M, named as
+  // the window names them ("Частичные суммы, M = 64"): the partial sums, then
+  // the series summed by a method, in the window's pens; saved as a PNG image
+  // under fileName (replacing it as every file is). False after its error box.
+  virtual bool SaveApproxFrame(const TStudyPoints& function,
+                               const std::vector<TNamedPoints>& series,
+                               const std::string& fileName) = 0;
   // Writes the requested graphs. The three fields as JPEG (the name rules of
   // the graph's SaveToFile apply); the study's graphs as the study window
   // saves them: PNG, JPEG, SVG or PDF as the name's extension says (.png,

@@ -13,6 +13,7 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -25,6 +26,8 @@
 #include "core/appstate.h"
 #include "core/csvexport.h"
 #include "core/datatable.h"
+#include "core/approx.h"
+#include "core/overshoot.h"
 #include "core/export.h"
 #include "base/fp.h"
 #include "genfunc/genfunc.h"
@@ -283,7 +286,8 @@ bool SetUpRun(const TRunOptions& o, TGraphModule& graphModule, BatchDialogs& dia
   setup.texts = RunTexts(o);
   // The toolkit is loaded and started only when a graph is asked for: without
   // these options the tool needs no display and no toolkit.
-  if (o.GraphFiles().Any()) setup.graphs = graphModule.Open(dialogs, DecimalSeparator());
+  if (o.GraphFiles().Any() || !o.framesDir.empty())
+    setup.graphs = graphModule.Open(dialogs, DecimalSeparator());
   if (setup.graphs)
     OpenAppState(setup.state, setup.graphs->PanelP(), setup.graphs->PanelI(),
                  setup.graphs->PanelD());
@@ -302,6 +306,8 @@ struct TStudy {
   bool Done = false;    // computed (Rows may still be empty: no series)
   bool Failed = false;  // refused with a box (memory, the statistics)
   std::vector<TConvergenceRow> Rows;
+  // --overshoot after a run that went through without coefficients.
+  bool NoOvershoot = false;
 };
 
 // With --decay: the study of the run that went through, and the decay lines
@@ -329,6 +335,39 @@ void AddDecayLines(const TRunOptions& o, TRunOutcome& outcome, BatchDialogs& dia
   }
 }
 
+// The order M the run's series was truncated after: --harmonics as the run
+// read it, else NHarm.
+std::int32_t RunOrder(const TRunOptions& o, const TDTF03& dtf) {
+  Extended value = 0;
+  if (!o.harmonics || !TextToFloat(*o.harmonics, value)) return dtf.NHarm;
+  return HarmonicCountOf(value, dtf.NHarm).value_or(dtf.NHarm);
+}
+
+// With --overshoot: the overshoot lines of the run's series at the end of
+// its journal (after a sums report too). A run that computed no
+// coefficients has no series to measure: said on standard error.
+void AddOvershootLines(const TRunOptions& o, TRunOutcome& outcome, BatchDialogs& dialogs,
+                       TStudy& study) {
+  if (!o.overshoot || outcome.End != TRunEnd::Completed) return;
+  if (!outcome.SeriesReady) {
+    std::fputs(
+        "fourier-batch run: no overshoot to print: the run computed no coefficients"
+        " (fewer than 6 points)\n",
+        stderr);
+    study.NoOvershoot = true;
+    return;
+  }
+  try {
+    const std::int32_t m = RunOrder(o, *outcome.Tables.Dtf);
+    for (std::string& line : TruncationOvershootLines(outcome.Tables, m, o.summation))
+      outcome.Journal.Add(std::move(line));
+  } catch (const EFloatError& e) {
+    dialogs.Message(MsgKind::Error, e.what());
+  } catch (const std::bad_alloc&) {
+    dialogs.Message(MsgKind::Error, kOutOfMemoryText);
+  }
+}
+
 // Step 3: the run, its journal on standard output (and in the journal file).
 // completed: the run went through; the result: the journal file was written.
 bool Run(const TRunOptions& o, TRunSetup& setup, BatchDialogs& dialogs, TProgress* progress,
@@ -348,6 +387,7 @@ bool Run(const TRunOptions& o, TRunSetup& setup, BatchDialogs& dialogs, TProgres
       // FuncTab), so they go before the journal's tables are made.
       TD1ArrExt().swap(outcome.Tables.FuncY);
       AddDecayLines(o, outcome, dialogs, progress, study);
+      AddOvershootLines(o, outcome, dialogs, study);
       completed = PresentRun(setup.state, std::move(outcome), journal, dialogs, nullptr, progress);
     }
   } catch (const EFloatError& e) {
@@ -467,6 +507,68 @@ bool WriteStudyOutputs(const TRunOptions& o, TRunSetup& setup, BatchDialogs& dia
   return false;
 }
 
+// A series as the graphs take it.
+TStudyPoints GraphPoints(std::span<const TGraphPoint> series) {
+  TStudyPoints points;
+  points.reserve(series.size());
+  for (const TGraphPoint& p : series)
+    points.emplace_back(static_cast<double>(p.X), static_cast<double>(p.Y));
+  return points;
+}
+
+// The frame of order m: DIR/frame-M.png, M padded by zeros to the digits of
+// the last order, so that the names sort as the orders do.
+std::string FrameName(const std::string& dir, int m, int last) {
+  const int width = static_cast<int>(std::to_string(last).size());
+  std::string number = std::to_string(m);
+  number.insert(0, static_cast<std::size_t>(width) - number.size(), '0');
+  return (std::filesystem::path(dir) / ("frame-" + number + ".png")).string();
+}
+
+// --frames DIR --harmonics-range A:B: the approximation graph of each order
+// from A to B, of the partial sums and (--summation) of the method's series,
+// each saved as its own image. An order beyond NHarm is refused as the
+// harmonic count is; the first image that cannot be written ends the frames.
+bool WriteFrames(const TRunOptions& o, TRunSetup& setup, BatchDialogs& dialogs, bool completed) {
+  if (o.framesDir.empty() || !setup.graphs) return true;
+  const TAppState& state = setup.state;
+  if (!state.SeriesReady) {
+    if (!completed) return true;
+    SayNothingToWrite("frames", o.framesDir);
+    return false;
+  }
+  TDTF03& dtf = *state.Dtf;
+  if (o.framesTo > dtf.NHarm) {
+    dialogs.Message(MsgKind::Plain, HarmonicCountRangeText(dtf.NHarm));
+    return false;
+  }
+  std::error_code ec;
+  std::filesystem::create_directories(o.framesDir, ec);
+  try {
+    const TStudyPoints function = GraphPoints(state.FuncTab);
+    for (int m = o.framesFrom; m <= o.framesTo; ++m) {
+      const std::string order = ", M = " + std::to_string(m);
+      std::vector<TNamedPoints> series;
+      for (const TSummation method : {TSummation::Partial, o.summation}) {
+        if (!series.empty() && method == TSummation::Partial) break;
+        TGraphArr approx, error;
+        BuildApproximation(state.FuncTab, &dtf, approx, error, m, method);
+        error.clear();
+        series.push_back({SummationName(method) + order, GraphPoints(approx)});
+      }
+      if (!setup.graphs->SaveApproxFrame(function, series, FrameName(o.framesDir, m, o.framesTo)))
+        return false;
+    }
+  } catch (const EFloatError& e) {
+    dialogs.Message(MsgKind::Error, e.what());
+    return false;
+  } catch (const std::bad_alloc&) {
+    dialogs.Message(MsgKind::Error, kOutOfMemoryText);
+    return false;
+  }
+  return true;
+}
+
 // The files asked for after the run, in the order the run writes them. Only
 // a run that went through leaves harmonics and tables worth writing; the
 // graphs are saved as the run left them, also after a run that ended early.
@@ -480,6 +582,8 @@ bool WriteRunFiles(const TRunOptions& o, TRunSetup& setup, BatchDialogs& dialogs
   }
   if (!WriteStudyOutputs(o, setup, dialogs, progress, completed, study)) filesOk = false;
   if (setup.graphs && !setup.graphs->Save(o.GraphFiles())) filesOk = false;
+  if (!WriteFrames(o, setup, dialogs, completed)) filesOk = false;
+  if (study.NoOvershoot) filesOk = false;
   return filesOk;
 }
 

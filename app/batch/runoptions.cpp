@@ -157,6 +157,43 @@ std::string GraphNameFault(const TParse& p) {
 #endif
 }
 
+// --frames DIR: a folder (made when missing) for images of the graph.
+std::string FramesDirFault(const TParse& p) {
+  if (p.value.empty()) return "no folder to write the frames to: --frames \"\"";
+  struct stat st {};
+  if (::stat(p.value.c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
+    return "--frames \"" + p.value + "\": names a file, not a folder";
+#ifdef FA_BATCH_GRAPHS
+  std::string why;
+  if (!p.graphModule.Load(why)) return "--frames needs the graph module: " + why;
+  p.o.framesDir = p.value;
+  return {};
+#else
+  return "--frames needs a build with the window toolkit";
+#endif
+}
+
+// --harmonics-range A:B: two whole numbers, 0 <= A <= B.
+std::string ReadHarmonicsRange(const TParse& p) {
+  std::string bad = "--harmonics-range \"" + p.value + "\": must be A:B, 0 <= A <= B";
+  const std::size_t colon = p.value.find(':');
+  if (colon == std::string::npos) return bad;
+  const auto number = [](std::string_view text, int& n) {
+    if (text.empty() || text.size() > 9) return false;
+    n = 0;
+    for (const char c : text) {
+      if (c < '0' || c > '9') return false;
+      n = n * 10 + (c - '0');
+    }
+    return true;
+  };
+  const std::string_view all = p.value;
+  if (!number(all.substr(0, colon), p.o.framesFrom) ||
+      !number(all.substr(colon + 1), p.o.framesTo) || p.o.framesFrom > p.o.framesTo)
+    return bad;
+  return {};
+}
+
 // The index of value among the option's choices; -1 for "none".
 std::optional<int> PickChoice(const TRunOption& option, std::string_view value) {
   std::string_view names = option.Choices;
@@ -349,6 +386,27 @@ const TRunOption kRunOptions[] = {
              "axes)\n",
      .File = &TRunOptions::graphConvergence,
      .What = "images"},
+    {.Name = "--overshoot",
+     .Kind = TValueKind::Flag,
+     .Help = "  --overshoot       end the journal with the overshoot of the series truncated\n"
+             "                    after M (--harmonics, else NHarm): its largest and smallest\n"
+             "                    values, how far they leave the function's range (also as a\n"
+             "                    share of its largest jump) and its largest error away from\n"
+             "                    the ends and the jumps; of the partial sums and, with\n"
+             "                    --summation, of that method's series\n",
+     .Flag = &TRunOptions::overshoot},
+    {.Name = "--frames",
+     .Kind = TValueKind::Other,
+     .Help = "  --frames DIR      with --harmonics-range A:B: save the study window's\n"
+             "                    approximation graph for each M from A to B as a PNG image,\n"
+             "                    DIR/frame-M.png with M padded by zeros to the digits of B\n"
+             "                    (frame-01.png .. frame-64.png for 1:64); DIR is made when\n"
+             "                    missing\n",
+     .Read = FramesDirFault},
+    {.Name = "--harmonics-range",
+     .Kind = TValueKind::Other,
+     .Help = "  --harmonics-range A:B  the orders M of --frames (0 <= A <= B <= NHarm)\n",
+     .Read = ReadHarmonicsRange},
     {.Name = "--progress",
      .Kind = TValueKind::Flag,
      .Help = "  --progress        report the stage and how far the run has got on standard\n"
@@ -408,6 +466,8 @@ std::optional<int> CheckRunOptions(const TRunOptions& o) {
     return UsageError("exactly one of --function K, --formula TEXT, --data FILE is required");
   if (o.summation != TSummation::Partial && !o.harmonics)
     return UsageError("--summation needs --harmonics M");
+  if (o.framesDir.empty() != (o.framesFrom < 0))
+    return UsageError("--frames DIR and --harmonics-range A:B go together");
   return std::nullopt;
 }
 

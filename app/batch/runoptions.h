@@ -23,6 +23,12 @@ struct TRunOptions {
   fa::dtf::TDTF03::TExtension extension = fa::dtf::TDTF03::TExtension::Periodic;
   std::string harvex, lumivar, journalFile, convergenceFile, csvName, convergenceCsv;
   std::string graphFunction, graphApprox, graphError, graphSpectrum, graphConvergence;
+  // --overshoot: the overshoot lines at the end of the journal.
+  bool overshoot = false;
+  // --frames DIR --harmonics-range A:B: one image of the approximation graph
+  // per M from A to B.
+  std::string framesDir;
+  int framesFrom = -1, framesTo = -1;
 
   TBatchGraphFiles GraphFiles() const {
     return {graphFunction, graphApprox, graphError, graphSpectrum, graphConvergence};

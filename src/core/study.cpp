@@ -9,6 +9,7 @@
 #include "base/textfile.h"
 #include "core/approx.h"
 #include "core/export.h"
+#include "core/overshoot.h"
 #include "core/reports.h"
 #include "core/run.h"
 #include "base/parallel.h"
@@ -95,6 +96,7 @@ void ComputeTruncation(TRunTables& t, std::int32_t m, IJournal& journal, TSummat
   journal.Add("");
   journal.Add(TruncationLine(m, summation));
   ReportApproxTable(t.FuncTab, t.ApproxTab, journal, &t.KeptPoints);
+  for (std::string& line : TruncationOvershootLines(t, m, summation)) journal.Add(std::move(line));
 }
 
 bool ApplyHarmonicCount(TAppState& s, IEdit& edit, IJournal& journal, IDialogs& dialogs,

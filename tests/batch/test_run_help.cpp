@@ -59,6 +59,20 @@ TEST(BatchRunHelp, UsageErrorsPrintTheReasonThenTheText) {
        "--convergence-csv \"x/\": names a folder, not a file"},
       {{"run", "--points", "9"},
        "exactly one of --function K, --formula TEXT, --data FILE is required"},
+      {{"run", "--function", "1", "--harmonics-range", "2:10"},
+       "--frames DIR and --harmonics-range A:B go together"},
+      {{"run", "--function", "1", "--harmonics-range", "10:2"},
+       "--harmonics-range \"10:2\": must be A:B, 0 <= A <= B"},
+      {{"run", "--function", "1", "--harmonics-range", "-1:2"},
+       "--harmonics-range \"-1:2\": must be A:B, 0 <= A <= B"},
+      {{"run", "--function", "1", "--harmonics-range", "1:"},
+       "--harmonics-range \"1:\": must be A:B, 0 <= A <= B"},
+      {{"run", "--function", "1", "--harmonics-range", "12"},
+       "--harmonics-range \"12\": must be A:B, 0 <= A <= B"},
+      {{"run", "--function", "1", "--frames", ""},
+       "no folder to write the frames to: --frames \"\""},
+      {{"run", "--function", "1", "--frames", RUN_HELP_TEXT},
+       "--frames \"" RUN_HELP_TEXT "\": names a file, not a folder"},
   };
   for (const auto& c : cases) {
     const TToolResult r = RunTool(c.args);

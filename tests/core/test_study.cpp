@@ -24,6 +24,7 @@
 #include "common/dialog_fixture.h"
 #include "common/scratch_dir.h"
 #include "common/separator_scope.h"
+#include "core/overshoot.h"
 #include "core/recording_panel.h"
 #include "core/reports.h"
 #include "core/run.h"
@@ -138,13 +139,17 @@ TEST_F(StudyTest, ApplyRebuildsGraphsAndAppendsTheTruncatedTable) {
   expected.push_back("");
   expected.push_back("=== РЯД ФУРЬЕ ДО ГАРМОНИКИ M = 3 ===");
   for (const std::string& l : ApproxTableLines()) expected.push_back(l);
+  for (const std::string& l : TruncationOvershootLines(s, 3, TSummation::Partial))
+    expected.push_back(l);
   EXPECT_EQ(journal.Lines, expected);
 
   // M = NHarm brings back the run's own table, line for line.
   const std::size_t tableSize = ApproxTableLines().size();
   ASSERT_TRUE(Apply("64"));
-  const std::vector<std::string> last(journal.Lines.end() - static_cast<long>(tableSize),
-                                      journal.Lines.end());
+  // (before the overshoot's lines that end the section)
+  const auto end = journal.Lines.end() -
+                   static_cast<long>(TruncationOvershootLines(s, 64, TSummation::Partial).size());
+  const std::vector<std::string> last(end - static_cast<long>(tableSize), end);
   const std::vector<std::string> run(before.end() - static_cast<long>(tableSize), before.end());
   EXPECT_EQ(last, run);
 }
@@ -238,6 +243,8 @@ TEST_F(StudyTest, ApplyWithFactorsWeightsTheSeriesAndNamesTheMethod) {
   expected.push_back("");
   expected.push_back("=== РЯД ФУРЬЕ ДО ГАРМОНИКИ M = 3, СУММИРОВАНИЕ: Фейер ===");
   for (const std::string& l : ApproxTableLines()) expected.push_back(l);
+  for (const std::string& l : TruncationOvershootLines(s, 3, TSummation::Fejer))
+    expected.push_back(l);
   EXPECT_EQ(journal.Lines, expected);
 
   // The run's own truncation takes the method as well.

@@ -27,6 +27,7 @@
 #include "convergenceform.h"
 #include "base/textfile.h"
 #include "core/appstate.h"
+#include "core/overshoot.h"
 #include "graph/graphxy.h"
 #include "core/reports.h"
 #include "core/run.h"
@@ -170,8 +171,13 @@ TEST_F(WindowStudy, StudyComesAfterTheRunAndApplyTruncatesWithTheChosenMethod) {
   const std::vector<std::string> after = JournalLines();
   TJournal table;
   ReportApproxTable(form->State().FuncTab, form->State().ApproxTab, table);
-  ASSERT_EQ(after.size(), before.size() + 2 + table.Lines.size());
+  // The section ends with the overshoot of the partial sums and of Fejér's series.
+  const std::vector<std::string> overshoot =
+      TruncationOvershootLines(form->State(), 3, TSummation::Fejer);
+  ASSERT_EQ(after.size(), before.size() + 2 + table.Lines.size() + overshoot.size());
   EXPECT_EQ(after[before.size() + 1], "=== РЯД ФУРЬЕ ДО ГАРМОНИКИ M = 3, СУММИРОВАНИЕ: Фейер ===");
+  EXPECT_TRUE(std::equal(overshoot.begin(), overshoot.end(),
+                         after.end() - static_cast<long>(overshoot.size())));
   EXPECT_TRUE(form->GraphI()->GetPoints().sharesWith(form->State().ApproxTab));
   // The window follows: Fejér's curves beside the partial sums', and its
   // series on the grid is the one the truncation put on the main window.
