@@ -26,6 +26,7 @@
 #include "graph/imagefile.h"
 #include "graph/studyplot.h"
 #include "numtext/numtext.h"
+#include "report/reportpaint.h"
 
 using namespace fa::base;
 using namespace fa::numtext;
@@ -130,6 +131,7 @@ class TBatchGraphs final : public IBatchGraphs {
   void ShowStudy(const TStudyPoints& amplitudes, const TStudyPoints& eMax, const TStudyPoints& eRms,
                  const std::string& method) override;
   bool Save(const TBatchGraphFiles& files) override;
+  bool SaveReport(const fa::report::TReportDocument& doc, const std::string& fileName) override;
 
  private:
   struct Impl;
@@ -242,6 +244,18 @@ bool TBatchGraphs::Save(const TBatchGraphFiles& files) {
     }
   }
   return ok;
+}
+
+bool TBatchGraphs::SaveReport(const fa::report::TReportDocument& doc,
+                              const std::string& fileName) {
+  try {
+    if (fa::report::WriteReportPdf(doc, fileName)) return true;
+  } catch (const std::bad_alloc&) {
+    impl_->dialogs.Message(MsgKind::Error, kOutOfMemoryText);
+    return false;
+  }
+  impl_->dialogs.Message(MsgKind::Error, kFileSaveErrorText + fileName);
+  return false;
 }
 
 }  // namespace

@@ -23,6 +23,7 @@ struct TRunOptions {
   fa::dtf::TDTF03::TExtension extension = fa::dtf::TDTF03::TExtension::Periodic;
   std::string harvex, lumivar, journalFile, convergenceFile, csvName, convergenceCsv;
   std::string graphFunction, graphApprox, graphError, graphSpectrum, graphConvergence;
+  std::string pdfFile;
 
   TBatchGraphFiles GraphFiles() const {
     return {graphFunction, graphApprox, graphError, graphSpectrum, graphConvergence};
@@ -36,6 +37,8 @@ struct TRunOptions {
   // The decay lines go into the journal (the sums report has no coefficient
   // table for them to follow).
   bool DecayLines() const { return decay && report != 0; }
+  // The graph module is needed: for graph images or the report.
+  bool NeedsGraphModule() const { return GraphFiles().Any() || !pdfFile.empty(); }
   bool Study() const { return ConvergenceRows() || !graphSpectrum.empty(); }
 };
 
