@@ -1,10 +1,12 @@
 #include "report/reportdata.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <limits>
 
 #include "base/journal.h"
+#include "base/textfile.h"
 #include "core/datatable.h"
 #include "core/reports.h"
 #include "core/study.h"
@@ -211,6 +213,22 @@ std::vector<std::pair<double, double>> Positive(std::vector<std::pair<double, do
 }
 
 }  // namespace
+
+std::string WithPdfExtension(const std::string& fileName) {
+  const std::size_t slash = fileName.rfind('/');
+  const std::size_t dot = fileName.rfind('.');
+  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) {
+    std::string ext = fileName.substr(dot);
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (ext == ".pdf") return fileName;
+  }
+  return fileName + ".pdf";
+}
+
+std::string ReportReplaceQuestion(const std::string& fileName) {
+  if (!FileExists(fileName)) return {};
+  return "Уже существует файл с именем:\r\n" + fileName + "\r\nЗаменить его на новый?";
+}
 
 TReportSettings ReportSettingsOf(const TRunRequest& request) {
   TReportSettings r;

@@ -80,6 +80,11 @@ struct TReportStudy {
 inline constexpr const char* kReportTitle = "Отчёт об аппроксимации рядом Фурье";
 // The save dialog's filter.
 inline constexpr const char* kReportFilter = "Отчёт PDF (*.pdf)|*.pdf";
+// The report's file name: ".pdf" appended unless the name ends in it (any case).
+std::string WithPdfExtension(const std::string& fileName);
+// The question before replacing an existing file (empty when none is there).
+std::string ReportReplaceQuestion(const std::string& fileName);
+
 // How many harmonics the two coefficient tables show.
 inline constexpr std::int32_t kFirstHarmonics = 32;
 inline constexpr std::size_t kLargestHarmonics = 10;

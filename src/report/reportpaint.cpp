@@ -37,6 +37,9 @@ QFont Font(const char* family, double points, bool bold = false) {
                      : QFont::SansSerif);
   f.setPointSizeF(points);
   f.setBold(bold);
+  // No ligatures: "fi" stays two letters, so a search of the text finds
+  // file names and formulas as typed.
+  f.setStyleStrategy(QFont::PreferNoShaping);
   return f;
 }
 
