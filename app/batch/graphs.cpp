@@ -246,8 +246,7 @@ bool TBatchGraphs::Save(const TBatchGraphFiles& files) {
   return ok;
 }
 
-bool TBatchGraphs::SaveReport(const fa::report::TReportDocument& doc,
-                              const std::string& fileName) {
+bool TBatchGraphs::SaveReport(const fa::report::TReportDocument& doc, const std::string& fileName) {
   try {
     if (fa::report::WriteReportPdf(doc, fileName)) return true;
   } catch (const std::bad_alloc&) {

@@ -42,22 +42,30 @@ TReportDocument TForm1::ReportDocument() const {
     study.DecayLines = v.DecayLines;
     const bool method = v.Method != dtf::TSummation::Partial;
     const std::string name = method ? std::string(", ") + dtf::SummationName(v.Method) : "";
-    TReportGraph spectrum{"Спектр амплитуд", "n", "Cn", true, true,
-                          {StudyCurve("Cn", {0, 100, 0}, v.Spectrum)}};
-    TReportGraph convergence{"Сходимость ряда", "M", "Emax, Erms", true, true,
-                             {StudyCurve("Emax", {0, 100, 0}, v.EMax),
-                              StudyCurve("Erms", {0, 0, 160}, v.ERms)}};
+    TReportGraph spectrum{
+        "Спектр амплитуд", "n", "Cn", true, true, {StudyCurve("Cn", {0, 100, 0}, v.Spectrum)}};
+    TReportGraph convergence{
+        "Сходимость ряда",
+        "M",
+        "Emax, Erms",
+        true,
+        true,
+        {StudyCurve("Emax", {0, 100, 0}, v.EMax), StudyCurve("Erms", {0, 0, 160}, v.ERms)}};
     if (method) {
       convergence.Curves.push_back(StudyCurve(("Emax" + name).c_str(), {200, 0, 0}, v.MethodEMax));
       convergence.Curves.push_back(
           StudyCurve(("Erms" + name).c_str(), {200, 120, 0}, v.MethodERms));
     }
     const std::string m = "S_M, M = " + std::to_string(v.M);
-    TReportGraph approx{"Приближение: ряд до гармоники M = " + std::to_string(v.M), "X", "Y", false,
+    TReportGraph approx{"Приближение: ряд до гармоники M = " + std::to_string(v.M),
+                        "X",
+                        "Y",
+                        false,
                         false,
                         {StudyCurve("f(X)", {0, 127, 0}, v.Function),
                          StudyCurve(m.c_str(), {0, 0, 127}, v.PartialSeries)}};
-    if (method) approx.Curves.push_back(StudyCurve((m + name).c_str(), {200, 0, 0}, v.MethodSeries));
+    if (method)
+      approx.Curves.push_back(StudyCurve((m + name).c_str(), {200, 0, 0}, v.MethodSeries));
     study.Graphs = {spectrum, convergence, approx};
   }
   return BuildReport(*reportSettings_, app_, studied ? &study : nullptr);

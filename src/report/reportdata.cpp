@@ -70,8 +70,8 @@ std::string FunctionText(const TReportSettings& r) {
   switch (r.Source) {
     case TFuncSource::Formula: return "формула " + r.FormulaText;
     case TFuncSource::Table:
-      return "таблица из файла " + r.DataFile + ", точек: " +
-             FormatInt("%d", static_cast<long long>(r.DataPoints));
+      return "таблица из файла " + r.DataFile +
+             ", точек: " + FormatInt("%d", static_cast<long long>(r.DataPoints));
     case TFuncSource::Catalogue: break;
   }
   if (r.FuncIndex >= 0 && r.FuncIndex < genfunc::kGenFuncCount)
@@ -313,9 +313,17 @@ std::vector<TReportGraph> StudyGraphs(const TRunTables& s, const std::vector<TCo
   }
   const std::string suffix =
       method == TSummation::Partial ? std::string() : std::string(", ") + SummationName(method);
-  out.push_back({"Спектр амплитуд", "n", "Cn", true, true,
+  out.push_back({"Спектр амплитуд",
+                 "n",
+                 "Cn",
+                 true,
+                 true,
                  {{"Cn", {0, 100, 0}, ThinCurve(Positive(amplitudes), kGraphColumns)}}});
-  out.push_back({"Сходимость ряда", "M", "Emax, Erms", true, true,
+  out.push_back({"Сходимость ряда",
+                 "M",
+                 "Emax, Erms",
+                 true,
+                 true,
                  {{"Emax" + suffix, {0, 100, 0}, ThinCurve(eMax, kGraphColumns)},
                   {"Erms" + suffix, {0, 0, 160}, ThinCurve(eRms, kGraphColumns)}}});
   return out;
@@ -331,10 +339,10 @@ TReportDocument BuildReport(const TReportSettings& settings, const TAppState& s,
   // The function's points: FuncTab's (FuncGraph borrows them, or is gone).
   const TReportCurve function{"f(X)", DarkGreen, ThinCurve(s.FuncTab, kGraphColumns)};
   doc.Graphs.push_back({kGraphPTitle, "X", "Y", false, false, {function}});
-  doc.Graphs.push_back({kGraphITitle, "X", "Y", false, false,
-                        {function, Curve("ряд", DarkBlue, s.ApproxTab)}});
-  doc.Graphs.push_back({kGraphDTitle, "X", "ряд − f(X)", false, false,
-                        {Curve("", DarkGreen, s.ErrorTab)}});
+  doc.Graphs.push_back(
+      {kGraphITitle, "X", "Y", false, false, {function, Curve("ряд", DarkBlue, s.ApproxTab)}});
+  doc.Graphs.push_back(
+      {kGraphDTitle, "X", "ряд − f(X)", false, false, {Curve("", DarkGreen, s.ErrorTab)}});
   if (study)
     for (const TReportGraph& g : study->Graphs) doc.Graphs.push_back(g);
   doc.Tables = CoefficientTables(settings, s);

@@ -103,8 +103,7 @@ std::vector<std::string> StatisticsLines(const core::TRunTables& s);
 // are left out.
 std::vector<std::pair<double, double>> ThinCurve(const base::TGraphArr& points,
                                                  std::size_t columns);
-std::vector<std::pair<double, double>> ThinCurve(const base::TD1ArrT& points,
-                                                 std::size_t columns);
+std::vector<std::pair<double, double>> ThinCurve(const base::TD1ArrT& points, std::size_t columns);
 // The same for points given as pairs.
 std::vector<std::pair<double, double>> ThinCurve(
     const std::vector<std::pair<double, double>>& points, std::size_t columns);

@@ -180,8 +180,11 @@ void PaintGraph(QPainter& p, const QRectF& box, const TReportGraph& g, TUnits u)
   for (const auto& t : ay.ticks) labelW = std::max(labelW, m.horizontalAdvance(t.second));
   const double lh = m.lineSpacing();
   const QRectF plot(box.left() + labelW + lh * 2.2, box.top() + titleH + u(4),
-                    box.width() - labelW - lh * 2.2 - u(6), box.height() - titleH - u(4) - lh * 2.6);
-  const auto X = [&](double v) { return plot.left() + (v - ax.lo) / (ax.hi - ax.lo) * plot.width(); };
+                    box.width() - labelW - lh * 2.2 - u(6),
+                    box.height() - titleH - u(4) - lh * 2.6);
+  const auto X = [&](double v) {
+    return plot.left() + (v - ax.lo) / (ax.hi - ax.lo) * plot.width();
+  };
   const auto Y = [&](double v) {
     return plot.bottom() - (v - ay.lo) / (ay.hi - ay.lo) * plot.height();
   };
@@ -194,11 +197,15 @@ void PaintGraph(QPainter& p, const QRectF& box, const TReportGraph& g, TUnits u)
   QPen frame(Qt::black);
   frame.setWidthF(u(0.6));
   p.setPen(grid);
-  for (const auto& t : ax.ticks) p.drawLine(QPointF(X(t.first), plot.top()), QPointF(X(t.first), plot.bottom()));
-  for (const auto& t : ay.ticks) p.drawLine(QPointF(plot.left(), Y(t.first)), QPointF(plot.right(), Y(t.first)));
+  for (const auto& t : ax.ticks)
+    p.drawLine(QPointF(X(t.first), plot.top()), QPointF(X(t.first), plot.bottom()));
+  for (const auto& t : ay.ticks)
+    p.drawLine(QPointF(plot.left(), Y(t.first)), QPointF(plot.right(), Y(t.first)));
   p.setPen(axis);
-  if (!ax.log && ax.lo < 0 && ax.hi > 0) p.drawLine(QPointF(X(0), plot.top()), QPointF(X(0), plot.bottom()));
-  if (!ay.log && ay.lo < 0 && ay.hi > 0) p.drawLine(QPointF(plot.left(), Y(0)), QPointF(plot.right(), Y(0)));
+  if (!ax.log && ax.lo < 0 && ax.hi > 0)
+    p.drawLine(QPointF(X(0), plot.top()), QPointF(X(0), plot.bottom()));
+  if (!ay.log && ay.lo < 0 && ay.hi > 0)
+    p.drawLine(QPointF(plot.left(), Y(0)), QPointF(plot.right(), Y(0)));
   p.setPen(frame);
   p.setBrush(Qt::NoBrush);
   p.drawRect(plot);
@@ -278,7 +285,8 @@ void LayOut(const TReportDocument& doc, TLayout& l, TUnits u) {
     l.Text(text, heading, 10);
   };
   section(QStringLiteral("Параметры расчёта"), static_cast<int>(doc.Settings.size()));
-  for (const auto& [name, value] : doc.Settings) l.Text(Q(name) + QStringLiteral(": ") + Q(value), body);
+  for (const auto& [name, value] : doc.Settings)
+    l.Text(Q(name) + QStringLiteral(": ") + Q(value), body);
   if (!doc.Statistics.empty()) {
     section(QStringLiteral("Ошибка аппроксимации"), static_cast<int>(doc.Statistics.size()));
     for (const std::string& line : doc.Statistics) l.Text(Q(line), mono);

@@ -65,7 +65,8 @@ TEST(BatchRunPdf, HoldsTheSettingsAndTheJournalsNumbers) {
   const std::string data = tmp / "t.txt";
   {
     std::string text;
-    for (int i = 0; i < 40; ++i) text += std::to_string(i * 0.25) + " " + std::to_string(i % 7) + "\n";
+    for (int i = 0; i < 40; ++i)
+      text += std::to_string(i * 0.25) + " " + std::to_string(i % 7) + "\n";
     std::FILE* f = std::fopen(data.c_str(), "w");
     std::fputs(text.c_str(), f);
     std::fclose(f);
@@ -78,9 +79,8 @@ TEST(BatchRunPdf, HoldsTheSettingsAndTheJournalsNumbers) {
         "Число точек N: 257", "Метод: Метод трапеций", "Число гармоник NHarm: 64",
         "Суммирование: Фейер", "M: 10", "Фаза: в радианах"}},
       {"formula, Simpson, odd extension, degrees, An Bn",
-       {"--formula", "Power(X; Parm) + 1", "--parm", "2.5", "--xb", "0", "--xe", "2",
-        "--points", "101", "--method", "simpson", "--extension", "odd", "--degrees", "--coeff",
-        "an-bn"},
+       {"--formula", "Power(X; Parm) + 1", "--parm", "2.5", "--xb", "0", "--xe", "2", "--points",
+        "101", "--method", "simpson", "--extension", "odd", "--degrees", "--coeff", "an-bn"},
        {"Функция: формула Power(X; Parm) + 1", "Интервал: [0; 2]", "Parm: 2.5",
         "Число точек N: 101", "Метод: Симпсон M и Симпсон",
         "Продолжение функции: нечётное (ряд по синусам)", "Фаза: в градусах", "M: все гармоники",
@@ -99,7 +99,8 @@ TEST(BatchRunPdf, HoldsTheSettingsAndTheJournalsNumbers) {
     const TToolResult r = RunTool(args);
     ASSERT_EQ(r.rc, 0) << r.err;
     EXPECT_EQ(r.err, "");
-    const std::string text = Words(Capture("pdftotext -layout -enc UTF-8 " + ShellQuote(pdf) + " -"));
+    const std::string text =
+        Words(Capture("pdftotext -layout -enc UTF-8 " + ShellQuote(pdf) + " -"));
     for (const std::string& s : c.settings) EXPECT_NE(text.find(Words(s)), std::string::npos) << s;
 
     const std::vector<std::string> journal = SplitLines(r.out);
