@@ -9,4 +9,4 @@ shift || true
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
 chmod 700 "$XDG_RUNTIME_DIR"
 QT_QPA_PLATFORM=offscreen "$build/bench/bench_report_pdf" --benchmark_repetitions=3 \
-  --benchmark_report_aggregates_only=true "$@" 2>&1 | grep -E '^(BM_|Run on|---|Benchmark)'
+  --benchmark_report_aggregates_only=true "$@" 2>&1 | grep -E '^(Run on|Benchmark|BM_.*_(median|min) )'

@@ -167,37 +167,44 @@ TReportTable ConvergenceTable(const TReportStudy& study) {
   return t;
 }
 
+bool Finite(const std::pair<double, double>& p) {
+  return std::isfinite(p.first) && std::isfinite(p.second);
+}
+
+// The first, lowest, highest and last finite points of [begin, end), each
+// once, in their order.
+template <class Get>
+void AppendColumn(std::vector<std::pair<double, double>>& out, std::size_t begin, std::size_t end,
+                  const Get& get) {
+  std::size_t lo = end, hi = end, firstI = end, lastI = end;
+  for (std::size_t i = begin; i < end; ++i) {
+    const auto p = get(i);
+    if (!Finite(p)) continue;
+    if (firstI == end) firstI = lo = hi = i;
+    lastI = i;
+    if (p.second < get(lo).second) lo = i;
+    if (p.second > get(hi).second) hi = i;
+  }
+  if (firstI == end) return;
+  std::size_t picks[] = {firstI, lo, hi, lastI};
+  std::sort(std::begin(picks), std::end(picks));
+  for (std::size_t k = 0; k < 4; ++k)
+    if (k == 0 || picks[k] != picks[k - 1]) out.push_back(get(picks[k]));
+}
+
 template <class Get>
 std::vector<std::pair<double, double>> Thin(std::size_t n, std::size_t columns, Get get) {
   std::vector<std::pair<double, double>> out;
   if (n == 0) return out;
   columns = std::max<std::size_t>(columns, 1);
-  const auto finite = [](const std::pair<double, double>& p) {
-    return std::isfinite(p.first) && std::isfinite(p.second);
-  };
   if (n <= columns * 4) {
     for (std::size_t i = 0; i < n; ++i)
-      if (const auto p = get(i); finite(p)) out.push_back(p);
+      if (const auto p = get(i); Finite(p)) out.push_back(p);
     return out;
   }
   out.reserve(columns * 4);
-  for (std::size_t c = 0; c < columns; ++c) {
-    const std::size_t begin = n * c / columns, end = n * (c + 1) / columns;
-    std::size_t lo = end, hi = end, firstI = end, lastI = end;
-    for (std::size_t i = begin; i < end; ++i) {
-      const auto p = get(i);
-      if (!finite(p)) continue;
-      if (firstI == end) firstI = lo = hi = i;
-      lastI = i;
-      if (p.second < get(lo).second) lo = i;
-      if (p.second > get(hi).second) hi = i;
-    }
-    if (firstI == end) continue;
-    std::size_t picks[] = {firstI, lo, hi, lastI};
-    std::sort(std::begin(picks), std::end(picks));
-    for (std::size_t k = 0; k < 4; ++k)
-      if (k == 0 || picks[k] != picks[k - 1]) out.push_back(get(picks[k]));
-  }
+  for (std::size_t c = 0; c < columns; ++c)
+    AppendColumn(out, n * c / columns, n * (c + 1) / columns, get);
   return out;
 }
 

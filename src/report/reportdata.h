@@ -90,7 +90,7 @@ inline constexpr std::int32_t kFirstHarmonics = 32;
 inline constexpr std::size_t kLargestHarmonics = 10;
 // A convergence table longer than this shows its first kConvergenceHead rows,
 // then rows at orders growing by a factor, and its last row.
-inline constexpr std::size_t kConvergenceAll = 64;
+inline constexpr std::size_t kConvergenceAll = 100;
 inline constexpr std::size_t kConvergenceHead = 32;
 
 // The statistics lines below the approximation table of the series the state

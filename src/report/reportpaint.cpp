@@ -159,6 +159,102 @@ TAxis MakeAxis(std::vector<double> values, bool log) {
   return a;
 }
 
+// Where a graph's values go on its page.
+struct TPlotArea {
+  QRectF plot;
+  TAxis ax, ay;
+  double X(double v) const { return plot.left() + (v - ax.lo) / (ax.hi - ax.lo) * plot.width(); }
+  double Y(double v) const { return plot.bottom() - (v - ay.lo) / (ay.hi - ay.lo) * plot.height(); }
+  // A point of the curve, false when a logarithmic axis cannot place it.
+  bool Place(const std::pair<double, double>& v, QPointF& at) const {
+    if ((ax.log && !(v.first > 0)) || (ay.log && !(v.second > 0))) return false;
+    at = QPointF(X(ax.Map(v.first)), Y(ay.Map(v.second)));
+    return true;
+  }
+};
+
+QPen Pen(QColor color, double width) {
+  QPen pen(color);
+  pen.setWidthF(width);
+  pen.setJoinStyle(Qt::RoundJoin);
+  return pen;
+}
+
+// Grid, zero lines, frame, tick labels and the names of the axes.
+void PaintAxes(QPainter& p, const TPlotArea& a, const TReportGraph& g, const QRectF& box,
+               double labelW, double lh, TUnits u) {
+  const QRectF& plot = a.plot;
+  p.setPen(Pen(QColor(200, 200, 200), u(0.3)));
+  for (const auto& t : a.ax.ticks)
+    p.drawLine(QPointF(a.X(t.first), plot.top()), QPointF(a.X(t.first), plot.bottom()));
+  for (const auto& t : a.ay.ticks)
+    p.drawLine(QPointF(plot.left(), a.Y(t.first)), QPointF(plot.right(), a.Y(t.first)));
+  p.setPen(Pen(QColor(90, 90, 90), u(0.5)));
+  if (!a.ax.log && a.ax.lo < 0 && a.ax.hi > 0)
+    p.drawLine(QPointF(a.X(0), plot.top()), QPointF(a.X(0), plot.bottom()));
+  if (!a.ay.log && a.ay.lo < 0 && a.ay.hi > 0)
+    p.drawLine(QPointF(plot.left(), a.Y(0)), QPointF(plot.right(), a.Y(0)));
+  p.setPen(Pen(Qt::black, u(0.6)));
+  p.setBrush(Qt::NoBrush);
+  p.drawRect(plot);
+  p.setPen(Qt::black);
+  for (const auto& t : a.ax.ticks)
+    p.drawText(QRectF(a.X(t.first) - u(40), plot.bottom() + u(1.5), u(80), lh), Qt::AlignHCenter,
+               t.second);
+  for (const auto& t : a.ay.ticks)
+    p.drawText(QRectF(plot.left() - labelW - u(3), a.Y(t.first) - lh / 2, labelW, lh),
+               Qt::AlignRight | Qt::AlignVCenter, t.second);
+  p.drawText(QRectF(plot.left(), plot.bottom() + lh + u(2), plot.width(), lh), Qt::AlignHCenter,
+             Q(g.XName));
+  p.save();
+  p.translate(box.left(), plot.center().y());
+  p.rotate(-90);
+  p.drawText(QRectF(-plot.height() / 2, 0, plot.height(), lh), Qt::AlignHCenter, Q(g.YName));
+  p.restore();
+}
+
+// A curve as one path, clipped to the plot; fewer than three points as dots.
+void PaintCurve(QPainter& p, const TPlotArea& a, const TReportCurve& c, TUnits u) {
+  const QPen pen = Pen(QColor(c.Color.R, c.Color.G, c.Color.B), u(0.7));
+  p.setPen(pen);
+  QPainterPath path;
+  std::vector<QPointF> placed;
+  for (const auto& v : c.Points) {
+    QPointF at;
+    if (!a.Place(v, at)) continue;
+    if (placed.empty())
+      path.moveTo(at);
+    else
+      path.lineTo(at);
+    if (placed.size() < 3) placed.push_back(at);
+  }
+  if (placed.size() >= 3) {
+    p.drawPath(path);
+    return;
+  }
+  p.setBrush(pen.color());
+  for (const QPointF& at : placed) p.drawEllipse(at, u(1.5), u(1.5));
+  p.setBrush(Qt::NoBrush);
+}
+
+// The named curves in the plot's top right corner.
+void PaintLegend(QPainter& p, const TPlotArea& a, const TReportGraph& g, const QFontMetricsF& m,
+                 TUnits u) {
+  const double lh = m.lineSpacing();
+  double y = a.plot.top() + u(3);
+  for (const TReportCurve& c : g.Curves) {
+    if (c.Name.empty()) continue;
+    const QString name = Q(c.Name);
+    const double w = m.horizontalAdvance(name);
+    const double x = a.plot.right() - u(4) - w;
+    p.setPen(Pen(QColor(c.Color.R, c.Color.G, c.Color.B), u(1.2)));
+    p.drawLine(QPointF(x - u(16), y + lh / 2), QPointF(x - u(3), y + lh / 2));
+    p.setPen(Qt::black);
+    p.drawText(QRectF(x, y, w + u(1), lh), Qt::AlignLeft, name);
+    y += lh;
+  }
+}
+
 void PaintGraph(QPainter& p, const QRectF& box, const TReportGraph& g, TUnits u) {
   p.save();
   const QFont titleFont = Font("DejaVu Sans", 9.5, true), small = Font("DejaVu Sans", 7);
@@ -173,104 +269,21 @@ void PaintGraph(QPainter& p, const QRectF& box, const TReportGraph& g, TUnits u)
       xs.push_back(x);
       ys.push_back(y);
     }
-  const TAxis ax = MakeAxis(xs, g.LogX), ay = MakeAxis(ys, g.LogY);
+  TPlotArea a{{}, MakeAxis(xs, g.LogX), MakeAxis(ys, g.LogY)};
   p.setFont(small);
   const QFontMetricsF m(small, p.device());
   double labelW = 0;
-  for (const auto& t : ay.ticks) labelW = std::max(labelW, m.horizontalAdvance(t.second));
+  for (const auto& t : a.ay.ticks) labelW = std::max(labelW, m.horizontalAdvance(t.second));
   const double lh = m.lineSpacing();
-  const QRectF plot(box.left() + labelW + lh * 2.2, box.top() + titleH + u(4),
-                    box.width() - labelW - lh * 2.2 - u(6),
-                    box.height() - titleH - u(4) - lh * 2.6);
-  const auto X = [&](double v) {
-    return plot.left() + (v - ax.lo) / (ax.hi - ax.lo) * plot.width();
-  };
-  const auto Y = [&](double v) {
-    return plot.bottom() - (v - ay.lo) / (ay.hi - ay.lo) * plot.height();
-  };
-
-  // Grid, zero lines, frame, tick labels.
-  QPen grid(QColor(200, 200, 200));
-  grid.setWidthF(u(0.3));
-  QPen axis(QColor(90, 90, 90));
-  axis.setWidthF(u(0.5));
-  QPen frame(Qt::black);
-  frame.setWidthF(u(0.6));
-  p.setPen(grid);
-  for (const auto& t : ax.ticks)
-    p.drawLine(QPointF(X(t.first), plot.top()), QPointF(X(t.first), plot.bottom()));
-  for (const auto& t : ay.ticks)
-    p.drawLine(QPointF(plot.left(), Y(t.first)), QPointF(plot.right(), Y(t.first)));
-  p.setPen(axis);
-  if (!ax.log && ax.lo < 0 && ax.hi > 0)
-    p.drawLine(QPointF(X(0), plot.top()), QPointF(X(0), plot.bottom()));
-  if (!ay.log && ay.lo < 0 && ay.hi > 0)
-    p.drawLine(QPointF(plot.left(), Y(0)), QPointF(plot.right(), Y(0)));
-  p.setPen(frame);
-  p.setBrush(Qt::NoBrush);
-  p.drawRect(plot);
-  p.setPen(Qt::black);
-  for (const auto& t : ax.ticks)
-    p.drawText(QRectF(X(t.first) - u(40), plot.bottom() + u(1.5), u(80), lh), Qt::AlignHCenter,
-               t.second);
-  for (const auto& t : ay.ticks)
-    p.drawText(QRectF(plot.left() - labelW - u(3), Y(t.first) - lh / 2, labelW, lh),
-               Qt::AlignRight | Qt::AlignVCenter, t.second);
-  p.drawText(QRectF(plot.left(), plot.bottom() + lh + u(2), plot.width(), lh), Qt::AlignHCenter,
-             Q(g.XName));
+  a.plot = QRectF(box.left() + labelW + lh * 2.2, box.top() + titleH + u(4),
+                  box.width() - labelW - lh * 2.2 - u(6), box.height() - titleH - u(4) - lh * 2.6);
+  PaintAxes(p, a, g, box, labelW, lh, u);
   p.save();
-  p.translate(box.left(), plot.center().y());
-  p.rotate(-90);
-  p.drawText(QRectF(-plot.height() / 2, 0, plot.height(), lh), Qt::AlignHCenter, Q(g.YName));
+  p.setClipRect(a.plot);
+  for (const TReportCurve& c : g.Curves) PaintCurve(p, a, c, u);
   p.restore();
-
-  // The curves, clipped to the plot.
-  p.save();
-  p.setClipRect(plot);
-  for (const TReportCurve& c : g.Curves) {
-    QPen pen(QColor(c.Color.R, c.Color.G, c.Color.B));
-    pen.setWidthF(u(0.7));
-    pen.setJoinStyle(Qt::RoundJoin);
-    p.setPen(pen);
-    QPainterPath path;
-    std::size_t drawn = 0;
-    for (const auto& [x, y] : c.Points) {
-      if ((ax.log && !(x > 0)) || (ay.log && !(y > 0))) continue;
-      const QPointF pt(X(ax.Map(x)), Y(ay.Map(y)));
-      if (drawn++ == 0)
-        path.moveTo(pt);
-      else
-        path.lineTo(pt);
-    }
-    if (drawn >= 3) {
-      p.drawPath(path);
-    } else {
-      p.setBrush(pen.color());
-      for (const auto& [x, y] : c.Points)
-        if (!((ax.log && !(x > 0)) || (ay.log && !(y > 0))))
-          p.drawEllipse(QPointF(X(ax.Map(x)), Y(ay.Map(y))), u(1.5), u(1.5));
-      p.setBrush(Qt::NoBrush);
-    }
-  }
-  p.restore();
-
-  // The legend of the named curves, in the plot's top right corner.
-  double legendY = plot.top() + u(3);
-  for (const TReportCurve& c : g.Curves) {
-    if (c.Name.empty()) continue;
-    const QString name = Q(c.Name);
-    const double w = m.horizontalAdvance(name);
-    const double x = plot.right() - u(4) - w;
-    QPen pen(QColor(c.Color.R, c.Color.G, c.Color.B));
-    pen.setWidthF(u(1.2));
-    p.setPen(pen);
-    p.drawLine(QPointF(x - u(16), legendY + lh / 2), QPointF(x - u(3), legendY + lh / 2));
-    p.setPen(Qt::black);
-    p.drawText(QRectF(x, legendY, w + u(1), lh), Qt::AlignLeft, name);
-    legendY += lh;
-  }
-  if (g.Curves.empty() || xs.empty())
-    p.drawText(plot, Qt::AlignCenter, QStringLiteral("нет данных"));
+  PaintLegend(p, a, g, m, u);
+  if (xs.empty()) p.drawText(a.plot, Qt::AlignCenter, QStringLiteral("нет данных"));
   p.restore();
 }
 
