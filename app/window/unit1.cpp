@@ -272,11 +272,11 @@ void TForm1::SpButCalcDTFClick() {
                    : ExtOdd1->isChecked() ? TDTF03::TExtension::Odd
                                           : TDTF03::TExtension::Periodic;
     const std::optional<TRunRequest> request = ReadRunRequest(app_, in, journal, dialogs_);
-    if (request) reportSettings_ = report::ReportSettingsOf(*request);
     coeffTableLine_.reset();
     std::exception_ptr failure;
     bool cancelled = false;
     if (request) {
+      reportSettings_ = report::ReportSettingsOf(*request);
       std::optional<TRunOutcome> outcome;
       TRunTables tables = std::move(static_cast<TRunTables&>(app_));
       TProgress progress;
