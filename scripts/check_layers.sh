@@ -29,10 +29,11 @@ declare -A allowed=(
   [src/calc]="base numtext genfunc calc"
   [src/core]="base numtext genfunc dtf core"
   [src/graph]="base numtext graph"
-  [app/batch]="base numtext genfunc dtf calc core graph"
-  [app/window]="base numtext genfunc dtf calc core graph"
+  [src/report]="base numtext genfunc dtf core report"
+  [app/batch]="base numtext genfunc dtf calc core graph report"
+  [app/window]="base numtext genfunc dtf calc core graph report"
 )
-layers="base numtext genfunc dtf calc core graph"
+layers="base numtext genfunc dtf calc core graph report"
 # Qt is for the graph panel and the programs only.
 qt_free="src/base src/numtext src/genfunc src/dtf src/calc src/core"
 status=0

@@ -7,7 +7,7 @@ packages=(
   qt6-base-dev libxcb1-dev qt6-translations-l10n qt6-svg-dev libqcustomplot-dev libjpeg-dev libfftw3-dev
   libgtest-dev libbenchmark-dev clang-format clang-tidy
   clang-14 libclang-rt-14-dev
-  xvfb xauth xdotool imagemagick librsvg2-bin fonts-dejavu-core fonts-liberation fontconfig locales
+  xvfb xauth xdotool imagemagick librsvg2-bin poppler-utils fonts-dejavu-core fonts-liberation fontconfig locales
   python3 python3-numpy python3-scipy
 )
 missing=()

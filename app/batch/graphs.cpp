@@ -26,6 +26,7 @@
 #include "graph/imagefile.h"
 #include "graph/studyplot.h"
 #include "numtext/numtext.h"
+#include "report/reportpaint.h"
 
 using namespace fa::base;
 using namespace fa::numtext;
@@ -136,6 +137,7 @@ class TBatchGraphs final : public IBatchGraphs {
   bool SaveApproxFrame(const TStudyPoints& function, const std::vector<TNamedPoints>& series,
                        const std::string& fileName) override;
   bool Save(const TBatchGraphFiles& files) override;
+  bool SaveReport(const fa::report::TReportDocument& doc, const std::string& fileName) override;
 
  private:
   struct Impl;
@@ -271,6 +273,17 @@ bool TBatchGraphs::Save(const TBatchGraphFiles& files) {
     }
   }
   return ok;
+}
+
+bool TBatchGraphs::SaveReport(const fa::report::TReportDocument& doc, const std::string& fileName) {
+  try {
+    if (fa::report::WriteReportPdf(doc, fileName)) return true;
+  } catch (const std::bad_alloc&) {
+    impl_->dialogs.Message(MsgKind::Error, kOutOfMemoryText);
+    return false;
+  }
+  impl_->dialogs.Message(MsgKind::Error, kFileSaveErrorText + fileName);
+  return false;
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "base/dialogs.h"
 #include "base/graphpanel.h"
 #include "base/types.h"
+#include "report/reportdata.h"
 
 // Image files asked for on the command line; an empty name is not saved.
 struct TBatchGraphFiles {
@@ -67,6 +68,10 @@ class IBatchGraphs {
   // .jpg, .jpeg, .svg, .pdf, any case), else JPEG under the name with .jpg
   // appended. Failures are shown as error boxes; false after any.
   virtual bool Save(const TBatchGraphFiles& files) = 0;
+  // Writes the report of the run as a PDF file under fileName, replacing it
+  // only when complete; a failure is shown as the error box of a failed
+  // save. False then.
+  virtual bool SaveReport(const fa::report::TReportDocument& doc, const std::string& fileName) = 0;
 };
 
 // The module's entry points (C names, looked up with dlsym).

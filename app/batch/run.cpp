@@ -38,6 +38,7 @@
 #include "dtf/dtf03.h"
 #include "base/textfile.h"
 #include "graphs.h"
+#include "report/reportdata.h"
 #include "runoptions.h"
 
 using namespace fa::base;
@@ -213,6 +214,8 @@ struct TRunSetup {
   // (written with the separator in use); a table of two columns brings its
   // interval.
   TRunTexts texts;
+  // The settings the run read, for its report.
+  std::optional<fa::report::TReportSettings> reportSettings;
 
   TRunSetup() = default;
   TRunSetup(const TRunSetup&) = delete;
@@ -286,7 +289,7 @@ bool SetUpRun(const TRunOptions& o, TGraphModule& graphModule, BatchDialogs& dia
   setup.texts = RunTexts(o);
   // The toolkit is loaded and started only when a graph is asked for: without
   // these options the tool needs no display and no toolkit.
-  if (o.GraphFiles().Any() || !o.framesDir.empty())
+  if (o.NeedsGraphModule() || !o.framesDir.empty())
     setup.graphs = graphModule.Open(dialogs, DecimalSeparator());
   if (setup.graphs)
     OpenAppState(setup.state, setup.graphs->PanelP(), setup.graphs->PanelI(),
@@ -379,6 +382,7 @@ bool Run(const TRunOptions& o, TRunSetup& setup, BatchDialogs& dialogs, TProgres
   try {
     BeginRun(setup.state, journal);
     if (const auto request = ReadRunRequest(setup.state, setup.texts, journal, dialogs)) {
+      setup.reportSettings = fa::report::ReportSettingsOf(*request);
       TRunOutcome outcome =
           ComputeRun(*request, std::move(static_cast<TRunTables&>(setup.state)), progress);
       // FuncY holds FuncTab's values a second time, for the engine, which has
@@ -569,6 +573,29 @@ bool WriteFrames(const TRunOptions& o, TRunSetup& setup, BatchDialogs& dialogs, 
   return true;
 }
 
+// --pdf: the report of what the run left, with the study when it was made.
+// A run whose settings were refused has nothing to report.
+bool WriteReport(const TRunOptions& o, TRunSetup& setup, const TStudy& study) {
+  if (o.pdfFile.empty() || !setup.graphs) return true;
+  if (!setup.reportSettings) {
+    std::fprintf(stderr, "fourier-batch run: no report to write to %s: the run read no settings\n",
+                 o.pdfFile.c_str());
+    return false;
+  }
+  const TAppState& state = setup.state;
+  fa::report::TReportStudy studied;
+  const bool withStudy = study.Done && state.SeriesReady && state.Dtf;
+  if (withStudy) {
+    studied.Rows = study.Rows;
+    studied.Method = o.summation;
+    studied.DecayLines = DecayLines(AmplitudeDecay(*state.Dtf), ErrorDecay(study.Rows));
+    studied.Graphs = fa::report::StudyGraphs(state, study.Rows, o.summation);
+  }
+  return setup.graphs->SaveReport(
+      fa::report::BuildReport(*setup.reportSettings, state, withStudy ? &studied : nullptr),
+      o.pdfFile);
+}
+
 // The files asked for after the run, in the order the run writes them. Only
 // a run that went through leaves harmonics and tables worth writing; the
 // graphs are saved as the run left them, also after a run that ended early.
@@ -584,6 +611,15 @@ bool WriteRunFiles(const TRunOptions& o, TRunSetup& setup, BatchDialogs& dialogs
   if (setup.graphs && !setup.graphs->Save(o.GraphFiles())) filesOk = false;
   if (!WriteFrames(o, setup, dialogs, completed)) filesOk = false;
   if (study.NoOvershoot) filesOk = false;
+  try {
+    if (!WriteReport(o, setup, study)) filesOk = false;
+  } catch (const EFloatError& e) {
+    dialogs.Message(MsgKind::Error, e.what());
+    filesOk = false;
+  } catch (const std::bad_alloc&) {
+    dialogs.Message(MsgKind::Error, kOutOfMemoryText);
+    filesOk = false;
+  }
   return filesOk;
 }
 

@@ -44,7 +44,7 @@ constexpr const char* kUsageTail =
     "SVG or PDF as the name ends (.png, .jpg, .jpeg, .svg, .pdf, any case), else\n"
     "JPEG with .jpg appended (s.bmp is written as s.bmp.jpg).\n"
 #ifndef FA_BATCH_GRAPHS
-    "This build has no window toolkit: the --graph options are refused.\n"
+    "This build has no window toolkit: the --graph options and --pdf are refused.\n"
 #endif
     "Exit status: 0 the run went through, 1 it ended early or a file could not be\n"
     "written, 2 bad usage.\n";
@@ -192,6 +192,20 @@ std::string ReadHarmonicsRange(const TParse& p) {
       !number(all.substr(colon + 1), p.o.framesTo) || p.o.framesFrom > p.o.framesTo)
     return bad;
   return {};
+}
+
+// The report is laid out by the graph module.
+std::string PdfNameFault(const TParse& p) {
+  std::string fault = NameFault(p, p.value, false);
+  if (!fault.empty()) return fault;
+#ifdef FA_BATCH_GRAPHS
+  std::string why;
+  if (!p.graphModule.Load(why))
+    return std::string(p.option.Name).append(" needs the graph module: ").append(why);
+  return {};
+#else
+  return std::string(p.option.Name) + " needs a build with the window toolkit";
+#endif
 }
 
 // The index of value among the option's choices; -1 for "none".
@@ -407,6 +421,16 @@ const TRunOption kRunOptions[] = {
      .Kind = TValueKind::Other,
      .Help = "  --harmonics-range A:B  the orders M of --frames (0 <= A <= B <= NHarm)\n",
      .Read = ReadHarmonicsRange},
+    {.Name = "--pdf",
+     .Kind = TValueKind::File,
+     .Help = "  --pdf FILE        write the report of the run as PDF after the run (A4): the\n"
+             "                    settings, the statistics, the graphs, the coefficients of\n"
+             "                    the first 32 harmonics and of the 10 largest; with the\n"
+             "                    study (--decay, --convergence, ...) its lines, graphs and\n"
+             "                    rows too\n",
+     .File = &TRunOptions::pdfFile,
+     .What = "the report",
+     .Read = PdfNameFault},
     {.Name = "--progress",
      .Kind = TValueKind::Flag,
      .Help = "  --progress        report the stage and how far the run has got on standard\n"

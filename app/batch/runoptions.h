@@ -29,6 +29,7 @@ struct TRunOptions {
   // per M from A to B.
   std::string framesDir;
   int framesFrom = -1, framesTo = -1;
+  std::string pdfFile;
 
   TBatchGraphFiles GraphFiles() const {
     return {graphFunction, graphApprox, graphError, graphSpectrum, graphConvergence};
@@ -42,6 +43,8 @@ struct TRunOptions {
   // The decay lines go into the journal (the sums report has no coefficient
   // table for them to follow).
   bool DecayLines() const { return decay && report != 0; }
+  // The graph module is needed: for graph images or the report.
+  bool NeedsGraphModule() const { return GraphFiles().Any() || !pdfFile.empty(); }
   bool Study() const { return ConvergenceRows() || !graphSpectrum.empty(); }
 };
 

@@ -123,6 +123,7 @@ TStudyView MakeStudyView(const TRunTables& s, bool seriesReady, TProgress* progr
     view.ERms = sameRun->ERms;
     view.Function = sameRun->Function;
     view.DecayLines = sameRun->DecayLines;
+    view.Rows = sameRun->Rows;
   } else {
     enter(TStudyPass::Partial);
     const std::vector<TConvergenceRow> rows = StudyConvergence(s, true, progress);
@@ -141,6 +142,7 @@ TStudyView MakeStudyView(const TRunTables& s, bool seriesReady, TProgress* progr
     view.Function = MakeData(0);
     view.Function->set(points, true);
     view.DecayLines = DecayLines(AmplitudeDecay(*s.Dtf), ErrorDecay(rows));
+    view.Rows = std::make_shared<const std::vector<TConvergenceRow>>(rows);
   }
   if (method != TSummation::Partial) {
     enter(TStudyPass::Method);

@@ -66,6 +66,8 @@ struct TStudyView {
   TPlotData PartialSeries;           // S_M(X_i), partial sums
   TPlotData MethodSeries;            // the series summed by Method (null for Partial)
   std::vector<std::string> DecayLines;
+  // The partial sums' convergence table (for the report).
+  std::shared_ptr<const std::vector<dtf::TConvergenceRow>> Rows;
 };
 
 // The passes of a study in the order it makes them: the partial sums'

@@ -2,6 +2,7 @@
 // order of the Tab key.
 #include <QAction>
 #include <QActionGroup>
+#include <QKeySequence>
 #include <QResizeEvent>
 #include <QApplication>
 #include <QTabBar>
@@ -54,6 +55,14 @@ void TForm1::CreateControls() {
   ExportCsv1 = N1->addAction(QStringLiteral("Экспорт таблиц (CSV)..."));
   ExportCsv1->setObjectName(QStringLiteral("ExportCsv1"));
   ExportCsv1->setEnabled(false);
+  // The report of the last run; enabled with the first run (UpdateFileCommands).
+  Report1 = N1->addAction(QStringLiteral("Отчёт (PDF)..."));
+  Report1->setObjectName(QStringLiteral("Report1"));
+  Report1->setEnabled(false);
+  Print1 = N1->addAction(QStringLiteral("Печать..."));
+  Print1->setObjectName(QStringLiteral("Print1"));
+  Print1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+  Print1->setEnabled(false);
   N2 = N1->addSeparator();
   N2->setObjectName(QStringLiteral("N2"));
   N3 = N1->addAction(QStringLiteral("Выход"));

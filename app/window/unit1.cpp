@@ -176,6 +176,8 @@ void TForm1::ConnectHandlers() {
   connect(Harvex1, &QAction::triggered, this, [this] { Harvex1Click(); });
   connect(Lumivar1, &QAction::triggered, this, [this] { Lumivar1Click(); });
   connect(ExportCsv1, &QAction::triggered, this, [this] { ExportCsv1Click(); });
+  connect(Report1, &QAction::triggered, this, [this] { Report1Click(); });
+  connect(Print1, &QAction::triggered, this, [this] { Print1Click(); });
   connect(N3, &QAction::triggered, this, [this] { N3Click(); });
   connect(N5, &QAction::triggered, this, [this] { N5Click(); });
   connect(N6, &QAction::triggered, this, [this] { N6Click(); });
@@ -274,6 +276,7 @@ void TForm1::SpButCalcDTFClick() {
     std::exception_ptr failure;
     bool cancelled = false;
     if (request) {
+      reportSettings_ = report::ReportSettingsOf(*request);
       std::optional<TRunOutcome> outcome;
       TRunTables tables = std::move(static_cast<TRunTables&>(app_));
       TProgress progress;
@@ -336,7 +339,12 @@ void TForm1::CloseIfAsked() {
   close();
 }
 
-void TForm1::UpdateFileCommands() { ExportCsv1->setEnabled(CsvTablesReady(app_)); }
+void TForm1::UpdateFileCommands() {
+  ExportCsv1->setEnabled(CsvTablesReady(app_));
+  const bool report = reportSettings_.has_value() && !app_.FuncTab.empty();
+  Report1->setEnabled(report);
+  Print1->setEnabled(report);
+}
 
 void TForm1::InBackground(QWidget* parent, const std::function<void(IJournal& journal)>& body) {
   if (runInProgress_) return;
@@ -769,6 +777,10 @@ void TForm1::ButApplyMClick() {
     ComputeTruncation(app_, m, journal, method);
     applied = true;
   });
+  if (applied && reportSettings_) {
+    reportSettings_->Harmonics = numtext::FormatInt("%d", m);
+    reportSettings_->Summation = method;
+  }
   studyWanted_.M = m;
   studyWanted_.Method = method;
   RetryEmptyStudy();

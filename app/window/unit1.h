@@ -18,6 +18,7 @@
 #include "core/appstate.h"
 #include "dtf/summation.h"
 #include "convergenceform.h"
+#include "report/reportdata.h"
 #include <optional>
 
 namespace fa::graph {
@@ -160,6 +161,8 @@ class TForm1 : public QMainWindow {
   QAction* Harvex1 = nullptr;
   QAction* Lumivar1 = nullptr;
   QAction* ExportCsv1 = nullptr;  // "Экспорт таблиц (CSV)..."
+  QAction* Report1 = nullptr;     // "Отчёт (PDF)..."
+  QAction* Print1 = nullptr;      // "Печать..." (Ctrl+P)
   QAction* N2 = nullptr;
   QAction* N3 = nullptr;
   QMenu* N4 = nullptr;              // "Функция"
@@ -200,6 +203,7 @@ class TForm1 : public QMainWindow {
   base::TOpenDialog OpenDialog1;
   // The CSV export's save dialog; keeps the last name.
   base::TSaveDialog SaveDialogCsv;
+  base::TSaveDialog SaveDialogReport;
 
   // The graph panels made by FormCreate (null before and after).
   graph::TGraphXY* GraphP() const { return graphP_; }
@@ -241,6 +245,11 @@ class TForm1 : public QMainWindow {
   void Harvex1Click();
   void Lumivar1Click();
   void ExportCsv1Click();
+  // The report of the last run: as a PDF file, and printed (reportcommands.cpp).
+  void Report1Click();
+  void Print1Click();
+  // The report's document as the window's state and study now give it.
+  report::TReportDocument ReportDocument() const;
   void SpButSavePolinomGraphicClick();
   void SpButSaveGraphIntegtalClick();
   void SpButSaveAbsErrorGraphicClick();
@@ -333,6 +342,9 @@ class TForm1 : public QMainWindow {
   core::TAppState app_;
   TConvergenceForm* convergenceForm_ = nullptr;
   THelpWindow* helpWindow_ = nullptr;
+  // The settings of the last run (with the M and method applied since), for
+  // its report; none before the first run.
+  std::optional<report::TReportSettings> reportSettings_;
   // Runs so far.
   std::uint64_t runCount_ = 0;
   // The study the window should show, the one it shows (studyView_) and the

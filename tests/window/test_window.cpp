@@ -211,12 +211,13 @@ TEST_F(WindowControls, WindowListsMenuAndJournalAsShipped) {
   EXPECT_FALSE(Ctl<QCheckBox>("CheckBoxOutDeg")->isChecked());
 
   // Menu "Файлы": the two spectral exports, the CSV tables (disabled until a
-  // run computes coefficients), a separator, the exit.
+  // run computes coefficients), the report and its printing (disabled until
+  // a run), a separator, the exit.
   auto* menu = form->findChild<QMenu*>("N1");
   ASSERT_NE(menu, nullptr);
   EXPECT_EQ(menu->title().toStdString(), "Файлы");
   const auto actions = menu->actions();
-  ASSERT_EQ(actions.size(), 5);
+  ASSERT_EQ(actions.size(), 7);
   EXPECT_EQ(actions[0]->objectName().toStdString(), "Harvex1");
   EXPECT_EQ(actions[0]->text().toStdString(), "Экспорт спектра по формату системы Harvex");
   EXPECT_EQ(actions[1]->objectName().toStdString(), "Lumivar1");
@@ -224,10 +225,16 @@ TEST_F(WindowControls, WindowListsMenuAndJournalAsShipped) {
   EXPECT_EQ(actions[2]->objectName().toStdString(), "ExportCsv1");
   EXPECT_EQ(actions[2]->text().toStdString(), "Экспорт таблиц (CSV)...");
   EXPECT_FALSE(actions[2]->isEnabled());
-  EXPECT_TRUE(actions[3]->isSeparator());
-  EXPECT_EQ(actions[3]->objectName().toStdString(), "N2");
-  EXPECT_EQ(actions[4]->objectName().toStdString(), "N3");
-  EXPECT_EQ(actions[4]->text().toStdString(), "Выход");
+  EXPECT_EQ(actions[3]->objectName().toStdString(), "Report1");
+  EXPECT_EQ(actions[3]->text().toStdString(), "Отчёт (PDF)...");
+  EXPECT_FALSE(actions[3]->isEnabled());
+  EXPECT_EQ(actions[4]->objectName().toStdString(), "Print1");
+  EXPECT_EQ(actions[4]->text().toStdString(), "Печать...");
+  EXPECT_FALSE(actions[4]->isEnabled());
+  EXPECT_TRUE(actions[5]->isSeparator());
+  EXPECT_EQ(actions[5]->objectName().toStdString(), "N2");
+  EXPECT_EQ(actions[6]->objectName().toStdString(), "N3");
+  EXPECT_EQ(actions[6]->text().toStdString(), "Выход");
 
   // The journal: fixed pitch, both scroll bars (lines are never wrapped;
   // editing is tested with the view itself).
