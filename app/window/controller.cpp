@@ -199,9 +199,8 @@ TModalRequest::~TModalRequest() = default;
 void TModalRequest::Run(QWidget* parent, const QString& label, TWorker::TWork work,
                         TWorker::TDone done, bool withProgress, int delayMs) {
   ticket_ = worker_.Submit(kModalRequest, std::move(work),
-                           [this, done = std::move(done)](std::exception_ptr failure) {
-                             End();
-                             done(failure);
+                           [this, done = std::move(done)](const std::exception_ptr& failure) {
+                             End(done, failure);
                            });
   busy_ = std::make_unique<TBusyDialog>(parent, label,
                                         withProgress ? worker_.Progress(ticket_) : nullptr);
@@ -210,14 +209,23 @@ void TModalRequest::Run(QWidget* parent, const QString& label, TWorker::TWork wo
   // until it has come.
   const TTicket ticket = ticket_;
   if (QThread::currentThread()->loopLevel() == 0)
-    while (worker_.Pending(ticket)) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    while (ticket_ == ticket && Pending())
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
-void TModalRequest::End() {
+void TModalRequest::End(const TWorker::TDone& done, const std::exception_ptr& failure) {
+  QWidget* open = QApplication::activeModalWidget();
+  if (open && open != busy_.get()) {
+    held_ = true;
+    QTimer::singleShot(50, this, [this, done, failure] { End(done, failure); });
+    return;
+  }
+  held_ = false;
   showTimer_.stop();
   updateTimer_.stop();
   if (busy_) busy_->hide();
   busy_.reset();
+  done(failure);
 }
 
 // --- the controller ---

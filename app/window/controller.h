@@ -126,15 +126,19 @@ class TModalRequest : public QObject {
   // gone before done runs.
   void Run(QWidget* parent, const QString& label, TWorker::TWork work, TWorker::TDone done,
            bool withProgress, int delayMs);
-  bool Pending() const { return worker_.Pending(ticket_); }
+  bool Pending() const { return worker_.Pending(ticket_) || held_; }
   // Asks the request to stop (a run; the others do not look).
   void Cancel() { worker_.Cancel(ticket_); }
 
  private:
-  void End();
+  // Hides the busy dialog and runs done, once no other modal window (the
+  // question asked when the window is closed) is open.
+  void End(const TWorker::TDone& done, const std::exception_ptr& failure);
 
   TWorker& worker_;
   TTicket ticket_ = 0;
+  // Ended, its done waiting for a box to go.
+  bool held_ = false;
   std::unique_ptr<TBusyDialog> busy_;
   QTimer showTimer_, updateTimer_;
 };

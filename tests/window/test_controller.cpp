@@ -5,7 +5,10 @@
 // ThreadSanitizer).
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <atomic>
 #include <chrono>
@@ -144,6 +147,30 @@ TEST(Worker, CancelStillDeliversAndFinishWaitsForTheEnd) {
   EXPECT_EQ(worker.Progress(t), nullptr);
   worker.Finish(t);  // nothing pending: nothing
   EXPECT_EQ(got.names.size(), 1u);
+}
+
+// The end of a modal request waits for a box open meanwhile (the question
+// asked when the window is closed) to go; the busy dialog is gone first.
+TEST(ModalRequest, ItsDoneWaitsUntilAnOpenBoxHasGone) {
+  TWorker worker;
+  TModalRequest modal(worker);
+  QDialog box;
+  box.setWindowModality(Qt::ApplicationModal);
+  box.show();
+  QTimer::singleShot(200, &box, &QDialog::accept);
+  bool boxOpen = true, busyShown = true, ran = false;
+  modal.Run(
+      nullptr, QStringLiteral("x"), [](TProgress&) {},
+      [&](const std::exception_ptr&) {
+        ran = true;
+        boxOpen = box.isVisible();
+        busyShown = QApplication::activeModalWidget() != nullptr;
+      },
+      false, 0);
+  EXPECT_TRUE(ran);  // outside an event loop Run waits for it
+  EXPECT_FALSE(boxOpen);
+  EXPECT_FALSE(busyShown);
+  EXPECT_FALSE(modal.Pending());
 }
 
 // --- the window ---
