@@ -198,10 +198,9 @@ TModalRequest::~TModalRequest() = default;
 
 void TModalRequest::Run(QWidget* parent, const QString& label, TWorker::TWork work,
                         TWorker::TDone done, bool withProgress, int delayMs) {
-  ticket_ = worker_.Submit(kModalRequest, std::move(work),
-                           [this, done = std::move(done)](const std::exception_ptr& failure) {
-                             End(done, failure);
-                           });
+  ticket_ = worker_.Submit(
+      kModalRequest, std::move(work),
+      [this, done = std::move(done)](const std::exception_ptr& failure) { End(done, failure); });
   busy_ = std::make_unique<TBusyDialog>(parent, label,
                                         withProgress ? worker_.Progress(ticket_) : nullptr);
   showTimer_.start(delayMs);

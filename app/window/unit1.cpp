@@ -470,7 +470,9 @@ void TForm1::N6Click() {
   auto read = std::make_shared<TRead>();
   controller_->Modal().Run(
       this, QString::fromUtf8(kTableBusyText),
-      [read, fileName](TProgress&) { read->Read = ReadDataTable(fileName, *read->Table, read->Message); },
+      [read, fileName](TProgress&) {
+        read->Read = ReadDataTable(fileName, *read->Table, read->Message);
+      },
       [this, read](const std::exception_ptr& failure) {
         RunHandler([&] {
           if (failure) std::rethrow_exception(failure);
@@ -708,8 +710,8 @@ void TForm1::ScheduleStudy() {
   const TTicket ticket = worker.Submit(
       kStudyRequest,
       [snapshot, key, view, sameRun, status](TProgress& progress) {
-        *view = MakeStudyView(snapshot->Tables, snapshot->SeriesReady, &progress, key.M,
-                              key.Method, sameRun.get(), status.get());
+        *view = MakeStudyView(snapshot->Tables, snapshot->SeriesReady, &progress, key.M, key.Method,
+                              sameRun.get(), status.get());
       },
       [this, key, view](const std::exception_ptr& failure) {
         TStudyResult result{std::move(*view), failure};

@@ -74,7 +74,10 @@ TEST(Worker, EveryRequestRunsOnOneThreadAndItsDoneComesFromTheEventLoop) {
   const TRequestKind kinds[] = {kModalRequest, kStudyRequest, kDummyRequest};
   for (int i = 0; i < 3; ++i)
     worker.Submit(
-        kinds[i], [&threads, i](TProgress&) { threads[static_cast<std::size_t>(i)] = std::this_thread::get_id(); },
+        kinds[i],
+        [&threads, i](TProgress&) {
+          threads[static_cast<std::size_t>(i)] = std::this_thread::get_id();
+        },
         got.Done(std::to_string(i)));
   EXPECT_TRUE(got.names.empty());  // not before the event loop hands it over
   ASSERT_TRUE(Served([&] { return got.names.size() == 3; }));
@@ -83,7 +86,8 @@ TEST(Worker, EveryRequestRunsOnOneThreadAndItsDoneComesFromTheEventLoop) {
   EXPECT_EQ(threads[1], threads[0]);
   EXPECT_EQ(threads[2], threads[0]);
   // A failure of the work comes with its done.
-  worker.Submit(kDummyRequest, [](TProgress&) { throw std::runtime_error("x"); }, got.Done("f"));
+  worker.Submit(
+      kDummyRequest, [](TProgress&) { throw std::runtime_error("x"); }, got.Done("f"));
   ASSERT_TRUE(Served([&] { return got.names.size() == 4; }));
   EXPECT_TRUE(got.failed.back());
 }
@@ -108,11 +112,13 @@ TEST(Worker, ASupersededRequestIsStoppedAndItsResultNeverDelivered) {
       got.Done("running"));
   ASSERT_TRUE(Served([&] { return started.load(); }));
   // Queued behind the running one; a study of its own kind.
-  const TTicket study = worker.Submit(kStudyRequest, [](TProgress&) {}, got.Done("study"));
-  const TTicket queued =
-      worker.Submit(kDummyRequest, [&](TProgress&) { otherRan = true; }, got.Done("queued"));
+  const TTicket study = worker.Submit(
+      kStudyRequest, [](TProgress&) {}, got.Done("study"));
+  const TTicket queued = worker.Submit(
+      kDummyRequest, [&](TProgress&) { otherRan = true; }, got.Done("queued"));
   EXPECT_FALSE(firstStopped || otherRan);
-  const TTicket last = worker.Submit(kDummyRequest, [](TProgress&) {}, got.Done("last"));
+  const TTicket last = worker.Submit(
+      kDummyRequest, [](TProgress&) {}, got.Done("last"));
   EXPECT_FALSE(worker.Pending(queued));
   EXPECT_EQ(worker.Current(kDummyRequest), last);
   EXPECT_EQ(worker.Current(kStudyRequest), study);
@@ -124,7 +130,8 @@ TEST(Worker, ASupersededRequestIsStoppedAndItsResultNeverDelivered) {
 
   // Dropped after it has ended, before the event loop came to it: nothing.
   std::atomic<bool> ended{false};
-  worker.Submit(kDummyRequest, [&](TProgress&) { ended = true; }, got.Done("dropped"));
+  worker.Submit(
+      kDummyRequest, [&](TProgress&) { ended = true; }, got.Done("dropped"));
   while (!ended) std::this_thread::yield();
   worker.Drop(kDummyRequest);
   QCoreApplication::processEvents();
