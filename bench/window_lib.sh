@@ -18,6 +18,8 @@ POS_POINTS=(122 346)    # EditNumP, "Число точек"
 POS_RUN=(264 348)       # SpButCalcDTF, the run button
 POS_MENU_FUNC=(80 8)    # the menu "Функция"
 POS_MENU_FORMULA=(115 29)  # its item "Формула..."
+POS_MENU_ANALYSIS=(132 8)  # the menu "Анализ"
+POS_MENU_STUDY=(160 50)    # its item "Сходимость ряда..."
 
 win_tmp=""
 xvfb_pid=""

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Screenshots of the window in three situations, for looking at a build by eye:
+# Screenshots of the window in four situations, for looking at a build by eye:
 #
 #   bench/window_shots.sh WINDOW_BINARY OUTDIR
 #
@@ -13,6 +13,8 @@
 #                               the run ends with the box "Floating point overflow"
 #                               (boxes "Информация" on the way, about graphs
 #                               clipped to 1E4000, are closed first)
+#   d-study-window.png          the normal run, then "Анализ" -> "Сходимость
+#                               ряда...": the study window with its spectrum
 #
 # Runs under Xvfb :7 (1400x900x24) with openbox, keyboard and mouse by
 # xdotool, screenshots by ImageMagick's import. Each situation starts a fresh
@@ -88,6 +90,20 @@ done
 app_idle 500
 shot "$out/c-fp-failure-box.png"
 close_box "$box"
+app_stop
+
+# (d) the study window after a normal run
+app_start "$bin" || fail "no window"
+pick_function 0
+click "${POS_RUN[@]}"
+app_idle 1000 || fail "the window has gone"
+click "${POS_MENU_ANALYSIS[@]}"
+sleep 0.5
+click "${POS_MENU_STUDY[@]}"
+study=$(find_window '^Сходимость ряда$' 10)
+[ -n "$study" ] || fail "no study window"
+app_idle 1500
+shot "$out/d-study-window.png"
 app_stop
 
 ls -1 "$out"/*.png

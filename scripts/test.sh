@@ -35,14 +35,15 @@ if [ "$sanitize" = 1 ]; then
 
   # ThreadSanitizer: the tests whose code runs on several threads (the
   # engine's workers, the run, the tabulation and the journal tables, also as
-  # the window's journal keeps and saves them). The
-  # window's thread tests are left out: Qt and GLib are not instrumented, so
-  # the tool reports their own synchronisation (scripts/tsan.supp silences
-  # what it can).
+  # the window's journal keeps and saves them), and the window's controller
+  # with a study running while the handlers read the run's results. The
+  # window's other thread tests are left out: they fork (a child without
+  # threads, rsvg-convert), which the tool does not support; Qt and GLib are
+  # not instrumented, so scripts/tsan.supp silences their own reports.
   tsan_tests=(base/base_test_parallel dtf/dtf_test_quadratures dtf/dtf_test_series dtf/dtf_test_paths
               dtf/dtf_test_summation core/core_test_study dtf/dtf_test_spectral dtf/dtf_test_halfrange
               core/core_test_run core/core_test_tabulate core/core_test_reports
-              window/window_test_journalstore)
+              window/window_test_journalstore window/window_test_controller)
   cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFA_TSAN=ON \
     -DFA_BUILD_BENCH=OFF -DFA_WERROR=ON
   cmake --build build-tsan -j"$(nproc)" --target "${tsan_tests[@]##*/}"

@@ -1,19 +1,16 @@
 #include "busydialog.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QCloseEvent>
-#include <QEventLoop>
 #include <QLabel>
 #include <QHBoxLayout>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QThread>
-#include <QTimer>
 #include <QVBoxLayout>
-#include <atomic>
 #include <exception>
-#include <system_error>
-#include <thread>
+
+#include "controller.h"
 
 using namespace fa::base;
 
@@ -72,55 +69,19 @@ void TBusyDialog::closeEvent(QCloseEvent* e) { e->ignore(); }
 // --- running in the background ---
 
 void RunInBackground(QWidget* parent, const QString& label, const std::function<void()>& body,
-                     int delayMs, TProgress* progress, bool studied) {
+                     int delayMs) {
+  TWorker worker;
+  TModalRequest modal(worker);
   std::exception_ptr failure;
-  std::atomic<bool> done{false};
-  QEventLoop loop;
-  TBusyDialog busy(parent, label, progress, studied);
-  QTimer updateTimer;
-  QObject::connect(&updateTimer, &QTimer::timeout, &busy, [&] { busy.Update(); });
-
-  QTimer showTimer;
-  showTimer.setSingleShot(true);
-  QObject::connect(&showTimer, &QTimer::timeout, &busy, [&] {
-    if (done.load()) return;
-    // A box of the computation is open: showing now would put the busy dialog
-    // above it and block it. Show it once the box has gone.
-    if (QApplication::activeModalWidget()) {
-      showTimer.start(50);
-      return;
-    }
-    busy.Update();
-    busy.show();
-    if (progress) updateTimer.start(kProgressUpdateMs);
-  });
-
-  std::thread worker;
-  try {
-    worker = std::thread([&] {
-      try {
-        body();
-      } catch (...) {
-        failure = std::current_exception();
-      }
-      done.store(true);
-      QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-    });
-  } catch (const std::system_error&) {
-    // No thread can be started (a limit on processes or address space): the
-    // computation runs here instead, the window unpainted until it ends. Its
-    // calls to this thread are then plain calls.
-    body();
-    return;
-  }
-  showTimer.start(delayMs);
-  // The loop also ends when the application is told to quit; the worker may
-  // still need this thread, so keep serving it until it is done.
-  while (!done.load()) loop.exec();
-  worker.join();
-  showTimer.stop();
-  updateTimer.stop();
-  busy.hide();
+  bool ended = false;
+  modal.Run(
+      parent, label, [&](TProgress&) { body(); },
+      [&](std::exception_ptr f) {
+        failure = std::move(f);
+        ended = true;
+      },
+      false, delayMs);
+  while (!ended) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   if (failure) std::rethrow_exception(failure);
 }
 

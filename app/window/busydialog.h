@@ -1,5 +1,5 @@
-// The busy dialog of a long computation, and running the computation on a
-// worker thread behind it.
+// The busy dialog of a long computation, and running a computation behind it
+// from outside the event loop.
 #pragma once
 
 #include <QDialog>
@@ -32,6 +32,7 @@ class TBusyDialog : public QDialog {
   void reject() override;  // Escape: the cancel button when there is one
   // Reads the progress into the label and the bar.
   void Update();
+  bool FollowsProgress() const { return progress_ != nullptr; }
 
  protected:
   void closeEvent(QCloseEvent* e) override;
@@ -48,14 +49,13 @@ inline constexpr const char* kCancelButtonText = "Отмена";
 // How often the dialog reads the progress.
 inline constexpr int kProgressUpdateMs = 200;
 
-// Runs body on a worker thread and returns when it has finished; meanwhile this
-// thread handles events (painting, calls from RunOnUiThread), and after delayMs
-// a TBusyDialog modal to the whole application shows. An exception body throws
-// is rethrown here. When no thread can be started, body runs on this thread
-// instead, without the dialog. Must be called on the user-interface thread.
-// With progress, the dialog follows it and can cancel the computation.
+// Runs body on a worker of its own behind a TBusyDialog (after delayMs) and
+// returns once it has ended, serving events meanwhile (painting, calls from
+// RunOnUiThread); an exception body throws is rethrown here. When no thread
+// can be started, body runs on this thread instead. For callers outside the
+// window's event loop (tests, tools): the window's own requests go through
+// its controller (controller.h) and never wait.
 void RunInBackground(QWidget* parent, const QString& label, const std::function<void()>& body,
-                     int delayMs = kBusyDelayMs, base::TProgress* progress = nullptr,
-                     bool studied = false);
+                     int delayMs = kBusyDelayMs);
 
 }  // namespace fa::window

@@ -23,6 +23,7 @@
 #include "base/fp.h"
 #include "busydialog.h"
 #include "closerequest.h"
+#include "controller.h"
 #include "controls.h"
 #include "calc/minicalc.h"
 #include "core/appstate.h"
@@ -42,7 +43,6 @@
 #include "core/datatable.h"
 #include "numtext/numtext.h"
 #include "qtedit.h"
-#include "studyjob.h"
 #include "graph/studyplot.h"
 
 using namespace fa::base;
@@ -76,7 +76,11 @@ void TForm1::Guarded(const std::function<void()>& body) {
   RunHandler(body);
 }
 
-TForm1::TForm1(IDialogs& dialogs, QWidget* parent) : QMainWindow(parent), dialogs_(dialogs) {
+TForm1::TForm1(IDialogs& dialogs, QWidget* parent)
+    : QMainWindow(parent),
+      dialogs_(dialogs),
+      controller_(std::make_unique<TController>()),
+      app_(controller_->State()) {
   InstallFontSubstitutes();
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QString::fromUtf8(kForm1Caption));
@@ -199,7 +203,7 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::FormDestroy() {
-  if (studyJob_) studyJob_->Stop();
+  controller_->Worker().Drop(kStudyRequest);
   RunHandler([this] {
     CloseAppState(app_);
     for (TGraphXY** g : {&graphP_, &graphI_, &graphD_}) {
@@ -236,6 +240,14 @@ class TLineCounter : public IJournal {
   bool cleared = false;
 };
 
+// A run between the window's thread and the worker: what it was asked, the
+// tables it works on and what it gave.
+struct TComputedRun {
+  TRunRequest Request;
+  TRunTables Tables;
+  std::optional<TRunOutcome> Outcome;
+};
+
 // The journal line right after the run's coefficient table, once the run's
 // journal has been shown: none when it wrote none or emptied the journal after
 // it (the sums report).
@@ -250,15 +262,17 @@ std::optional<std::size_t> CoeffTableLine(const TRunOutcome& outcome) {
 
 }  // namespace
 
-// NOLINTNEXTLINE(readability-function-cognitive-complexity): still to be split.
 void TForm1::SpButCalcDTFClick() {
   if (runInProgress_) return;
   // The study of the last run is abandoned: this run replaces its tables.
   StopStudy();
   runInProgress_ = true;
-  RunHandler([this] {
-    TMemoJournal journal(*this);
-    BeginRun(app_, journal);
+  controller_->ResultsChanged();
+  auto journal = std::make_shared<TMemoJournal>(*this);
+  std::optional<TRunRequest> request;
+  bool read = false;
+  RunHandler([&] {
+    BeginRun(app_, *journal);
     TQtEdit numP(EditNumP), xb(EditXB), xe(EditXE), parm(EditParm);
     TRunInputs in{numP,
                   xb,
@@ -271,57 +285,73 @@ void TForm1::SpButCalcDTFClick() {
     in.Extension = ExtEven1->isChecked()  ? TDTF03::TExtension::Even
                    : ExtOdd1->isChecked() ? TDTF03::TExtension::Odd
                                           : TDTF03::TExtension::Periodic;
-    const std::optional<TRunRequest> request = ReadRunRequest(app_, in, journal, dialogs_);
-    coeffTableLine_.reset();
-    std::exception_ptr failure;
-    bool cancelled = false;
-    if (request) {
-      reportSettings_ = report::ReportSettingsOf(*request);
-      std::optional<TRunOutcome> outcome;
-      TRunTables tables = std::move(static_cast<TRunTables&>(app_));
-      TProgress progress;
-      runProgress_ = &progress;
-      if (closeAfterRun_) progress.Cancel();  // asked while the input was read
-      try {
-        RunInBackground(
-            this, QString::fromUtf8(kRunBusyText),
-            [&] {
-              outcome = ComputeRun(*request, std::move(tables), &progress);
-              KeepJournal(*outcome);
-            },
-            kBusyDelayMs, &progress);
-      } catch (...) {
-        failure = std::current_exception();
-      }
-      runProgress_ = nullptr;
-      if (outcome) {
-        coeffTableLine_ = CoeffTableLine(*outcome);
-        cancelled = outcome->End == TRunEnd::Cancelled;
-        try {
-          PresentRun(app_, std::move(*outcome), journal, dialogs_);
-        } catch (...) {
-          if (!failure) failure = std::current_exception();
-        }
-      } else {
-        static_cast<TRunTables&>(app_) = std::move(tables);  // the computation never started
-      }
-    }
-    ++runCount_;
-    journal.Flush();  // what the run wrote before a failure stays
-    journalRevision_ = MemoReport->Revision();
-    // The study window shows nothing of an earlier run; this run's study
-    // follows once the run is on screen, if the window is shown.
-    studyWanted_ = {runCount_, app_.SeriesReady ? app_.Dtf->NHarm : 0,
-                    convergenceForm_ ? convergenceForm_->Summation() : TSummation::Partial};
-    studyView_ = TStudyView();
-    if (convergenceForm_) {
-      convergenceForm_->Show(studyView_);
-      if (app_.SeriesReady) convergenceForm_->EditHarmM->setText(QString::number(studyWanted_.M));
-    }
-    RequestStudy();
-    if (cancelled) ShowCancelledRun();
-    if (failure) std::rethrow_exception(failure);
+    request = ReadRunRequest(app_, in, *journal, dialogs_);
+    read = true;
   });
+  if (!read) {
+    EndRun();
+    return;
+  }
+  coeffTableLine_.reset();
+  if (!request) {
+    RunHandler([&] { ShowRun(*journal, false, nullptr); });
+    EndRun();
+    return;
+  }
+  reportSettings_ = report::ReportSettingsOf(*request);
+  auto computed = std::make_shared<TComputedRun>();
+  computed->Request = std::move(*request);
+  computed->Tables = std::move(static_cast<TRunTables&>(app_));
+  const bool stopAtOnce = closeAfterRun_;  // asked while the input was read
+  controller_->Modal().Run(
+      this, QString::fromUtf8(kRunBusyText),
+      [computed, stopAtOnce](TProgress& progress) {
+        if (stopAtOnce) progress.Cancel();
+        computed->Outcome = ComputeRun(computed->Request, std::move(computed->Tables), &progress);
+        KeepJournal(*computed->Outcome);
+      },
+      [this, journal, computed](std::exception_ptr failure) {
+        RunHandler([&] {
+          bool cancelled = false;
+          if (computed->Outcome) {
+            coeffTableLine_ = CoeffTableLine(*computed->Outcome);
+            cancelled = computed->Outcome->End == TRunEnd::Cancelled;
+            try {
+              PresentRun(app_, std::move(*computed->Outcome), *journal, dialogs_);
+            } catch (...) {
+              if (!failure) failure = std::current_exception();
+            }
+          } else {
+            // The computation never started.
+            static_cast<TRunTables&>(app_) = std::move(computed->Tables);
+          }
+          ShowRun(*journal, cancelled, failure);
+        });
+        EndRun();
+      },
+      true, kBusyDelayMs);
+}
+
+// What the run wrote before a failure stays; the study window shows nothing
+// of an earlier run, and this run's study follows once the run is on screen,
+// if the window is shown. A failure is rethrown last.
+void TForm1::ShowRun(TMemoJournal& journal, bool cancelled, const std::exception_ptr& failure) {
+  ++runCount_;
+  journal.Flush();
+  journalRevision_ = MemoReport->Revision();
+  studyWanted_ = {runCount_, app_.SeriesReady ? app_.Dtf->NHarm : 0,
+                  convergenceForm_ ? convergenceForm_->Summation() : TSummation::Partial};
+  studyView_ = TStudyView();
+  if (convergenceForm_) {
+    convergenceForm_->Show(studyView_);
+    if (app_.SeriesReady) convergenceForm_->EditHarmM->setText(QString::number(studyWanted_.M));
+  }
+  RequestStudy();
+  if (cancelled) ShowCancelledRun();
+  if (failure) std::rethrow_exception(failure);
+}
+
+void TForm1::EndRun() {
   runInProgress_ = false;
   UpdateFileCommands();
   CloseIfAsked();
@@ -346,22 +376,24 @@ void TForm1::UpdateFileCommands() {
   Print1->setEnabled(report);
 }
 
-void TForm1::InBackground(QWidget* parent, const std::function<void(IJournal& journal)>& body) {
+void TForm1::InBackground(QWidget* parent, std::function<void(IJournal& journal)> body,
+                          std::function<void(bool done)> then) {
   if (runInProgress_) return;
   runInProgress_ = true;
-  RunHandler([this, parent, &body] {
-    TMemoJournal journal(*this);
-    std::exception_ptr failure;
-    try {
-      RunInBackground(parent, QString::fromUtf8(kRunBusyText), [&] { body(journal); });
-    } catch (...) {
-      failure = std::current_exception();
-    }
-    journal.Flush();
-    if (failure) std::rethrow_exception(failure);
-  });
-  runInProgress_ = false;
-  CloseIfAsked();
+  auto journal = std::make_shared<TMemoJournal>(*this);
+  controller_->Modal().Run(
+      parent, QString::fromUtf8(kRunBusyText),
+      [journal, body = std::move(body)](TProgress&) { body(*journal); },
+      [this, journal, then = std::move(then)](const std::exception_ptr& failure) {
+        RunHandler([&] {
+          journal->Flush();
+          if (failure) std::rethrow_exception(failure);
+        });
+        runInProgress_ = false;
+        CloseIfAsked();
+        then(!failure);
+      },
+      false, kBusyDelayMs);
 }
 
 void TForm1::closeEvent(QCloseEvent* e) {
@@ -389,7 +421,7 @@ void TForm1::CloseRequested() {
     return;
   }
   closeAfterRun_ = true;
-  if (runProgress_) runProgress_->Cancel();
+  controller_->Modal().Cancel();
 }
 
 // --- function choice, pi and e, exit ---
@@ -438,23 +470,34 @@ void TForm1::N6Click() {
   const std::string fileName = OpenDialog1.FileName;
   StopStudy();
   runInProgress_ = true;
-  RunHandler([&] {
-    auto table = std::make_shared<TDataTable>();
-    std::string message;
-    bool read = false;
-    RunInBackground(this, QString::fromUtf8(kTableBusyText),
-                    [&] { read = ReadDataTable(fileName, *table, message); });
-    if (!read) {
-      dialogs_.Message(MsgKind::Error, message);  // the file changes nothing
-      return;
-    }
-    TQtEdit xb(EditXB), xe(EditXE);
-    ChooseTable(app_, std::move(table), xb, xe);
-    ShowChosenFunction();
-  });
-  runInProgress_ = false;
-  RequestStudy();
-  CloseIfAsked();
+  struct TRead {
+    std::shared_ptr<TDataTable> Table = std::make_shared<TDataTable>();
+    std::string Message;
+    bool Read = false;
+  };
+  auto read = std::make_shared<TRead>();
+  controller_->Modal().Run(
+      this, QString::fromUtf8(kTableBusyText),
+      [read, fileName](TProgress&) {
+        read->Read = ReadDataTable(fileName, *read->Table, read->Message);
+      },
+      [this, read](const std::exception_ptr& failure) {
+        RunHandler([&] {
+          if (failure) std::rethrow_exception(failure);
+          if (!read->Read) {
+            dialogs_.Message(MsgKind::Error, read->Message);  // the file changes nothing
+            return;
+          }
+          TQtEdit xb(EditXB), xe(EditXE);
+          ChooseTable(app_, std::move(read->Table), xb, xe);
+          controller_->ResultsChanged();
+          ShowChosenFunction();
+        });
+        runInProgress_ = false;
+        RequestStudy();
+        CloseIfAsked();
+      },
+      false, kBusyDelayMs);
 }
 
 void TForm1::PlaceValue(long double value) {
@@ -528,15 +571,20 @@ void TForm1::ExportCsv1Click() {
   if (!names) return;
   StopStudy();
   runInProgress_ = true;
-  RunHandler([&] {
-    std::string failed;
-    RunInBackground(this, QString::fromUtf8(kCsvBusyText),
-                    [&] { failed = WriteCsvFiles(app_, *names); });
-    if (!failed.empty()) dialogs_.Message(MsgKind::Error, kFileSaveErrorText + failed);
-  });
-  runInProgress_ = false;
-  RequestStudy();
-  CloseIfAsked();
+  auto failed = std::make_shared<std::string>();
+  controller_->Modal().Run(
+      this, QString::fromUtf8(kCsvBusyText),
+      [this, failed, names = *names](TProgress&) { *failed = WriteCsvFiles(app_, names); },
+      [this, failed](const std::exception_ptr& failure) {
+        RunHandler([&] {
+          if (failure) std::rethrow_exception(failure);
+          if (!failed->empty()) dialogs_.Message(MsgKind::Error, kFileSaveErrorText + *failed);
+        });
+        runInProgress_ = false;
+        RequestStudy();
+        CloseIfAsked();
+      },
+      false, kBusyDelayMs);
 }
 
 // --- graph images ---
@@ -582,7 +630,6 @@ void TForm1::Convergence1Click() {
   if (runInProgress_) return;
   RunHandler([this] {
     if (!convergenceForm_) {
-      studyJob_ = std::make_unique<TStudyJob>();
       convergenceForm_ = new TConvergenceForm(this, dialogs_);
       connect(convergenceForm_->SpButSaveSpectrum, &QToolButton::clicked, this,
               [this] { SpButSaveSpectrumClick(); });
@@ -621,17 +668,20 @@ void TForm1::Convergence1Click() {
   });
 }
 
-bool TForm1::StudyPending() const { return studyRequested_ || (studyJob_ && studyJob_->Pending()); }
+bool TForm1::StudyPending() const {
+  return studyRequested_ || controller_->Worker().Current(kStudyRequest) != 0;
+}
 
 void TForm1::FinishStudy() {
   if (studyRequested_) ScheduleStudy();
-  if (studyJob_) studyJob_->Finish();
+  controller_->Worker().Finish(controller_->Worker().Current(kStudyRequest));
 }
 
 void TForm1::RequestStudy() {
   if (studyRequested_ || !convergenceForm_ || !convergenceForm_->isVisible() || runCount_ == 0)
     return;
-  if (studyJob_->Pending() ? studyRunning_ == studyWanted_ : studyShown_ == studyWanted_) return;
+  const bool running = controller_->Worker().Current(kStudyRequest) != 0;
+  if (running ? studyRunning_ == studyWanted_ : studyShown_ == studyWanted_) return;
   studyRequested_ = true;
   QTimer::singleShot(0, this, [this] {
     if (studyRequested_) ScheduleStudy();
@@ -642,7 +692,8 @@ void TForm1::ScheduleStudy() {
   studyRequested_ = false;
   if (!convergenceForm_ || !convergenceForm_->isVisible() || runInProgress_ || runCount_ == 0)
     return;
-  if (studyJob_->Pending()) {
+  TWorker& worker = controller_->Worker();
+  if (worker.Current(kStudyRequest) != 0) {
     if (studyRunning_ == studyWanted_) return;
     StopStudy();
   }
@@ -655,30 +706,31 @@ void TForm1::ScheduleStudy() {
   }
   const TStudyKey key = studyWanted_;
   studyRunning_ = key;
-  auto result = std::make_shared<TStudyResult>();
+  // The study reads the run's results as they were when it was asked for,
+  // and writes into what only it holds.
+  const std::shared_ptr<const TRunSnapshot> snapshot = controller_->Snapshot();
+  auto view = std::make_shared<TStudyView>();
   // What does not depend on M or the method is taken over from the view of
   // the same run.
   auto sameRun =
       std::make_shared<TStudyView>(studyShown_.Run == key.Run ? studyView_ : TStudyView());
   auto status = std::make_shared<TStudyStatus>(key.M, key.Method);
-  studyJob_->Start(
-      this,
-      [this, key, result, sameRun, status](TProgress& progress) {
-        try {
-          result->View =
-              MakeStudyView(app_, true, &progress, key.M, key.Method, sameRun.get(), status.get());
-        } catch (...) {
-          result->Failure = std::current_exception();
-        }
+  const TTicket ticket = worker.Submit(
+      kStudyRequest,
+      [snapshot, key, view, sameRun, status](TProgress& progress) {
+        *view = MakeStudyView(snapshot->Tables, snapshot->SeriesReady, &progress, key.M, key.Method,
+                              sameRun.get(), status.get());
       },
-      [this, key, result] { StudyDone(key, *result); });
-  convergenceForm_->ShowProgress(studyJob_->Progress(), status);
+      [this, key, view](const std::exception_ptr& failure) {
+        TStudyResult result{std::move(*view), failure};
+        StudyDone(key, result);
+      });
+  convergenceForm_->ShowProgress(worker.Progress(ticket), status);
 }
 
 void TForm1::StopStudy() {
   studyRequested_ = false;
-  if (!studyJob_) return;
-  studyJob_->Stop();
+  controller_->Worker().Drop(kStudyRequest);
   if (convergenceForm_) convergenceForm_->ShowProgress(nullptr);
 }
 
@@ -687,7 +739,7 @@ void TForm1::RetryEmptyStudy() {
 }
 
 void TForm1::ButCancelStudyClick() {
-  if (studyJob_) studyJob_->Cancel();
+  controller_->Worker().Cancel(controller_->Worker().Current(kStudyRequest));
   if (convergenceForm_) convergenceForm_->ButCancelStudy->setEnabled(false);
 }
 
@@ -770,28 +822,29 @@ void TForm1::ButApplyMClick() {
   if (!read) return;
   const TSummation method = convergenceForm_->Summation();
   StopStudy();  // the truncation rewrites the run's series
+  controller_->ResultsChanged();
   // The graphs are cleared first, as a run clears them before drawing.
   ClearApproximationPlots(app_);
-  bool applied = false;
-  InBackground(convergenceForm_, [this, m, method, &applied](IJournal& journal) {
-    ComputeTruncation(app_, m, journal, method);
-    applied = true;
-  });
-  if (applied && reportSettings_) {
-    reportSettings_->Harmonics = numtext::FormatInt("%d", m);
-    reportSettings_->Summation = method;
-  }
-  studyWanted_.M = m;
-  studyWanted_.Method = method;
-  RetryEmptyStudy();
-  RequestStudy();
-  if (!applied) return;
-  PlotApproximation(app_);
-  // The new section's heading at the top of the journal, and the truncated
-  // series on the main window's approximation graph.
-  const std::size_t first = before - (trailingEmpty ? 1 : 0);
-  MemoReport->ShowLineAtTop(first + 1);
-  PageControl1->setCurrentWidget(TabSheet3);
+  InBackground(
+      convergenceForm_,
+      [this, m, method](IJournal& journal) { ComputeTruncation(app_, m, journal, method); },
+      [this, m, method, before, trailingEmpty](bool applied) {
+        if (applied && reportSettings_) {
+          reportSettings_->Harmonics = numtext::FormatInt("%d", m);
+          reportSettings_->Summation = method;
+        }
+        studyWanted_.M = m;
+        studyWanted_.Method = method;
+        RetryEmptyStudy();
+        RequestStudy();
+        if (!applied) return;
+        PlotApproximation(app_);
+        // The new section's heading at the top of the journal, and the
+        // truncated series on the main window's approximation graph.
+        const std::size_t first = before - (trailingEmpty ? 1 : 0);
+        MemoReport->ShowLineAtTop(first + 1);
+        PageControl1->setCurrentWidget(TabSheet3);
+      });
 }
 
 void TForm1::SpButFuncClick() {

@@ -45,9 +45,10 @@ class QWidget;
 
 namespace fa::window {
 class TCloseRequestFilter;
+class TController;
 class TJournalView;
-class TStudyJob;
 class THelpWindow;
+class TMemoJournal;
 
 // The caption of the window.
 extern const char* const kForm1Caption;
@@ -305,16 +306,23 @@ class TForm1 : public QMainWindow {
   // After a formula or a table was chosen: the list loses its selection and
   // EditSelectFunc shows what was chosen.
   void ShowChosenFunction();
-  // Runs body on a worker thread behind the busy dialog (over parent), as the
-  // run does: no other command starts meanwhile, and boxes are shown on this
+  // After a run: the journal, the study wanted, the cancelled run's page;
+  // a failure rethrown last.
+  void ShowRun(TMemoJournal& journal, bool cancelled, const std::exception_ptr& failure);
+  // The run has ended: commands again, and the window closed if asked.
+  void EndRun();
+  // Runs body on the worker behind the busy dialog (over parent), as the run
+  // does: no other command starts meanwhile, and boxes are shown on this
   // thread. The lines body adds to the journal are appended to the memo
-  // afterwards.
-  void InBackground(QWidget* parent, const std::function<void(base::IJournal& journal)>& body);
+  // afterwards; then then(whether body went through) runs.
+  void InBackground(QWidget* parent, std::function<void(base::IJournal& journal)> body,
+                    std::function<void(bool done)> then);
   // Enables the commands that need a run's coefficients.
   void UpdateFileCommands();
-  // The study of the convergence window (studyjob.h): computed on a thread
-  // of its own after the run has been shown, only while the window is shown,
-  // and stopped before anything else uses the run's tables.
+  // The study of the convergence window: a request of the controller's
+  // worker made after the run has been shown, only while the window is
+  // shown, on a snapshot of the run's results; stopped by anything that
+  // changes them.
   struct TStudyKey {
     std::uint64_t Run = ~std::uint64_t{0};
     std::int32_t M = 0;
@@ -339,7 +347,9 @@ class TForm1 : public QMainWindow {
 
   // The boxes and file dialogs of the window (not owned).
   base::IDialogs& dialogs_;
-  core::TAppState app_;
+  // The window's state and its requests; app_ is its application state.
+  std::unique_ptr<TController> controller_;
+  core::TAppState& app_;
   TConvergenceForm* convergenceForm_ = nullptr;
   THelpWindow* helpWindow_ = nullptr;
   // The settings of the last run (with the M and method applied since), for
@@ -351,7 +361,6 @@ class TForm1 : public QMainWindow {
   // one being computed.
   TStudyKey studyWanted_, studyShown_, studyRunning_;
   TStudyView studyView_;
-  std::unique_ptr<TStudyJob> studyJob_;
   bool studyRequested_ = false;
   // The run whose decay lines the journal got; where the last run's
   // coefficient table ends in the journal (none: it wrote none, or cleared it
@@ -365,9 +374,7 @@ class TForm1 : public QMainWindow {
   graph::TGraphXY* graphD_ = nullptr;
   std::unique_ptr<graph::TGraphXYPanel> panelP_, panelI_, panelD_;
   bool runInProgress_ = false;
-  // The progress of the run under way (null between runs), and whether the
-  // user asked to quit during a run.
-  base::TProgress* runProgress_ = nullptr;
+  // The user asked to quit during a run.
   bool closeAfterRun_ = false;
   // Close requests that the busy dialog would keep from the window (null
   // where the window system has none to give).
