@@ -20,8 +20,8 @@ namespace {
 
 // The text of --help before the options' lines and after them.
 constexpr const char* kUsageHead =
-    "usage: fourier-batch run (--function K | --formula TEXT | --data FILE | --setup FILE)\n"
-    "                         [options]\n"
+    "usage: fourier-batch run (--function K | --formula TEXT | --data FILE) [options]\n"
+    "       fourier-batch run --setup FILE [options]\n"
     "\n"
     "Tabulates generating function K (0..29, see: fourier-batch functions), or the\n"
     "formula TEXT of X and Parm, or takes the table of FILE; computes its Fourier\n"
