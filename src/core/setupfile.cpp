@@ -152,7 +152,7 @@ class TSetupParser {
     return "Ошибка в задании " + fileName_ + "\r\nстрока " + std::to_string(line) + ": " + what;
   }
   std::string KeyFault(std::string_view key, const std::string& what) const {
-    return Fault(line_, "ключ \"" + std::string(key) + "\": " + what);
+    return Fault(line_, "ключ \"" + Shown(key) + "\": " + what);
   }
   std::string BadValue(std::string_view key, std::string_view value,
                        const std::string& allowed = {}) const {
