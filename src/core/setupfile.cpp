@@ -64,8 +64,8 @@ std::string Shown(std::string_view text) {
   std::string s;
   std::size_t i = 0;
   for (std::size_t chars = 0; i < text.size() && chars < 60; ++chars) {
-    const std::size_t n = Utf8SequenceLength(reinterpret_cast<const unsigned char*>(&text[i]),
-                                             text.size() - i);
+    const std::size_t n =
+        Utf8SequenceLength(reinterpret_cast<const unsigned char*>(&text[i]), text.size() - i);
     if (n == 0) break;
     const auto c = static_cast<unsigned char>(text[i]);
     if (n == 1 && (c < 0x20 || c == 0x7F))
@@ -119,8 +119,8 @@ std::string Unquote(std::string_view raw, std::string& value) {
 
 // A text as a value: quoted when reading it as it stands would change it.
 std::string Quoted(const std::string& text) {
-  bool plain = !text.empty() && !IsBlank(text.front()) && !IsBlank(text.back()) &&
-               text.front() != '"';
+  bool plain =
+      !text.empty() && !IsBlank(text.front()) && !IsBlank(text.back()) && text.front() != '"';
   for (const char c : text)
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) plain = false;
   if (plain) return text;

@@ -20,11 +20,10 @@ std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<st
 // Compared whole, shown by their first difference.
 void ExpectSameResult(const TToolResult& want, const TToolResult& got, const std::string& what) {
   EXPECT_EQ(want.rc, got.rc) << what;
-  EXPECT_TRUE(want.out == got.out) << what << ": standard output differs at byte "
-                                   << std::mismatch(want.out.begin(), want.out.end(),
-                                                    got.out.begin(), got.out.end())
-                                              .first -
-                                          want.out.begin();
+  EXPECT_TRUE(want.out == got.out)
+      << what << ": standard output differs at byte "
+      << std::mismatch(want.out.begin(), want.out.end(), got.out.begin(), got.out.end()).first -
+             want.out.begin();
   EXPECT_EQ(want.err, got.err) << what;
 }
 
@@ -89,7 +88,8 @@ TEST(BatchRunSetup, OptionsGivenWithASetupOverrideIt) {
   PutBytes(fas,
            "fourier-approx setup 1\nfunction = 10\npoints = 65\nmethod = simpson\n"
            "harmonics = 5\nsummation = fejer\nsize = big\n");
-  const std::string warning = "[info] Задание " + fas + "\\nстрока 7: неизвестный ключ \"size\" пропущен\n";
+  const std::string warning =
+      "[info] Задание " + fas + "\\nстрока 7: неизвестный ключ \"size\" пропущен\n";
   const struct {
     std::vector<std::string> setupRun, plainRun;
   } cases[] = {
@@ -153,7 +153,8 @@ TEST(BatchRunSetup, HostileSetupsAreRefusedAndNothingIsWritten) {
   const TToolResult unwritable =
       RunTool({"run", "--function", "1", "--save-setup", tmp / "no/such.fas"});
   EXPECT_EQ(unwritable.rc, 1);
-  EXPECT_EQ(unwritable.err, "[error] Ошибка при сохранении файла: \\n" + (tmp / "no/such.fas") + "\n");
+  EXPECT_EQ(unwritable.err,
+            "[error] Ошибка при сохранении файла: \\n" + (tmp / "no/such.fas") + "\n");
 }
 
 }  // namespace

@@ -36,8 +36,7 @@ TEST(SetupFile, EverySettingReadsBackAsWritten) {
   TSetup full = ShippedSetup();
   full.Source = TFuncSource::Table;
   full.DataFile = "/data/with \"quotes\" and \\ ";
-  full.DataValues = std::vector<fa::base::Extended>{0.1L, -0.0L, 1e-4000L, 3.25L,
-                                                     1.0L / 3.0L};
+  full.DataValues = std::vector<fa::base::Extended>{0.1L, -0.0L, 1e-4000L, 3.25L, 1.0L / 3.0L};
   full.Points = " 513 ";
   full.XB = "";
   full.XE = "\"6,28\"";
@@ -209,9 +208,10 @@ TEST(SetupFile, NamesPathsSeparatorsAndTables) {
   EXPECT_EQ(SetupDataPath("lesson.fas", "d.txt"), "d.txt");
   EXPECT_EQ(SetupDataPath("/t/lesson.fas", "/abs/d.txt"), "/abs/d.txt");
 
-  TSetup s = Parsed(std::string(kHead) +
-                    "separator = .\npoints = 1.5e3\nxb = -3.1\nxe = 2\nparm = 0.5\nharmonics = 4.0\n"
-                    "data = d.txt\nvalue = 1\nvalue = -2.5\n");
+  TSetup s =
+      Parsed(std::string(kHead) +
+             "separator = .\npoints = 1.5e3\nxb = -3.1\nxe = 2\nparm = 0.5\nharmonics = 4.0\n"
+             "data = d.txt\nvalue = 1\nvalue = -2.5\n");
   AdaptSetupSeparator(s, ',');
   EXPECT_EQ(s.Points + s.XB + s.XE + s.Parm + *s.Harmonics, "1,5e3-3,120,54,0");
   EXPECT_EQ(s.Separator, ',');

@@ -191,8 +191,8 @@ TEST_F(WindowSetupFile, ARefusedSetupChangesNothing) {
   for (const auto& c : cases) {
     WriteAll(fas, c.text);
     Open(fas);
-    EXPECT_EQ(TakeBoxes(), (std::vector<TShownBox>{{TShownBox::Kind::OpenDialog, kFilter},
-                                                    Error(c.box)}));
+    EXPECT_EQ(TakeBoxes(),
+              (std::vector<TShownBox>{{TShownBox::Kind::OpenDialog, kFilter}, Error(c.box)}));
     EXPECT_EQ(Controls(), before);
   }
   // A file that is no setup at all, and one that is not there.
@@ -225,13 +225,13 @@ TEST_F(WindowSetupFile, SavingAsksBeforeReplacingAndShowsAFailedWrite) {
   dialogs.yesNoAnswers.push_back(false);
   Save(fas);
   EXPECT_EQ(TakeBoxes(), (std::vector<TShownBox>{{TShownBox::Kind::SaveDialog, kFilter},
-                                                  Question(SetupReplaceQuestion(fas))}));
+                                                 Question(SetupReplaceQuestion(fas))}));
   EXPECT_EQ(ReadAll(fas), first);
   // A file that cannot be written: the error box, and nothing is left of it.
   const std::string lost = Path("no/such/lesson.fas");
   Save(lost);
   EXPECT_EQ(TakeBoxes(), (std::vector<TShownBox>{{TShownBox::Kind::SaveDialog, kFilter},
-                                                  Error(kFileSaveErrorText + lost)}));
+                                                 Error(kFileSaveErrorText + lost)}));
   EXPECT_FALSE(std::filesystem::exists(Path("no")));
   EXPECT_EQ(ReadAll(fas), first);
 }
