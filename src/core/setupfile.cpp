@@ -163,6 +163,8 @@ class TSetupParser {
   std::string FirstLine(std::string_view line);
   std::string Line(std::string_view line);
   std::string Key(std::string_view key, std::string_view raw);
+  std::string Value(std::string_view value);
+  std::string Separator(const std::string& value);
   std::string Choice(const TChoice& c, std::string_view value, int& index);
   std::string Function(std::string_view key, const std::string& value);
   std::string Finish();
@@ -229,33 +231,64 @@ std::string TSetupParser::Function(std::string_view key, const std::string& valu
   return {};
 }
 
+std::string TSetupParser::Value(std::string_view value) {
+  Extended v = 0;
+  if (!numtext::ReadDecimal(Trim(value), '.', v)) return BadValue("value", value);
+  if (!setup_.DataValues) setup_.DataValues.emplace();
+  setup_.DataValues->push_back(v);
+  given_.emplace("value", line_);  // the first value's line stays
+  return {};
+}
+
+std::string TSetupParser::Separator(const std::string& value) {
+  const auto c = value.size() == 1 ? static_cast<unsigned char>(value[0]) : 0;
+  if (c <= 0x20 || c >= 0x7F || (c >= '0' && c <= '9'))
+    return BadValue("separator", value, "один видимый символ ASCII, не цифра");
+  setup_.Separator = value[0];
+  return {};
+}
+
+// The keys of texts and of choices: where each goes.
+struct TTextKey {
+  const char* Name;
+  std::string TSetup::*Field;
+};
+constexpr TTextKey kTextKeys[] = {
+    {"points", &TSetup::Points}, {"xb", &TSetup::XB}, {"xe", &TSetup::XE}, {"parm", &TSetup::Parm}};
+struct TChoiceKey {
+  const TChoice* Choice;
+  void (*Set)(TSetup& s, int index);
+};
+const TChoiceKey kChoiceKeys[] = {
+    {&kMethod, [](TSetup& s, int i) { s.MethodIndex = i; }},
+    {&kCoeff, [](TSetup& s, int i) { s.CoeffStyleIndex = i; }},
+    {&kReport, [](TSetup& s, int i) { s.ReportStyleIndex = i; }},
+    {&kDegrees, [](TSetup& s, int i) { s.OutDeg = i == 1; }},
+    {&kExtension, [](TSetup& s, int i) { s.Extension = static_cast<TDTF03::TExtension>(i); }},
+    {&kSummation, [](TSetup& s, int i) { s.Summation = static_cast<TSummation>(i); }},
+    {&kPath, [](TSetup& s, int i) { s.Evaluation = static_cast<TDTF03::TEvaluation>(i); }},
+};
+
 std::string TSetupParser::Key(std::string_view key, std::string_view raw) {
   std::string value;
   if (std::string fault = Unquote(raw, value); !fault.empty()) return KeyFault(key, fault);
-  if (key == "value") {
-    Extended v = 0;
-    if (!numtext::ReadDecimal(Trim(value), '.', v)) return BadValue(key, value);
-    if (!setup_.DataValues) setup_.DataValues.emplace();
-    setup_.DataValues->push_back(v);
-    if (given_.find(key) == given_.end()) given_.emplace(key, line_);
-    return {};
-  }
+  if (key == "value") return Value(value);
   if (const auto it = given_.find(key); it != given_.end())
     return KeyFault(key, "уже задан в строке " + std::to_string(it->second));
-  struct TText {
-    const char* Name;
-    std::string TSetup::*Field;
-  };
-  static const TText kTexts[] = {{"points", &TSetup::Points},
-                                 {"xb", &TSetup::XB},
-                                 {"xe", &TSetup::XE},
-                                 {"parm", &TSetup::Parm}};
   const auto known = [&] { given_.emplace(key, line_); };
-  for (const TText& t : kTexts) {
+  for (const TTextKey& t : kTextKeys) {
     if (key != t.Name) continue;
     known();
     setup_.*t.Field = value;
     return {};
+  }
+  for (const TChoiceKey& c : kChoiceKeys) {
+    if (key != c.Choice->Key) continue;
+    known();
+    int index = 0;
+    std::string fault = Choice(*c.Choice, value, index);
+    if (fault.empty()) c.Set(setup_, index);
+    return fault;
   }
   if (key == "function" || key == "formula" || key == "data") {
     known();
@@ -268,38 +301,11 @@ std::string TSetupParser::Key(std::string_view key, std::string_view raw) {
   }
   if (key == "separator") {
     known();
-    const auto c = value.size() == 1 ? static_cast<unsigned char>(value[0]) : 0;
-    if (c <= 0x20 || c >= 0x7F || (c >= '0' && c <= '9'))
-      return BadValue(key, value, "один видимый символ ASCII, не цифра");
-    setup_.Separator = value[0];
-    return {};
+    return Separator(value);
   }
-  int index = 0;
-  std::string fault;
-  const auto choice = [&](const TChoice& c) {
-    known();
-    fault = Choice(c, value, index);
-    return fault.empty();
-  };
-  if (key == kMethod.Key) {
-    if (choice(kMethod)) setup_.MethodIndex = index;
-  } else if (key == kCoeff.Key) {
-    if (choice(kCoeff)) setup_.CoeffStyleIndex = index;
-  } else if (key == kReport.Key) {
-    if (choice(kReport)) setup_.ReportStyleIndex = index;
-  } else if (key == kDegrees.Key) {
-    if (choice(kDegrees)) setup_.OutDeg = index == 1;
-  } else if (key == kExtension.Key) {
-    if (choice(kExtension)) setup_.Extension = static_cast<TDTF03::TExtension>(index);
-  } else if (key == kSummation.Key) {
-    if (choice(kSummation)) setup_.Summation = static_cast<TSummation>(index);
-  } else if (key == kPath.Key) {
-    if (choice(kPath)) setup_.Evaluation = static_cast<TDTF03::TEvaluation>(index);
-  } else {
-    warning_ += "\r\nстрока " + std::to_string(line_) + ": неизвестный ключ \"" + Shown(key) +
-                "\" пропущен";
-  }
-  return fault;
+  warning_ +=
+      "\r\nстрока " + std::to_string(line_) + ": неизвестный ключ \"" + Shown(key) + "\" пропущен";
+  return {};
 }
 
 std::string TSetupParser::Line(std::string_view line) {
