@@ -170,7 +170,7 @@ TEST(SetupFile, HostileFilesAreRefusedWithTheKeyAndTheLine) {
       {h + "data = d.txt\nvalue = 1\n", e + "строка 3: ключ \"value\": В файле меньше двух точек"},
       // What the box shows of the file: no control character, at most 60
       // characters; the key too, when the value is refused before the key is known.
-      {h + std::string("form\x01\0ula = \"x\" y\n", 22),
+      {h + std::string("form\x01") + '\0' + "ula = \"x\" y\n",
        e + "строка 2: ключ \"form??ula\": текст после закрывающей кавычки"},
       {h + "method = a\x01" + std::string(70, 'b') + "\n",
        e + "строка 2: ключ \"method\": недопустимое значение \"a?" + std::string(58, 'b') +
