@@ -54,5 +54,5 @@ if [ "$sanitize" = 1 ]; then
   # libFuzzer: each target from its seeds; a crash, a sanitizer report, a leak,
   # a timeout or running out of memory stops it and fails here (the input is
   # left in build-fuzz/).
-  OUT_DIR=$PWD/build-fuzz tests/fuzz/build.sh --run "${FUZZ_SECONDS:-60}" fuzz_formula fuzz_datatable fuzz_run
+  OUT_DIR=$PWD/build-fuzz tests/fuzz/build.sh --run "${FUZZ_SECONDS:-60}" fuzz_formula fuzz_datatable fuzz_run fuzz_setup
 fi

@@ -19,6 +19,7 @@ void Usage() {
       "--function K)"
       " [--separator C]\n"
       "       fourier-batch run (--function K | --formula TEXT | --data FILE) [options]\n"
+      "       fourier-batch run --setup FILE [options]\n"
       "                                          (fourier-batch run --help)\n",
       stderr);
 }

@@ -299,6 +299,7 @@ bool SetUpRun(const TRunOptions& o, TGraphModule& graphModule, BatchDialogs& dia
 
   if (o.function) SelectCatalogueEntry(setup.state, *o.function);
   if (o.formula) return ChooseFormula(setup.state, *o.formula, dialogs);
+  if (o.dataFile && o.dataSetup) return ChooseSetupData(o, setup.state, dialogs);
   if (o.dataFile) return ChooseDataFile(*o.dataFile, setup, dialogs);
   return true;
 }
@@ -661,6 +662,7 @@ int BatchRun(int argc, char** argv) {
 
   TRunSetup setup;
   if (!SetUpRun(options, graphModule, dialogs, setup)) return kExitFailed;
+  if (!options.saveSetup.empty()) return SaveRunSetup(options, setup.texts, setup.state, dialogs);
   bool completed = false, filesOk = false;
   TStudy study;
   TProgress progress;

@@ -21,6 +21,7 @@ namespace {
 // The text of --help before the options' lines and after them.
 constexpr const char* kUsageHead =
     "usage: fourier-batch run (--function K | --formula TEXT | --data FILE) [options]\n"
+    "       fourier-batch run --setup FILE [options]\n"
     "\n"
     "Tabulates generating function K (0..29, see: fourier-batch functions), or the\n"
     "formula TEXT of X and Parm, or takes the table of FILE; computes its Fourier\n"
@@ -123,6 +124,12 @@ std::string NameFault(const TParse& p, const std::string& name, bool makesNames,
 std::string ReadFunction(const TParse& p) {
   p.o.function = ParseFunctionIndex(p.value);
   if (!p.o.function) return "function index must be 0..29: " + p.value;
+  return {};
+}
+
+std::string ReadSetup(const TParse& p) {
+  if (p.value.empty()) return "no setup file to read: --setup \"\"";
+  p.o.setupFile = p.value;
   return {};
 }
 
@@ -249,6 +256,12 @@ const TRunOption kRunOptions[] = {
              "                    two columns set the interval (--xb, --xe are replaced);\n"
              "                    --points and --parm are not used\n",
      .Text = &TRunOptions::dataFile},
+    {.Name = "--setup",
+     .Kind = TValueKind::Other,
+     .Help = "  --setup FILE      a setup file (.fas, as the window's \"Сохранить задание...\"\n"
+             "                    writes it): the function and every setting of the run;\n"
+             "                    the options given with it override its settings\n",
+     .Read = ReadSetup},
     {.Name = "--points",
      .Kind = TValueKind::Text,
      .Help = "  --points TEXT     number of points (257)\n",
@@ -431,6 +444,17 @@ const TRunOption kRunOptions[] = {
      .File = &TRunOptions::pdfFile,
      .What = "the report",
      .Read = PdfNameFault},
+    {.Name = "--save-setup",
+     .Kind = TValueKind::File,
+     .Help = "  --save-setup FILE write the setup of the other options to FILE (UTF-8, the\n"
+             "                    format of --setup) and stop: nothing is computed\n",
+     .File = &TRunOptions::saveSetup,
+     .What = "the setup"},
+    {.Name = "--save-setup-values",
+     .Kind = TValueKind::Flag,
+     .Help = "  --save-setup-values  with --save-setup: the table's values go into the setup\n"
+             "                    too (else only its file name)\n",
+     .Flag = &TRunOptions::saveSetupValues},
     {.Name = "--progress",
      .Kind = TValueKind::Flag,
      .Help = "  --progress        report the stage and how far the run has got on standard\n"
@@ -518,5 +542,9 @@ std::optional<int> ParseRunOptions(int argc, char** argv, TRunOptions& o,
     const std::string fault = ReadValue({o, graphModule, *option, value});
     if (!fault.empty()) return UsageError(fault);
   }
+  if (o.setupFile)
+    if (const std::optional<int> status = ApplyRunSetup(o, seen)) return status;
+  if (o.saveSetupValues && (o.saveSetup.empty() || !o.dataFile))
+    return UsageError("--save-setup-values needs --save-setup FILE and a table (--data)");
   return CheckRunOptions(o);
 }

@@ -2,10 +2,13 @@
 // from one table of options that also writes the --help text.
 #pragma once
 
+#include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "core/run.h"
+#include "core/setupfile.h"
 #include "dtf/dtf03.h"
 #include "dtf/summation.h"
 #include "graphs.h"
@@ -30,6 +33,14 @@ struct TRunOptions {
   std::string framesDir;
   int framesFrom = -1, framesTo = -1;
   std::string pdfFile;
+  // --setup: the file; and when the function is its data key, the setup (its
+  // values, the line for the box of a file that cannot be read).
+  std::optional<std::string> setupFile;
+  std::shared_ptr<const fa::core::TSetup> dataSetup;
+  // --save-setup: the file the setup of the options is written to (no run),
+  // with the table's values (--save-setup-values).
+  std::string saveSetup;
+  bool saveSetupValues = false;
 
   TBatchGraphFiles GraphFiles() const {
     return {graphFunction, graphApprox, graphError, graphSpectrum, graphConvergence};
@@ -53,3 +64,16 @@ struct TRunOptions {
 // graph module is loaded when a graph is asked for.
 std::optional<int> ParseRunOptions(int argc, char** argv, TRunOptions& o,
                                    TGraphModule& graphModule);
+
+// --setup (setup.cpp): the settings of the setup file that no option given
+// sets (given: the options' names), its warning on standard error. The exit
+// status when the file is refused (its box shown).
+std::optional<int> ApplyRunSetup(TRunOptions& o, const std::set<std::string>& given);
+// The function of a setup's data key: its values, or its file read (the box
+// of a file that cannot be read names the setup and the line). The interval
+// is the setup's. False when refused (the box shown).
+bool ChooseSetupData(const TRunOptions& o, fa::core::TAppState& state, fa::base::IDialogs& dialogs);
+// --save-setup: writes the setup of the options as the run would read them
+// (texts: the run's texts, state: the function chosen); the exit status.
+int SaveRunSetup(const TRunOptions& o, const fa::core::TRunTexts& texts,
+                 const fa::core::TAppState& state, fa::base::IDialogs& dialogs);

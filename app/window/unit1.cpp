@@ -90,6 +90,7 @@ TForm1::TForm1(IDialogs& dialogs, QWidget* parent)
   SetTabOrder();
   ConnectHandlers();
   CreateCommands();
+  CreateSetupCommands();
   FormCreate();
   qApp->installEventFilter(this);
   // While the busy dialog is open, the window system's close button reaches
@@ -345,6 +346,7 @@ void TForm1::ShowRun(TMemoJournal& journal, bool cancelled, const std::exception
   if (convergenceForm_) {
     convergenceForm_->Show(studyView_);
     if (app_.SeriesReady) convergenceForm_->EditHarmM->setText(QString::number(studyWanted_.M));
+    ApplySetupStudy();
   }
   RequestStudy();
   if (cancelled) ShowCancelledRun();
@@ -661,6 +663,7 @@ void TForm1::Convergence1Click() {
       }
       if (runCount_ > 0 && app_.SeriesReady)
         convergenceForm_->EditHarmM->setText(QString::number(studyWanted_.M));
+      ApplySetupStudy();
     }
     convergenceForm_->show();
     convergenceForm_->raise();
@@ -748,6 +751,7 @@ void TForm1::StudyDone(const TStudyKey& key, TStudyResult& result) {
   studyShown_ = key;
   studyView_ = result.Failure ? TStudyView() : std::move(result.View);
   convergenceForm_->Show(studyView_);
+  ApplySetupStudy();
   if (result.Failure) {
     try {
       std::rethrow_exception(result.Failure);
@@ -820,6 +824,7 @@ void TForm1::ButApplyMClick() {
     read = ReadTruncation(app_, edit, m, dialogs_);
   });
   if (!read) return;
+  setupStudy_.reset();  // the setup's M, if any, is taken
   const TSummation method = convergenceForm_->Summation();
   StopStudy();  // the truncation rewrites the run's series
   controller_->ResultsChanged();

@@ -21,6 +21,13 @@
 #include "report/reportdata.h"
 #include <optional>
 
+namespace fa::core {
+struct TDataTable;
+struct TRunTexts;
+struct TSetup;
+struct TSetupRead;
+}  // namespace fa::core
+
 namespace fa::graph {
 class TGraphXY;
 class TGraphXYPanel;
@@ -57,6 +64,11 @@ extern const char* const kTableFileFilter;
 extern const char* const kTableBusyText;
 // The busy text of the CSV export.
 extern const char* const kCsvBusyText;
+// The busy text of "Открыть задание...", the question whether a setup holds
+// the table's values, and the question before a setup file is replaced.
+extern const char* const kSetupBusyText;
+std::string SetupValuesQuestion(std::size_t points);
+std::string SetupReplaceQuestion(const std::string& fileName);
 // The question when the window is closed while a run computes.
 extern const char* const kCloseDuringRunText;
 // The line beside the run controls while the series is not the periodic one.
@@ -164,6 +176,9 @@ class TForm1 : public QMainWindow {
   QAction* ExportCsv1 = nullptr;  // "Экспорт таблиц (CSV)..."
   QAction* Report1 = nullptr;     // "Отчёт (PDF)..."
   QAction* Print1 = nullptr;      // "Печать..." (Ctrl+P)
+  QAction* N12 = nullptr;         // the separator before the setup commands
+  QAction* OpenSetup1 = nullptr;  // "Открыть задание...", Ctrl+O
+  QAction* SaveSetup1 = nullptr;  // "Сохранить задание...", Ctrl+S
   QAction* N2 = nullptr;
   QAction* N3 = nullptr;
   QMenu* N4 = nullptr;              // "Функция"
@@ -205,6 +220,9 @@ class TForm1 : public QMainWindow {
   // The CSV export's save dialog; keeps the last name.
   base::TSaveDialog SaveDialogCsv;
   base::TSaveDialog SaveDialogReport;
+  // The setup commands' dialogs; each keeps the last name.
+  base::TOpenDialog OpenDialogSetup;
+  base::TSaveDialog SaveDialogSetup;
 
   // The graph panels made by FormCreate (null before and after).
   graph::TGraphXY* GraphP() const { return graphP_; }
@@ -251,6 +269,8 @@ class TForm1 : public QMainWindow {
   void Print1Click();
   // The report's document as the window's state and study now give it.
   report::TReportDocument ReportDocument() const;
+  void OpenSetup1Click();
+  void SaveSetup1Click();
   void SpButSavePolinomGraphicClick();
   void SpButSaveGraphIntegtalClick();
   void SpButSaveAbsErrorGraphicClick();
@@ -288,6 +308,26 @@ class TForm1 : public QMainWindow {
   // The menu items and keys of the speed buttons' commands, and Enter in
   // EditNumP (commands.cpp).
   void CreateCommands();
+  // The setup commands in "Файлы" (setupcommands.cpp).
+  void CreateSetupCommands();
+  // The run controls as texts, M and its summation with them.
+  core::TRunTexts ControlRunTexts() const;
+  // A setup read (and its data file): refused with its box, or into the controls.
+  void OpenedSetup(const std::string& fileName, const core::TSetupRead& read,
+                   const std::shared_ptr<const core::TDataTable>& table, bool dataRead,
+                   const std::string& dataMessage);
+  // An opened setup into the controls (its formula and table made already).
+  void ApplySetup(core::TSetup s, const std::shared_ptr<const genfunc::TFormula>& formula,
+                  const std::shared_ptr<const core::TDataTable>& table);
+  // M and the summation of the setup opened last, for the study window: put
+  // there when it is made, after each run and each study shown (in place of
+  // the M shown) until "Применить" takes them.
+  struct TSetupStudy {
+    std::optional<std::string> M;
+    dtf::TSummation Method = dtf::TSummation::Partial;
+  };
+  std::optional<TSetupStudy> setupStudy_;
+  void ApplySetupStudy();
   void SetTabOrder();
   // The journal page's controls for the window's present size (layout.cpp).
   void LayOutJournalPage();

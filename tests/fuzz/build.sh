@@ -11,7 +11,8 @@
 # tokens in formula.dict); fuzz_datatable: the data file reader (seeds in
 # corpus_datatable/); fuzz_run: a whole run as the batch tool makes it, from
 # the choice of the function to the study and the spectral export (seeds in
-# corpus_run/). The seeds are replayed by the normal build's tests
+# corpus_run/); fuzz_setup: the setup file reader (seeds in corpus_setup/, tokens
+# in setup.dict). The seeds are replayed by the normal build's tests
 # (fuzz_corpus_*); new inputs found here go to build-fuzz/corpus_*.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -19,14 +20,14 @@ root=$(cd "$here/../.." && pwd)
 out=${OUT_DIR:-$root/build-fuzz}
 cmake -S "$root" -B "$out" -G Ninja -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DFA_BUILD_FUZZ=ON -DFA_BUILD_GUI=OFF -DFA_BUILD_BENCH=OFF -DFA_BUILD_TESTS=OFF >/dev/null
-cmake --build "$out" -j"$(nproc)" --target fuzz_formula fuzz_datatable fuzz_run
+cmake --build "$out" -j"$(nproc)" --target fuzz_formula fuzz_datatable fuzz_run fuzz_setup
 bin=$out/tests/fuzz
-echo "built $bin/fuzz_formula $bin/fuzz_datatable $bin/fuzz_run"
+echo "built $bin/fuzz_formula $bin/fuzz_datatable $bin/fuzz_run $bin/fuzz_setup"
 
 if [ "${1:-}" = "--run" ]; then
   seconds=${2:-60}
   shift $(($# < 2 ? $# : 2))
-  targets=(fuzz_formula fuzz_datatable fuzz_run)
+  targets=(fuzz_formula fuzz_datatable fuzz_run fuzz_setup)
   [ $# -eq 0 ] || targets=("$@")
   for t in "${targets[@]}"; do
     name=${t#fuzz_}
@@ -36,6 +37,7 @@ if [ "${1:-}" = "--run" ]; then
     case $name in
       formula) extra=(-dict="$here/formula.dict" -max_len=512) ;;
       datatable) extra=(-max_len=4096) ;;
+      setup) extra=(-dict="$here/setup.dict" -max_len=4096) ;;
       # A run of 640 points on the direct path with its study takes well
       # under a second: one that takes 30 s hangs.
       run) extra=(-dict="$here/formula.dict" -max_len=2048 -timeout=30) ;;

@@ -212,12 +212,12 @@ TEST_F(WindowControls, WindowListsMenuAndJournalAsShipped) {
 
   // Menu "Файлы": the two spectral exports, the CSV tables (disabled until a
   // run computes coefficients), the report and its printing (disabled until
-  // a run), a separator, the exit.
+  // a run), a separator, the two setup commands, a separator, the exit.
   auto* menu = form->findChild<QMenu*>("N1");
   ASSERT_NE(menu, nullptr);
   EXPECT_EQ(menu->title().toStdString(), "Файлы");
   const auto actions = menu->actions();
-  ASSERT_EQ(actions.size(), 7);
+  ASSERT_EQ(actions.size(), 10);
   EXPECT_EQ(actions[0]->objectName().toStdString(), "Harvex1");
   EXPECT_EQ(actions[0]->text().toStdString(), "Экспорт спектра по формату системы Harvex");
   EXPECT_EQ(actions[1]->objectName().toStdString(), "Lumivar1");
@@ -232,9 +232,15 @@ TEST_F(WindowControls, WindowListsMenuAndJournalAsShipped) {
   EXPECT_EQ(actions[4]->text().toStdString(), "Печать...");
   EXPECT_FALSE(actions[4]->isEnabled());
   EXPECT_TRUE(actions[5]->isSeparator());
-  EXPECT_EQ(actions[5]->objectName().toStdString(), "N2");
-  EXPECT_EQ(actions[6]->objectName().toStdString(), "N3");
-  EXPECT_EQ(actions[6]->text().toStdString(), "Выход");
+  EXPECT_EQ(actions[5]->objectName().toStdString(), "N12");
+  EXPECT_EQ(actions[6]->objectName().toStdString(), "OpenSetup1");
+  EXPECT_EQ(actions[6]->text().toStdString(), "Открыть задание...");
+  EXPECT_EQ(actions[7]->objectName().toStdString(), "SaveSetup1");
+  EXPECT_EQ(actions[7]->text().toStdString(), "Сохранить задание...");
+  EXPECT_TRUE(actions[8]->isSeparator());
+  EXPECT_EQ(actions[8]->objectName().toStdString(), "N2");
+  EXPECT_EQ(actions[9]->objectName().toStdString(), "N3");
+  EXPECT_EQ(actions[9]->text().toStdString(), "Выход");
 
   // The journal: fixed pitch, both scroll bars (lines are never wrapped;
   // editing is tested with the view itself).

@@ -211,7 +211,7 @@ TEST_F(WindowKeyboard, TheButtonsCommandsHaveKeysNoEditUses) {
           << "a plain key would be typed into the edits";
     }
   }
-  EXPECT_EQ(seen.size(), 14u);
+  EXPECT_EQ(seen.size(), 16u);  // with the setup commands' Ctrl+O and Ctrl+S
 }
 
 TEST_F(WindowKeyboard, F9AndEnterInThePointCountRunAsTheButtonDoes) {
