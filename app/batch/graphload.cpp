@@ -68,6 +68,9 @@ std::unique_ptr<IBatchGraphs> TGraphModule::Open(IDialogs& dialogs, char separat
   if (const char* x = std::getenv("XDG_RUNTIME_DIR"); (!x || !*x) && runtimeDir_.empty()) {
     std::error_code ec;
     std::string tmpl = (std::filesystem::temp_directory_path(ec) / "fourier-batch-XXXXXX").string();
+    // Made and registered under a hold, so that a signal between the two
+    // cannot leave the folder behind.
+    const TSignalHold hold;
     if (!ec && mkdtemp(tmpl.data())) {
       runtimeDir_ = tmpl;
       runtimeSlot_ = RegisterTempPath(runtimeDir_, true);

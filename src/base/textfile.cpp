@@ -268,10 +268,15 @@ bool TFileReplacer::Open() {
   const std::string dir = slash == std::string::npos ? std::string() : target_.substr(0, slash + 1);
   const std::string base = slash == std::string::npos ? target_ : target_.substr(slash + 1);
   std::string tmp = TemporaryName(dir, base);
-  fd_ = ::mkostemp(tmp.data(), O_CLOEXEC);
+  {
+    // A signal that ends the program between the file's making and its
+    // registration would leave it behind: its end waits for the registration.
+    const TSignalHold hold;
+    fd_ = ::mkostemp(tmp.data(), O_CLOEXEC);
+    if (fd_ >= 0) slot_ = RegisterTempPath(tmp);
+  }
   if (fd_ < 0) return Fail(errno);
   tmp_ = std::move(tmp);
-  slot_ = RegisterTempPath(tmp_);
   if (exists) {
     // The owner and group of the file replaced, where the process may set
     // them (the group alone when only that is allowed).
