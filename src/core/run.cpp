@@ -442,7 +442,8 @@ void Compute(const TRunRequest& r, TRunOutcome& out, TProgress* progress) {
   dtf.Extension = r.Extension;
 
   // 10. The interval.
-  for (const char* refusal : dtf.SetInterval(r.XB, r.XE)) messages.Message(MsgKind::Error, refusal);
+  for (const TDtfText refusal : dtf.SetInterval(r.XB, r.XE))
+    messages.Raise(MakeMessage(MsgKind::Error, refusal));
 
   // 11. Coefficients, and the harmonic to truncate the series after. The
   // typed M is checked against the NHarm the coefficients will have: before
@@ -470,8 +471,8 @@ void Compute(const TRunRequest& r, TRunOutcome& out, TProgress* progress) {
   if (progress)
     progress->Enter(TRunStage::Coefficients,
                     static_cast<std::uint64_t>(TDTF03::LastHarmonicOf(n, r.Extension)) + 1);
-  if (const char* refusal = dtf.CalcCoefficients(t.FuncY))
-    messages.Message(MsgKind::Error, refusal);
+  if (const std::optional<TDtfText> refusal = dtf.CalcCoefficients(t.FuncY))
+    messages.Raise(MakeMessage(MsgKind::Error, *refusal));
   if (r.Harmonics && !computes && !readHarmonics(dtf.NHarm)) return;
 
   // 12-14. The approximation.
