@@ -540,7 +540,12 @@ TEST_F(RunTest, ComputationTakesTheRequestAndRecordsItsBoxesWhereTheyCame) {
   EXPECT_EQ(out.Tables.FuncTab.size(), 257u);
   ASSERT_EQ(out.Messages.size(), 1u);
   EXPECT_EQ(out.Messages[0].Kind, MsgKind::Plain);
-  EXPECT_EQ(out.Messages[0].Text, "Недопустимое число гармоник ... \r\nДопустимо от 0 до 64");
+  // A value: the identifier and the largest allowed count; the text is made
+  // where the box is shown.
+  EXPECT_EQ(out.Messages[0].Id, MessageId(TCoreText::HarmonicCountRange));
+  EXPECT_EQ(out.Messages[0].Args, std::vector<std::string>{"64"});
+  EXPECT_EQ(MessageText(out.Messages[0].Message()),
+            "Недопустимое число гармоник ... \r\nДопустимо от 0 до 64");
   EXPECT_EQ(out.Messages[0].JournalMark, out.Journal.Size());  // after the function table
 
   std::vector<std::size_t> linesAtBox;
