@@ -16,6 +16,10 @@ enum class TBaseText : std::uint16_t {
   StageSeries,
   StageTables,
   StageStudy,
+  // The runtime's texts for the three floating-point failures.
+  InvalidOp,
+  DivByZero,
+  Overflow,
 };
 
 // The text of id, exactly as it is shown.
@@ -25,5 +29,8 @@ const char* Text(TBaseText id);
 extern const char* const kCancelledText;        // Text(TBaseText::Cancelled)
 extern const char* const kStoppedBySignalText;  // Text(TBaseText::StoppedBySignal)
 extern const char* const kFileSaveErrorText;    // Text(TBaseText::FileSaveError)
+extern const char* const kInvalidOpText;        // Text(TBaseText::InvalidOp)
+extern const char* const kDivByZeroText;        // Text(TBaseText::DivByZero)
+extern const char* const kOverflowText;         // Text(TBaseText::Overflow)
 
 }  // namespace fa::base
