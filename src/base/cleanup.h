@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "base/texts.h"
+
 namespace fa::base {
 
 // Remembers a temporary path; gives its slot, or -1 when the table is full
@@ -46,7 +48,7 @@ class TSignalHold {
 // anything opens a file.
 void HoldClosedStandardDescriptors();
 
-// The text of the line written on such a signal, before the signal's name.
-inline constexpr const char* kStoppedBySignalText = "Выполнение прервано сигналом";
+// kStoppedBySignalText (base/texts.h): the text of the line written on such a
+// signal, before the signal's name.
 
 }  // namespace fa::base

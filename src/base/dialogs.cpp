@@ -15,6 +15,35 @@ TShownBox::Kind KindOf(MsgKind k) {
 }
 }  // namespace
 
+std::string FormatText(std::string_view text, const std::vector<std::string>& args) {
+  std::string out;
+  out.reserve(text.size());
+  std::vector<bool> named(args.size(), false);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '%' && i + 1 < text.size() && text[i + 1] >= '1' && text[i + 1] <= '9') {
+      const auto n = static_cast<std::size_t>(text[i + 1] - '1');
+      if (n < args.size()) {
+        out += args[n];
+        named[n] = true;
+        ++i;
+        continue;
+      }
+    }
+    out += c;
+  }
+  for (std::size_t n = 0; n < args.size(); ++n)
+    if (!named[n]) out += args[n];
+  return out;
+}
+
+std::string MessageText(const TMessageId& id, const std::vector<std::string>& args) {
+  if (!id.Catalogue) return {};
+  return FormatText(id.Catalogue->Text(id.Entry), args);
+}
+
+std::string MessageText(const TMessage& m) { return MessageText(m.Id, m.Args); }
+
 const char* KindName(TShownBox::Kind k) {
   switch (k) {
     case TShownBox::Kind::Information: return "info";

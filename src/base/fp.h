@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "base/texts.h"
+
 namespace fa::base {
 
 class EFloatError : public std::runtime_error {
@@ -18,10 +20,8 @@ class EFloatError : public std::runtime_error {
   Kind kind_;
 };
 
-// The runtime's texts for the three failures.
-inline constexpr const char* kInvalidOpText = "Invalid floating point operation";
-inline constexpr const char* kDivByZeroText = "Floating point division by zero";
-inline constexpr const char* kOverflowText = "Floating point overflow";
+// The runtime's texts for the three failures (base/texts.h): kInvalidOpText,
+// kDivByZeroText, kOverflowText.
 
 // Clears the invalid, division-by-zero and overflow flags (and the others).
 void FpClear();

@@ -39,11 +39,11 @@ struct TLeavable {
 
 const char* RunStageName(TRunStage stage) {
   switch (stage) {
-    case TRunStage::Tabulation: return "Табулирование функции";
-    case TRunStage::Coefficients: return "Коэффициенты ряда";
-    case TRunStage::Series: return "Сумма ряда и ошибка";
-    case TRunStage::Tables: return "Таблицы журнала";
-    case TRunStage::Study: return "Сходимость ряда";
+    case TRunStage::Tabulation: return Text(TBaseText::StageTabulation);
+    case TRunStage::Coefficients: return Text(TBaseText::StageCoefficients);
+    case TRunStage::Series: return Text(TBaseText::StageSeries);
+    case TRunStage::Tables: return Text(TBaseText::StageTables);
+    case TRunStage::Study: return Text(TBaseText::StageStudy);
   }
   return "";
 }

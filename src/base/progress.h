@@ -10,6 +10,8 @@
 #include <functional>
 #include <memory>
 
+#include "base/texts.h"  // kCancelledText, the journal's last line after a run the user stopped
+
 namespace fa::base {
 
 // The stages of a run, in order.
@@ -17,9 +19,6 @@ enum class TRunStage : std::uint8_t { Tabulation, Coefficients, Series, Tables, 
 inline constexpr int kRunStageCount = 5;
 // The stage as the progress dialog and the batch tool name it.
 const char* RunStageName(TRunStage stage);
-
-// The journal's last line after a run the user stopped.
-inline constexpr const char* kCancelledText = "Вычисление прервано пользователем";
 
 // Thrown at the next check once the user asked to stop.
 struct ECancelled : std::exception {

@@ -5,11 +5,12 @@
 #include <string_view>
 #include <vector>
 
+#include "base/texts.h"
+
 namespace fa::base {
 
-// The error box of a file that could not be written (spectral export,
-// convergence table, graph image), followed by its name.
-inline constexpr const char* kFileSaveErrorText = "Ошибка при сохранении файла: \r\n";
+// kFileSaveErrorText: the error box of a file that could not be written
+// (spectral export, convergence table, graph image), followed by its name.
 
 // Length of the UTF-8 sequence that starts at s[0] (avail bytes from there)
 // when it is well formed (no overlong forms, no surrogates, nothing above

@@ -5,21 +5,13 @@
 #include "numtext/numtext.h"
 #include "base/dialogs.h"
 #include "base/fp.h"
+#include "calc/texts.h"
 
 namespace fa::calc {
 
 using namespace fa::base;
 using namespace fa::numtext;
 using namespace fa::genfunc;
-
-const std::array<const char*, kGenFuncCount> kCalcFuncItemTexts = {
-    " Квадрат (Op1)", " Корень (Op1) ", " Power (Op1, Op2)", " Exp (Op1)",        " Ln (Op1)",
-    " Log2 (Op1)",    " Log10 (Op1)",   " 20 * Log10 (Op1)", " DegToRad  (Op1) ", " RadToDeg (Op1)",
-    " Sin (Op1)",     "  ArcSin (Op1)", " Cos (Op1)",        " ArcCos (Op1)",     " Tan (Op1)",
-    " ArcTan (Op1)",  " CoTan (Op1)",   " ArcCoTan (Op1)",   " Sec (Op1)",        " ArcSec (Op1)",
-    " SinH (Op1)",    " ArcSinH (Op1)", " CosH (Op1)",       " ArcCosH (Op1)",    " TanH (Op1)",
-    " ArcTanH (Op1)", " CoTanH (Op1)",  " ArcCoTanH (Op1)",  " SecH (Op1)",       " ArcSecH (Op1)",
-};
 
 namespace {
 
@@ -51,7 +43,7 @@ Extended Compute(TOp op, Extended a, Extended b) {
   return r;
 }
 
-void Calc(TOp op, IEdit& op1, IEdit& op2, IEdit& res, IDialogs& dialogs, const char* failText,
+void Calc(TOp op, IEdit& op1, IEdit& op2, IEdit& res, IDialogs& dialogs, TCalcText failText,
           bool emptyFirst) {
   Extended a = 0, b = 0;
   if (!ReadOperands(op1, op2, a, b, dialogs)) return;
@@ -59,7 +51,7 @@ void Calc(TOp op, IEdit& op1, IEdit& op2, IEdit& res, IDialogs& dialogs, const c
     res.SetText(FloatToGeneral(Compute(op, a, b)));
   } catch (const EFloatError&) {
     if (emptyFirst) res.SetText("");
-    dialogs.Message(MsgKind::Information, failText);
+    dialogs.Raise(MakeMessage(MsgKind::Information, failText));
     if (!emptyFirst) res.SetText("");
   }
 }
@@ -67,19 +59,19 @@ void Calc(TOp op, IEdit& op1, IEdit& op2, IEdit& res, IDialogs& dialogs, const c
 }  // namespace
 
 void CalcAdd(IEdit& op1, IEdit& op2, IEdit& res, IDialogs& dialogs) {
-  Calc(TOp::Add, op1, op2, res, dialogs, "Ошибка вычисления при суммировании", true);
+  Calc(TOp::Add, op1, op2, res, dialogs, TCalcText::AddFailed, true);
 }
 
 void CalcSubtract(IEdit& op1, IEdit& op2, IEdit& res, IDialogs& dialogs) {
-  Calc(TOp::Subtract, op1, op2, res, dialogs, "Ошибка вычисления при вычитании", false);
+  Calc(TOp::Subtract, op1, op2, res, dialogs, TCalcText::SubtractFailed, false);
 }
 
 void CalcMultiply(IEdit& op1, IEdit& op2, IEdit& res, IDialogs& dialogs) {
-  Calc(TOp::Multiply, op1, op2, res, dialogs, "Ошибка вычисления при умножении", false);
+  Calc(TOp::Multiply, op1, op2, res, dialogs, TCalcText::MultiplyFailed, false);
 }
 
 void CalcDivide(IEdit& op1, IEdit& op2, IEdit& res, IDialogs& dialogs) {
-  Calc(TOp::Divide, op1, op2, res, dialogs, "Ошибка вычисления при делении", false);
+  Calc(TOp::Divide, op1, op2, res, dialogs, TCalcText::DivideFailed, false);
 }
 
 void CalcFunction(int index, IEdit& op1, IEdit& op2, IEdit& res, IDialogs& dialogs) {
@@ -90,7 +82,7 @@ void CalcFunction(int index, IEdit& op1, IEdit& op2, IEdit& res, IDialogs& dialo
   try {
     res.SetText(FloatToGeneral(GenFuncValue(index, x, parm)));
   } catch (const EFloatError&) {
-    dialogs.Message(MsgKind::Information, "Ошибка вычисления функции");
+    dialogs.Raise(MakeMessage(MsgKind::Information, TCalcText::FunctionFailed));
     res.SetText("");
   }
 }

@@ -2,6 +2,7 @@
 
 #include "core/datatable.h"
 #include "genfunc/formula.h"
+#include "core/texts.h"
 
 namespace fa::core {
 

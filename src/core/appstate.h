@@ -8,6 +8,7 @@
 #include "base/graphpanel.h"
 #include "base/types.h"
 #include "core/reports.h"
+#include "core/texts.h"  // kGraphPTitle, kGraphITitle, kGraphDTitle
 #include "dtf/dtf03.h"
 
 namespace fa::genfunc {
@@ -74,9 +75,7 @@ struct TAppState : TRunTables {
 // first when they are FuncTab's. Called before FuncTab changes or is freed.
 void UnshareFuncGraph(TRunTables& s);
 
-inline constexpr const char* kGraphPTitle = "График полинома Y = P(X)";
-inline constexpr const char* kGraphITitle = "График DTF";
-inline constexpr const char* kGraphDTitle = "График Y = Abs-ошибка аппроксимации";
+// kGraphPTitle, kGraphITitle, kGraphDTitle (core/texts.h): the graphs' titles.
 
 // The choice of the function: a catalogue entry (the list), a formula or a
 // table (the list then has no selection: SelFuncIndex is -1).

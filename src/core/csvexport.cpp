@@ -173,18 +173,16 @@ std::string WriteCsvFiles(const TRunTables& s, const TCsvFileNames& names) {
 bool WriteCsvTables(const TRunTables& s, const TCsvFileNames& names, IDialogs& dialogs) {
   const std::string failed = WriteCsvFiles(s, names);
   if (failed.empty()) return true;
-  dialogs.Message(MsgKind::Error, kFileSaveErrorText + failed);
+  dialogs.Raise(MakeMessage(MsgKind::Error, TBaseText::FileSaveError, {failed}));
   return false;
 }
 
 std::string CsvReplaceQuestion(const TCsvFileNames& names) {
   const bool points = FileExists(names.Points), coefficients = FileExists(names.Coefficients);
   if (points && coefficients)
-    return "Уже существуют файлы с именами:\r\n" + names.Points + "\r\n" + names.Coefficients +
-           "\r\nЗаменить их на новые?";
+    return FormatText(Text(TCoreText::ReplaceFiles), {names.Points, names.Coefficients});
   if (points || coefficients)
-    return "Уже существует файл с именем:\r\n" + (points ? names.Points : names.Coefficients) +
-           "\r\nЗаменить его на новый?";
+    return FormatText(Text(TCoreText::ReplaceFile), {points ? names.Points : names.Coefficients});
   return {};
 }
 
@@ -207,7 +205,7 @@ bool WriteConvergenceCsv(const std::string& fileName, const std::vector<TConverg
   } catch (const std::exception&) {
     ok = false;
   }
-  if (!ok) dialogs.Message(MsgKind::Error, kFileSaveErrorText + fileName);
+  if (!ok) dialogs.Raise(MakeMessage(MsgKind::Error, TBaseText::FileSaveError, {fileName}));
   return ok;
 }
 

@@ -14,12 +14,12 @@
 #include "base/dialogs.h"
 #include "base/textfile.h"  // kFileSaveErrorText, the box of a failed write
 #include "core/appstate.h"
+#include "core/texts.h"  // kCsvFilter
 #include "dtf/convergence.h"
 #include "dtf/dtf03.h"
 
 namespace fa::core {
 
-inline constexpr const char* kCsvFilter = "Таблицы CSV (*.csv)|*.csv";
 inline constexpr const char* kCsvPointsHeader = "i,x,y,series,error";
 inline constexpr const char* kCsvCoefficientsHeader = "n,a,b,c,phase";
 inline constexpr const char* kCsvConvergenceHeader = "M,emax,erms";
@@ -72,7 +72,7 @@ bool WriteCsvTables(const TRunTables& s, const TCsvFileNames& names, base::IDial
 // The question asked before replacing: the journal's and the spectral
 // export's, naming the files that exist (empty when none does).
 std::string CsvReplaceQuestion(const TCsvFileNames& names);
-// The choosing half of "Экспорт таблиц (CSV)...": nothing unless
+// The choosing half of the CSV export command: nothing unless
 // CsvTablesReady; otherwise the save dialog with kCsvFilter, the two names
 // (CsvFileNames of the name chosen) and the replace question when either file
 // exists, all through dialogs. None when cancelled or not to be replaced.

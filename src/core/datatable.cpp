@@ -17,6 +17,7 @@
 
 #include "base/textfile.h"
 #include "numtext/numtext.h"
+#include "core/texts.h"
 
 namespace fa::core {
 
@@ -120,7 +121,7 @@ std::string Quote(std::string_view line) {
 }
 
 std::string LineText(std::size_t lineNo, const std::string& what) {
-  return "Строка " + std::to_string(lineNo) + ": " + what;
+  return FormatText(Text(TCoreText::TableLine), {std::to_string(lineNo), what});
 }
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
@@ -322,16 +323,16 @@ bool CommaSeparatedNumbers(std::string_view field, char sep) {
 }
 
 std::string CountText(std::size_t n) {
-  return n == 1 ? "ожидается 1 число " : "ожидается 2 числа ";
+  return Text(n == 1 ? TCoreText::ExpectOneNumber : TCoreText::ExpectTwoNumbers);
 }
 
-// Russian plural of "точка" after n.
+// The Russian plural of "point" after n.
 const char* PointsWord(std::size_t n) {
   const std::size_t mod100 = n % 100, mod10 = n % 10;
-  if (mod100 >= 11 && mod100 <= 14) return "точек";
-  if (mod10 == 1) return "точка";
-  if (mod10 >= 2 && mod10 <= 4) return "точки";
-  return "точек";
+  if (mod100 >= 11 && mod100 <= 14) return Text(TCoreText::PointsMany);
+  if (mod10 == 1) return Text(TCoreText::PointsOne);
+  if (mod10 >= 2 && mod10 <= 4) return Text(TCoreText::PointsFew);
+  return Text(TCoreText::PointsMany);
 }
 
 // How far a step may lie from a step h of X around max|X| = m.
@@ -359,7 +360,7 @@ class TTableBuilder {
     }
     if (columns_ == 0) {
       if (fields_.count == 0 || fields_.count > 2) {
-        message = LineText(lineNo, "ожидается 1 или 2 числа " + Quote(line));
+        message = LineText(lineNo, Text(TCoreText::ExpectOneOrTwoNumbers) + Quote(line));
         return false;
       }
       columns_ = fields_.count;
@@ -370,11 +371,9 @@ class TTableBuilder {
     Extended v[2] = {0, 0};
     for (std::size_t i = 0; i < columns_; ++i) {
       if (!ReadDecimal(fields_.f[i], sep_, v[i])) {
-        message = LineText(lineNo, "не число " + Quote(line));
+        message = LineText(lineNo, Text(TCoreText::NotANumberField) + Quote(line));
         if (CommaSeparatedNumbers(fields_.f[i], sep_))
-          message +=
-              "; десятичный разделитель — запятая, числа в строке разделяются знаком «;»,"
-              " табуляцией или пробелами";
+          message += Text(TCoreText::CommaSeparatorHint);
         return false;
       }
     }
@@ -403,7 +402,7 @@ class TTableBuilder {
       const Extended tol = StepTolerance(h, std::max(std::fabs(xFirst_), std::fabs(xLast_)));
       if (!(std::fabs(stepMin_ - h) <= tol) || !(std::fabs(stepMax_ - h) <= tol)) {
         const std::size_t line = departLine_ ? departLine_ : farLine_ ? farLine_ : firstStepLine_;
-        message = LineText(line, "шаг по X не постоянен");
+        message = LineText(line, Text(TCoreText::StepNotConstant));
         return false;
       }
     }
@@ -421,12 +420,12 @@ class TTableBuilder {
       return true;
     }
     if (!(x > xLast_)) {
-      message = LineText(lineNo, "X не возрастает");
+      message = LineText(lineNo, Text(TCoreText::XNotIncreasing));
       return false;
     }
     // Xe - Xb must be a number for the grid.
     if (std::isinf(x - xFirst_)) {
-      message = LineText(lineNo, "X вне допустимого диапазона");
+      message = LineText(lineNo, Text(TCoreText::XOutOfRange));
       return false;
     }
     const Extended step = x - xLast_;
@@ -542,7 +541,7 @@ bool ReadDataTable(const std::string& fileName, TDataTable& table, std::string& 
 std::string DataTableCaption(const TDataTable& table) {
   const std::string name = std::filesystem::path(table.FileName).filename().string();
   const std::size_t n = table.Y.size();
-  return "Таблица: " + name + " (" + std::to_string(n) + " " + PointsWord(n) + ")";
+  return FormatText(Text(TCoreText::TableCaption), {name, std::to_string(n), PointsWord(n)});
 }
 
 }  // namespace fa::core

@@ -38,10 +38,8 @@ inline constexpr base::Extended kTableStepTolerance = 1e-9L;
 // ends of a step and in the mean step), plus a few of the smallest subnormals.
 inline constexpr base::Extended kTableXRounding = 0x1p-60L + 2e-20L;
 
-// The box texts of a refused file.
-inline constexpr const char* kTableNoNumbersText = "В файле нет чисел";
-inline constexpr const char* kTableOnePointText = "В файле меньше двух точек";
-inline constexpr const char* kTableReadErrorText = "Не удалось прочитать файл ";  // + the file name
+// The box texts of a refused file (core/texts.h): kTableNoNumbersText,
+// kTableOnePointText, kTableReadErrorText (followed by the file name).
 
 // Bytes of memory the reader may still take (AvailableMemoryBytes); 0 when
 // nothing is known (no check then).
@@ -62,7 +60,8 @@ bool ReadDataTable(const std::string& fileName, TDataTable& table, std::string& 
 bool ParseDataTable(std::string_view bytes, const std::string& fileName, TDataTable& table,
                     std::string& message, const TMemoryRoom& room = AvailableMemoryBytes);
 
-// What the window shows for a table: "Таблица: data.txt (257 точек)".
+// What the window shows for a table: TCoreText::TableCaption with the file's
+// name, the count of points and the word for them.
 std::string DataTableCaption(const TDataTable& table);
 
 }  // namespace fa::core

@@ -11,6 +11,7 @@
 #include "numtext/numtext.h"
 #include "base/dialogs.h"
 #include "base/textfile.h"
+#include "core/texts.h"
 
 namespace fa::core {
 
@@ -56,14 +57,14 @@ std::vector<std::string> SpectralLines(const TDTF03& dtf, int layout, const std:
   std::vector<std::string> lines;
   const std::size_t harmonics = dtf.NHarm >= 0 ? static_cast<std::size_t>(dtf.NHarm) + 1 : 0;
   lines.reserve(harmonics + 10);
-  lines.emplace_back(lumivar ? "// СПЕКТР(Cn,Pn) Lumivar" : "// СПЕКТР(Cn,Pn) Harvex");
-  lines.push_back("// ФАЙЛ : " + fileName);
-  lines.emplace_back("// СПЕКТР Ver 1.01.");
-  lines.push_back("// ФАЙЛ СОХРАНЕН : " + dateTime);
+  lines.emplace_back(Text(lumivar ? TCoreText::SpectrumLumivar : TCoreText::SpectrumHarvex));
+  lines.push_back(Text(TCoreText::SpectrumFile) + fileName);
+  lines.emplace_back(Text(TCoreText::SpectrumVersion));
+  lines.push_back(Text(TCoreText::SpectrumSaved) + dateTime);
   lines.push_back("// XB " + FloatToGeneral(dtf.XB));
   lines.push_back("// XE " + FloatToGeneral(dtf.XE));
-  lines.emplace_back(lumivar ? "// Колонки :  Num,  Amp,  Phs(rad)"
-                             : "// Колонки : Amp,  Phs(rad)");
+  lines.emplace_back(
+      Text(lumivar ? TCoreText::SpectrumColumnsLumivar : TCoreText::SpectrumColumnsHarvex));
   lines.emplace_back("//");
   for (std::int32_t n = 0; n <= dtf.NHarm; ++n) {
     std::string line;
@@ -78,7 +79,7 @@ std::vector<std::string> SpectralLines(const TDTF03& dtf, int layout, const std:
     lines.push_back(std::move(line));
   }
   lines.emplace_back("// ");
-  lines.emplace_back("// КОНЕЦ");
+  lines.emplace_back(Text(TCoreText::SpectrumEnd));
   return lines;
 }
 
@@ -99,8 +100,8 @@ std::string NowDateTimeText() {
 void WriteSpectralFile(const TDTF03* dtf, const std::string& fileName, int layout,
                        IDialogs& dialogs) {
   if (!dtf || dtf->NHarm <= 0) return;
-  if (FileExists(fileName) && !dialogs.AskYesNo("Уже существует файл с именем:\r\n" + fileName +
-                                                "\r\n" + "Заменить его на новый?"))
+  if (FileExists(fileName) &&
+      !dialogs.AskYesNo(FormatText(Text(TCoreText::ReplaceFile), {fileName})))
     return;
   bool ok = false;
   try {
@@ -108,7 +109,7 @@ void WriteSpectralFile(const TDTF03* dtf, const std::string& fileName, int layou
   } catch (const std::exception&) {
     ok = false;  // building or writing the file failed (no memory, say)
   }
-  if (!ok) dialogs.Message(MsgKind::Error, kFileSaveErrorText + fileName);
+  if (!ok) dialogs.Raise(MakeMessage(MsgKind::Error, TBaseText::FileSaveError, {fileName}));
 }
 
 void ExportSpectral(const TDTF03* dtf, int layout, std::string& fileName, IDialogs& dialogs) {

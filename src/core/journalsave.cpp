@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "base/textfile.h"
+#include "core/texts.h"
 
 namespace fa::core {
 
@@ -11,7 +12,6 @@ using namespace fa::base;
 namespace {
 
 constexpr const char* kJournalFilter = "Memo string files (*.txt)|*.TXT";
-constexpr const char* kReplaceQuestion = "Указанный Файл уже существует.\r\nЗаменить его на новый?";
 
 bool WriteJournal(const std::string& fileName, const TJournalPieces& pieces) {
   TJournalFileWriter out(fileName);
@@ -27,8 +27,7 @@ TJournalPieces WholeText(const std::string& text) {
 }  // namespace
 
 std::string JournalSaveErrorText(const std::string& fileName) {
-  return "ОШИБКА СОХРАНЕНИЯ ЖУРНАЛА В ФАЙЛ:\r\n" + fileName +
-         "\r\nВозможно диск переполнен или защищен.\r\nПроверьте также права доступа ...";
+  return MessageText(MessageId(TCoreText::JournalSaveError), {fileName});
 }
 
 TJournalFileWriter::TJournalFileWriter(const std::string& fileName) : file_(fileName) {
@@ -73,7 +72,7 @@ void SaveJournal(TSaveDialog& dialog, bool empty, const TJournalPieces& pieces, 
   dialog.Filter = kJournalFilter;
   if (!dialogs.ExecuteSave(dialog)) return;
   const std::string name = WithTxtExtension(dialog.FileName);
-  if (FileExists(name) && !dialogs.AskYesNo(kReplaceQuestion)) return;
+  if (FileExists(name) && !dialogs.AskYesNo(Text(TCoreText::JournalReplace))) return;
   SaveJournalFile(name, pieces, dialogs);
 }
 
@@ -90,7 +89,7 @@ bool SaveJournalFile(const std::string& fileName, const TJournalPieces& pieces, 
     ok = false;  // no memory for the file's buffer: the same failure to write
   }
   if (ok) return true;
-  dialogs.Message(MsgKind::Error, JournalSaveErrorText(fileName));
+  dialogs.Raise(MakeMessage(MsgKind::Error, TCoreText::JournalSaveError, {fileName}));
   return false;
 }
 

@@ -16,6 +16,7 @@
 #include "base/fp.h"
 #include "base/parallel.h"
 #include "numtext/numtext.h"
+#include "core/texts.h"
 
 namespace fa::core {
 
@@ -417,11 +418,11 @@ class TCoeffRows : public IJournalRows {
 }  // namespace
 
 std::string FuncTableHeading(TDTF03::TExtension extension) {
-  std::string line = "=== ТАБЛИЦА ЗНАЧЕНИЙ ПОРОЖДАЮЩЕЙ ФУНКЦИИ";
+  std::string line = Text(TCoreText::FuncTableHeading);
   switch (extension) {
     case TDTF03::TExtension::Periodic: break;
-    case TDTF03::TExtension::Even: line += ", ПРОДОЛЖЕНИЕ: чётное (ряд по косинусам)"; break;
-    case TDTF03::TExtension::Odd: line += ", ПРОДОЛЖЕНИЕ: нечётное (ряд по синусам)"; break;
+    case TDTF03::TExtension::Even: line += Text(TCoreText::ExtensionEven); break;
+    case TDTF03::TExtension::Odd: line += Text(TCoreText::ExtensionOdd); break;
   }
   return line + " ===";
 }
@@ -429,16 +430,16 @@ std::string FuncTableHeading(TDTF03::TExtension extension) {
 void ReportFuncTable(const TD1ArrT& funcTab, IJournal& journal, Extended xb, Extended xe,
                      const TKeptFuncPoints* keeper, TDTF03::TExtension extension) {
   if (funcTab.empty()) {
-    journal.Add("Полином не задан");
+    journal.Add(Text(TCoreText::NoPolynomial));
     return;
   }
   const std::size_t n = funcTab.size();
   // One point has no step; it is written as 0 rather than dividing by zero.
   const Extended step = n > 1 ? (xe - xb) / static_cast<Extended>(n - 1) : Extended(0);
   journal.Add(FuncTableHeading(extension));
-  journal.Add("    Шаг (по X) вычислений функции = " + FloatToGeneral(step));
-  journal.Add("    i - номер точки  функции");
-  journal.Add("    Столбцы: i, Xi, Yi");
+  journal.Add(FormatText(Text(TCoreText::FuncTableStep), {FloatToGeneral(step)}));
+  journal.Add(Text(TCoreText::FuncTableIndex));
+  journal.Add(Text(TCoreText::FuncTableColumns));
   journal.Add("");
   journal.AddRows(TFuncRows(funcTab, keeper));
 }
@@ -446,9 +447,11 @@ void ReportFuncTable(const TD1ArrT& funcTab, IJournal& journal, Extended xb, Ext
 void ReportCoeffTable(const TDTF03* dtf, int style, IJournal& journal) {
   if (!dtf || dtf->NHarm < 0) return;
   journal.Add("");
-  journal.Add("=== ТАБЛИЦА КОЭФФИЦИЕНТОВ РЯДА ФУРЬЕ ===");
-  journal.Add("    n - номер гармоники");
-  journal.Add(style == 0 ? "    Столбцы: n, Cn, Pn" : style == 1 ? "    Столбцы: n, An, Bn" : "");
+  journal.Add(Text(TCoreText::CoeffTableHeading));
+  journal.Add(Text(TCoreText::CoeffTableIndex));
+  journal.Add(style == 0   ? Text(TCoreText::CoeffColumnsCnPn)
+              : style == 1 ? Text(TCoreText::CoeffColumnsAnBn)
+                           : "");
   journal.Add("");
   journal.AddRows(TCoeffRows(*dtf, style, static_cast<std::size_t>(dtf->NHarm) + 1));
 }
@@ -535,7 +538,7 @@ struct TErrorSums {
 //   imax, Emax  the first index of the largest |e_i| and that value, where
 //               e_i = S_i - Y_i (series minus function);
 //   Emean       (sum of |e_i|) / N;
-//   spread      ("Дисперсия абс.ошибки") the root-mean-square deviation of the
+//   spread      (TCoreText::StatSpread) the root-mean-square deviation of the
 //               signed errors from zero with N - 1 degrees of freedom,
 //               sqrt(sum of e_i^2 / (N - 1)), in the function's units (N for
 //               a single point). The sum of squares is kept scaled by the
@@ -555,9 +558,9 @@ void ReportApproxTable(const TD1ArrT& funcTab, const TGraphArr& approxTab, IJour
   if (funcTab.empty() || approxTab.empty()) return;
   const std::size_t n = funcTab.size() < approxTab.size() ? funcTab.size() : approxTab.size();
   journal.Add("");
-  journal.Add("=== ТАБЛИЦА АППРОКСИМАЦИИ РЯДОМ ФУРЬЕ ===");
-  journal.Add("    i - номер точки табличной функции");
-  journal.Add("    Столбцы: i, Xi, Yi, DTF-Yi, AbsError");
+  journal.Add(Text(TCoreText::ApproxTableHeading));
+  journal.Add(Text(TCoreText::ApproxTableIndex));
+  journal.Add(Text(TCoreText::ApproxTableColumns));
   journal.Add("");
 
   // The statistics are accumulated point by point in ascending order. A
@@ -598,11 +601,12 @@ void ReportApproxTable(const TD1ArrT& funcTab, const TGraphArr& approxTab, IJour
   FpCheck();
 
   journal.Add("");
-  journal.Add("Индекс макс.абс.ошиб. = " + FormatInt("%d", static_cast<long long>(sums.iMax)));
-  journal.Add("Макс.абс.ошибка       = " + FloatToGeneral(eMax));
-  journal.Add("Средняя абс.ошибка    = " + FloatToGeneral(eMean));
-  journal.Add("Дисперсия абс.ошибки  = " + FloatToGeneral(spread));
-  journal.Add("Прив.относит.ошибка   = " + FloatToGeneral(eRel) + "(%)");
+  journal.Add(FormatText(Text(TCoreText::StatMaxIndex),
+                         {FormatInt("%d", static_cast<long long>(sums.iMax))}));
+  journal.Add(FormatText(Text(TCoreText::StatMax), {FloatToGeneral(eMax)}));
+  journal.Add(FormatText(Text(TCoreText::StatMean), {FloatToGeneral(eMean)}));
+  journal.Add(FormatText(Text(TCoreText::StatSpread), {FloatToGeneral(spread)}));
+  journal.Add(FormatText(Text(TCoreText::StatRelative), {FloatToGeneral(eRel)}));
 }
 
 // The keeper's state, shared by its copies (the rows that hold one).

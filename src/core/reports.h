@@ -37,10 +37,9 @@ class TKeptFuncPoints {
 void ReportFuncTable(const base::TD1ArrT& funcTab, base::IJournal& journal, base::Extended xb,
                      base::Extended xe, const TKeptFuncPoints* keeper = nullptr,
                      dtf::TDTF03::TExtension extension = dtf::TDTF03::TExtension::Periodic);
-// "=== ТАБЛИЦА ЗНАЧЕНИЙ ПОРОЖДАЮЩЕЙ ФУНКЦИИ ===" for the periodic series;
-// with the extension named before the closing marks otherwise:
-// "=== ТАБЛИЦА ЗНАЧЕНИЙ ПОРОЖДАЮЩЕЙ ФУНКЦИИ, ПРОДОЛЖЕНИЕ: чётное (ряд по
-// косинусам) ===", "..., ПРОДОЛЖЕНИЕ: нечётное (ряд по синусам) ===".
+// TCoreText::FuncTableHeading and the closing marks " ===" for the periodic
+// series; with the extension named before the closing marks otherwise
+// (TCoreText::ExtensionEven, ExtensionOdd).
 std::string FuncTableHeading(dtf::TDTF03::TExtension extension);
 // style: 0 "Cn, Pn", 1 "An, Bn", anything else (-1) empty lines.
 void ReportCoeffTable(const dtf::TDTF03* dtf, int style, base::IJournal& journal);

@@ -23,6 +23,7 @@
 #include "base/parallel.h"
 #include "dtf/dtf03.h"
 #include "dtf/spectral.h"
+#include "core/texts.h"
 
 namespace fa::core {
 
@@ -211,7 +212,7 @@ template <class Read>
 std::optional<TRunRequest> ReadRequest(const TAppState& s, Read&& read, IDialogs& dialogs) {
   // 3. A function must be selected.
   if (!HasFunction(s)) {
-    dialogs.Message(MsgKind::Information, kNoFunctionText);
+    dialogs.Raise(MakeMessage(MsgKind::Information, TCoreText::NoFunction));
     return std::nullopt;
   }
 
@@ -238,7 +239,7 @@ std::optional<TRunRequest> ReadRequest(const TAppState& s, Read&& read, IDialogs
   constexpr Extended kMaxCount = std::numeric_limits<std::int32_t>::max();
   constexpr Extended kMinCount = std::numeric_limits<std::int32_t>::min();
   if (!(rounded <= kMaxCount)) {
-    dialogs.Message(MsgKind::Information, kTooManyPointsText);
+    dialogs.Raise(MakeMessage(MsgKind::Information, TCoreText::TooManyPoints));
     return std::nullopt;
   }
   r.Points = rounded < kMinCount ? std::numeric_limits<std::int32_t>::min()
@@ -286,13 +287,17 @@ std::optional<TRunRequest> ReadRunRequest(const TAppState& s, const TRunTexts& i
 
 namespace {
 
-// The boxes of a computation, recorded with where in its journal they came.
-// A computation never asks anything: a question or a file dialog is a fault.
+// The boxes of a computation, recorded as values with where in its journal
+// they came. A computation raises only catalogued messages and never asks
+// anything: a box of a bare text, a question or a file dialog is a fault.
 class TMessageRecorder final : public IDialogs {
  public:
   explicit TMessageRecorder(TRunOutcome& outcome) : outcome_(outcome) {}
-  void Message(MsgKind kind, const std::string& text) override {
-    outcome_.Messages.push_back({kind, text, outcome_.Journal.Size()});
+  void Raise(const TMessage& m) override {
+    outcome_.Messages.push_back({m.Kind, m.Id, m.Args, outcome_.Journal.Size()});
+  }
+  void Message(MsgKind, const std::string&) override {
+    throw std::logic_error("a run raises its messages as values");
   }
   bool AskYesNo(const std::string&) override { throw std::logic_error("a run asks nothing"); }
   bool ExecuteSave(TSaveDialog&) override { throw std::logic_error("a run asks nothing"); }
@@ -339,14 +344,14 @@ bool ReadHarmonics(const TRunRequest& r, TRunOutcome& out, IDialogs& messages, s
   Extended value = 0;
   if (!TextToFloat(*r.Harmonics, value)) {
     out.HarmonicsColor = TEditColor::Cream;
-    messages.Message(MsgKind::Plain, kNotANumberText);
+    messages.Raise(MakeMessage(MsgKind::Plain, TNumText::NotANumber));
     out.End = TRunEnd::HarmonicsRefused;
     return false;
   }
   out.HarmonicsColor = TEditColor::Window;
   const std::optional<std::int32_t> m = HarmonicCountOf(value, nharm);
   if (!m) {
-    messages.Message(MsgKind::Plain, HarmonicCountRangeText(nharm));
+    messages.Raise(HarmonicCountRangeMessage(nharm));
     out.End = TRunEnd::HarmonicsRefused;
     return false;
   }
@@ -413,7 +418,7 @@ void Compute(const TRunRequest& r, TRunOutcome& out, TProgress* progress) {
   if (progress) progress->Enter(TRunStage::Tabulation, keepsRows ? 3 * points : points);
   TabulateSource(r, t, messages, progress);
   if (t.FuncTab.empty()) {
-    messages.Message(MsgKind::Information, kSingularPointText);
+    messages.Raise(MakeMessage(MsgKind::Information, TCoreText::SingularPoint));
     out.End = TRunEnd::NotTabulated;
     return;
   }
@@ -442,7 +447,8 @@ void Compute(const TRunRequest& r, TRunOutcome& out, TProgress* progress) {
   dtf.Extension = r.Extension;
 
   // 10. The interval.
-  for (const char* refusal : dtf.SetInterval(r.XB, r.XE)) messages.Message(MsgKind::Error, refusal);
+  for (const TDtfText refusal : dtf.SetInterval(r.XB, r.XE))
+    messages.Raise(MakeMessage(MsgKind::Error, refusal));
 
   // 11. Coefficients, and the harmonic to truncate the series after. The
   // typed M is checked against the NHarm the coefficients will have: before
@@ -470,8 +476,8 @@ void Compute(const TRunRequest& r, TRunOutcome& out, TProgress* progress) {
   if (progress)
     progress->Enter(TRunStage::Coefficients,
                     static_cast<std::uint64_t>(TDTF03::LastHarmonicOf(n, r.Extension)) + 1);
-  if (const char* refusal = dtf.CalcCoefficients(t.FuncY))
-    messages.Message(MsgKind::Error, refusal);
+  if (const std::optional<TDtfText> refusal = dtf.CalcCoefficients(t.FuncY))
+    messages.Raise(MakeMessage(MsgKind::Error, *refusal));
   if (r.Harmonics && !computes && !readHarmonics(dtf.NHarm)) return;
 
   // 12-14. The approximation.
@@ -544,7 +550,7 @@ bool PresentRun(TAppState& s, TRunOutcome outcome, IJournal& journal, IDialogs& 
   for (const TRunMessage& m : outcome.Messages) {
     outcome.Journal.Replay(journal, mark, m.JournalMark, progress);
     mark = std::max(mark, m.JournalMark);
-    dialogs.Message(m.Kind, m.Text);
+    dialogs.Raise(m.Message());
   }
   outcome.Journal.Replay(journal, mark, outcome.Journal.Size(), progress);
 

@@ -14,13 +14,14 @@
 #include "base/journal.h"
 #include "base/progress.h"
 #include "core/appstate.h"
+#include "core/texts.h"
 #include "dtf/summation.h"
 
 namespace fa::core {
 
-inline constexpr int kShippedMethodIndex = 0;       // "Метод трапеций"
+inline constexpr int kShippedMethodIndex = 0;       // the trapezoid rule
 inline constexpr int kShippedCoeffStyleIndex = 0;   // "Cn, Pn"
-inline constexpr int kShippedReportStyleIndex = 1;  // "Абс. ошибки"
+inline constexpr int kShippedReportStyleIndex = 1;  // the absolute errors
 
 // A file the caller writes once the run is over (the batch tool's options),
 // or its standard output when that is a file: a folder that keeps its files
@@ -59,7 +60,7 @@ struct TRunInputs {
   dtf::TSummation Summation = dtf::TSummation::Partial;
   dtf::TDTF03::TEvaluation Evaluation = dtf::TDTF03::TEvaluation::Auto;
   // Which series is computed: the periodic one, or the cosine or sine series
-  // of the even or odd extension ("Анализ" -> "Продолжение функции").
+  // of the even or odd extension (the window's extension menu).
   dtf::TDTF03::TExtension Extension = dtf::TDTF03::TExtension::Periodic;
 };
 
@@ -111,12 +112,16 @@ struct TRunRequest {
   std::vector<TRunFile> Files;
 };
 
-// A box the run raised, and where: after the first JournalMark entries of
-// the outcome's journal.
+// A box the run raised, as a value (its kind, its text's identifier and the
+// arguments the text is completed with: the X of a failing point, the largest
+// allowed count), and where: after the first JournalMark entries of the
+// outcome's journal. Its text is made where it is shown.
 struct TRunMessage {
   base::MsgKind Kind = base::MsgKind::Information;
-  std::string Text;
+  base::TMessageId Id;
+  std::vector<std::string> Args;
   std::size_t JournalMark = 0;
+  base::TMessage Message() const { return {Kind, Id, Args}; }
   friend bool operator==(const TRunMessage&, const TRunMessage&) = default;
 };
 
@@ -160,14 +165,10 @@ struct TShippedRunTexts {
 // The interval is written with the separator in use.
 TShippedRunTexts ShippedRunTexts();
 
-inline constexpr const char* kNoFunctionText = "Вначале выберите порождающую функцию ... ";
-inline constexpr const char* kSingularPointText =
-    "Обнаружена особая точка ... \r\nПостроение табличной функции невозможно";
-// A point count whose rounded value does not fit the 32-bit count of points.
-inline constexpr const char* kTooManyPointsText =
-    "Слишком большое число точек ... \r\nДопустимо не более 2147483647";
-// What the top-level handlers (window and batch tool) show for std::bad_alloc.
-inline constexpr const char* kOutOfMemoryText = "Недостаточно памяти для выполнения операции";
+// The run's boxes by name (core/texts.h): kNoFunctionText, kSingularPointText,
+// kTooManyPointsText (a point count whose rounded value does not fit the
+// 32-bit count of points) and kOutOfMemoryText (what the top-level handlers,
+// window and batch tool, show for std::bad_alloc).
 
 // A run in four steps; the first two and the last on the caller's (user
 // interface) thread, the computation on any thread.

@@ -15,6 +15,7 @@
 #include "base/parallel.h"
 #include "numtext/numtext.h"
 #include "dtf/spectral.h"
+#include "core/texts.h"
 
 namespace fa::core {
 
@@ -41,8 +42,13 @@ std::optional<std::int32_t> HarmonicCountOf(Extended value, std::int32_t nharm) 
   return static_cast<std::int32_t>(rounded);
 }
 
+TMessage HarmonicCountRangeMessage(std::int32_t nharm) {
+  return MakeMessage(MsgKind::Plain, TCoreText::HarmonicCountRange,
+                     {FormatInt("%d", static_cast<long long>(nharm))});
+}
+
 std::string HarmonicCountRangeText(std::int32_t nharm) {
-  return kHarmonicCountRangeText + FormatInt("%d", static_cast<long long>(nharm));
+  return MessageText(HarmonicCountRangeMessage(nharm));
 }
 
 bool ReadHarmonicCount(IEdit& edit, std::int32_t nharm, std::int32_t& m, IDialogs& dialogs) {
@@ -50,7 +56,7 @@ bool ReadHarmonicCount(IEdit& edit, std::int32_t nharm, std::int32_t& m, IDialog
   if (!ReadEditFloat(edit, value, dialogs)) return false;
   const std::optional<std::int32_t> count = HarmonicCountOf(value, nharm);
   if (!count) {
-    dialogs.Message(MsgKind::Plain, HarmonicCountRangeText(nharm));
+    dialogs.Raise(HarmonicCountRangeMessage(nharm));
     return false;
   }
   m = *count;
@@ -72,15 +78,15 @@ void PlotApproximation(TAppState& s) {
 }
 
 std::string TruncationLine(std::int32_t m, TSummation summation) {
-  std::string line = "=== РЯД ФУРЬЕ ДО ГАРМОНИКИ M = " + FormatInt("%d", m);
+  std::string line = Text(TCoreText::TruncationHeading) + FormatInt("%d", m);
   if (summation != TSummation::Partial)
-    line.append(", СУММИРОВАНИЕ: ").append(SummationJournalName(summation));
+    line.append(Text(TCoreText::TruncationSummation)).append(SummationJournalName(summation));
   return line + " ===";
 }
 
 bool ReadTruncation(const TAppState& s, IEdit& edit, std::int32_t& m, IDialogs& dialogs) {
   if (!s.SeriesReady) {
-    dialogs.Message(MsgKind::Information, kNoSeriesText);
+    dialogs.Raise(MakeMessage(MsgKind::Information, TCoreText::NoSeries));
     return false;
   }
   return ReadHarmonicCount(edit, s.Dtf->NHarm, m, dialogs);
@@ -171,7 +177,7 @@ TDecay FitDecay(const std::vector<Extended>& x, const std::vector<Extended>& v) 
 
 // The exponent as the line shows it: two decimals, a rounded zero unsigned.
 std::string ExponentText(const TDecay& d, const char* name) {
-  if (!d.Estimated) return std::string(name) + " не оценивается";
+  if (!d.Estimated) return FormatText(Text(TCoreText::ExponentNotEstimated), {name});
   std::string text = FormatFloat("%.2f", d.Exponent);
   if (text == "-" + FormatFloat("%.2f", 0.0L)) text.erase(0, 1);
   return std::string(name) + " = " + text;
@@ -210,10 +216,9 @@ TDecay ErrorDecay(const std::vector<TConvergenceRow>& rows) {
 
 std::vector<std::string> DecayLines(const TDecay& p, const TDecay& q) {
   return {
-      "Спад амплитуд: Cn ~ n^(-p), " + ExponentText(p, "p"),
-      "Спад ошибки: Emax ~ M^(-q), " + ExponentText(q, "q"),
-      "Скачок продолженной функции даёт p около 1 (q около 0), скачок её производной — p около 2 "
-      "(q около 1)",
+      Text(TCoreText::DecayAmplitudes) + ExponentText(p, "p"),
+      Text(TCoreText::DecayErrors) + ExponentText(q, "q"),
+      Text(TCoreText::DecayReading),
   };
 }
 
@@ -235,7 +240,7 @@ bool WriteConvergenceTable(const std::string& fileName, const std::vector<TConve
   } catch (const std::exception&) {
     ok = false;  // building or writing the file failed (no memory, say)
   }
-  if (!ok) dialogs.Message(MsgKind::Error, kFileSaveErrorText + fileName);
+  if (!ok) dialogs.Raise(MakeMessage(MsgKind::Error, TBaseText::FileSaveError, {fileName}));
   return ok;
 }
 

@@ -15,14 +15,13 @@
 #include "dtf/convergence.h"
 #include "dtf/dtf03.h"
 #include "dtf/summation.h"
+#include "core/texts.h"
 
 namespace fa::core {
 
-// "Применить" before a run has computed the coefficients of the table it left.
-inline constexpr const char* kNoSeriesText = "Вначале вычислите коэффициенты ряда ... ";
-// A harmonic count outside 0..NHarm; the largest allowed number follows.
-inline constexpr const char* kHarmonicCountRangeText =
-    "Недопустимое число гармоник ... \r\nДопустимо от 0 до ";
+// kNoSeriesText (core/texts.h): "apply M" before a run has computed the
+// coefficients of the table it left. kHarmonicCountRangeText: a harmonic
+// count outside 0..NHarm; the largest allowed number follows.
 
 // Whether s holds what a run that went through left: coefficients computed from
 // the tabulated values in FuncY (at least 6 of them), with ApproxTab and
@@ -30,7 +29,7 @@ inline constexpr const char* kHarmonicCountRangeText =
 bool CoefficientsOfTable(const TRunTables& s);
 
 // Reads the harmonic count M from edit as number entry reads numbers (the
-// plain box "НЕ МОГУ ПРЕОБРАЗОВАТЬ В ЦИФРУ" and a cream edit when it is no
+// plain box kNotANumberText and a cream edit when it is no
 // number) and rounds it as the run rounds the point count (to the nearest
 // integer, an exact half to the even neighbour). A count outside 0..nharm is
 // refused with the plain box kHarmonicCountRangeText followed by nharm. False
@@ -39,14 +38,15 @@ bool ReadHarmonicCount(base::IEdit& edit, std::int32_t nharm, std::int32_t& m,
                        base::IDialogs& dialogs);
 // The count M for a number read: rounded half to even, none outside 0..nharm.
 std::optional<std::int32_t> HarmonicCountOf(base::Extended value, std::int32_t nharm);
-// The box for a count outside 0..nharm.
+// The box for a count outside 0..nharm, and its text.
+base::TMessage HarmonicCountRangeMessage(std::int32_t nharm);
 std::string HarmonicCountRangeText(std::int32_t nharm);
 // The function on GraphP (cleared first; drawn from two points on).
 void PlotFunction(TAppState& s);
 // The function and the approximation on GraphI, the error on GraphD.
 void PlotApproximation(TAppState& s);
 
-// "Применить": with s.SeriesReady, reads M (ReadHarmonicCount), rebuilds and
+// "Apply M": with s.SeriesReady, reads M (ReadHarmonicCount), rebuilds and
 // redraws the approximation with the series truncated after harmonic M and
 // summed by summation, and appends to the journal an empty line, the line
 // TruncationLine(M, summation) and the approximation table with its
@@ -64,10 +64,9 @@ bool ReadTruncation(const TAppState& s, base::IEdit& edit, std::int32_t& m,
 void ClearApproximationPlots(TAppState& s);
 void ComputeTruncation(TRunTables& t, std::int32_t m, base::IJournal& journal,
                        dtf::TSummation summation = dtf::TSummation::Partial);
-// The section's heading: "=== РЯД ФУРЬЕ ДО ГАРМОНИКИ M = 10 ===" for the partial
-// sums, with the method named before the closing marks otherwise:
-// "=== РЯД ФУРЬЕ ДО ГАРМОНИКИ M = 10, СУММИРОВАНИЕ: Фейер ===" (the method's
-// SummationJournalName).
+// The section's heading: TCoreText::TruncationHeading, M and the closing marks
+// " ===" for the partial sums, with TruncationSummation and the method's
+// SummationJournalName before the closing marks otherwise.
 std::string TruncationLine(std::int32_t m, dtf::TSummation summation = dtf::TSummation::Partial);
 
 // The convergence table of the last run (SeriesConvergence on its engine and
@@ -110,9 +109,10 @@ TDecay AmplitudeDecay(const dtf::TDTF03& dtf);
 // no rate to show). Not estimated with fewer than four of them.
 TDecay ErrorDecay(const std::vector<dtf::TConvergenceRow>& rows);
 // The journal's three lines:
-//   "Спад амплитуд: Cn ~ n^(-p), p = 2,00" (or "..., p не оценивается"),
-//   "Спад ошибки: Emax ~ M^(-q), q = 1,00" (or "..., q не оценивается"),
-// two decimals with the separator in use, and a line that reads them.
+//   TCoreText::DecayAmplitudes and "p = 2,00" (or ExponentNotEstimated of p),
+//   TCoreText::DecayErrors and "q = 1,00" (or ExponentNotEstimated of q),
+// two decimals with the separator in use, and DecayReading, a line that
+// reads them.
 std::vector<std::string> DecayLines(const TDecay& p, const TDecay& q);
 
 struct TRunOutcome;
@@ -126,7 +126,7 @@ void AddAfterCoeffTable(TRunOutcome& outcome, const std::vector<std::string>& li
 // one line per row, M in decimal and the two errors in the general number text.
 std::vector<std::string> ConvergenceTableLines(const std::vector<dtf::TConvergenceRow>& rows);
 // Writes those lines (Windows-1251, CR LF, replacing the file); a failure shows
-// the error box "Ошибка при сохранении файла: \r\n" + fileName. False then.
+// the error box kFileSaveErrorText + fileName. False then.
 bool WriteConvergenceTable(const std::string& fileName,
                            const std::vector<dtf::TConvergenceRow>& rows, base::IDialogs& dialogs);
 

@@ -15,8 +15,8 @@ namespace fa::core {
 struct TDataTable;
 
 // Compiles text and makes it the function of the run. A text that is not a
-// formula changes nothing and shows (through dialogs) the plain box "Ошибка в
-// формуле, позиция P: ..."; false then.
+// formula changes nothing and shows (through dialogs) the plain box of
+// FormulaErrorText; false then.
 bool ChooseFormula(TAppState& s, std::string_view text, base::IDialogs& dialogs);
 
 // Makes a table read by ReadDataTable the function of the run; for a table of
@@ -30,7 +30,7 @@ bool LoadTable(TAppState& s, const std::string& fileName, base::IEdit& editXB, b
                base::IDialogs& dialogs);
 
 // What the window shows for the chosen function: the list text of the entry,
-// "f(X) = " + the formula, or "Таблица: data.txt (257 точек)"; empty when none.
+// "f(X) = " + the formula, or DataTableCaption of the table; empty when none.
 std::string FunctionCaption(const TAppState& s);
 
 }  // namespace fa::core

@@ -170,26 +170,27 @@ void TDTF03::Release() { Harm.clear(); }
 
 Extended TDTF03::PeriodAngle() const { return HalfRange() ? kPi : kTwoPi; }
 
-const char* TDTF03::SetXB(Extended x) {
-  if (x == XB) return nullptr;
-  if (!(x < XE)) return kStartNotBelowEndText;
+std::optional<TDtfText> TDTF03::SetXB(Extended x) {
+  if (x == XB) return std::nullopt;
+  if (!(x < XE)) return TDtfText::StartNotBelowEnd;
   XB = x;
-  return nullptr;
+  return std::nullopt;
 }
 
-const char* TDTF03::SetXE(Extended x) {
-  if (x == XE) return nullptr;
-  if (!(x > XB)) return kEndNotAboveStartText;
+std::optional<TDtfText> TDTF03::SetXE(Extended x) {
+  if (x == XE) return std::nullopt;
+  if (!(x > XB)) return TDtfText::EndNotAboveStart;
   XE = x;
-  return nullptr;
+  return std::nullopt;
 }
 
-std::vector<const char*> TDTF03::SetInterval(Extended xb, Extended xe) {
-  std::vector<const char*> refusals;
+std::vector<TDtfText> TDTF03::SetInterval(Extended xb, Extended xe) {
+  std::vector<TDtfText> refusals;
   const bool startFirst = xb < XE;
   for (int step = 0; step < 2; ++step) {
     const bool start = (step == 0) == startFirst;
-    if (const char* refusal = start ? SetXB(xb) : SetXE(xe)) refusals.push_back(refusal);
+    if (const std::optional<TDtfText> refusal = start ? SetXB(xb) : SetXE(xe))
+      refusals.push_back(*refusal);
   }
   return refusals;
 }
@@ -235,17 +236,17 @@ void TDTF03::ClearHarmonics() {
   });
 }
 
-const char* TDTF03::CalcCoefficients(std::span<const Extended> y) {
+std::optional<TDtfText> TDTF03::CalcCoefficients(std::span<const Extended> y) {
   FpClear();
-  if (y.size() < 6) return nullptr;
+  if (y.size() < 6) return std::nullopt;
   if (y.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
     throw std::length_error("too many points");
   NPoints = static_cast<std::int32_t>(y.size());
-  if (XE <= XB) return kEndNotAboveStartText;
+  if (XE <= XB) return TDtfText::EndNotAboveStart;
   if (Progress && Progress->Stage() == TRunStage::Coefficients)
     Progress->SetStageTotal(CoefficientWork(y.size()));
   if (SizeHarmonics(NPoints)) RunMethod(y);
-  return nullptr;
+  return std::nullopt;
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "base/journal.h"
 #include "base/progress.h"
 #include "base/types.h"
+#include "dtf/texts.h"
 
 namespace fa::dtf {
 
@@ -33,11 +35,6 @@ struct THarmonic {
 // AllocateBig; records added without a value are unwritten (the engine
 // clears its table when it sizes it: SizeHarmonics).
 using THarmonicTable = std::vector<THarmonic, base::TBigAllocator<THarmonic>>;
-
-inline constexpr const char* kStartNotBelowEndText =
-    "Начальное значение аргумента не может быть\r\nбольше или равно конечнонму значению...";
-inline constexpr const char* kEndNotAboveStartText =
-    "Конечное значение аргумента не может быть\r\nМеньше или равно начальному значению...";
 
 class TDTF03 {
  public:
@@ -97,14 +94,14 @@ class TDTF03 {
 
   // The bounds of the interval. A start not below the end, or an end not
   // above the start, is refused: the bound stays, and the text of the box the
-  // caller shows for it is returned (kStartNotBelowEndText,
-  // kEndNotAboveStartText); nullptr when the bound was taken.
-  const char* SetXB(base::Extended x);
-  const char* SetXE(base::Extended x);
+  // caller shows for it is returned (TDtfText::StartNotBelowEnd,
+  // TDtfText::EndNotAboveStart); none when the bound was taken.
+  std::optional<TDtfText> SetXB(base::Extended x);
+  std::optional<TDtfText> SetXE(base::Extended x);
   // Hands the engine [xb, xe] through SetXB and SetXE in the order in which
   // neither refuses a start below the end: SetXB first when xb lies below the
   // current end, else SetXE first. The refusals, in order (none when xb < xe).
-  std::vector<const char*> SetInterval(base::Extended xb, base::Extended xe);
+  std::vector<TDtfText> SetInterval(base::Extended xb, base::Extended xe);
   // The last harmonic of a table of n points: (n - 1) div 4 for the periodic
   // series, (n - 1) div 2 for a half-range one (its period is twice as long).
   static constexpr std::int64_t LastHarmonicOf(std::int64_t n,
@@ -125,8 +122,8 @@ class TDTF03 {
   void ClearHarmonics();
   // Sizes the table for y and computes the coefficients with Method. Fewer
   // than six values: nothing. An interval whose end is not above its start is
-  // refused with the text of its box (kEndNotAboveStartText); else nullptr.
-  const char* CalcCoefficients(std::span<const base::Extended> y);
+  // refused with the text of its box (TDtfText::EndNotAboveStart); else none.
+  std::optional<TDtfText> CalcCoefficients(std::span<const base::Extended> y);
 
   // Quadratures.
   void RunMethod(std::span<const base::Extended> y);

@@ -12,6 +12,7 @@
 #include "dtf/seriespath.h"
 #include "dtf/studyparts.h"
 #include "dtf/spectral.h"
+#include "dtf/texts.h"
 
 namespace fa::dtf {
 
@@ -34,16 +35,17 @@ Extended SummationFactor(TSummation method, std::int64_t n, std::int64_t m) {
 
 const char* SummationName(TSummation method) {
   switch (method) {
-    case TSummation::Partial: return "Частичные суммы";
-    case TSummation::Fejer: return "Фейер";
-    case TSummation::Lanczos: return "Ланцош (σ-множители)";
-    case TSummation::Hann: return "Приподнятый косинус";
+    case TSummation::Partial: return Text(TDtfText::SummationPartial);
+    case TSummation::Fejer: return Text(TDtfText::SummationFejer);
+    case TSummation::Lanczos: return Text(TDtfText::SummationLanczos);
+    case TSummation::Hann: return Text(TDtfText::SummationHann);
   }
   return "";
 }
 
 const char* SummationJournalName(TSummation method) {
-  return method == TSummation::Lanczos ? "Ланцош (сигма-множители)" : SummationName(method);
+  return method == TSummation::Lanczos ? Text(TDtfText::SummationLanczosJournal)
+                                       : SummationName(method);
 }
 
 void SeriesAndError(TDTF03& dtf, const TD1ArrT& funcTab, TGraphArr& approxTab, TGraphArr& errorTab,

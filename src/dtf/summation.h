@@ -22,11 +22,10 @@ enum class TSummation : std::uint8_t { Partial, Fejer, Lanczos, Hann };
 // (0 <= n <= m); 1 for n = 0 whatever the method.
 base::Extended SummationFactor(TSummation method, std::int64_t n, std::int64_t m);
 
-// The Russian name of the method, as the window shows it:
-// "Частичные суммы", "Фейер", "Ланцош (σ-множители)", "Приподнятый косинус".
+// The Russian name of the method, as the window shows it (TDtfText::Summation*).
 const char* SummationName(TSummation method);
 // The name as the journal writes it: the same in letters that Windows-1251
-// has, in which the journal is saved ("Ланцош (сигма-множители)").
+// has, in which the journal is saved (TDtfText::SummationLanczosJournal).
 const char* SummationJournalName(TSummation method);
 
 // SeriesAndError with the factors of method applied to the amplitudes of

@@ -9,6 +9,7 @@
 #include "base/fp.h"
 #include "base/textfile.h"
 #include "genfunc/genfunc.h"
+#include "genfunc/texts.h"
 #include "numtext/numtext.h"
 
 namespace fa::genfunc {
@@ -16,19 +17,9 @@ namespace fa::genfunc {
 using namespace fa::base;
 using namespace fa::numtext;
 
-const char* const kFormulaHelpText =
-    "Переменные: X, Parm. Постоянные: Pi, E.\n"
-    "Действия: + - * /, ^ (степень), скобки ( ).\n"
-    "Функции: Квадрат, Корень, Exp, Ln, Log2, Log10, DegToRad, RadToDeg,\n"
-    "Sin, ArcSin, Cos, ArcCos, Tan, ArcTan, CoTan, ArcCoTan, Sec, ArcSec,\n"
-    "SinH, ArcSinH, CosH, ArcCosH, TanH, ArcTanH, CoTanH, ArcCoTanH, SecH, ArcSecH,\n"
-    "Abs, Sign, Step (0 при X < 0, иначе 1), Floor;\n"
-    "с двумя аргументами: Power(a; b), Min(a; b), Max(a; b).\n"
-    "Числа пишутся так же, как в полях ввода. Пример: Sign(Sin(X))";
-
 std::string FormulaErrorText(const TFormulaError& e) {
   if (e.Position == 0) return e.What;
-  return "Ошибка в формуле, позиция " + std::to_string(e.Position) + ": " + e.What;
+  return FormatText(Text(TGenFuncText::FormulaErrorAt), {std::to_string(e.Position), e.What});
 }
 
 namespace {
@@ -40,9 +31,6 @@ constexpr Extended kE = std::numbers::e_v<Extended>;
 // Deeper nesting of brackets, signs and powers is refused (the parser recurses).
 constexpr int kMaxDepth = 400;
 
-const char* const kExpectOperand = "ожидается число, имя или '('";
-const char* const kExpectOperator = "ожидается знак действия или конец формулы";
-const char* const kNoFormula = "Формула не задана";
 // A name or number quoted in a message is cut after this many characters.
 constexpr std::size_t kQuoteChars = 60;
 
@@ -60,8 +48,8 @@ const TName kNames[] = {
     {"parm", TName::Parameter, Op::Parm, 0, 0},
     {"pi", TName::Constant, Op::Const, 0, kPi},
     {"e", TName::Constant, Op::Const, 0, kE},
-    {"квадрат", TName::Entry, Op::Entry, 0, 0},
-    {"корень", TName::Entry, Op::Entry, 1, 0},
+    {Text(TGenFuncText::NameSquare), TName::Entry, Op::Entry, 0, 0},
+    {Text(TGenFuncText::NameRoot), TName::Entry, Op::Entry, 1, 0},
     {"power", TName::Binary, Op::Power, 2, 0},
     {"exp", TName::Entry, Op::Entry, 3, 0},
     {"ln", TName::Entry, Op::Entry, 4, 0},
@@ -164,9 +152,9 @@ std::string Quote(std::string text) {
 
 // What a '.' or ',' that stands for the decimal separator in use is told.
 std::string SeparatorInUseText(char sep) {
-  std::string what = "десятичный разделитель — ";
-  if (sep == ',') return what + "запятая";
-  if (sep == '.') return what + "точка";
+  std::string what = Text(TGenFuncText::SeparatorInUse);
+  if (sep == ',') return what + Text(TGenFuncText::SeparatorComma);
+  if (sep == '.') return what + Text(TGenFuncText::SeparatorPoint);
   return what + "«" + std::string(1, sep) + "»";
 }
 
@@ -316,7 +304,7 @@ class TFormulaParser {
 
   void Parse() {
     Expr();
-    if (Peek().kind != Tok::End) Fail(kExpectOperator);
+    if (Peek().kind != Tok::End) Fail(Text(TGenFuncText::ExpectOperator));
   }
 
  private:
@@ -353,7 +341,7 @@ class TFormulaParser {
   // Counts the nesting of the recursive rules.
   struct TDepth {
     explicit TDepth(TFormulaParser& p) : p_(p) {
-      if (++p_.depth_ > kMaxDepth) p_.Fail("слишком глубокая вложенность");
+      if (++p_.depth_ > kMaxDepth) p_.Fail(Text(TGenFuncText::TooDeep));
     }
     ~TDepth() { --p_.depth_; }
     TFormulaParser& p_;
@@ -415,19 +403,19 @@ class TFormulaParser {
         Emit(Op::Const, 0, t.value);
         Next();
         return;
-      case Tok::BadNumber: Fail("число вне допустимого диапазона " + Quote(t.text));
+      case Tok::BadNumber: Fail(Text(TGenFuncText::NumberOutOfRange) + Quote(t.text));
       case Tok::LParen:
         Next();
         Expr();
-        Expect(Tok::RParen, "ожидается ')'");
+        Expect(Tok::RParen, Text(TGenFuncText::ExpectRParen));
         return;
       case Tok::Name: break;
-      default: Fail(kExpectOperand);
+      default: Fail(Text(TGenFuncText::ExpectOperand));
     }
     const TName* name = nullptr;
     for (const TName& candidate : kNames)
       if (t.lower == candidate.lower) name = &candidate;
-    if (!name) Fail("неизвестное имя " + Quote(t.text));
+    if (!name) Fail(Text(TGenFuncText::UnknownName) + Quote(t.text));
     Next();
     switch (name->kind) {
       case TName::Variable:
@@ -435,17 +423,17 @@ class TFormulaParser {
       case TName::Constant: Emit(Op::Const, 0, name->value); return;
       case TName::Entry:
       case TName::Unary:
-        Expect(Tok::LParen, "ожидается '('");
+        Expect(Tok::LParen, Text(TGenFuncText::ExpectLParen));
         Expr();
-        Expect(Tok::RParen, "ожидается ')'");
+        Expect(Tok::RParen, Text(TGenFuncText::ExpectRParen));
         Emit(name->op, name->entry);
         return;
       case TName::Binary:
-        Expect(Tok::LParen, "ожидается '('");
+        Expect(Tok::LParen, Text(TGenFuncText::ExpectLParen));
         Expr();
-        Expect(Tok::ArgSep, "ожидается ';'");
+        Expect(Tok::ArgSep, Text(TGenFuncText::ExpectArgSep));
         Expr();
-        Expect(Tok::RParen, "ожидается ')'");
+        Expect(Tok::RParen, Text(TGenFuncText::ExpectRParen));
         Emit(name->op, name->entry);
         return;
     }
@@ -462,7 +450,7 @@ std::optional<TFormula> TFormula::Compile(std::string_view text, TFormulaError& 
   const std::u32string cs = DecodeUtf8(text);
   TFormula f;
   if (std::all_of(cs.begin(), cs.end(), IsBlank)) {
-    err = {0, kNoFormula};
+    err = {0, genfunc::Text(TGenFuncText::NoFormula)};
     return std::nullopt;
   }
   try {
@@ -553,7 +541,7 @@ bool EvalFormula(const TFormula& f, Extended& y, Extended x, Extended parm, IDia
     y = f.Value(x, parm);
     return true;
   } catch (const EFloatError&) {
-    dialogs.Message(MsgKind::Information, EvalFailureText(x));
+    dialogs.Raise(EvalFailureMessage(x));
     return false;
   }
 }

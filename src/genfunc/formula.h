@@ -29,15 +29,17 @@ namespace fa::genfunc {
 
 // Why a text is not a formula: the 1-based position of the character where
 // the parser stopped (characters, not bytes; one past the end when the text
-// ended too early) and what it found wrong there ("ожидается ')'"). A name or
-// number is quoted with at most 60 of its characters. Position 0: the text is
-// empty or blank, and What is the whole message ("Формула не задана").
+// ended too early) and what it found wrong there (TGenFuncText::ExpectRParen
+// ...). A name or number is quoted with at most 60 of its characters.
+// Position 0: the text is empty or blank, and What is the whole message
+// (TGenFuncText::NoFormula).
 struct TFormulaError {
   int Position = 0;
   std::string What;
 };
 
-// "Ошибка в формуле, позиция 7: ожидается ')'"; What alone for position 0.
+// TGenFuncText::FormulaErrorAt with the position and What; What alone for
+// position 0.
 std::string FormulaErrorText(const TFormulaError& e);
 
 // What a formula may use, for the formula dialog (lines joined by "\n").
@@ -100,9 +102,9 @@ class TFormula {
   friend class TFormulaParser;
 };
 
-// Evaluates the formula at x. On failure shows the catalogue's information box
-// "Ошибка вычисления функции\r\nпри X = " + general text of x and returns
-// false (y is then not written), exactly as EvalGenFunc does for an entry.
+// Evaluates the formula at x. On failure raises the catalogue's
+// EvalFailureMessage(x) and returns false (y is then not written), exactly as
+// EvalGenFunc does for an entry.
 bool EvalFormula(const TFormula& f, base::Extended& y, base::Extended x, base::Extended parm,
                  base::IDialogs& dialogs);
 

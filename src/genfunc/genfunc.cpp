@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "genfunc/texts.h"
 #include "numtext/numtext.h"
 #include "base/dialogs.h"
 #include "base/fp.h"
@@ -14,17 +15,6 @@ namespace fa::genfunc {
 
 using namespace fa::base;
 using namespace fa::numtext;
-
-const std::array<const char*, kGenFuncCount> kGenFuncListTexts = {
-    "  0 : Квадрат(X)",   "  1 : Корень(X)",    "  2 : Power(X, Parm)", "  3 : Exp (X)",
-    "  4 : Ln(X)",        "  5 : Log2(X)",      "  6 : Log10(X)",       "  7 : 20 * Log10(X)",
-    "  8 : DegToRad (X)", "  9 : RadToDeg (X)", " 10 : Sin(X)",         " 11 : ArcSin(X)",
-    " 12 : Cos(X)",       " 13 : ArcCos(X)",    " 14 : Tan(X)",         " 15 : ArcTan(X)",
-    " 16 : CoTan(X)",     " 17 : ArcCoTan(X)",  " 18 : Sec(X)",         " 19 : ArcSec(X)",
-    " 20 : SinH(X)",      " 21 : ArcSinH(X)",   " 22 : CosH(X)",        " 23 : ArcCosH(X)",
-    " 24 : TanH(X)",      " 25 : ArcTanH(X)",   " 26 : CoTanH(X)",      " 27 : ArcCoTanH(X)",
-    " 28 : SecH(X)",      " 29 : ArcSecH(X)",
-};
 
 namespace {
 
@@ -187,9 +177,11 @@ Extended GenFuncValue(std::int32_t k, Extended x, Extended parm) {
   return y;
 }
 
-std::string EvalFailureText(Extended x) {
-  return "Ошибка вычисления функции\r\nпри X = " + FloatToGeneral(x);
+TMessage EvalFailureMessage(Extended x) {
+  return MakeMessage(MsgKind::Information, TGenFuncText::EvalFailure, {FloatToGeneral(x)});
 }
+
+std::string EvalFailureText(Extended x) { return MessageText(EvalFailureMessage(x)); }
 
 bool EvalGenFunc(std::int32_t k, Extended& y, Extended x, Extended parm, IDialogs& dialogs) {
   if (k < 0 || k >= kGenFuncCount) return false;
@@ -197,7 +189,7 @@ bool EvalGenFunc(std::int32_t k, Extended& y, Extended x, Extended parm, IDialog
     y = GenFuncValue(k, x, parm);
     return true;
   } catch (const EFloatError&) {
-    dialogs.Message(MsgKind::Information, EvalFailureText(x));
+    dialogs.Raise(EvalFailureMessage(x));
     return false;
   }
 }

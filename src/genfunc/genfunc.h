@@ -12,7 +12,7 @@ namespace fa::genfunc {
 
 inline constexpr int kGenFuncCount = 30;
 
-// The list texts, exactly as the selection list shows them ("  0 : Квадрат(X)" ...).
+// The list texts, exactly as the selection list shows them (texts.cpp).
 extern const std::array<const char*, kGenFuncCount> kGenFuncListTexts;
 
 // Value of catalogue entry k (0..29) at x, with parm for entry 2, by the rule of
@@ -25,13 +25,14 @@ base::Extended GenFuncValue(std::int32_t k, base::Extended x, base::Extended par
 // Formulas evaluate the catalogue's functions this way.
 base::Extended GenFuncRule(std::int32_t k, base::Extended x, base::Extended parm);
 
-// The text of the box that reports a failed evaluation at x:
-// "Ошибка вычисления функции\r\nпри X = " + the general text of x.
+// The information box that reports a failed evaluation at x
+// (TGenFuncText::EvalFailure with the general text of x), and its text.
+base::TMessage EvalFailureMessage(base::Extended x);
 std::string EvalFailureText(base::Extended x);
 
-// Evaluates entry k at x. k < 0: false, no message. On failure shows the
-// information box "Ошибка вычисления функции\r\nпри X = " + general text of x and
-// returns false (y is then not written). Nothing propagates to the caller.
+// Evaluates entry k at x. k < 0: false, no message. On failure raises
+// EvalFailureMessage(x) and returns false (y is then not written). Nothing
+// propagates to the caller.
 bool EvalGenFunc(std::int32_t k, base::Extended& y, base::Extended x, base::Extended parm,
                  base::IDialogs& dialogs);
 

@@ -16,6 +16,7 @@
 #include "graph/imagefile.h"
 #include "graph/raster.h"
 #include "graph/scales.h"
+#include "graph/texts.h"
 
 namespace fa::graph {
 
@@ -26,19 +27,6 @@ namespace {
 
 // Coordinates beyond this are limited before scaling (nearest extended to 1E4000).
 constexpr Extended kLimit = 1E4000L;
-
-constexpr const char* kNoArray = "TGraphXY : Массив функции не задан";
-constexpr const char* kZeroScale = "TGraphXY : По одной из осей нулевой масштаб";
-constexpr const char* kBadScales = "TGraphXY : Неправильные масштабы по осям";
-constexpr const char* kFewPoints = "TGraphXY : Чило точек функции меньше двух";
-constexpr const char* kCannotDraw = "TGraphXY : не могу прорисовать график";
-constexpr const char* kBadXRange =
-    "TGraphXY : Функция с инверсным\r\nили очень малым диапазоном по X.";
-constexpr const char* kNoYScale = "GraphXY : Не могу вычислить масштаб для оси Y";
-constexpr const char* kZeroXRange = "TGraphXY : Функция с нулевым диапазоном по X";
-constexpr const char* kZeroYRange = "TGraphXY : Функция с нулевым диапазоном по Y";
-constexpr const char* kCancelled = "\r\nПостроение графика отменено...";
-constexpr const char* kDefaultCaption = "Панель GraphXYv1 для отображения табличных функций";
 
 TColor FromQColor(const QColor& c) {
   return TColor{static_cast<std::uint8_t>(c.red()), static_cast<std::uint8_t>(c.green()),
@@ -153,7 +141,7 @@ void TGraphXY::CreateControls(QWidget* panel) {
   auto* label = new QLabel(panel);
   label->setObjectName(QStringLiteral("LabelWImgXY"));
   label->move(22, 6);
-  label->setText(QString::fromUtf8(kDefaultCaption));
+  label->setText(QString::fromUtf8(Text(TGraphText::DefaultCaption)));
   label->adjustSize();
   label->show();
   TitleLabel = label;
@@ -254,7 +242,7 @@ void TGraphXY::CalcXScale() {
     XScale = static_cast<Extended>(FieldW() - 1) / XRange;
   } else {
     XScale = 0;
-    Boxes.Message(MsgKind::Error, kBadXRange);
+    Boxes.Raise(MakeMessage(MsgKind::Error, TGraphText::BadXRange));
   }
 }
 
@@ -291,7 +279,7 @@ void TGraphXY::CalcYScale() {
     YScale = static_cast<Extended>(FieldH() - 1) / YRange;
   } else {
     YScale = 0;
-    Boxes.Message(MsgKind::Plain, kNoYScale);
+    Boxes.Raise(MakeMessage(MsgKind::Plain, TGraphText::NoYScale));
   }
 }
 
@@ -307,7 +295,7 @@ void TGraphXY::DrawGrid() {
 
 void TGraphXY::DrawXGrid() {
   if (XRange <= 0) {
-    Boxes.Message(MsgKind::Plain, kZeroXRange);
+    Boxes.Raise(MakeMessage(MsgKind::Plain, TGraphText::ZeroXRange));
     return;
   }
   for (Extended x : graph::GridPositions(XAxis, XRange, XDivisions, XLow, XHigh))
@@ -317,7 +305,7 @@ void TGraphXY::DrawXGrid() {
 
 void TGraphXY::DrawYGrid() {
   if (YRange <= 0) {
-    Boxes.Message(MsgKind::Plain, kZeroYRange);
+    Boxes.Raise(MakeMessage(MsgKind::Plain, TGraphText::ZeroYRange));
     return;
   }
   for (Extended y : graph::GridPositions(YAxis, YRange, YDivisions, YLow, YHigh))
@@ -408,14 +396,14 @@ void TGraphXY::DrawLabel(std::int64_t left, std::int64_t top, const std::string&
 void TGraphXY::Plot(TGraphArr points, TColor color) {
   if (!Image) return;
   if (points.empty()) {
-    Boxes.Message(MsgKind::Plain, kNoArray);
+    Boxes.Raise(MakeMessage(MsgKind::Plain, TGraphText::NoArray));
     return;
   }
   if (XScale <= 0 || YScale <= 0) AutoScale(points);
   if (XScale > 0 && YScale > 0)
     AddPlot(points, color);
   else
-    Boxes.Message(MsgKind::Plain, kZeroScale);
+    Boxes.Raise(MakeMessage(MsgKind::Plain, TGraphText::ZeroScale));
 }
 
 void TGraphXY::PlotCurves(const std::vector<std::pair<TGraphArr, TColor>>& curves) {
@@ -438,7 +426,7 @@ void TGraphXY::PlotCurves(const std::vector<std::pair<TGraphArr, TColor>>& curve
   std::swap(all[total - 1], all[highest]);
   AutoScale(all);
   if (XScale <= 0 || YScale <= 0) {
-    Boxes.Message(MsgKind::Plain, kZeroScale);
+    Boxes.Raise(MakeMessage(MsgKind::Plain, TGraphText::ZeroScale));
     return;
   }
   for (const auto& [points, color] : curves)
@@ -494,11 +482,13 @@ void TGraphXY::AutoScale(TGraphArr& points) {
   YScale = 0;
   if (!Image) return;
   if (points.empty()) {
-    Boxes.Message(MsgKind::Error, Title + ":\r\nМассив точек графика не задан" + kCancelled);
+    Boxes.Raise(MakeMessage(MsgKind::Error, TGraphText::NoPlotPoints,
+                            {Title, Text(TGraphText::PlotCancelled)}));
     return;
   }
   if (points.size() < 2) {
-    Boxes.Message(MsgKind::Error, Title + ":\r\nЧило точек графика меньше двух" + kCancelled);
+    Boxes.Raise(MakeMessage(MsgKind::Error, TGraphText::FewPlotPoints,
+                            {Title, Text(TGraphText::PlotCancelled)}));
     return;
   }
   const TBounds b = LimitedBounds(points);
@@ -508,38 +498,32 @@ void TGraphXY::AutoScale(TGraphArr& points) {
   YMin = b.yMin;
   YMax = b.yMax;
   if (points[points.size() - 1].X <= points[0].X) {
-    Boxes.Message(MsgKind::Error, Title + ":\r\nГрафик с инверсным диапазоном по X" + kCancelled);
+    Boxes.Raise(MakeMessage(MsgKind::Error, TGraphText::InversePlotRange,
+                            {Title, Text(TGraphText::PlotCancelled)}));
     return;
   }
   CalcScales();
   Redraw();
-  if (xLimited)
-    Boxes.Message(MsgKind::Information, Title +
-                                            ":\r\nВыполено ограничение диапозона по Х"
-                                            "\r\nВсе значения вне диапозона показаны"
-                                            "\r\nв граничных точках.");
+  if (xLimited) Boxes.Raise(MakeMessage(MsgKind::Information, TGraphText::XLimited, {Title}));
   if (yLimited)
-    Boxes.Message(MsgKind::Information, Title +
-                                            ":\r\nВыполено ограничение диапозона по Y"
-                                            "\r\nВсе значения вне диапозона показаны"
-                                            "\r\nограничены до " +
-                                            FloatToGeneral(kLimit));
+    Boxes.Raise(
+        MakeMessage(MsgKind::Information, TGraphText::YLimited, {Title, FloatToGeneral(kLimit)}));
 }
 
 void TGraphXY::AddPlot(TGraphArr points, TColor color) {
   if (!Image) return;  // no field: the graph is inert
   HideMarker();
   if (points.empty()) {
-    Boxes.Message(MsgKind::Plain, kNoArray);
+    Boxes.Raise(MakeMessage(MsgKind::Plain, TGraphText::NoArray));
     return;
   }
   Points = points;
   if (XScale <= 0 || YScale <= 0) {
-    Boxes.Message(MsgKind::Plain, kBadScales);
+    Boxes.Raise(MakeMessage(MsgKind::Plain, TGraphText::BadScales));
     return;
   }
   if (points.size() < 2) {
-    Boxes.Message(MsgKind::Plain, kFewPoints);
+    Boxes.Raise(MakeMessage(MsgKind::Plain, TGraphText::FewPoints));
     return;
   }
   PenColor = color;
@@ -559,7 +543,7 @@ void TGraphXY::AddPlot(TGraphArr points, TColor color) {
   }
   Changed();
   if (!ok) {
-    Boxes.Message(MsgKind::Plain, kCannotDraw);
+    Boxes.Raise(MakeMessage(MsgKind::Plain, TGraphText::CannotDraw));
     return;
   }
   if (Swatch) {

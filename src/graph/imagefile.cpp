@@ -133,7 +133,7 @@ std::vector<unsigned char> RgbRows(const QImage& img) {
 }
 
 // A file that could not be made, in the words of the program's other file
-// errors: "Ошибка при сохранении файла: \r\n" + its name.
+// errors: kFileSaveErrorText + its name.
 std::runtime_error SaveError(const std::string& path) {
   return std::runtime_error(kFileSaveErrorText + path);
 }

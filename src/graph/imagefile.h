@@ -17,7 +17,7 @@ std::optional<std::string> ImageFileName(const std::string& fileName, const std:
 
 // The field written as a baseline JPEG (quality 90, RGB) or a 24-bit BMP.
 // Throw std::runtime_error with the text of the program's other file errors,
-// "Ошибка при сохранении файла: \r\n" + path, when the file cannot be created
+// kFileSaveErrorText + path, when the file cannot be created
 // or written, and std::bad_alloc when the encoder runs out of memory.
 void WriteJpeg(const QImage& img, const std::string& path);
 void WriteBmp(const QImage& img, const std::string& path);

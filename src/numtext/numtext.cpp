@@ -1034,7 +1034,7 @@ bool ReadEditFloat(IEdit& edit, Extended& value, IDialogs& dialogs) {
     return true;
   }
   edit.SetColor(TEditColor::Cream);
-  dialogs.Message(MsgKind::Plain, kNotANumberText);
+  dialogs.Raise(MakeMessage(MsgKind::Plain, TNumText::NotANumber));
   return false;
 }
 
@@ -1044,7 +1044,7 @@ bool ReadTextFloat(std::string_view text, Extended& value, IDialogs& dialogs) {
     value = v;
     return true;
   }
-  dialogs.Message(MsgKind::Plain, kNotANumberText);
+  dialogs.Raise(MakeMessage(MsgKind::Plain, TNumText::NotANumber));
   return false;
 }
 

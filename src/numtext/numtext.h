@@ -9,6 +9,7 @@
 #include "base/dialogs.h"
 #include "base/edit.h"
 #include "base/types.h"
+#include "numtext/texts.h"  // kNotANumberText
 
 namespace fa::numtext {
 
@@ -82,11 +83,9 @@ class TNumberFormat {
 };
 
 // Reads the edit's text as a number. On failure: the edit turns cream, the plain
-// box "НЕ МОГУ ПРЕОБРАЗОВАТЬ В ЦИФРУ" is shown through dialogs, value is
-// untouched, false.
+// box TNumText::NotANumber is raised through dialogs, value is untouched, false.
 bool ReadEditFloat(base::IEdit& edit, base::Extended& value, base::IDialogs& dialogs);
 // The same for a text that no edit shows: the box, no colour.
 bool ReadTextFloat(std::string_view text, base::Extended& value, base::IDialogs& dialogs);
-inline constexpr const char* kNotANumberText = "НЕ МОГУ ПРЕОБРАЗОВАТЬ В ЦИФРУ";
 
 }  // namespace fa::numtext

@@ -27,6 +27,8 @@
 #include "core/study.h"
 #include "base/fp.h"
 #include "genfunc/genfunc.h"
+#include "genfunc/texts.h"
+#include "numtext/texts.h"
 
 using namespace fa::base;
 using namespace fa::core;
@@ -540,7 +542,12 @@ TEST_F(RunTest, ComputationTakesTheRequestAndRecordsItsBoxesWhereTheyCame) {
   EXPECT_EQ(out.Tables.FuncTab.size(), 257u);
   ASSERT_EQ(out.Messages.size(), 1u);
   EXPECT_EQ(out.Messages[0].Kind, MsgKind::Plain);
-  EXPECT_EQ(out.Messages[0].Text, "Недопустимое число гармоник ... \r\nДопустимо от 0 до 64");
+  // A value: the identifier and the largest allowed count; the text is made
+  // where the box is shown.
+  EXPECT_EQ(out.Messages[0].Id, MessageId(TCoreText::HarmonicCountRange));
+  EXPECT_EQ(out.Messages[0].Args, std::vector<std::string>{"64"});
+  EXPECT_EQ(MessageText(out.Messages[0].Message()),
+            "Недопустимое число гармоник ... \r\nДопустимо от 0 до 64");
   EXPECT_EQ(out.Messages[0].JournalMark, out.Journal.Size());  // after the function table
 
   std::vector<std::size_t> linesAtBox;
@@ -554,6 +561,69 @@ TEST_F(RunTest, ComputationTakesTheRequestAndRecordsItsBoxesWhereTheyCame) {
   EXPECT_EQ(harmonics.Color(), TEditColor::Window);  // read; refused by its range
   EXPECT_EQ(s.FuncTab.size(), 257u);
   EXPECT_FALSE(s.SeriesReady);
+}
+
+// Every layer's box reaches the outcome as a value: the identifier of its
+// catalogue text and its arguments (the X of the failing point); its text is
+// made only when the outcome is shown.
+TEST_F(RunTest, BoxesOfEveryLayerAreRecordedAsValues) {
+  struct TCase {
+    const char* name;
+    int function;
+    const char *xb, *xe;
+    const char* harmonics;              // null: every harmonic
+    std::vector<TRunMessage> expected;  // JournalMark not compared
+  };
+  const TCase cases[] = {
+      {"a failed evaluation, then no table",
+       4,
+       "-1",
+       "1",
+       nullptr,
+       {{MsgKind::Information, MessageId(fa::genfunc::TGenFuncText::EvalFailure), {"-1"}},
+        {MsgKind::Information, MessageId(TCoreText::SingularPoint), {}}}},
+      {"an inverted interval",
+       kSin,
+       "2",
+       "1",
+       nullptr,
+       {{MsgKind::Information, MessageId(TCoreText::SingularPoint), {}}}},
+      {"M no number",
+       kSin,
+       "-1",
+       "1",
+       "abc",
+       {{MsgKind::Plain, MessageId(fa::numtext::TNumText::NotANumber), {}}}},
+      {"M out of range",
+       kSin,
+       "-1",
+       "1",
+       "65",
+       {{MsgKind::Plain, MessageId(TCoreText::HarmonicCountRange), {"64"}}}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TAppState t;
+    OpenAppState(t, nullptr, nullptr, nullptr);
+    t.SelFuncIndex = c.function;
+    TPlainEdit n("257"), b(c.xb), e(c.xe), p("1"), m(c.harmonics ? c.harmonics : "");
+    TRunInputs inputs{n, b, e, p};
+    if (c.harmonics) inputs.Harmonics = &m;
+    TJournal j;
+    const std::optional<TRunRequest> request = ReadRunRequest(t, inputs, j, dialogs);
+    ASSERT_TRUE(request);
+    TRunOutcome out = ComputeRun(*request, std::move(static_cast<TRunTables&>(t)));
+    for (TRunMessage& msg : out.Messages) msg.JournalMark = 0;
+    EXPECT_EQ(out.Messages, c.expected);
+    // Shown, each is its catalogue text completed with its arguments.
+    std::vector<std::string> texts;
+    for (const TRunMessage& msg : c.expected) texts.push_back(MessageText(msg.Message()));
+    PresentRun(t, std::move(out), j, dialogs);
+    std::vector<std::string> shown;
+    for (const TShownBox& box : TakeBoxes()) shown.push_back(box.text);
+    EXPECT_EQ(shown, texts);
+    CloseAppState(t);
+  }
 }
 
 // The typed M is checked against the NHarm that N gives before the

@@ -3,6 +3,7 @@
 
 #include <climits>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,10 +16,13 @@ using namespace fa::dtf;
 
 namespace {
 
-// The texts of refusals (the same text may sit at different addresses).
-std::vector<std::string> Texts(const std::vector<const char*>& refusals) {
-  return {refusals.begin(), refusals.end()};
+// The texts of refusals, as their boxes show them.
+std::vector<std::string> Texts(const std::vector<TDtfText>& refusals) {
+  std::vector<std::string> texts;
+  for (const TDtfText r : refusals) texts.emplace_back(Text(r));
+  return texts;
 }
+std::string TextOf(const std::optional<TDtfText>& refusal) { return refusal ? Text(*refusal) : ""; }
 
 class EngineSettings : public DialogTest {
  protected:
@@ -54,10 +58,10 @@ TEST_F(EngineSettings, DefaultIntervalOnFreshEngineIsSilent) {
 }
 
 TEST_F(EngineSettings, StartNotBelowEndIsRefusedUntilTheEndMoves) {
-  EXPECT_STREQ(dtf.SetXB(1), kStartNotBelowEndText);  // 1 is not below the stored XE = 0
+  EXPECT_EQ(TextOf(dtf.SetXB(1)), kStartNotBelowEndText);  // 1 is not below the stored XE = 0
   ExpectInterval(0, 0);
-  EXPECT_EQ(dtf.SetXE(5), nullptr);
-  EXPECT_EQ(dtf.SetXB(1), nullptr);
+  EXPECT_EQ(dtf.SetXE(5), std::nullopt);
+  EXPECT_EQ(dtf.SetXB(1), std::nullopt);
   ExpectInterval(1, 5);
 }
 
@@ -65,7 +69,7 @@ TEST_F(EngineSettings, OrderOfTheSettersDecides) {
   const Extended pi = 3.14159265358979L;
   dtf.SetXB(-pi);
   dtf.SetXE(pi);
-  EXPECT_STREQ(dtf.SetXB(4), kStartNotBelowEndText);  // 4 >= pi: refused
+  EXPECT_EQ(TextOf(dtf.SetXB(4)), kStartNotBelowEndText);  // 4 >= pi: refused
   dtf.SetXE(10);
   ExpectInterval(-pi, 10);
 
@@ -108,8 +112,8 @@ TEST_F(EngineSettings, OrderOfTheSettersDecides) {
 TEST_F(EngineSettings, EndNotAboveStartIsRefused) {
   dtf.SetXE(5);
   dtf.SetXB(1);
-  EXPECT_STREQ(dtf.SetXE(1), kEndNotAboveStartText);  // equal to XB
-  EXPECT_STREQ(dtf.SetXE(-3), kEndNotAboveStartText);
+  EXPECT_EQ(TextOf(dtf.SetXE(1)), kEndNotAboveStartText);  // equal to XB
+  EXPECT_EQ(TextOf(dtf.SetXE(-3)), kEndNotAboveStartText);
   ExpectInterval(1, 5);
 }
 
@@ -194,16 +198,16 @@ TEST_F(EngineSettings, CalcCoefficientsGuards) {
   // Inverted interval held in the fields: the count is taken, nothing computed.
   dtf.XB = 3;
   dtf.XE = 3;
-  EXPECT_STREQ(dtf.CalcCoefficients(std::vector<Extended>(9, 1.0L)), kEndNotAboveStartText);
+  EXPECT_EQ(TextOf(dtf.CalcCoefficients(std::vector<Extended>(9, 1.0L))), kEndNotAboveStartText);
   EXPECT_EQ(dtf.NPoints, 9);
   EXPECT_EQ(dtf.NHarm, 64);
   EXPECT_EQ(dtf.Harm[0].Bn, 2);
 }
 
 TEST_F(EngineSettings, ZeroIntervalOnFreshEngine) {
-  EXPECT_EQ(dtf.SetXB(0), nullptr);  // the stored values: nothing to refuse
-  EXPECT_EQ(dtf.SetXE(0), nullptr);
-  EXPECT_STREQ(dtf.CalcCoefficients(std::vector<Extended>(10, 1.0L)), kEndNotAboveStartText);
+  EXPECT_EQ(dtf.SetXB(0), std::nullopt);  // the stored values: nothing to refuse
+  EXPECT_EQ(dtf.SetXE(0), std::nullopt);
+  EXPECT_EQ(TextOf(dtf.CalcCoefficients(std::vector<Extended>(10, 1.0L))), kEndNotAboveStartText);
   EXPECT_TRUE(dtf.Harm.empty());
   EXPECT_EQ(dtf.NHarm, 0);
   EXPECT_EQ(dtf.NPoints, 10);
