@@ -90,11 +90,12 @@ void ClearApproximationPlots(TAppState& s) {
   if (s.GraphD) s.GraphD->Clear();
 }
 
-void ComputeTruncation(TRunTables& t, std::int32_t m, IJournal& journal, TSummation summation) {
+std::optional<TErrorStatistics> ComputeTruncation(TRunTables& t, std::int32_t m,
+                                                  IJournal& journal, TSummation summation) {
   BuildApproximation(t.FuncTab, t.Dtf.get(), t.ApproxTab, t.ErrorTab, m, summation);
   journal.Add("");
   journal.Add(TruncationLine(m, summation));
-  ReportApproxTable(t.FuncTab, t.ApproxTab, journal, &t.KeptPoints);
+  return ReportApproxTable(t.FuncTab, t.ApproxTab, journal, &t.KeptPoints);
 }
 
 bool ApplyHarmonicCount(TAppState& s, IEdit& edit, IJournal& journal, IDialogs& dialogs,
@@ -206,10 +207,23 @@ TDecay ErrorDecay(const std::vector<TConvergenceRow>& rows) {
   return FitDecay(m, e);
 }
 
-std::vector<std::string> DecayLines(const TDecay& p, const TDecay& q) {
+TDecayFits DecayFitsOf(const TDTF03& dtf, const std::vector<TConvergenceRow>& rows) {
+  return {AmplitudeDecay(dtf), ErrorDecay(rows)};
+}
+
+TStudyOutcome StudyRun(const TRunTables& s, bool seriesReady, TProgress* progress,
+                       TSummation method) {
+  TStudyOutcome out;
+  if (!seriesReady) return out;
+  out.Rows = StudyConvergence(s, seriesReady, progress, method);
+  out.Decay = DecayFitsOf(*s.Dtf, out.Rows);
+  return out;
+}
+
+std::vector<std::string> DecayLines(const TDecayFits& fits) {
   return {
-      "Спад амплитуд: Cn ~ n^(-p), " + ExponentText(p, "p"),
-      "Спад ошибки: Emax ~ M^(-q), " + ExponentText(q, "q"),
+      "Спад амплитуд: Cn ~ n^(-p), " + ExponentText(fits.Amplitudes, "p"),
+      "Спад ошибки: Emax ~ M^(-q), " + ExponentText(fits.Errors, "q"),
       "Скачок продолженной функции даёт p около 1 (q около 0), скачок её производной — p около 2 "
       "(q около 1)",
   };
@@ -235,6 +249,12 @@ bool WriteConvergenceTable(const std::string& fileName, const std::vector<TConve
   }
   if (!ok) dialogs.Message(MsgKind::Error, kFileSaveErrorText + fileName);
   return ok;
+}
+
+void AddDecay(TRunOutcome& outcome, const TDecayFits& fits) {
+  if (!outcome.CoeffTableEnd) return;
+  outcome.Decay = fits;
+  AddAfterCoeffTable(outcome, DecayLines(fits));
 }
 
 void AddAfterCoeffTable(TRunOutcome& outcome, const std::vector<std::string>& lines) {

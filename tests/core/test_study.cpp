@@ -323,16 +323,16 @@ TEST(DecayLines, TwoDecimalsWithTheSeparatorInUse) {
   const std::string reading =
       "Скачок продолженной функции даёт p около 1 (q около 0), скачок её производной — p около 2 "
       "(q около 1)";
-  EXPECT_EQ(DecayLines({true, 2}, {true, 1}),
+  EXPECT_EQ(DecayLines({{true, 2}, {true, 1}}),
             (std::vector<std::string>{"Спад амплитуд: Cn ~ n^(-p), p = 2#00",
                                       "Спад ошибки: Emax ~ M^(-q), q = 1#00", reading}));
-  EXPECT_EQ(DecayLines({false, 0}, {true, -0.004L}),
+  EXPECT_EQ(DecayLines({{false, 0}, {true, -0.004L}}),
             (std::vector<std::string>{"Спад амплитуд: Cn ~ n^(-p), p не оценивается",
                                       "Спад ошибки: Emax ~ M^(-q), q = 0#00", reading}));
-  const std::vector<std::string> lines = DecayLines({true, 1.006L}, {false, 3});
+  const std::vector<std::string> lines = DecayLines({{true, 1.006L}, {false, 3}});
   EXPECT_EQ(lines[0], "Спад амплитуд: Cn ~ n^(-p), p = 1#01");
   EXPECT_EQ(lines[1], "Спад ошибки: Emax ~ M^(-q), q не оценивается");
-  EXPECT_EQ(DecayLines({true, -0.5L}, {true, 12.345L})[1], "Спад ошибки: Emax ~ M^(-q), q = 12#35");
+  EXPECT_EQ(DecayLines({{true, -0.5L}, {true, 12.345L}})[1], "Спад ошибки: Emax ~ M^(-q), q = 12#35");
 }
 
 // The study of a method: the partial sums give the plain table; a study
