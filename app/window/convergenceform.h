@@ -65,7 +65,7 @@ struct TStudyView {
   TPlotData Function;                // (X_i, Y_i)
   TPlotData PartialSeries;           // S_M(X_i), partial sums
   TPlotData MethodSeries;            // the series summed by Method (null for Partial)
-  dtf::TDecayFits Decay;  // the decay fits of the partial sums' table
+  dtf::TDecayFits Decay;             // the decay fits of the partial sums' table
 };
 
 // The passes of a study in the order it makes them: the partial sums'

@@ -90,8 +90,8 @@ void ClearApproximationPlots(TAppState& s) {
   if (s.GraphD) s.GraphD->Clear();
 }
 
-std::optional<TErrorStatistics> ComputeTruncation(TRunTables& t, std::int32_t m,
-                                                  IJournal& journal, TSummation summation) {
+std::optional<TErrorStatistics> ComputeTruncation(TRunTables& t, std::int32_t m, IJournal& journal,
+                                                  TSummation summation) {
   BuildApproximation(t.FuncTab, t.Dtf.get(), t.ApproxTab, t.ErrorTab, m, summation);
   journal.Add("");
   journal.Add(TruncationLine(m, summation));

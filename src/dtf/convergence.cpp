@@ -381,7 +381,8 @@ std::uint64_t ConvergenceMemoryEstimate(std::size_t points, std::int32_t nharm, 
   // Point by point: the errors of a wave of points for every order, and
   // their sums.
   const std::uint64_t direct =
-      std::min<std::uint64_t>(orders * n, std::max<std::uint64_t>(kStudyWaveValues, orders * kBlock)) *
+      std::min<std::uint64_t>(orders * n,
+                              std::max<std::uint64_t>(kStudyWaveValues, orders * kBlock)) *
           sizeof(Extended) +
       orders * sizeof(TErrorAccumulator);
   return std::max(spectral, direct);

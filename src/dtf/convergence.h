@@ -218,7 +218,8 @@ struct TErrorAccumulator {
   void Walk(std::size_t from, std::size_t to, const Y& y, const Error& error,
             base::TProgress* progress = nullptr) {
     constexpr std::size_t kBlock = 4096;  // divides the 65,536 points between progress steps
-    for (std::size_t begin = from; begin < to; begin = std::min(to, (begin / kBlock + 1) * kBlock)) {
+    for (std::size_t begin = from; begin < to;
+         begin = std::min(to, (begin / kBlock + 1) * kBlock)) {
       if (progress && begin % 65536 == 0) progress->Step(std::min<std::size_t>(65536, to - begin));
       const std::size_t end = std::min(to, (begin / kBlock + 1) * kBlock);
       const TErrorAccumulator before = *this;

@@ -55,8 +55,8 @@ inline constexpr std::size_t kStudyWaveValues = std::size_t{1} << 18;
 // Makes the errors of every order at the size points from begin (at most
 // kStudyBlock): errors[j * stride + p] for order j and point begin + p.
 // A failure is thrown (EFloatError).
-using TBlockErrors = std::function<void(std::size_t begin, std::size_t size,
-                                        base::Extended* errors, std::size_t stride)>;
+using TBlockErrors = std::function<void(std::size_t begin, std::size_t size, base::Extended* errors,
+                                        std::size_t stride)>;
 // The statistics of `orders` orders of funcTab's points whose errors
 // blockErrors makes block by block, on `threads` threads. The first block
 // that fails raises its EFloatError, the flags cleared; the statistics'

@@ -89,7 +89,6 @@ void SeriesAndError(TDTF03& dtf, const TD1ArrT& funcTab, TGraphArr& approxTab, T
 
 namespace {
 
-
 // One order of the study: M and the records its series sums (harmonics
 // 0..Count - 1; its factors are those of Count - 1, as SeriesAndError weighs
 // a series that the table cuts short).

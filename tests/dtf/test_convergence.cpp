@@ -235,8 +235,8 @@ TEST(ConvergenceOrders, EveryOrderWhileFewElseALogarithmicScale) {
 TErrorStatistics StatsOf(const std::vector<Extended>& y, const std::vector<Extended>& e,
                          std::size_t* failedAt = nullptr) {
   return ErrorStatistics(
-      e.size(), [&y](std::size_t i) { return y[i]; }, [&e](std::size_t i) { return e[i]; },
-      nullptr, failedAt);
+      e.size(), [&y](std::size_t i) { return y[i]; }, [&e](std::size_t i) { return e[i]; }, nullptr,
+      failedAt);
 }
 
 TEST(ErrorStatistics, EveryStatisticAndWalksInPiecesGiveTheSameBits) {
