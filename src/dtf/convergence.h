@@ -123,10 +123,10 @@ inline std::uint64_t StudyWork(std::size_t points, std::int32_t nharm) {
 // Bytes SeriesConvergence adds at its peak for a table of `points` values and
 // nharm harmonics on `threads` threads: each thread's series and errors and
 // the transform's working storage and FFTW's workspace, the terms of the
-// series; or, for orders summed point by point, the statistics of every block
-// and order. (About 1.05 times the measured peak of a 1,048,577-point study on
-// two threads.) halfRange: the series of an even or odd extension, whose
-// transforms take FFTW's workspace of twice the length.
+// series; or, for orders summed point by point, the errors of a wave of
+// points (kStudyWaveValues at most) and the sums of every order. (About 1.05 times the measured
+// peak of a 1,048,577-point study on two threads.) halfRange: the series of an even or odd
+// extension, whose transforms take FFTW's workspace of twice the length.
 std::uint64_t ConvergenceMemoryEstimate(std::size_t points, std::int32_t nharm, unsigned threads,
                                         bool halfRange = false);
 

@@ -1,7 +1,7 @@
 // What the study of the partial sums (convergence.cpp) and that of a
 // summation method (summation.cpp) share: the statistics of the orders summed
-// point by point, gathered block by block, and the rows made of both kinds
-// of order.
+// point by point, their errors made block by block, and the rows made of
+// both kinds of order.
 #pragma once
 
 #include <cstddef>
@@ -18,9 +18,9 @@
 
 namespace fa::dtf {
 
-// Points summed together by the orders that go point by point; the
-// statistics of the blocks are merged in block order, so the result does not
-// depend on the number of threads.
+// Points summed together by the orders that go point by point; each order's
+// statistics walk the points in ascending order whatever thread made their
+// errors, so the result does not depend on the number of threads.
 inline constexpr std::size_t kStudyBlock = 64;
 
 // An order's statistics, or the floating-point failure that refused them: a
