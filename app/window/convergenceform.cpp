@@ -122,10 +122,11 @@ TStudyView MakeStudyView(const TRunTables& s, bool seriesReady, TProgress* progr
     view.EMax = sameRun->EMax;
     view.ERms = sameRun->ERms;
     view.Function = sameRun->Function;
+    view.Rows = sameRun->Rows;
     view.Decay = sameRun->Decay;
   } else {
     enter(TStudyPass::Partial);
-    const TStudyOutcome study = StudyRun(s, true, progress);
+    TStudyOutcome study = StudyRun(s, true, progress);
     RowsData(study.Rows, view.EMax, view.ERms);
     QVector<QCPGraphData> amplitudes;
     amplitudes.reserve(view.NHarm + 1);
@@ -140,11 +141,13 @@ TStudyView MakeStudyView(const TRunTables& s, bool seriesReady, TProgress* progr
     for (const TGraphPoint& p : s.FuncTab) points.push_back({D(p.X), D(p.Y)});
     view.Function = MakeData(0);
     view.Function->set(points, true);
+    view.Rows = std::move(study.Rows);
     view.Decay = study.Decay;
   }
   if (method != TSummation::Partial) {
     enter(TStudyPass::Method);
-    RowsData(StudyConvergence(s, true, progress, method), view.MethodEMax, view.MethodERms);
+    view.MethodRows = StudyConvergence(s, true, progress, method);
+    RowsData(view.MethodRows, view.MethodEMax, view.MethodERms);
   }
   enter(TStudyPass::Series);
   // Each series reports its grid's points as it goes (on some paths a few

@@ -19,6 +19,7 @@
 
 #include "base/dialogs.h"
 #include "base/types.h"
+#include "dtf/convergence.h"
 #include "dtf/summation.h"
 
 #include <qcustomplot.h>
@@ -65,7 +66,10 @@ struct TStudyView {
   TPlotData Function;                // (X_i, Y_i)
   TPlotData PartialSeries;           // S_M(X_i), partial sums
   TPlotData MethodSeries;            // the series summed by Method (null for Partial)
-  dtf::TDecayFits Decay;             // the decay fits of the partial sums' table
+  // The convergence tables themselves (each row with its statistics): the
+  // partial sums' and Method's (empty for Partial).
+  std::vector<dtf::TConvergenceRow> Rows, MethodRows;
+  dtf::TDecayFits Decay;  // the decay fits of the partial sums' table
 };
 
 // The passes of a study in the order it makes them: the partial sums'
