@@ -34,9 +34,13 @@ TErrorStatistics TErrorAccumulator::Finish(std::size_t n) const {
   Extended spread = infSeen        ? std::numeric_limits<Extended>::infinity()
                     : sqScale == 0 ? Extended(0)
                                    : sqScale * std::sqrt(sqSum / dof);
-  Extended rms = infSeen        ? std::numeric_limits<Extended>::infinity()
-                 : sqScale == 0 ? Extended(0)
-                                : sqScale * std::sqrt(sqSum / count);
+  // ERms from the plain squares' sum as it is kept, scaled (exact).
+  Extended rms = 0;
+  if (infSeen) {
+    rms = std::numeric_limits<Extended>::infinity();
+  } else if (eMax > 0) {
+    rms = ldexpl(sqrtl(pow2Sum / count), pow2Exp);
+  }
   Extended eRel;
   if (yMax == 0) {
     eRel = eMax == 0 ? Extended(0) : std::numeric_limits<Extended>::infinity();

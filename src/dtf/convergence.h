@@ -139,8 +139,12 @@ std::uint64_t ConvergenceMemoryEstimate(std::size_t points, std::int32_t nharm, 
 // They are accumulated point by point in ascending order in extended reals,
 // all from 0: the largest |Y_i| and |e_i| (a point replaces them only when
 // strictly larger, so on ties the lowest index stays), the sum of |e_i|, and
-// the sum of e_i^2 kept scaled by the largest |e_i| seen so far, so that it
-// stays finite for errors whose squares exceed the extended range.
+// the sum of e_i^2 twice, each kept so that it stays finite for errors whose
+// squares exceed the extended range: divided by the square of the largest
+// |e_i| seen so far (Spread's, as the journal has always summed it), and
+// scaled by an exact power of two, 4^-k with 2^k the least power of two above
+// the largest |e_i| seen so far, so that it is the plain sum of squares
+// scaled (ERms's).
 //
 // Their failures end them as any floating-point failure does (EFloatError):
 // while walking, a failure of forming an error, an error that is not a
@@ -164,6 +168,10 @@ struct TErrorAccumulator {
   base::Extended sqScale = 0,
                  sqSum = 1;  // sum of e_i^2 = sqScale^2 * sqSum (sqSum unused while sqScale is 0)
   bool infSeen = false;      // an infinite error: its square is infinite too
+  // sum of e_i^2 = 4^pow2Exp * pow2Sum; pow2Limit = 2^pow2Exp (0 before any error, infinite beyond
+  // the range), pow2Factor = 2^-pow2Exp where that is a normal number, else 0
+  base::Extended pow2Sum = 0, pow2Factor = 1, pow2Limit = 0;
+  int pow2Exp = 0;
   std::size_t iMax = 0;
   std::size_t failedAt = 0;  // the point whose failure Walk threw
 
@@ -188,6 +196,9 @@ struct TErrorAccumulator {
     if (std::isinf(ae)) {
       infSeen = true;
     } else if (ae != 0 && !infSeen) {
+      if (ae >= pow2Limit) Rescale(ae);
+      const base::Extended q = pow2Factor != 0 ? e * pow2Factor : ldexpl(e, -pow2Exp);
+      pow2Sum += q * q;
       if (ae > sqScale) {
         const base::Extended r = sqScale / ae;
         sqSum = 1 + sqSum * r * r;
@@ -226,14 +237,29 @@ struct TErrorAccumulator {
       base::FpClear();
       for (std::size_t i = begin; i < end; ++i) Add(i, y(i), error, TFast{});
       base::FpBarrier(sumAbs);
-      if (!base::FpFailed() && !std::isnan(sumAbs)) continue;
-      *this = before;
-      for (std::size_t i = begin; i < end; ++i) {
-        base::FpClear();
-        failedAt = i;
-        Add(i, y(i), error, TChecked{});
+      if (base::FpFailed() || std::isnan(sumAbs)) {
+        *this = before;
+        for (std::size_t i = begin; i < end; ++i) {
+          base::FpClear();
+          failedAt = i;
+          Add(i, y(i), error, TChecked{});
+        }
       }
     }
+  }
+
+  // The power of two of the plain squares' sum for an error of ae, at least
+  // its own exponent (exact: the sums only change their exponent). No
+  // failure is raised: a limit beyond the range is infinite, and a factor
+  // that would be is not used.
+  void Rescale(base::Extended ae) {
+    constexpr int kTop = std::numeric_limits<base::Extended>::max_exponent;      // 2^kTop overflows
+    constexpr int kLow = std::numeric_limits<base::Extended>::min_exponent - 1;  // 2^kLow is normal
+    const int exp = ilogbl(ae) + 1;
+    pow2Sum = ldexpl(pow2Sum, 2 * (pow2Exp - exp));
+    pow2Exp = exp;
+    pow2Factor = -exp < kTop && -exp >= kLow ? ldexpl(1.0L, -exp) : base::Extended(0);
+    pow2Limit = exp < kTop ? ldexpl(1.0L, exp) : std::numeric_limits<base::Extended>::infinity();
   }
 
   // The statistics of the n points walked (0..n-1), with the failures of the

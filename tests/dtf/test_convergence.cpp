@@ -277,6 +277,10 @@ TEST(ErrorStatistics, SquaresBeyondTheExtendedRangeStayFinite) {
   EXPECT_GT(StatsOf({1, 1}, {1e-4940L, 1e-4940L}).ERms, 0);  // denormals
   const TErrorStatistics mixed = StatsOf({1, 1, 1}, {1e4000L, 1e-4940L, -1e4000L});
   EXPECT_NEAR(double(mixed.ERms / 1e4000L), std::sqrt(2.0 / 3), 1e-15);
+  // At the top of the range (a zero function: no EMax * 100 is formed).
+  const TErrorStatistics top = StatsOf({0, 0, 0}, {1e4931L, -1e4931L, 1e4931L});
+  EXPECT_NEAR(double(top.ERms / 1e4931L), 1.0, 1e-15);
+  EXPECT_NEAR(double(top.Spread / 1e4931L), std::sqrt(1.5), 1e-15);
   EXPECT_NO_THROW(FpCheck());
 }
 
