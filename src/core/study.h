@@ -113,6 +113,9 @@ TDecayFits DecayFitsOf(const dtf::TDTF03& dtf, const std::vector<dtf::TConvergen
 //   "Спад ошибки: Emax ~ M^(-q), q = 1,00" (or "..., q не оценивается"),
 // two decimals with the separator in use, and a line that reads them.
 std::vector<std::string> DecayLines(const TDecayFits& fits);
+inline std::vector<std::string> DecayLines(const TDecay& p, const TDecay& q) {
+  return DecayLines(TDecayFits{p, q});
+}
 
 // What a study of the last run computed: its convergence table (each row
 // with the error statistics of its order) and the decay fits.
