@@ -322,14 +322,14 @@ void AddDecayLines(const TRunOptions& o, TRunOutcome& outcome, BatchDialogs& dia
                    TProgress* progress, TStudy& study) {
   if (!o.DecayLines() || outcome.End != TRunEnd::Completed) return;
   if (!outcome.SeriesReady) {
-    AddAfterCoeffTable(outcome, DecayLines({}, {}));
+    AddDecay(outcome, {});
     return;
   }
   try {
-    study.Rows = StudyConvergence(outcome.Tables, true, progress, o.summation);
+    TStudyOutcome result = StudyRun(outcome.Tables, true, progress, o.summation);
+    study.Rows = std::move(result.Rows);
     study.Done = true;
-    AddAfterCoeffTable(outcome,
-                       DecayLines(AmplitudeDecay(*outcome.Tables.Dtf), ErrorDecay(study.Rows)));
+    AddDecay(outcome, result.Decay);
   } catch (const EFloatError& e) {
     dialogs.Message(MsgKind::Error, e.what());
     study.Failed = true;

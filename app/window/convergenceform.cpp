@@ -122,12 +122,12 @@ TStudyView MakeStudyView(const TRunTables& s, bool seriesReady, TProgress* progr
     view.EMax = sameRun->EMax;
     view.ERms = sameRun->ERms;
     view.Function = sameRun->Function;
-    view.DecayLines = sameRun->DecayLines;
     view.Rows = sameRun->Rows;
+    view.Decay = sameRun->Decay;
   } else {
     enter(TStudyPass::Partial);
-    const std::vector<TConvergenceRow> rows = StudyConvergence(s, true, progress);
-    RowsData(rows, view.EMax, view.ERms);
+    TStudyOutcome study = StudyRun(s, true, progress);
+    RowsData(study.Rows, view.EMax, view.ERms);
     QVector<QCPGraphData> amplitudes;
     amplitudes.reserve(view.NHarm + 1);
     for (std::int32_t n = 0; n <= view.NHarm; ++n) {
@@ -141,12 +141,13 @@ TStudyView MakeStudyView(const TRunTables& s, bool seriesReady, TProgress* progr
     for (const TGraphPoint& p : s.FuncTab) points.push_back({D(p.X), D(p.Y)});
     view.Function = MakeData(0);
     view.Function->set(points, true);
-    view.DecayLines = DecayLines(AmplitudeDecay(*s.Dtf), ErrorDecay(rows));
-    view.Rows = std::make_shared<const std::vector<TConvergenceRow>>(rows);
+    view.Rows = std::make_shared<const std::vector<TConvergenceRow>>(std::move(study.Rows));
+    view.Decay = study.Decay;
   }
   if (method != TSummation::Partial) {
     enter(TStudyPass::Method);
-    RowsData(StudyConvergence(s, true, progress, method), view.MethodEMax, view.MethodERms);
+    view.MethodRows = StudyConvergence(s, true, progress, method);
+    RowsData(view.MethodRows, view.MethodEMax, view.MethodERms);
   }
   enter(TStudyPass::Series);
   // Each series reports its grid's points as it goes (on some paths a few
@@ -333,7 +334,7 @@ void TConvergenceForm::Show(const TStudyView& view) {
     series.push_back({method + m, kMethodPen, view.MethodSeries});
   plotA_->SetCurves(std::move(series));
   QStringList lines;
-  for (const std::string& line : view.DecayLines) lines << QString::fromStdString(line);
+  for (const std::string& line : DecayLines(view.Decay)) lines << QString::fromStdString(line);
   LabelDecay->setText(lines.join(QLatin1Char('\n')));
 }
 

@@ -19,6 +19,7 @@
 
 #include "base/dialogs.h"
 #include "base/types.h"
+#include "dtf/convergence.h"
 #include "dtf/summation.h"
 
 #include <qcustomplot.h>
@@ -65,9 +66,11 @@ struct TStudyView {
   TPlotData Function;                // (X_i, Y_i)
   TPlotData PartialSeries;           // S_M(X_i), partial sums
   TPlotData MethodSeries;            // the series summed by Method (null for Partial)
-  std::vector<std::string> DecayLines;
-  // The partial sums' convergence table (for the report).
+  // The convergence tables themselves (each row with its statistics): the
+  // partial sums' (shared with the report) and Method's (empty for Partial).
   std::shared_ptr<const std::vector<dtf::TConvergenceRow>> Rows;
+  std::vector<dtf::TConvergenceRow> MethodRows;
+  dtf::TDecayFits Decay;  // the decay fits of the partial sums' table
 };
 
 // The passes of a study in the order it makes them: the partial sums'

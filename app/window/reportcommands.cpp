@@ -8,6 +8,7 @@
 
 #include "base/textfile.h"
 #include "core/run.h"
+#include "core/study.h"
 #include "report/reportdata.h"
 #include "report/reportpaint.h"
 #include "unit1.h"
@@ -39,7 +40,7 @@ TReportDocument TForm1::ReportDocument() const {
   if (studied) {
     const TStudyView& v = studyView_;
     study.Rows = *v.Rows;
-    study.DecayLines = v.DecayLines;
+    study.DecayLines = core::DecayLines(v.Decay);
     const bool method = v.Method != dtf::TSummation::Partial;
     const std::string name = method ? std::string(", ") + dtf::SummationName(v.Method) : "";
     TReportGraph spectrum{

@@ -767,7 +767,7 @@ void TForm1::StudyDone(const TStudyKey& key, TStudyResult& result) {
   }
   if (decayRun_ != key.Run) {
     decayRun_ = key.Run;
-    WriteDecayLines(studyView_.DecayLines);
+    if (studyView_.Ready) WriteDecayLines(DecayLines(studyView_.Decay));
   }
 }
 

@@ -9,6 +9,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -456,106 +457,22 @@ void ReportCoeffTable(const TDTF03* dtf, int style, IJournal& journal) {
   journal.AddRows(TCoeffRows(*dtf, style, static_cast<std::size_t>(dtf->NHarm) + 1));
 }
 
-namespace {
-
-// The sums of the statistics below the approximation table, point by point.
-struct TErrorSums {
-  Extended yMax = 0, eMax = 0, sumAbs = 0;
-  Extended sqScale = 0,
-           sqSum = 1;    // sum of e_i^2 = sqScale^2 * sqSum (sqSum unused while sqScale is 0)
-  bool infSeen = false;  // an infinite error: its square is infinite too
-  std::size_t iMax = 0;
-  std::size_t failedAt = 0;  // the point whose failure Walk threw
-
-  // Point i. With FpSteps the flags are tested after the operations that can
-  // fail (the error and the sum of |e_i|: the others raise none of the three
-  // failures) and a not-a-number error is refused, as each comes; with
-  // FpNoSteps nothing is tested and the same operations give the same bits.
-  template <class Step>
-  void Add(std::size_t i, Extended y, Extended s, Step step) {
-    Extended e = s - y;
-    step(e);
-    if (Step::kChecks && std::isnan(e)) throw EFloatError(EFloatError::Kind::Invalid);
-    const Extended ay = std::fabs(y);
-    const Extended ae = std::fabs(e);
-    if (ay > yMax) yMax = ay;
-    if (ae > eMax) {
-      eMax = ae;
-      iMax = i;
-    }
-    sumAbs += ae;
-    step(sumAbs);
-    if (std::isinf(ae)) {
-      infSeen = true;
-    } else if (ae != 0 && !infSeen) {
-      if (ae > sqScale) {
-        const Extended r = sqScale / ae;
-        sqSum = 1 + sqSum * r * r;
-        sqScale = ae;
-      } else {
-        const Extended r = ae / sqScale;
-        sqSum += r * r;
-      }
-    }
-  }
-
-  // Points 0..n-1 in ascending order, in blocks with one test of the flags
-  // each. A block in which anything failed, or whose errors hold a
-  // not-a-number (it reaches the sum of |e_i| and stays there), is walked
-  // again from its start point by point with every test: its first failure is
-  // thrown there (failedAt its point), as a walk testing each point throws it.
-  void Walk(const TGraphPoint* func, const TGraphPoint* approx, std::size_t n,
-            TProgress* progress) {
-    constexpr std::size_t kBlock = 4096;  // divides the 65,536 points between progress steps
-    for (std::size_t begin = 0; begin < n; begin += kBlock) {
-      if (progress && begin % 65536 == 0) progress->Step(std::min<std::size_t>(65536, n - begin));
-      const std::size_t end = std::min(n, begin + kBlock);
-      const TErrorSums before = *this;
-      FpClear();
-      for (std::size_t i = begin; i < end; ++i) Add(i, func[i].Y, approx[i].Y, TFast{});
-      FpBarrier(sumAbs);
-      if (!FpFailed() && !std::isnan(sumAbs)) continue;
-      *this = before;
-      for (std::size_t i = begin; i < end; ++i) {
-        FpClear();
-        failedAt = i;
-        Add(i, func[i].Y, approx[i].Y, TChecked{});
-      }
-    }
-  }
-
-  struct TFast : FpNoSteps {
-    static constexpr bool kChecks = false;
+std::vector<std::string> ErrorStatisticsLines(const TErrorStatistics& st) {
+  return {
+      "",
+      FormatText(Text(TCoreText::StatMaxIndex), {FormatInt("%d", static_cast<long long>(st.IMax))}),
+      FormatText(Text(TCoreText::StatMax), {FloatToGeneral(st.EMax)}),
+      FormatText(Text(TCoreText::StatMean), {FloatToGeneral(st.EMean)}),
+      FormatText(Text(TCoreText::StatSpread), {FloatToGeneral(st.Spread)}),
+      FormatText(Text(TCoreText::StatRelative), {FloatToGeneral(st.ERel)}),
   };
-  struct TChecked : FpSteps {
-    static constexpr bool kChecks = true;
-  };
-};
+}
 
-}  // namespace
-
-// The statistics below the approximation table:
-//   imax, Emax  the first index of the largest |e_i| and that value, where
-//               e_i = S_i - Y_i (series minus function);
-//   Emean       (sum of |e_i|) / N;
-//   spread      (TCoreText::StatSpread) the root-mean-square deviation of the
-//               signed errors from zero with N - 1 degrees of freedom,
-//               sqrt(sum of e_i^2 / (N - 1)), in the function's units (N for
-//               a single point). The sum of squares is kept scaled by the
-//               largest |e_i| seen so far, so the value stays finite for errors
-//               whose squares exceed the extended range;
-//   Erel        Emax * 100 / Ymax, Ymax the largest |Y_i|. When every Y_i is 0
-//               it is written as "0" if Emax is 0 too, else as "INF" (the
-//               general text of +infinity): any error of a zero function is
-//               infinitely large relative to it.
-// The sums are extended reals, and their failures end the report as any
-// floating-point failure does (EFloatError), before the statistics lines: an
-// overflow of the sum of |e_i| (at the point where it happens) or of Emax * 100,
-// and an invalid operation for an error that is not a number or for Emax / Ymax
-// of two infinities (an infinite function value). So no line shows NaN.
-void ReportApproxTable(const TD1ArrT& funcTab, const TGraphArr& approxTab, IJournal& journal,
-                       const TKeptFuncPoints* keeper, TProgress* progress) {
-  if (funcTab.empty() || approxTab.empty()) return;
+std::optional<TErrorStatistics> ReportApproxTable(const TD1ArrT& funcTab,
+                                                  const TGraphArr& approxTab, IJournal& journal,
+                                                  const TKeptFuncPoints* keeper,
+                                                  TProgress* progress) {
+  if (funcTab.empty() || approxTab.empty()) return std::nullopt;
   const std::size_t n = funcTab.size() < approxTab.size() ? funcTab.size() : approxTab.size();
   journal.Add("");
   journal.Add(Text(TCoreText::ApproxTableHeading));
@@ -563,50 +480,25 @@ void ReportApproxTable(const TD1ArrT& funcTab, const TGraphArr& approxTab, IJour
   journal.Add(Text(TCoreText::ApproxTableColumns));
   journal.Add("");
 
-  // The statistics are accumulated point by point in ascending order. A
-  // failure at point i ends the table after the line of point i - 1 and is
-  // thrown then.
-  TErrorSums sums;
+  // A failure while the errors are walked ends the table after the line of
+  // the point before the one that failed; one after the walk (of the last
+  // steps) after the last line. It is thrown then.
+  const TGraphPoint* func = funcTab.data();
+  const TGraphPoint* approx = approxTab.data();
+  TErrorStatistics st;
   std::exception_ptr failure;
   std::size_t rows = n;
   try {
-    sums.Walk(funcTab.data(), approxTab.data(), n, progress);
+    st = ErrorStatistics(
+        n, [func](std::size_t i) { return func[i].Y; },
+        [func, approx](std::size_t i) { return approx[i].Y - func[i].Y; }, progress, &rows);
   } catch (const EFloatError&) {
     failure = std::current_exception();
-    rows = sums.failedAt;
   }
   journal.AddRows(TApproxRows(funcTab, approxTab, rows, keeper));
   if (failure) std::rethrow_exception(failure);
-
-  FpClear();
-  const auto count = static_cast<Extended>(n);
-  const Extended dof = n > 1 ? count - 1 : count;
-  const Extended yMax = sums.yMax, eMax = sums.eMax;
-  Extended eMean = sums.sumAbs / count;
-  Extended spread = sums.infSeen        ? std::numeric_limits<Extended>::infinity()
-                    : sums.sqScale == 0 ? Extended(0)
-                                        : sums.sqScale * std::sqrt(sums.sqSum / dof);
-  Extended eRel;
-  if (yMax == 0) {
-    eRel = eMax == 0 ? Extended(0) : std::numeric_limits<Extended>::infinity();
-  } else {
-    eRel = eMax * 100;
-    FpBarrier(eRel);
-    FpCheck();
-    eRel = eRel / yMax;
-  }
-  FpBarrier(eMean);
-  FpBarrier(spread);
-  FpBarrier(eRel);
-  FpCheck();
-
-  journal.Add("");
-  journal.Add(FormatText(Text(TCoreText::StatMaxIndex),
-                         {FormatInt("%d", static_cast<long long>(sums.iMax))}));
-  journal.Add(FormatText(Text(TCoreText::StatMax), {FloatToGeneral(eMax)}));
-  journal.Add(FormatText(Text(TCoreText::StatMean), {FloatToGeneral(eMean)}));
-  journal.Add(FormatText(Text(TCoreText::StatSpread), {FloatToGeneral(spread)}));
-  journal.Add(FormatText(Text(TCoreText::StatRelative), {FloatToGeneral(eRel)}));
+  for (const std::string& line : ErrorStatisticsLines(st)) journal.Add(line);
+  return st;
 }
 
 // The keeper's state, shared by its copies (the rows that hold one).

@@ -3,11 +3,14 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "base/journal.h"
 #include "base/progress.h"
 #include "base/types.h"
+#include "dtf/convergence.h"
 #include "dtf/dtf03.h"
 
 namespace fa::core {
@@ -43,10 +46,25 @@ void ReportFuncTable(const base::TD1ArrT& funcTab, base::IJournal& journal, base
 std::string FuncTableHeading(dtf::TDTF03::TExtension extension);
 // style: 0 "Cn, Pn", 1 "An, Bn", anything else (-1) empty lines.
 void ReportCoeffTable(const dtf::TDTF03* dtf, int style, base::IJournal& journal);
-// With a progress, a stopped run ends while the statistics are summed
-// (ECancelled), before the table's rows are written.
-void ReportApproxTable(const base::TD1ArrT& funcTab, const base::TGraphArr& approxTab,
-                       base::IJournal& journal, const TKeptFuncPoints* keeper = nullptr,
-                       base::TProgress* progress = nullptr);
+// The approximation table and below it the lines of its error statistics
+// (ErrorStatistics of S_i - Y_i over the points of both tables, which it
+// returns); nothing, and none, when either table is empty. A floating-point
+// failure of the statistics is thrown (EFloatError) after the rows up to the
+// point that failed, without the statistics lines. With a progress, a
+// stopped run ends while the statistics are summed (ECancelled), before the
+// table's rows are written.
+std::optional<dtf::TErrorStatistics> ReportApproxTable(const base::TD1ArrT& funcTab,
+                                                       const base::TGraphArr& approxTab,
+                                                       base::IJournal& journal,
+                                                       const TKeptFuncPoints* keeper = nullptr,
+                                                       base::TProgress* progress = nullptr);
+// The lines below the table: an empty line, then
+//   "Индекс макс.абс.ошиб. = " IMax in decimal,
+//   "Макс.абс.ошибка       = " EMax,
+//   "Средняя абс.ошибка    = " EMean,
+//   "Дисперсия абс.ошибки  = " Spread,
+//   "Прив.относит.ошибка   = " ERel "(%)",
+// the reals in the general number text ("INF" for an infinite ERel).
+std::vector<std::string> ErrorStatisticsLines(const dtf::TErrorStatistics& statistics);
 
 }  // namespace fa::core

@@ -383,8 +383,9 @@ std::uint64_t ReportRows(const TRunRequest& r, const TRunTables& t, bool keepsRo
 }
 
 // Step 16: the chosen report after the coefficient table.
-void ReportChosen(const TRunRequest& r, TRunTables& t, std::int32_t lastHarmonic, IJournal& journal,
-                  TProgress* progress) {
+void ReportChosen(const TRunRequest& r, TRunOutcome& out, std::int32_t lastHarmonic,
+                  IJournal& journal, TProgress* progress) {
+  TRunTables& t = out.Tables;
   const TDTF03& dtf = *t.Dtf;
   switch (r.ReportStyleIndex) {
     case 0: ReportDtfSums(t.Dtf.get(), journal); break;
@@ -396,7 +397,7 @@ void ReportChosen(const TRunRequest& r, TRunTables& t, std::int32_t lastHarmonic
         journal.Add("");
         journal.Add(TruncationLine(m, r.Summation));
       }
-      ReportApproxTable(t.FuncTab, t.ApproxTab, journal, &t.KeptPoints, progress);
+      out.Statistics = ReportApproxTable(t.FuncTab, t.ApproxTab, journal, &t.KeptPoints, progress);
       break;
     default: break;
   }
@@ -490,13 +491,15 @@ void Compute(const TRunRequest& r, TRunOutcome& out, TProgress* progress) {
   if (progress) progress->Enter(TRunStage::Tables, ReportRows(r, t, keepsRows));
   ReportCoeffTable(t.Dtf.get(), r.CoeffStyleIndex, journal);
   out.CoeffTableEnd = out.Journal.Size();
-  ReportChosen(r, t, lastHarmonic, journal, progress);
+  ReportChosen(r, out, lastHarmonic, journal, progress);
   out.SeriesReady = CoefficientsOfTable(t);
 }
 
 }  // namespace
 
 void CancelRun(TRunOutcome& outcome) {
+  outcome.Statistics.reset();
+  outcome.Decay.reset();
   outcome.End = TRunEnd::Cancelled;
   outcome.Failure = nullptr;
   outcome.Journal.Add(kCancelledText);

@@ -15,6 +15,7 @@
 #include "base/progress.h"
 #include "core/appstate.h"
 #include "core/texts.h"
+#include "dtf/convergence.h"
 #include "dtf/summation.h"
 
 namespace fa::core {
@@ -156,6 +157,13 @@ struct TRunOutcome {
   // The mark in Journal right after the coefficient table; none when the run
   // wrote none.
   std::optional<std::size_t> CoeffTableEnd;
+  // The error statistics of the approximation table the run wrote (of the
+  // series truncated after M when M was typed); none when it wrote none or
+  // they failed.
+  std::optional<dtf::TErrorStatistics> Statistics;
+  // The decay fits of the run's study, when one was asked for and written
+  // after the coefficient table (AddDecay).
+  std::optional<dtf::TDecayFits> Decay;
 };
 
 // The run controls as the window ships them (the batch tool's defaults too).

@@ -97,12 +97,15 @@ void ClearApproximationPlots(TAppState& s) {
   if (s.GraphD) s.GraphD->Clear();
 }
 
-void ComputeTruncation(TRunTables& t, std::int32_t m, IJournal& journal, TSummation summation) {
+std::optional<TErrorStatistics> ComputeTruncation(TRunTables& t, std::int32_t m, IJournal& journal,
+                                                  TSummation summation) {
   BuildApproximation(t.FuncTab, t.Dtf.get(), t.ApproxTab, t.ErrorTab, m, summation);
   journal.Add("");
   journal.Add(TruncationLine(m, summation));
-  ReportApproxTable(t.FuncTab, t.ApproxTab, journal, &t.KeptPoints);
+  std::optional<TErrorStatistics> st =
+      ReportApproxTable(t.FuncTab, t.ApproxTab, journal, &t.KeptPoints);
   for (std::string& line : TruncationOvershootLines(t, m, summation)) journal.Add(std::move(line));
+  return st;
 }
 
 bool ApplyHarmonicCount(TAppState& s, IEdit& edit, IJournal& journal, IDialogs& dialogs,
@@ -214,10 +217,23 @@ TDecay ErrorDecay(const std::vector<TConvergenceRow>& rows) {
   return FitDecay(m, e);
 }
 
-std::vector<std::string> DecayLines(const TDecay& p, const TDecay& q) {
+TDecayFits DecayFitsOf(const TDTF03& dtf, const std::vector<TConvergenceRow>& rows) {
+  return {AmplitudeDecay(dtf), ErrorDecay(rows)};
+}
+
+TStudyOutcome StudyRun(const TRunTables& s, bool seriesReady, TProgress* progress,
+                       TSummation method) {
+  TStudyOutcome out;
+  if (!seriesReady) return out;
+  out.Rows = StudyConvergence(s, seriesReady, progress, method);
+  out.Decay = DecayFitsOf(*s.Dtf, out.Rows);
+  return out;
+}
+
+std::vector<std::string> DecayLines(const TDecayFits& fits) {
   return {
-      Text(TCoreText::DecayAmplitudes) + ExponentText(p, "p"),
-      Text(TCoreText::DecayErrors) + ExponentText(q, "q"),
+      Text(TCoreText::DecayAmplitudes) + ExponentText(fits.Amplitudes, "p"),
+      Text(TCoreText::DecayErrors) + ExponentText(fits.Errors, "q"),
       Text(TCoreText::DecayReading),
   };
 }
@@ -242,6 +258,12 @@ bool WriteConvergenceTable(const std::string& fileName, const std::vector<TConve
   }
   if (!ok) dialogs.Raise(MakeMessage(MsgKind::Error, TBaseText::FileSaveError, {fileName}));
   return ok;
+}
+
+void AddDecay(TRunOutcome& outcome, const TDecayFits& fits) {
+  if (!outcome.CoeffTableEnd) return;
+  outcome.Decay = fits;
+  AddAfterCoeffTable(outcome, DecayLines(fits));
 }
 
 void AddAfterCoeffTable(TRunOutcome& outcome, const std::vector<std::string>& lines) {

@@ -57,13 +57,14 @@ bool ApplyHarmonicCount(TAppState& s, base::IEdit& edit, base::IJournal& journal
                         dtf::TSummation summation = dtf::TSummation::Partial);
 // Its three steps, for a caller that computes off the user-interface thread:
 // M read (false after a box), the approximation graphs cleared, then the
-// series and the journal section computed, and the graphs drawn
-// (PlotApproximation).
+// series and the journal section computed (its statistics returned, none
+// when the table is empty), and the graphs drawn (PlotApproximation).
 bool ReadTruncation(const TAppState& s, base::IEdit& edit, std::int32_t& m,
                     base::IDialogs& dialogs);
 void ClearApproximationPlots(TAppState& s);
-void ComputeTruncation(TRunTables& t, std::int32_t m, base::IJournal& journal,
-                       dtf::TSummation summation = dtf::TSummation::Partial);
+std::optional<dtf::TErrorStatistics> ComputeTruncation(
+    TRunTables& t, std::int32_t m, base::IJournal& journal,
+    dtf::TSummation summation = dtf::TSummation::Partial);
 // The section's heading: TCoreText::TruncationHeading, M and the closing marks
 // " ===" for the partial sums, with TruncationSummation and the method's
 // SummationJournalName before the closing marks otherwise.
@@ -85,13 +86,9 @@ std::vector<dtf::TConvergenceRow> StudyConvergence(const TRunTables& s, bool ser
                                                    base::TProgress* progress,
                                                    dtf::TSummation method);
 
-// How fast the amplitudes and the errors fall, as a power: Cn ~ n^(-p),
-// Emax(M) ~ M^(-q). Exponent is minus the least-squares slope of the decimal
-// logarithms; not Estimated when too few values are left to fit.
-struct TDecay {
-  bool Estimated = false;
-  base::Extended Exponent = 0;
-};
+// How fast the amplitudes and the errors fall (the study's decay fits).
+using dtf::TDecay;
+using dtf::TDecayFits;
 // Harmonics near the top of the table feel the grid rather than the
 // function: the quadrature amplitude of a sampled jump falls as
 // cot(pi n/(N - 1)), not as 1/n, and the error of S_M at the tabulated points
@@ -108,12 +105,29 @@ TDecay AmplitudeDecay(const dtf::TDTF03& dtf);
 // exact to the last digits, such as Sin(X) on its period from M = 1 on, has
 // no rate to show). Not estimated with fewer than four of them.
 TDecay ErrorDecay(const std::vector<dtf::TConvergenceRow>& rows);
-// The journal's three lines:
+// Both fits of a study: AmplitudeDecay of the engine, ErrorDecay of its rows.
+TDecayFits DecayFitsOf(const dtf::TDTF03& dtf, const std::vector<dtf::TConvergenceRow>& rows);
+// The journal's three lines of the fits (p of the amplitudes, q of the errors):
 //   TCoreText::DecayAmplitudes and "p = 2,00" (or ExponentNotEstimated of p),
 //   TCoreText::DecayErrors and "q = 1,00" (or ExponentNotEstimated of q),
 // two decimals with the separator in use, and DecayReading, a line that
 // reads them.
-std::vector<std::string> DecayLines(const TDecay& p, const TDecay& q);
+std::vector<std::string> DecayLines(const TDecayFits& fits);
+inline std::vector<std::string> DecayLines(const TDecay& p, const TDecay& q) {
+  return DecayLines(TDecayFits{p, q});
+}
+
+// What a study of the last run computed: its convergence table (each row
+// with the error statistics of its order) and the decay fits.
+struct TStudyOutcome {
+  std::vector<dtf::TConvergenceRow> Rows;
+  TDecayFits Decay;
+};
+// StudyConvergence of the series summed by method, with DecayFitsOf its rows
+// (the amplitudes' fit is the engine's whatever the method). Empty rows and
+// neither fit estimated without seriesReady.
+TStudyOutcome StudyRun(const TRunTables& s, bool seriesReady, base::TProgress* progress,
+                       dtf::TSummation method = dtf::TSummation::Partial);
 
 struct TRunOutcome;
 // Puts lines into the outcome's journal right after its coefficient table;
@@ -121,6 +135,10 @@ struct TRunOutcome;
 // run wrote no coefficient table. (A sums report written after the table
 // empties the journal, so they go with it.)
 void AddAfterCoeffTable(TRunOutcome& outcome, const std::vector<std::string>& lines);
+// The fits into the outcome (TRunOutcome::Decay) and their lines
+// (DecayLines) after its coefficient table; nothing when the run wrote no
+// coefficient table.
+void AddDecay(TRunOutcome& outcome, const TDecayFits& fits);
 
 // The convergence table as a text file: the header "M<TAB>Emax<TAB>Erms", then
 // one line per row, M in decimal and the two errors in the general number text.

@@ -20,27 +20,46 @@ using namespace fa::base;
 // ---------------------------------------------------------------------------
 // Error statistics
 
-void TErrorStats::Merge(const TErrorStats& other) {
-  Count += other.Count;
-  Max = std::max(Max, other.Max);
-  SumAbsOverflow = SumAbsOverflow || other.SumAbsOverflow;
-  SumAbs += other.SumAbs;
-  if (std::isinf(SumAbs) && std::isfinite(Max)) SumAbsOverflow = true;
-  if (other.Sum == 0) return;
-  if (Sum == 0) {
-    Exp = other.Exp;
-    Sum = other.Sum;
-  } else if (other.Exp > Exp) {
-    Sum = ldexpl(Sum, 2 * (Exp - other.Exp)) + other.Sum;
-    Exp = other.Exp;
-  } else {
-    Sum += ldexpl(other.Sum, 2 * (other.Exp - Exp));
+TErrorStatistics TErrorAccumulator::Finish(std::size_t n) const {
+  TErrorStatistics st;
+  st.Count = n;
+  st.IMax = iMax;
+  st.YMax = yMax;
+  st.EMax = eMax;
+  if (n == 0) return st;
+  FpClear();
+  const auto count = static_cast<Extended>(n);
+  const Extended dof = n > 1 ? count - 1 : count;
+  Extended eMean = sumAbs / count;
+  Extended spread = infSeen        ? std::numeric_limits<Extended>::infinity()
+                    : sqScale == 0 ? Extended(0)
+                                   : sqScale * std::sqrt(sqSum / dof);
+  // ERms from the plain squares' sum as it is kept, scaled (exact).
+  Extended rms = 0;
+  if (infSeen) {
+    rms = std::numeric_limits<Extended>::infinity();
+  } else if (eMax > 0) {
+    rms = ldexpl(sqrtl(pow2Sum / count), pow2Exp);
   }
-}
-
-Extended TErrorStats::Rms() const {
-  if (Sum == 0 || Count == 0) return 0;
-  return ldexpl(sqrtl(Sum / static_cast<Extended>(Count)), Exp);
+  Extended eRel;
+  if (yMax == 0) {
+    eRel = eMax == 0 ? Extended(0) : std::numeric_limits<Extended>::infinity();
+  } else {
+    eRel = eMax * 100;
+    FpBarrier(eRel);
+    FpCheck();
+    eRel = eRel / yMax;
+  }
+  FpBarrier(eMean);
+  FpBarrier(spread);
+  FpBarrier(rms);
+  FpBarrier(eRel);
+  FpCheck();
+  st.EMean = eMean;
+  st.Spread = spread;
+  st.ERms = rms;
+  st.ERel = eRel;
+  return st;
 }
 
 // ---------------------------------------------------------------------------
@@ -91,12 +110,10 @@ constexpr std::size_t kBlock = kStudyBlock;
 // for every point the terms 0, 1, ... are added in SeriesAt's order, and after
 // the term of each order its error is taken.
 // NOLINTNEXTLINE(readability-function-cognitive-complexity): still to be split.
-std::vector<TErrorStats> DirectStudy(const TDTF03& dtf, const TD1ArrT& funcTab,
-                                     const std::vector<std::int32_t>& directOrders) {
+std::vector<TOrderStatistics> DirectStudy(const TDTF03& dtf, const TD1ArrT& funcTab,
+                                          const std::vector<std::int32_t>& directOrders) {
   const std::size_t n = funcTab.size();
   const std::size_t k = directOrders.size();
-  const std::size_t blocks = (n + kBlock - 1) / kBlock;
-  std::vector<TErrorStats> perBlock(blocks * k);
   // An empty table or XB > XE: the series is 0 (SeriesAt).
   const bool zeroSeries = dtf.Harm.empty() || dtf.XB > dtf.XE;
   std::vector<std::size_t> counts(k);
@@ -110,40 +127,36 @@ std::vector<TErrorStats> DirectStudy(const TDTF03& dtf, const TD1ArrT& funcTab,
   const Extended w = zeroSeries ? Extended(0) : FpGuarded([&] { return SeriesOmega(dtf); });
 
   const std::uint64_t cost = static_cast<std::uint64_t>(n) * (records + 1);
-  const TFirstFailure failure = RunIndexed(WorkerCount(cost), blocks, 1, [&](std::size_t b) {
-    const std::size_t begin = b * kBlock;
-    const std::size_t size = std::min(n, begin + kBlock) - begin;
-    ProgressStep(dtf.Progress, size * k);
-    // errors[j * kBlock + p]: the error of order j at point begin + p.
-    std::vector<Extended> errors(k * kBlock);
-    for (std::size_t p = 0; p < size; ++p) {
-      const Extended x = dtf.SeriesArgument(funcTab[begin + p].X);
-      const Extended y = funcTab[begin + p].Y;
-      Extended sum = 0;
-      std::size_t j = 0;  // the next order to read off
-      for (; j < k && counts[j] == 0; ++j) errors[j * kBlock + p] = 0 - y;
-      for (std::size_t h = 0; h < records; ++h) {
-        const Extended term = dtf.SeriesTerm(h, w, x);
-        sum = h == 0 ? term : sum + term;
-        for (; j < k && counts[j] == h + 1; ++j) errors[j * kBlock + p] = sum - y;
-      }
-      FpBarrier(sum);
-      FpBarrier(errors[p]);
-      FpCheck();
-    }
-    for (std::size_t j = 0; j < k; ++j)
-      perBlock[b * k + j].Add(std::span<const Extended>(&errors[j * kBlock], size));
-  });
-  return MergeBlockStats(perBlock, blocks, k, failure);
+  return BlockStudyStatistics(
+      funcTab, k, WorkerCount(cost),
+      [&](std::size_t begin, std::size_t size, Extended* errors, std::size_t stride) {
+        ProgressStep(dtf.Progress, size * k);
+        // errors[j * stride + p]: the error of order j at point begin + p.
+        for (std::size_t p = 0; p < size; ++p) {
+          const Extended x = dtf.SeriesArgument(funcTab[begin + p].X);
+          const Extended y = funcTab[begin + p].Y;
+          Extended sum = 0;
+          std::size_t j = 0;  // the next order to read off
+          for (; j < k && counts[j] == 0; ++j) errors[j * stride + p] = 0 - y;
+          for (std::size_t h = 0; h < records; ++h) {
+            const Extended term = dtf.SeriesTerm(h, w, x);
+            sum = h == 0 ? term : sum + term;
+            for (; j < k && counts[j] == h + 1; ++j) errors[j * stride + p] = sum - y;
+          }
+          FpBarrier(sum);
+          FpBarrier(errors[p]);
+          FpCheck();
+        }
+      });
 }
 
 // Statistics of the orders `counts` (records summed, ascending) by one inverse
 // transform each, spread over the cores. An order whose flags rose all the
 // same is evaluated point by point, which reports a failure where it occurs.
-std::vector<TErrorStats> SpectralStudy(const TDTF03& dtf, const TD1ArrT& funcTab,
-                                       const std::vector<std::size_t>& counts) {
+std::vector<TOrderStatistics> SpectralStudy(const TDTF03& dtf, const TD1ArrT& funcTab,
+                                            const std::vector<std::size_t>& counts) {
   const std::size_t n = funcTab.size();
-  std::vector<TErrorStats> stats(counts.size());
+  std::vector<TOrderStatistics> stats(counts.size());
   std::vector<TSpectralTerm> g;
   const bool termsOk = SpectralSeriesTerms(dtf, counts.back(), g);
 
@@ -181,7 +194,7 @@ std::vector<TErrorStats> SpectralStudy(const TDTF03& dtf, const TD1ArrT& funcTab
           // The statistics of millions of errors take a tenth of a second: a
           // stop asked for meanwhile is heard first.
           if (dtf.Progress) dtf.Progress->Check();
-          stats[j].Add(e);
+          stats[j] = OrderStatisticsOf(funcTab, [&e](std::size_t i) { return e[i]; });
           ProgressStep(dtf.Progress, n);
         }
       },
@@ -193,7 +206,7 @@ std::vector<TErrorStats> SpectralStudy(const TDTF03& dtf, const TD1ArrT& funcTab
 
 bool SpectralErrorStats(const TD1ArrT& funcTab, std::span<const TSpectralTerm> g,
                         TSpectralScratch& scratch, TTransformKind kind, TProgress* progress,
-                        TErrorStats& stats) {
+                        TOrderStatistics& stats) {
   const std::size_t n = funcTab.size();
   const std::size_t a = n - 1;
   long double* const memory = scratch.For(a, kind);
@@ -228,7 +241,7 @@ bool SpectralErrorStats(const TD1ArrT& funcTab, std::span<const TSpectralTerm> g
     return false;
   }
   if (progress) progress->Check();
-  stats.AddEach(n, error);
+  stats = OrderStatisticsOf(funcTab, error);
   return true;
 }
 
@@ -253,31 +266,67 @@ TStudyWorkers StudyWorkers(std::size_t points, std::size_t orders, unsigned thre
   return {at, std::max(threads / at, 1u)};
 }
 
-std::vector<TErrorStats> MergeBlockStats(const std::vector<TErrorStats>& perBlock,
-                                         std::size_t blocks, std::size_t orders,
-                                         const TFirstFailure& failure) {
-  if (failure.Failed(blocks)) {
-    FpClear();
-    throw EFloatError(failure.Kind);
+std::vector<TOrderStatistics> BlockStudyStatistics(const TD1ArrT& funcTab, std::size_t orders,
+                                                   unsigned threads,
+                                                   const TBlockErrors& blockErrors) {
+  const std::size_t n = funcTab.size();
+  // The points of a wave: as many blocks as kStudyWaveValues errors hold (at
+  // least one).
+  const std::size_t wave = std::min(
+      n, std::max<std::size_t>(1, kStudyWaveValues / std::max<std::size_t>(orders, 1) / kBlock) *
+             kBlock);
+  std::vector<Extended> errors(orders * wave);
+  std::vector<TErrorAccumulator> sums(orders);
+  std::vector<TOrderStatistics> stats(orders);
+  const auto y = [&funcTab](std::size_t i) { return funcTab[i].Y; };
+  for (std::size_t from = 0; from < n; from += wave) {
+    const std::size_t to = std::min(n, from + wave);
+    const std::size_t blocks = (to - from + kBlock - 1) / kBlock;
+    const TFirstFailure failure = RunIndexed(threads, blocks, 1, [&](std::size_t b) {
+      const std::size_t begin = from + b * kBlock;
+      blockErrors(begin, std::min(to, begin + kBlock) - begin, &errors[begin - from], wave);
+    });
+    if (failure.Failed(blocks)) {
+      FpClear();
+      throw EFloatError(failure.Kind);
+    }
+    RunIndexed(std::min<unsigned>(threads, static_cast<unsigned>(orders)), orders, 1,
+               [&](std::size_t j) {
+                 if (stats[j].Failed) return;
+                 const Extended* e = &errors[j * wave];
+                 try {
+                   sums[j].Walk(from, to, y, [e, from](std::size_t i) { return e[i - from]; });
+                 } catch (const EFloatError& x) {
+                   stats[j].Failed = true;
+                   stats[j].Failure = x.kind();
+                 }
+               });
   }
-  std::vector<TErrorStats> total(orders);
-  for (std::size_t b = 0; b < blocks; ++b)
-    for (std::size_t j = 0; j < orders; ++j) total[j].Merge(perBlock[b * orders + j]);
-  return total;
+  for (std::size_t j = 0; j < orders; ++j) {
+    if (stats[j].Failed) continue;
+    try {
+      stats[j].Statistics = sums[j].Finish(n);
+    } catch (const EFloatError& x) {
+      stats[j].Failed = true;
+      stats[j].Failure = x.kind();
+    }
+  }
+  FpClear();
+  return stats;
 }
 
 std::vector<TConvergenceRow> StudyRows(const std::vector<std::int32_t>& orders,
                                        const std::vector<bool>& isSpectral,
-                                       const std::vector<TErrorStats>& direct,
-                                       const std::vector<TErrorStats>& spectral,
-                                       const TD1ArrT& funcTab) {
-  Extended yMax = 0;
-  for (const TGraphPoint& p : funcTab) yMax = std::max(yMax, fabsl(p.Y));
+                                       const std::vector<TOrderStatistics>& direct,
+                                       const std::vector<TOrderStatistics>& spectral) {
   std::vector<TConvergenceRow> rows(orders.size());
   for (std::size_t i = 0, di = 0, si = 0; i < orders.size(); ++i) {
-    const TErrorStats& st = isSpectral[i] ? spectral[si++] : direct[di++];
-    CheckStatistics(st, yMax);
-    rows[i] = {orders[i], st.Max, st.Rms()};
+    const TOrderStatistics& st = isSpectral[i] ? spectral[si++] : direct[di++];
+    if (st.Failed) {
+      FpClear();
+      throw EFloatError(st.Failure);
+    }
+    rows[i] = ConvergenceRowOf(orders[i], st.Statistics);
   }
   FpClear();
   return rows;
@@ -306,7 +355,7 @@ std::vector<TConvergenceRow> SeriesConvergence(TDTF03& dtf, const TD1ArrT& funcT
   }
   FpClear();
 
-  std::vector<TErrorStats> d, s;
+  std::vector<TOrderStatistics> d, s;
   if (!direct.empty()) {
     // As SeriesAndError's first point does, before the terms are read.
     dtf.WidenNarrowInterval();
@@ -314,15 +363,7 @@ std::vector<TConvergenceRow> SeriesConvergence(TDTF03& dtf, const TD1ArrT& funcT
   }
   if (!spectral.empty()) s = SpectralStudy(dtf, funcTab, spectral);
 
-  return StudyRows(orders, isSpectral, d, s, funcTab);
-}
-
-void CheckStatistics(const TErrorStats& stats, Extended yMax) {
-  if (std::isinf(stats.Max) && std::isinf(yMax)) throw EFloatError(EFloatError::Kind::Invalid);
-  if (stats.SumAbsOverflow) throw EFloatError(EFloatError::Kind::Overflow);
-  if (yMax != 0 && std::isfinite(stats.Max) &&
-      stats.Max > std::numeric_limits<Extended>::max() / 100)
-    throw EFloatError(EFloatError::Kind::Overflow);
+  return StudyRows(orders, isSpectral, d, s);
 }
 
 std::uint64_t ConvergenceMemoryEstimate(std::size_t points, std::int32_t nharm, unsigned threads,
@@ -330,7 +371,6 @@ std::uint64_t ConvergenceMemoryEstimate(std::size_t points, std::int32_t nharm, 
   if (points < 2) return 0;
   const std::uint64_t n = points;
   const std::uint64_t orders = ConvergenceOrders(nharm, points).size();
-  const std::uint64_t t = std::max<std::uint64_t>(1, std::min<std::uint64_t>(threads, orders));
   // The order workers hold their working storage (the transform's scratch,
   // FFTW's workspace; the errors are read from the scratch), however many
   // threads they share.
@@ -342,8 +382,13 @@ std::uint64_t ConvergenceMemoryEstimate(std::size_t points, std::int32_t nharm, 
       (static_cast<std::uint64_t>(std::max(nharm, 0)) + 1) * sizeof(TSpectralTerm);
   const std::uint64_t spectral =
       workers * StudyWorkerBytes(static_cast<std::size_t>(n), kind) + terms;
-  const std::uint64_t direct = ((n + kBlock - 1) / kBlock) * orders * sizeof(TErrorStats) +
-                               t * orders * kBlock * sizeof(Extended);
+  // Point by point: the errors of a wave of points for every order, and
+  // their sums.
+  const std::uint64_t direct =
+      std::min<std::uint64_t>(orders * n,
+                              std::max<std::uint64_t>(kStudyWaveValues, orders * kBlock)) *
+          sizeof(Extended) +
+      orders * sizeof(TErrorAccumulator);
   return std::max(spectral, direct);
 }
 

@@ -91,8 +91,6 @@ void SeriesAndError(TDTF03& dtf, const TD1ArrT& funcTab, TGraphArr& approxTab, T
 
 namespace {
 
-constexpr std::size_t kBlock = kStudyBlock;
-
 // One order of the study: M and the records its series sums (harmonics
 // 0..Count - 1; its factors are those of Count - 1, as SeriesAndError weighs
 // a series that the table cuts short).
@@ -136,12 +134,11 @@ Extended WeightedSeriesAt(const TDTF03& dtf, std::span<const Extended> amp, Exte
 // point's sines sin((i*w)*x + Pn) are taken once for the largest order, and
 // every order sums its weighted terms from them in SeriesAt's order.
 // NOLINTNEXTLINE(readability-function-cognitive-complexity): still to be split.
-std::vector<TErrorStats> WeightedDirectStudy(const TDTF03& dtf, const TD1ArrT& funcTab,
-                                             TSummation method, const std::vector<TOrder>& orders) {
+std::vector<TOrderStatistics> WeightedDirectStudy(const TDTF03& dtf, const TD1ArrT& funcTab,
+                                                  TSummation method,
+                                                  const std::vector<TOrder>& orders) {
   const std::size_t n = funcTab.size();
   const std::size_t k = orders.size();
-  const std::size_t blocks = (n + kBlock - 1) / kBlock;
-  std::vector<TErrorStats> perBlock(blocks * k);
   // An empty table or XB > XE: the series is 0 (SeriesAt).
   const bool zeroSeries = dtf.Harm.empty() || dtf.XB > dtf.XE;
   // The weighted amplitudes of every order, one after the other.
@@ -156,34 +153,31 @@ std::vector<TErrorStats> WeightedDirectStudy(const TDTF03& dtf, const TD1ArrT& f
   const Extended w = zeroSeries ? Extended(0) : FpGuarded([&] { return SeriesOmega(dtf); });
 
   const std::uint64_t cost = static_cast<std::uint64_t>(n) * (records + 1);
-  const TFirstFailure failure = RunIndexed(WorkerCount(cost), blocks, 1, [&](std::size_t b) {
-    const std::size_t begin = b * kBlock;
-    const std::size_t size = std::min(n, begin + kBlock) - begin;
-    ProgressStep(dtf.Progress, size * k);
-    // errors[j * kBlock + p]: the error of order j at point begin + p.
-    std::vector<Extended> errors(k * kBlock), sines(records);
-    for (std::size_t p = 0; p < size; ++p) {
-      const Extended x = dtf.SeriesArgument(funcTab[begin + p].X);
-      const Extended y = funcTab[begin + p].Y;
-      for (std::size_t i = 0; i < records; ++i)
-        sines[i] = sinl((static_cast<Extended>(i) * w) * x + dtf.Harm[i].Pn);
-      for (std::size_t j = 0; j < k; ++j) {
-        const Extended* a = amp.data() + first[j];
-        const std::size_t count = first[j + 1] - first[j];
-        Extended sum = 0;
-        for (std::size_t i = 0; i < count; ++i) {
-          const Extended t = a[i] * sines[i];
-          sum = i == 0 ? t : sum + t;
+  return BlockStudyStatistics(
+      funcTab, k, WorkerCount(cost),
+      [&](std::size_t begin, std::size_t size, Extended* errors, std::size_t stride) {
+        ProgressStep(dtf.Progress, size * k);
+        // errors[j * stride + p]: the error of order j at point begin + p.
+        std::vector<Extended> sines(records);
+        for (std::size_t p = 0; p < size; ++p) {
+          const Extended x = dtf.SeriesArgument(funcTab[begin + p].X);
+          const Extended y = funcTab[begin + p].Y;
+          for (std::size_t i = 0; i < records; ++i)
+            sines[i] = sinl((static_cast<Extended>(i) * w) * x + dtf.Harm[i].Pn);
+          for (std::size_t j = 0; j < k; ++j) {
+            const Extended* a = amp.data() + first[j];
+            const std::size_t count = first[j + 1] - first[j];
+            Extended sum = 0;
+            for (std::size_t i = 0; i < count; ++i) {
+              const Extended t = a[i] * sines[i];
+              sum = i == 0 ? t : sum + t;
+            }
+            errors[j * stride + p] = sum - y;
+            FpBarrier(errors[j * stride + p]);
+          }
+          FpCheck();
         }
-        errors[j * kBlock + p] = sum - y;
-        FpBarrier(errors[j * kBlock + p]);
-      }
-      FpCheck();
-    }
-    for (std::size_t j = 0; j < k; ++j)
-      perBlock[b * k + j].Add(std::span<const Extended>(&errors[j * kBlock], size));
-  });
-  return MergeBlockStats(perBlock, blocks, k, failure);
+      });
 }
 
 // Statistics of the orders that go by transform, one order at a time per
@@ -191,11 +185,11 @@ std::vector<TErrorStats> WeightedDirectStudy(const TDTF03& dtf, const TD1ArrT& f
 // SeriesAndError's transform makes them, term by term), one inverse
 // transform. An order whose flags rose all the same is evaluated point by
 // point, which reports a failure where it occurs.
-std::vector<TErrorStats> WeightedSpectralStudy(const TDTF03& dtf, const TD1ArrT& funcTab,
-                                               TSummation method,
-                                               const std::vector<TOrder>& orders) {
+std::vector<TOrderStatistics> WeightedSpectralStudy(const TDTF03& dtf, const TD1ArrT& funcTab,
+                                                    TSummation method,
+                                                    const std::vector<TOrder>& orders) {
   const std::size_t n = funcTab.size();
-  std::vector<TErrorStats> stats(orders.size());
+  std::vector<TOrderStatistics> stats(orders.size());
   const Extended w = FpGuarded([&] { return SeriesOmega(dtf); });
   const TTransformKind kind = TransformKindOf(dtf);
   std::atomic<std::size_t> next{0};
@@ -234,7 +228,7 @@ std::vector<TErrorStats> WeightedSpectralStudy(const TDTF03& dtf, const TD1ArrT&
             FpCheck();
           }
           if (dtf.Progress) dtf.Progress->Check();  // before a long pass, as the plain study
-          stats[j].Add(e);
+          stats[j] = OrderStatisticsOf(funcTab, [&e](std::size_t i) { return e[i]; });
           ProgressStep(dtf.Progress, n);
         }
       },
@@ -267,11 +261,11 @@ std::vector<TConvergenceRow> SeriesConvergence(TDTF03& dtf, const TD1ArrT& funcT
   }
   FpClear();
 
-  std::vector<TErrorStats> d, s;
+  std::vector<TOrderStatistics> d, s;
   if (!direct.empty()) d = WeightedDirectStudy(dtf, funcTab, method, direct);
   if (!spectral.empty()) s = WeightedSpectralStudy(dtf, funcTab, method, spectral);
 
-  return StudyRows(orders, isSpectral, d, s, funcTab);
+  return StudyRows(orders, isSpectral, d, s);
 }
 
 std::uint64_t ConvergenceMemoryEstimate(std::size_t points, std::int32_t nharm, unsigned threads,

@@ -10,9 +10,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cmath>
+#include <cstring>
+#include <optional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -255,16 +258,114 @@ TEST_F(StudyTest, ApplyWithFactorsWeightsTheSeriesAndNamesTheMethod) {
     EXPECT_NEAR(double(s.ApproxTab[i].Y), double(0.75L * partial[i].Y), 1e-18) << i;
 }
 
-TEST_F(StudyTest, ConvergenceEndsWithTheRunsLargestError) {
-  for (const char* points : {"257", "4097"}) {
-    SCOPED_TRACE(points);
-    numP.SetText(points);
-    ASSERT_TRUE(Run(kSquare));
-    const std::vector<TConvergenceRow> rows = StudyConvergence(s);
-    ASSERT_FALSE(rows.empty());
-    EXPECT_EQ(rows.back().M, s.Dtf->NHarm);
-    const std::string emaxLine = "Макс.абс.ошибка       = " + FloatToGeneral(rows.back().EMax);
-    EXPECT_EQ(journal.Lines[journal.Lines.size() - 4], emaxLine);
+bool SameStatistics(const TErrorStatistics& a, const TErrorStatistics& b) {
+  const auto same = [](Extended x, Extended y) { return std::memcmp(&x, &y, 10) == 0; };
+  return a.Count == b.Count && a.IMax == b.IMax && same(a.EMax, b.EMax) && same(a.EMean, b.EMean) &&
+         same(a.Spread, b.Spread) && same(a.ERms, b.ERms) && same(a.YMax, b.YMax) &&
+         same(a.ERel, b.ERel);
+}
+
+// The journal's statistics lines and the study's rows are one computation:
+// the run's table and the study's row of M = NHarm, and a truncation after M
+// summed by a method and that method's row of M, hold the same values bit
+// for bit; the journal's lines are those values written.
+TEST_F(StudyTest, JournalAndStudyStatisticsAreTheSameValues) {
+  const struct {
+    int func;
+    const char* points;
+    int method;  // 0 trapezoids, 1 Simpson
+    TDTF03::TExtension extension;
+  } cases[] = {
+      {kSquare, "257", 0, TDTF03::TExtension::Periodic},
+      {kSquare, "4097", 1, TDTF03::TExtension::Periodic},
+      {kSin, "257", 1, TDTF03::TExtension::Periodic},
+      {kSin, "1000", 0, TDTF03::TExtension::Odd},
+      {3, "513", 0, TDTF03::TExtension::Even},    // Exp(X)
+      {22, "257", 1, TDTF03::TExtension::Odd},    // CosH(X)
+      {24, "4097", 0, TDTF03::TExtension::Even},  // TanH(X)
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.func) + " on " + c.points + " points, method " +
+                 std::to_string(c.method) + ", extension " +
+                 std::to_string(static_cast<int>(c.extension)));
+    numP.SetText(c.points);
+    in.MethodIndex = c.method;
+    in.Extension = c.extension;
+    s.SelFuncIndex = c.func;
+    const std::optional<TRunRequest> request = ReadRunRequest(s, in, journal, dialogs);
+    ASSERT_TRUE(request);
+    TRunOutcome outcome = ComputeRun(*request, std::move(static_cast<TRunTables&>(s)));
+    ASSERT_EQ(outcome.End, TRunEnd::Completed);
+    ASSERT_TRUE(outcome.Statistics);
+    const TErrorStatistics run = *outcome.Statistics;
+    ASSERT_TRUE(PresentRun(s, std::move(outcome), journal, dialogs));
+    // The journal's last lines are the run's values written.
+    const std::vector<std::string> lines = ErrorStatisticsLines(run);
+    ASSERT_GE(journal.Lines.size(), lines.size());
+    EXPECT_TRUE(std::equal(lines.begin(), lines.end(), journal.Lines.end() - 6));
+
+    const TStudyOutcome study = StudyRun(s, s.SeriesReady, nullptr);
+    ASSERT_FALSE(study.Rows.empty());
+    const TConvergenceRow& last = study.Rows.back();
+    EXPECT_EQ(last.M, s.Dtf->NHarm);
+    EXPECT_TRUE(SameStatistics(last.Statistics, run));
+    EXPECT_TRUE(std::memcmp(&last.EMax, &run.EMax, 10) == 0 &&
+                std::memcmp(&last.ERms, &run.ERms, 10) == 0);
+    EXPECT_EQ(study.Decay, DecayFitsOf(*s.Dtf, study.Rows));
+
+    // A truncation after an order of the study, summed by Fejér's method.
+    const std::vector<TConvergenceRow> fejer =
+        StudyConvergence(s, s.SeriesReady, nullptr, TSummation::Fejer);
+    const TConvergenceRow& row = fejer[fejer.size() / 3];
+    TJournal section;
+    const std::optional<TErrorStatistics> truncated =
+        ComputeTruncation(s, row.M, section, TSummation::Fejer);
+    ASSERT_TRUE(truncated);
+    EXPECT_TRUE(SameStatistics(row.Statistics, *truncated)) << "M = " << row.M;
+    // The statistics lines close the table, before the overshoot's blocks.
+    const std::size_t tail = TruncationOvershootLines(s, row.M, TSummation::Fejer).size();
+    ASSERT_GE(section.Lines.size(), tail + 6);
+    const auto end = section.Lines.end() - static_cast<std::ptrdiff_t>(tail);
+    EXPECT_EQ(std::vector<std::string>(end - 6, end), ErrorStatisticsLines(*truncated));
+  }
+}
+
+// The decay fits go into the run's outcome as numbers and their lines after
+// its coefficient table; a run that wrote no coefficient table takes neither.
+TEST_F(StudyTest, DecayFitsGoIntoTheOutcomeAfterTheCoefficientTable) {
+  const struct {
+    int func;
+    const char* points;
+  } cases[] = {{kSquare, "257"}, {kSquare, "5"}, {4, "257"}};  // 4: Ln(X), refused at X <= 0
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.points);
+    numP.SetText(c.points);
+    s.SelFuncIndex = c.func;
+    const std::optional<TRunRequest> request = ReadRunRequest(s, in, journal, dialogs);
+    ASSERT_TRUE(request);
+    TRunOutcome outcome = ComputeRun(*request, std::move(static_cast<TRunTables&>(s)));
+    const TStudyOutcome study = StudyRun(outcome.Tables, outcome.SeriesReady, nullptr);
+    AddDecay(outcome, study.Decay);
+    TJournal shown;
+    outcome.Journal.Replay(shown);
+    if (!outcome.CoeffTableEnd) {
+      EXPECT_FALSE(outcome.Decay);
+      EXPECT_TRUE(std::none_of(shown.Lines.begin(), shown.Lines.end(),
+                               [](const std::string& l) { return l.starts_with("Спад"); }));
+      PresentRun(s, std::move(outcome), journal, dialogs);
+      TakeBoxes();
+      continue;
+    }
+    ASSERT_TRUE(outcome.Decay);
+    EXPECT_EQ(*outcome.Decay, study.Decay);
+    EXPECT_EQ(study.Decay.Amplitudes.Estimated, outcome.SeriesReady);
+    const std::vector<std::string> lines = DecayLines(study.Decay);
+    const auto at = std::find(shown.Lines.begin(), shown.Lines.end(), lines[0]);
+    ASSERT_NE(at, shown.Lines.end());
+    EXPECT_EQ(std::vector<std::string>(at, at + 3), lines);
+    // Right after the coefficient table: the approximation table follows.
+    EXPECT_EQ(at[4], "=== ТАБЛИЦА АППРОКСИМАЦИИ РЯДОМ ФУРЬЕ ===");
+    PresentRun(s, std::move(outcome), journal, dialogs);
   }
 }
 
@@ -330,16 +431,17 @@ TEST(DecayLines, TwoDecimalsWithTheSeparatorInUse) {
   const std::string reading =
       "Скачок продолженной функции даёт p около 1 (q около 0), скачок её производной — p около 2 "
       "(q около 1)";
-  EXPECT_EQ(DecayLines({true, 2}, {true, 1}),
+  EXPECT_EQ(DecayLines({{true, 2}, {true, 1}}),
             (std::vector<std::string>{"Спад амплитуд: Cn ~ n^(-p), p = 2#00",
                                       "Спад ошибки: Emax ~ M^(-q), q = 1#00", reading}));
-  EXPECT_EQ(DecayLines({false, 0}, {true, -0.004L}),
+  EXPECT_EQ(DecayLines({{false, 0}, {true, -0.004L}}),
             (std::vector<std::string>{"Спад амплитуд: Cn ~ n^(-p), p не оценивается",
                                       "Спад ошибки: Emax ~ M^(-q), q = 0#00", reading}));
-  const std::vector<std::string> lines = DecayLines({true, 1.006L}, {false, 3});
+  const std::vector<std::string> lines = DecayLines({{true, 1.006L}, {false, 3}});
   EXPECT_EQ(lines[0], "Спад амплитуд: Cn ~ n^(-p), p = 1#01");
   EXPECT_EQ(lines[1], "Спад ошибки: Emax ~ M^(-q), q не оценивается");
-  EXPECT_EQ(DecayLines({true, -0.5L}, {true, 12.345L})[1], "Спад ошибки: Emax ~ M^(-q), q = 12#35");
+  EXPECT_EQ(DecayLines({{true, -0.5L}, {true, 12.345L}})[1],
+            "Спад ошибки: Emax ~ M^(-q), q = 12#35");
 }
 
 // The study of a method: the partial sums give the plain table; a study

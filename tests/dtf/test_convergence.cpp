@@ -231,59 +231,91 @@ TEST(ConvergenceOrders, EveryOrderWhileFewElseALogarithmicScale) {
   }
 }
 
-TEST(ErrorStats, LargestRootMeanSquareAndMerging) {
-  const std::vector<Extended> e{3, -4, 0, 12, -0.5L};
-  TErrorStats whole;
-  whole.Add(e);
-  EXPECT_EQ(whole.Max, 12);
-  EXPECT_NEAR(double(whole.Rms()), std::sqrt((9 + 16 + 144 + 0.25) / 5), 1e-15);
-
-  TErrorStats parts;  // the same errors in two batches
-  parts.Add(std::span<const Extended>(e).first(2));
-  parts.Add(std::span<const Extended>(e).subspan(2));
-  EXPECT_EQ(parts.Max, 12);
-  EXPECT_EQ(parts.Count, 5u);
-  EXPECT_NEAR(double(parts.Rms()), double(whole.Rms()), 1e-15);
-
-  TErrorStats zeros;
-  zeros.Add(std::vector<Extended>{0, 0});
-  EXPECT_EQ(zeros.Rms(), 0);
-  EXPECT_EQ(TErrorStats{}.Rms(), 0);
+// The statistics of errors e at function values y (e_i as given).
+TErrorStatistics StatsOf(const std::vector<Extended>& y, const std::vector<Extended>& e,
+                         std::size_t* failedAt = nullptr) {
+  return ErrorStatistics(
+      e.size(), [&y](std::size_t i) { return y[i]; }, [&e](std::size_t i) { return e[i]; }, nullptr,
+      failedAt);
 }
 
-TEST(ErrorStats, SquaresBeyondTheExtendedRangeStayFinite) {
+TEST(ErrorStatistics, EveryStatisticAndWalksInPiecesGiveTheSameBits) {
+  const std::vector<Extended> y{1, -8, 2, 5, 0.5L}, e{3, -4, 0, 12, -0.5L};
+  const TErrorStatistics st = StatsOf(y, e);
+  EXPECT_EQ(st.Count, 5u);
+  EXPECT_EQ(st.IMax, 3u);
+  EXPECT_EQ(st.EMax, 12);
+  EXPECT_EQ(st.YMax, 8);
+  EXPECT_EQ(st.EMean, Extended(19.5L) / 5);
+  EXPECT_NEAR(double(st.Spread), std::sqrt((9 + 16 + 144 + 0.25) / 4), 1e-15);
+  EXPECT_NEAR(double(st.ERms), std::sqrt((9 + 16 + 144 + 0.25) / 5), 1e-15);
+  EXPECT_EQ(st.ERel, 150);
+  // The same points walked in three calls: the same bits.
+  TErrorAccumulator parts;
+  const auto yi = [&y](std::size_t i) { return y[i]; };
+  const auto ei = [&e](std::size_t i) { return e[i]; };
+  parts.Walk(0, 2, yi, ei);
+  parts.Walk(2, 3, yi, ei);
+  parts.Walk(3, 5, yi, ei);
+  const TErrorStatistics pieces = parts.Finish(5);
+  EXPECT_TRUE(SameBits(pieces.Spread, st.Spread) && SameBits(pieces.ERms, st.ERms) &&
+              SameBits(pieces.EMean, st.EMean));
+  EXPECT_EQ(pieces, st);
+  // Ties keep the lowest index; no error at all gives zeros.
+  EXPECT_EQ(StatsOf({1, 1, 1}, {-2, 2, 1}).IMax, 0u);
+  const TErrorStatistics zero = StatsOf({0, 0}, {0, 0});
+  EXPECT_EQ(zero, (TErrorStatistics{2, 0, 0, 0, 0, 0, 0, 0}));
+  // A zero function: ERel is 0 without error, +infinity with one.
+  EXPECT_EQ(StatsOf({0, 0}, {0, 1}).ERel, std::numeric_limits<Extended>::infinity());
+}
+
+TEST(ErrorStatistics, SquaresBeyondTheExtendedRangeStayFinite) {
   FpClear();
-  TErrorStats huge, tiny;
-  huge.Add(std::vector<Extended>{1e4000L, -1e4000L});
-  tiny.Add(std::vector<Extended>{1e-4940L, 1e-4940L});  // denormals
-  EXPECT_NEAR(double(huge.Rms() / 1e4000L), 1.0, 1e-15);
-  EXPECT_GT(tiny.Rms(), 0);
+  const TErrorStatistics huge = StatsOf({1, 1}, {1e4000L, -1e4000L});
+  EXPECT_NEAR(double(huge.ERms / 1e4000L), 1.0, 1e-15);
+  EXPECT_NEAR(double(huge.Spread / 1e4000L), std::sqrt(2.0), 1e-15);
+  EXPECT_GT(StatsOf({1, 1}, {1e-4940L, 1e-4940L}).ERms, 0);  // denormals
+  const TErrorStatistics mixed = StatsOf({1, 1, 1}, {1e4000L, 1e-4940L, -1e4000L});
+  EXPECT_NEAR(double(mixed.ERms / 1e4000L), std::sqrt(2.0 / 3), 1e-15);
+  // At the top of the range (a zero function: no EMax * 100 is formed).
+  const TErrorStatistics top = StatsOf({0, 0, 0}, {1e4931L, -1e4931L, 1e4931L});
+  EXPECT_NEAR(double(top.ERms / 1e4931L), 1.0, 1e-15);
+  EXPECT_NEAR(double(top.Spread / 1e4931L), std::sqrt(1.5), 1e-15);
   EXPECT_NO_THROW(FpCheck());
-  TErrorStats mixed = huge;
-  mixed.Merge(tiny);
-  EXPECT_EQ(mixed.Max, 1e4000L);
-  EXPECT_NEAR(double(mixed.Rms() / 1e4000L), std::sqrt(0.5), 1e-15);
 }
 
-TEST(ErrorStats, InfiniteErrorsAreInfiniteAndFailTheStatistics) {
-  // An infinite function value gives an infinite error: its statistics are
-  // infinite (no exponent to scale by) and refused as the journal's are.
+TEST(ErrorStatistics, FailuresAreThrownWhereTheWalkMeetsThem) {
+  constexpr Extended kMax = std::numeric_limits<Extended>::max();
   const Extended inf = std::numeric_limits<Extended>::infinity();
-  TErrorStats s;
-  s.Add(std::vector<Extended>{1, -inf, 2});
-  EXPECT_EQ(s.Max, inf);
-  EXPECT_EQ(s.Rms(), inf);
-  TErrorStats merged;
-  merged.Add(std::vector<Extended>{0.5L});
-  merged.Merge(s);
-  EXPECT_EQ(merged.Rms(), inf);
-  EXPECT_THROW(CheckStatistics(s, inf), EFloatError);
-  TErrorStats finite;
-  finite.Add(std::vector<Extended>{1, 2});
-  EXPECT_NO_THROW(CheckStatistics(finite, 2));
-  TErrorStats huge;
-  huge.Add(std::vector<Extended>{std::numeric_limits<Extended>::max() / 10});
-  EXPECT_THROW(CheckStatistics(huge, 1), EFloatError);  // Emax * 100 overflows
+  const Extended nan = std::numeric_limits<Extended>::quiet_NaN();
+  const struct {
+    const char* what;
+    std::vector<Extended> y, e;
+    EFloatError::Kind kind;
+    std::size_t failedAt;  // 3: after the walk
+  } cases[] = {
+      {"a not-a-number error", {1, 1, 1}, {0.5L, nan, 1}, EFloatError::Kind::Invalid, 1},
+      {"the sum of |e| overflows", {1, 1, 1}, {kMax, kMax, 1}, EFloatError::Kind::Overflow, 1},
+      {"EMax * 100 overflows", {1, 1, 1}, {1, kMax / 10, 1}, EFloatError::Kind::Overflow, 3},
+      {"EMax / YMax of two infinities", {1, inf, 1}, {1, -inf, 1}, EFloatError::Kind::Invalid, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::size_t at = 99;
+    try {
+      StatsOf(c.y, c.e, &at);
+      ADD_FAILURE() << "no failure";
+    } catch (const EFloatError& x) {
+      EXPECT_EQ(x.kind(), c.kind);
+    }
+    EXPECT_EQ(at, c.failedAt);
+    FpClear();
+  }
+  // An infinite error of a finite function: infinite statistics, no failure.
+  const TErrorStatistics st = StatsOf({1, 1, 2}, {1, -inf, 2});
+  EXPECT_EQ(st.EMax, inf);
+  EXPECT_EQ(st.ERms, inf);
+  EXPECT_EQ(st.Spread, inf);
   FpClear();
 }
 

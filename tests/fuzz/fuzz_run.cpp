@@ -237,7 +237,7 @@ void RunOnce(TAppState& s, const TFuzzInput& in, int points, IEdit& editXB, IEdi
         if (rows.back().EMax != emax) std::abort();
       }
       if (in.decay) {
-        for (const std::string& line : DecayLines(AmplitudeDecay(*s.Dtf), ErrorDecay(rows)))
+        for (const std::string& line : DecayLines(DecayFitsOf(*s.Dtf, rows)))
           if (ShowsNan(line) || !ValidUtf8(line)) std::abort();
       }
       // The study of the summation method in use, as the batch tool makes it.

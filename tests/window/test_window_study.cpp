@@ -82,7 +82,7 @@ class WindowStudy : public WindowTest {
     return graph < plot->graphCount() ? plot->graph(graph)->data()->size() : -1;
   }
   std::vector<std::string> DecayOf(const TAppState& s) {
-    return DecayLines(AmplitudeDecay(*s.Dtf), ErrorDecay(StudyConvergence(s)));
+    return DecayLines(StudyRun(s, s.SeriesReady, nullptr).Decay);
   }
   // Where the run's coefficient table ends in lines (the table made again).
   std::size_t CoeffTableEnd(const std::vector<std::string>& lines, int coeffStyle = 0) {
