@@ -58,13 +58,10 @@ std::optional<dtf::TErrorStatistics> ReportApproxTable(const base::TD1ArrT& func
                                                        base::IJournal& journal,
                                                        const TKeptFuncPoints* keeper = nullptr,
                                                        base::TProgress* progress = nullptr);
-// The lines below the table: an empty line, then
-//   "Индекс макс.абс.ошиб. = " IMax in decimal,
-//   "Макс.абс.ошибка       = " EMax,
-//   "Средняя абс.ошибка    = " EMean,
-//   "Дисперсия абс.ошибки  = " Spread,
-//   "Прив.относит.ошибка   = " ERel "(%)",
-// the reals in the general number text ("INF" for an infinite ERel).
+// The lines below the table: an empty line, then TCoreText::StatMaxIndex
+// (IMax in decimal), StatMax (EMax), StatMean (EMean), StatSpread (Spread)
+// and StatRelative (ERel), the reals in the general number text ("INF" for
+// an infinite ERel).
 std::vector<std::string> ErrorStatisticsLines(const dtf::TErrorStatistics& statistics);
 
 }  // namespace fa::core
