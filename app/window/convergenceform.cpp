@@ -430,6 +430,7 @@ TConvergenceForm::TConvergenceForm(QWidget* parent, IDialogs& dialogs)
     else
       StartPlay();
   });
+  connect(PageControlS, &QTabWidget::currentChanged, this, [this] { DrawStale(); });
   // Another method redraws the slider's series with it.
   connect(CmbBoxSummation, &QComboBox::currentIndexChanged, this, [this] {
     if (liveShown_) RequestLive(shownM_);
@@ -507,6 +508,8 @@ void TConvergenceForm::Show(const TStudyView& view) {
   StopPlay();
   pointed_.reset();
   liveShown_ = false;
+  for (TStudyPlot* p : {plotS_, plotA_}) p->setPlottingHint(QCP::phFastPolylines, false);
+  stale_ = {};
   if (!view.Ready) {
     for (TStudyPlot* p : {plotS_, plotC_, plotA_}) p->Clear();
     EditHarmM->clear();
@@ -655,12 +658,31 @@ void TConvergenceForm::RequestLive(std::int32_t m) {
 void TConvergenceForm::FinishLive() { live_.Finish(); }
 
 void TConvergenceForm::ShowLive(const TLiveView& view) {
+  // While the slider moves, the curves are drawn as plain polylines: a step
+  // costs a fifth of the joined, antialiased lines, which the study's own
+  // picture keeps.
+  if (!liveShown_)
+    for (TStudyPlot* p : {plotS_, plotA_}) p->setPlottingHint(QCP::phFastPolylines, true);
   liveShown_ = true;
   shown_ = view;
   shownM_ = view.M;
   pointed_.reset();
-  DrawApproximation(true);
-  DrawSpectrum(true);
+  // Only the graph in sight is drawn at each step; the other one when its
+  // tab comes up.
+  stale_ = {true, true};
+  DrawStale();
+}
+
+void TConvergenceForm::DrawStale() {
+  QWidget* tab = PageControlS->currentWidget();
+  if (stale_.Approximation && (tab == TabSheetS3 || !isVisible())) {
+    stale_.Approximation = false;
+    DrawApproximation(true);
+  }
+  if (stale_.Spectrum && (tab == TabSheetS1 || !isVisible())) {
+    stale_.Spectrum = false;
+    DrawSpectrum(true);
+  }
 }
 
 void TConvergenceForm::PointHarmonic(std::optional<std::int32_t> n) {

@@ -298,6 +298,11 @@ class TConvergenceForm : public QWidget {
   std::int32_t shownM_ = 0;
   std::optional<std::int32_t> pointed_;
   bool liveShown_ = false;  // the slider's series, not the study's
+  // Graphs whose tab was out of sight when the slider's series came.
+  struct TStale {
+    bool Approximation = false, Spectrum = false;
+  } stale_;
+  void DrawStale();
   std::shared_ptr<core::TSeriesSnapshot> snapshot_;
   TLatestJob live_;
 

@@ -1,7 +1,11 @@
 #include "core/liveseries.h"
 
 #include <cmath>
+#include <exception>
+#include <system_error>
+#include <thread>
 
+#include "base/constants.h"
 #include "core/approx.h"
 #include "dtf/seriespath.h"
 
@@ -30,12 +34,45 @@ TLiveSeries LiveSeries(TSeriesSnapshot& snapshot, std::int32_t m, TSummation met
     ~TReporting() { dtf.Progress = nullptr; }
   } reporting{dtf};
   dtf.Progress = progress;
-  BuildApproximation(snapshot.FuncTab, &dtf, live.Partial, live.PartialError, m);
-  if (progress) progress->Check();
-  if (method != TSummation::Partial) {
+  const auto partial = [&] {
+    BuildApproximation(snapshot.FuncTab, &dtf, live.Partial, live.PartialError, m);
+  };
+  const auto summed = [&] {
     BuildApproximation(snapshot.FuncTab, &dtf, live.Summed, live.SummedError, m, method);
-    if (progress) progress->Check();
+  };
+  // Both series widen a narrow interval first, as the run's own series did:
+  // once that is done, they only read the engine, and go side by side.
+  dtf.WidenNarrowInterval();
+  const bool apart = !(fabsl(dtf.XE - dtf.XB) < kNarrowestInterval) && !(dtf.XB > dtf.XE);
+  if (method == TSummation::Partial) {
+    partial();
+  } else if (!apart) {
+    partial();
+    summed();
+  } else {
+    std::exception_ptr failure;
+    std::thread beside;
+    try {
+      beside = std::thread([&] {
+        try {
+          summed();
+        } catch (...) {
+          failure = std::current_exception();
+        }
+      });
+    } catch (const std::system_error&) {
+      summed();  // no thread to be had: one after the other
+    }
+    try {
+      partial();
+    } catch (...) {
+      if (beside.joinable()) beside.join();
+      throw;
+    }
+    if (beside.joinable()) beside.join();
+    if (failure) std::rethrow_exception(failure);
   }
+  if (progress) progress->Check();
   return live;
 }
 

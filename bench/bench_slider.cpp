@@ -1,0 +1,167 @@
+// The slider of the window "Сходимость ряда" on the square wave, offscreen:
+//
+//   bench_slider step N [REPEATS] [METHOD]   a slider step to the repainted graph
+//   bench_slider play N [SPEED] [END]         a play from 0 to END at SPEED a second
+//
+// step: after the run and its study, each repeat moves the slider by one
+// harmonic (alternately up and down around M = 64) and serves the event loop
+// until the series at that M is drawn and "Приближение" is repainted;
+// printed: each step's milliseconds, then min and median. play: the M drawn
+// while a play runs, how many of 1..END were drawn, and how long after the
+// play's end its last M was on the screen. METHOD: partial (default), fejer,
+// lanczos or hann.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "base/dialogs.h"
+#include "convergenceform.h"
+#include "core/liveseries.h"
+#include "core/userfunc.h"
+#include "graph/studyplot.h"
+#include "numtext/numtext.h"
+#include "window_click.h"
+
+using namespace fa::base;
+using namespace fa::numtext;
+using namespace fa::window;
+
+namespace {
+
+TConvergenceForm* SquareWaveStudy(TForm1& form, ScriptedDialogs& dialogs, const std::string& n) {
+  form.show();
+  form.Convergence1->trigger();
+  if (!fa::core::ChooseFormula(form.State(), "Sign(Sin(X))", dialogs)) return nullptr;
+  form.EditNumP->setText(QString::fromStdString(n));
+  form.SpButCalcDTF->click();
+  QApplication::processEvents();
+  while (form.StudyPending()) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+  QApplication::processEvents();
+  TConvergenceForm* study = form.FormConvergence();
+  study->PageControlS->setCurrentWidget(study->TabSheetS3);
+  QApplication::processEvents();
+  return study->HasSnapshot() ? study : nullptr;
+}
+
+// Serves the event loop until the slider's series is drawn, then repaints.
+void UntilDrawn(TConvergenceForm* study) {
+  while (study->LivePending()) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 1);
+  QApplication::processEvents();  // the queued replot
+  study->GraphA()->repaint();
+}
+
+int Method(const char* name) {
+  const char* const names[] = {"partial", "fejer", "lanczos", "hann"};
+  for (int i = 0; i < 4; ++i)
+    if (std::strcmp(name, names[i]) == 0) return i;
+  return -1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fputs("usage: bench_slider step|play N [REPEATS|SPEED] [METHOD|END]\n", stderr);
+    return 2;
+  }
+  const std::string mode = argv[1], points = argv[2];
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  std::setlocale(LC_NUMERIC, "C");
+  SetDecimalSeparator(',');
+  ScriptedDialogs dialogs;
+  TForm1 form(dialogs);
+  TConvergenceForm* study = SquareWaveStudy(form, dialogs, points);
+  if (!study) {
+    std::fputs("the study did not come\n", stderr);
+    return 1;
+  }
+  if (mode == "step") {
+    const int repeats = argc > 3 ? std::atoi(argv[3]) : 21;
+    const int method = argc > 4 ? Method(argv[4]) : 0;
+    if (method < 0) return 2;
+    study->CmbBoxSummation->setCurrentIndex(method);
+    std::vector<double> ms;
+    for (int r = 0; r < repeats; ++r) {
+      const std::int32_t m = 64 + (r % 2);
+      const auto t0 = std::chrono::steady_clock::now();
+      study->SliderHarmM->SetM(m);
+      study->SlideTo(m);
+      UntilDrawn(study);
+      ms.push_back(Seconds(std::chrono::steady_clock::now() - t0) * 1000);
+      if (study->ShownM() != m) {
+        std::fprintf(stderr, "M = %d was not drawn\n", m);
+        return 1;
+      }
+      std::printf("step to M = %d: %.1f ms\n", m, ms.back());
+    }
+    // The parts of a step: the series alone (on the worker), and the drawing.
+    std::vector<double> series, drawing;
+    const auto snapshot = fa::core::SnapshotSeries(form.State(), true);
+    for (int r = 0; r < repeats; ++r) {
+      const auto t0 = std::chrono::steady_clock::now();
+      const TLiveView view = MakeLiveView(*snapshot, 64 + r % 2, study->Summation());
+      series.push_back(Seconds(std::chrono::steady_clock::now() - t0) * 1000);
+      const auto t1 = std::chrono::steady_clock::now();
+      study->GraphA()->replot(QCustomPlot::rpImmediateRefresh);
+      study->GraphA()->repaint();
+      drawing.push_back(Seconds(std::chrono::steady_clock::now() - t1) * 1000);
+    }
+    if (std::getenv("PROBE_FAST")) study->GraphA()->setPlottingHint(QCP::phFastPolylines, true);
+    if (std::getenv("PROBE_NOAA")) study->GraphA()->setNotAntialiasedElements(QCP::aeAll);
+    for (int r = 0; r < repeats; ++r) {
+      const auto t1 = std::chrono::steady_clock::now();
+      study->GraphA()->replot(QCustomPlot::rpImmediateRefresh);
+      study->GraphA()->repaint();
+      drawing.push_back(Seconds(std::chrono::steady_clock::now() - t1) * 1000);
+    }
+    std::printf("series alone %.1f / %.1f ms, replot and repaint %.1f / %.1f ms\n", Min(series),
+                Median(series), Min(drawing), Median(drawing));
+    std::printf("| %s | %s | %.1f / %.1f |  (N | method | slider step to repainted graph, min / "
+                "median ms)\n",
+                points.c_str(), study->CmbBoxSummation->currentText().toStdString().c_str(),
+                Min(ms), Median(ms));
+  } else if (mode == "play") {
+    const std::string speed = argc > 3 ? argv[3] : "64";
+    const std::int32_t end = argc > 4 ? std::atoi(argv[4]) : 64;
+    study->SliderHarmM->SetM(0);
+    study->SlideTo(0);
+    UntilDrawn(study);
+    study->EditPlaySpeed->setText(QString::fromStdString(speed));
+    study->EditPlayEnd->setText(QString::number(end));
+    std::set<std::int32_t> drawn;
+    QElapsedTimer clock;
+    clock.start();
+    study->ButPlay->click();
+    double ended = 0;
+    while (study->Playing() || study->LivePending()) {
+      QApplication::processEvents(QEventLoop::WaitForMoreEvents, 1);
+      if (!study->Playing() && ended == 0) ended = static_cast<double>(clock.nsecsElapsed()) * 1e-6;
+      drawn.insert(study->ShownM());
+    }
+    QApplication::processEvents();
+    study->GraphA()->repaint();
+    const double last = static_cast<double>(clock.nsecsElapsed()) * 1e-6;
+    drawn.insert(study->ShownM());
+    drawn.erase(0);
+    std::printf("| %s | %s a second to %d | %zu of %d drawn | play %.0f ms, last M shown %.1f ms "
+                "after its end |\n",
+                points.c_str(), speed.c_str(), end, drawn.size(), end, ended, last - ended);
+  } else {
+    return 2;
+  }
+  if (!dialogs.log.empty()) {
+    std::fprintf(stderr, "a box was shown: %s\n", dialogs.log.front().text.c_str());
+    return 1;
+  }
+  return 0;
+}
