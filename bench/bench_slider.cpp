@@ -52,9 +52,11 @@ TConvergenceForm* SquareWaveStudy(TForm1& form, ScriptedDialogs& dialogs, const 
   return study->HasSnapshot() ? study : nullptr;
 }
 
-// Serves the event loop until the slider's series is drawn, then repaints.
-void UntilDrawn(TConvergenceForm* study) {
-  while (study->LivePending()) QApplication::processEvents(QEventLoop::WaitForMoreEvents, 1);
+// Serves the event loop until the slider's series at m is drawn, then
+// repaints; with `exact`, until it is drawn at every point.
+void UntilDrawn(TConvergenceForm* study, std::int32_t m, bool exact = true) {
+  while (exact ? study->LivePending() : study->ShownM() != m)
+    QApplication::processEvents(QEventLoop::WaitForMoreEvents, 1);
   QApplication::processEvents();  // the queued replot
   study->GraphA()->repaint();
 }
@@ -90,19 +92,22 @@ int main(int argc, char** argv) {
     const int method = argc > 4 ? Method(argv[4]) : 0;
     if (method < 0) return 2;
     study->CmbBoxSummation->setCurrentIndex(method);
-    std::vector<double> ms;
+    std::vector<double> ms, exact;
     for (int r = 0; r < repeats; ++r) {
-      const std::int32_t m = 64 + (r % 2);
+      const std::int32_t m = (std::getenv("STEP_M") ? std::atoi(std::getenv("STEP_M")) : 64) + (r % 2);
       const auto t0 = std::chrono::steady_clock::now();
       study->SliderHarmM->SetM(m);
       study->SlideTo(m);
-      UntilDrawn(study);
+      UntilDrawn(study, m, false);
       ms.push_back(Seconds(std::chrono::steady_clock::now() - t0) * 1000);
+      UntilDrawn(study, m);
+      exact.push_back(Seconds(std::chrono::steady_clock::now() - t0) * 1000);
       if (study->ShownM() != m) {
         std::fprintf(stderr, "M = %d was not drawn\n", m);
         return 1;
       }
-      std::printf("step to M = %d: %.1f ms\n", m, ms.back());
+      std::printf("step to M = %d: first picture %.1f ms, exact %.1f ms\n", m, ms.back(),
+                  exact.back());
     }
     // The parts of a step: the series alone (on the worker), and the drawing.
     std::vector<double> series, drawing;
@@ -126,16 +131,16 @@ int main(int argc, char** argv) {
     }
     std::printf("series alone %.1f / %.1f ms, replot and repaint %.1f / %.1f ms\n", Min(series),
                 Median(series), Min(drawing), Median(drawing));
-    std::printf("| %s | %s | %.1f / %.1f |  (N | method | slider step to repainted graph, min / "
-                "median ms)\n",
+    std::printf("| %s | %s | %.1f / %.1f | %.1f / %.1f |  (N | method | slider step to the "
+                "first repainted graph | to the exact one; min / median ms)\n",
                 points.c_str(), study->CmbBoxSummation->currentText().toStdString().c_str(),
-                Min(ms), Median(ms));
+                Min(ms), Median(ms), Min(exact), Median(exact));
   } else if (mode == "play") {
     const std::string speed = argc > 3 ? argv[3] : "64";
     const std::int32_t end = argc > 4 ? std::atoi(argv[4]) : 64;
     study->SliderHarmM->SetM(0);
     study->SlideTo(0);
-    UntilDrawn(study);
+    UntilDrawn(study, 0);
     study->EditPlaySpeed->setText(QString::fromStdString(speed));
     study->EditPlayEnd->setText(QString::number(end));
     std::set<std::int32_t> drawn;

@@ -66,6 +66,11 @@ constexpr int kPlayTick = 15;  // ms between the play's steps
 // A harmonic's term is drawn at so many points a period at least.
 constexpr std::int64_t kTermPointsPerPeriod = 16;
 constexpr std::int64_t kTermPoints = 4097;
+// Tables longer than this are drawn first from about kPreviewPoints of their
+// points as the slider moves (a step in a few hundredths of a second), then
+// exactly.
+constexpr std::size_t kPreviewAbove = 262145;
+constexpr std::size_t kPreviewPoints = 16384;
 
 double D(Extended v) { return static_cast<double>(v); }
 
@@ -198,12 +203,11 @@ TStudyView MakeStudyView(const TRunTables& s, bool seriesReady, TProgress* progr
   return view;
 }
 
-TLiveView MakeLiveView(TSeriesSnapshot& snapshot, std::int32_t m, TSummation method,
-                       TProgress* progress) {
-  const TLiveSeries live = LiveSeries(snapshot, m, method, progress);
+TLiveView LiveViewOf(const TLiveSeries& live) {
   TLiveView view;
-  view.M = m;
-  view.Method = method;
+  view.M = live.M;
+  view.Method = live.Method;
+  const TSummation method = live.Method;
   view.PartialSeries = SeriesData(live.Partial);
   view.PartialError = SeriesData(live.PartialError);
   if (method != TSummation::Partial) {
@@ -211,6 +215,11 @@ TLiveView MakeLiveView(TSeriesSnapshot& snapshot, std::int32_t m, TSummation met
     view.MethodError = SeriesData(live.SummedError);
   }
   return view;
+}
+
+TLiveView MakeLiveView(TSeriesSnapshot& snapshot, std::int32_t m, TSummation method,
+                       TProgress* progress) {
+  return LiveViewOf(LiveSeries(snapshot, m, method, progress));
 }
 
 // --- the slider ---
@@ -620,10 +629,12 @@ void TConvergenceForm::SlideTo(std::int32_t m) {
   RequestLive(m);
 }
 
-void TConvergenceForm::RequestLive(std::int32_t m) {
+void TConvergenceForm::RequestLive(std::int32_t m, bool exact) {
   if (!snapshot_) return;
   const std::shared_ptr<TSeriesSnapshot> snapshot = snapshot_;
   const TSummation method = Summation();
+  // A long table is drawn first from a fraction of its points, then exactly.
+  const bool first = !exact && snapshot->FuncTab.size() > kPreviewAbove;
   struct TResult {
     TLiveView View;
     std::exception_ptr Failure;
@@ -631,16 +642,26 @@ void TConvergenceForm::RequestLive(std::int32_t m) {
   auto result = std::make_shared<TResult>();
   live_.Request(
       this,
-      [snapshot, m, method, result](TProgress& progress) {
+      [snapshot, m, method, result, first](TProgress& progress) {
         try {
+          if (first) {
+            const TLiveSeries preview =
+                PreviewSeries(*snapshot, m, method, kPreviewPoints, &progress);
+            if (preview.Partial.size() > 0) {
+              result->View = LiveViewOf(preview);
+              result->View.Exact = false;
+              return;
+            }
+          }
           result->View = MakeLiveView(*snapshot, m, method, &progress);
         } catch (...) {
           result->Failure = std::current_exception();
         }
       },
-      [this, result] {
+      [this, result, m] {
         if (!result->Failure) {
           ShowLive(result->View);
+          if (!result->View.Exact) RequestLive(m, true);
           return;
         }
         try {
@@ -652,10 +673,14 @@ void TConvergenceForm::RequestLive(std::int32_t m) {
           // "Применить" at this M shows the box.
           LabelCursor->setText(QString::fromUtf8(e.what()));
         }
-      });
+      },
+      // The exact series of a long table gives way to the next step.
+      exact && snapshot->FuncTab.size() > kPreviewAbove);
 }
 
-void TConvergenceForm::FinishLive() { live_.Finish(); }
+void TConvergenceForm::FinishLive() {
+  while (live_.Pending()) live_.Finish();  // the first picture, then the exact one
+}
 
 void TConvergenceForm::ShowLive(const TLiveView& view) {
   // While the slider moves, the curves are drawn as plain polylines: a step

@@ -31,6 +31,7 @@
 namespace fa::core {
 struct TRunTables;
 struct TSeriesSnapshot;
+struct TLiveSeries;
 }  // namespace fa::core
 namespace fa::base {
 class TProgress;
@@ -91,10 +92,14 @@ struct TLiveView {
   dtf::TSummation Method = dtf::TSummation::Partial;
   TPlotData PartialSeries, PartialError;
   TPlotData MethodSeries, MethodError;
+  // At every tabulated point (false: a first picture at a fraction of them).
+  bool Exact = true;
 };
 // The view of core::LiveSeries(snapshot, m, method, progress): the very
 // values "Применить" computes, as the graphs take them. May run off the
 // user-interface thread; the snapshot is its own while it runs.
+// The view of a series computed.
+TLiveView LiveViewOf(const core::TLiveSeries& live);
 TLiveView MakeLiveView(core::TSeriesSnapshot& snapshot, std::int32_t m, dtf::TSummation method,
                        base::TProgress* progress = nullptr);
 
@@ -279,8 +284,9 @@ class TConvergenceForm : public QWidget {
   // The spectrum with the harmonics 0..M of the sum marked.
   void DrawSpectrum(bool keepKeys);
   void ShowLive(const TLiveView& view);
-  // The series at m asked for, drawn once computed.
-  void RequestLive(std::int32_t m);
+  // The series at m asked for, drawn once computed (a long table first at a
+  // fraction of its points unless exact).
+  void RequestLive(std::int32_t m, bool exact = false);
   void PlayStep();
   void SetPlayButton(bool playing);
 

@@ -17,14 +17,15 @@ TLatestJob::~TLatestJob() {
   if (thread_.joinable()) thread_.join();
 }
 
-void TLatestJob::Request(QObject* receiver, TWork work, std::function<void()> done) {
+void TLatestJob::Request(QObject* receiver, TWork work, std::function<void()> done,
+                         bool givesWay) {
   const std::uint64_t generation = ++generation_;
-  done_ = std::move(done);
+  dones_.emplace_back(generation, std::move(done));
   {
     const std::lock_guard lock(mutex_);
     receiver_ = receiver;
-    next_ = std::make_unique<TTask>(TTask{generation, std::move(work)});
-    if (running_) running_->Cancel();
+    next_ = std::make_unique<TTask>(TTask{generation, std::move(work), givesWay});
+    if (running_ && runningGivesWay_) running_->Cancel();
   }
   wake_.notify_one();
   if (!thread_.joinable()) {
@@ -55,6 +56,7 @@ void TLatestJob::Loop() {
     if (quit_) return;
     std::unique_ptr<TTask> task = std::move(next_);
     running_ = std::make_shared<TProgress>();
+    runningGivesWay_ = task->GivesWay;
     const std::shared_ptr<TProgress> progress = running_;
     busy_ = true;
     lock.unlock();
@@ -66,7 +68,7 @@ void TLatestJob::Loop() {
     const std::uint64_t generation = task->Generation;
     QObject* receiver = receiver_;
     idle_.notify_all();
-    if (receiver && !next_)
+    if (receiver)
       QMetaObject::invokeMethod(
           receiver, [this, generation] { Deliver(generation); }, Qt::QueuedConnection);
   }
@@ -76,17 +78,19 @@ void TLatestJob::Deliver(std::uint64_t generation) {
   {
     // The worker's writes are seen here through the lock.
     const std::lock_guard lock(mutex_);
-    if (finished_ != generation) return;
+    if (finished_ < generation) return;
   }
-  if (generation != generation_ || !done_) return;
-  std::function<void()> done = std::move(done_);
-  done_ = nullptr;
-  done();
+  std::function<void()> done;
+  while (!dones_.empty() && dones_.front().first <= generation) {
+    if (dones_.front().first == generation) done = std::move(dones_.front().second);
+    dones_.pop_front();
+  }
+  if (done) done();
 }
 
 void TLatestJob::Stop() {
   ++generation_;
-  done_ = nullptr;
+  dones_.clear();
   const std::lock_guard lock(mutex_);
   next_.reset();
   if (running_) running_->Cancel();

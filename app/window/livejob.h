@@ -1,14 +1,17 @@
 // Work the study window asks for again and again while its slider moves: one
 // long-lived thread, and only the newest request counts. A request takes the
-// place of the one waiting and asks the one running to stop; its result is
-// handed to the user-interface thread, from its event loop, unless a newer
-// request came in the meantime.
+// place of the one waiting, and asks the one running to stop when that one
+// said it would give way (long work; short work runs to its end, so that a
+// slider dragged faster than the work goes still shows its steps). Each
+// result is handed to the user-interface thread, from its event loop, unless
+// a newer one was handed over before it.
 #pragma once
 
 #include <QObject>
 
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -30,12 +33,13 @@ class TLatestJob {
   ~TLatestJob();
 
   // work on the worker, then done on receiver's thread from its event loop,
-  // unless Request or Stop comes first.
-  void Request(QObject* receiver, TWork work, std::function<void()> done);
+  // unless Stop comes first or a newer request's done came before it.
+  // givesWay: stopped by the next request.
+  void Request(QObject* receiver, TWork work, std::function<void()> done, bool givesWay = false);
   // Drops the request waiting and the done of the one running (asked to stop).
   void Stop();
-  // A request whose done has not run yet.
-  bool Pending() const { return static_cast<bool>(done_); }
+  // The newest request's done has not run yet.
+  bool Pending() const { return !dones_.empty(); }
   // Waits for the newest request and runs its done now (tests, benchmarks).
   void Finish();
 
@@ -43,6 +47,7 @@ class TLatestJob {
   struct TTask {
     std::uint64_t Generation = 0;
     TWork Work;
+    bool GivesWay = false;
   };
   void Loop();
   void Deliver(std::uint64_t generation);
@@ -51,14 +56,16 @@ class TLatestJob {
   std::condition_variable wake_, idle_;
   std::unique_ptr<TTask> next_;
   std::shared_ptr<base::TProgress> running_;
+  bool runningGivesWay_ = false;
   std::uint64_t finished_ = 0;  // the generation of the last work that ended
   bool busy_ = false, quit_ = false;
   std::thread thread_;
   // Owns the job, so outlives the thread.
   QObject* receiver_ = nullptr;
-  // On the user-interface thread only.
+  // On the user-interface thread only: the dones of the requests not yet
+  // handed over, oldest first.
   std::uint64_t generation_ = 0;
-  std::function<void()> done_;
+  std::deque<std::pair<std::uint64_t, std::function<void()>>> dones_;
 };
 
 }  // namespace fa::window

@@ -44,6 +44,16 @@ struct TLiveSeries {
 TLiveSeries LiveSeries(TSeriesSnapshot& snapshot, std::int32_t m, dtf::TSummation method,
                        base::TProgress* progress = nullptr);
 
+// A first picture of LiveSeries for a long table: the same series (the same
+// records, factors and path) at about `points` points of its own grid on the
+// same interval, a whole fraction of the run's (every k-th point, the
+// function's values there): the coarsest such grid with at least `points`
+// intervals and more than the harmonics 0..m need not to alias. Empty (M
+// still set) when the table has fewer than 2 * points points, or when no
+// such fraction exists (a prime number of intervals, or too many harmonics).
+TLiveSeries PreviewSeries(const TSeriesSnapshot& snapshot, std::int32_t m, dtf::TSummation method,
+                          std::size_t points, base::TProgress* progress = nullptr);
+
 // Term n of the series alone at x, in the run's extension: An sin + Bn cos of
 // n Omega t (t = x, or x - XB for a half-range series), as the series adds it.
 base::Extended HarmonicTerm(const dtf::TDTF03& dtf, std::int32_t n, base::Extended x);
