@@ -74,6 +74,8 @@ class WindowSlider : public WindowTest {
     form->FinishStudy();
     TConvergenceForm* study = form->FormConvergence();
     EXPECT_TRUE(study->HasSnapshot());
+    // The slider draws the graph in sight: "Приближение".
+    study->PageControlS->setCurrentWidget(study->TabSheetS3);
     return study;
   }
   static std::vector<QString> Legend(TStudyPlot* plot) {
@@ -127,6 +129,39 @@ TEST_F(WindowSlider, SeriesAtTheSlidersMIsTheBatchToolsBitForBit) {
   }
 }
 
+// The first picture of a long table: the same series on the coarsest whole
+// fraction of the grid with enough points, none where no fraction holds the
+// harmonics or the intervals are a prime number.
+TEST_F(WindowSlider, FirstPictureIsTheSeriesOnAFractionOfTheGrid) {
+  Study(4097);
+  const std::shared_ptr<TSeriesSnapshot> snapshot = SnapshotSeries(form->State(), true);
+  const TLiveSeries exact = LiveSeries(*snapshot, 64, TSummation::Lanczos);
+  struct Case {
+    std::int32_t m;
+    std::size_t points, expected;  // asked for, and the fraction's
+  };
+  const Case cases[] = {{64, 512, 513}, {64, 600, 1025}, {1000, 512, 2049}, {1024, 512, 0},
+                        {64, 2049, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.m) + ", " + std::to_string(c.points));
+    const TLiveSeries preview = PreviewSeries(*snapshot, c.m, TSummation::Lanczos, c.points);
+    EXPECT_EQ(preview.M, c.m);
+    ASSERT_EQ(preview.Partial.size(), c.expected);
+    ASSERT_EQ(preview.Summed.size(), c.expected);
+    if (c.m != 64 || c.expected == 0) continue;
+    const std::size_t k = 4096 / (c.expected - 1);
+    for (std::size_t i = 0; i < c.expected; ++i) {
+      ASSERT_NEAR(static_cast<double>(preview.Summed[i].Y),
+                  static_cast<double>(exact.Summed[i * k].Y), 1e-15) << i;
+      ASSERT_EQ(preview.SummedError[i].Y, preview.Summed[i].Y - snapshot->FuncTab[i * k].Y);
+    }
+  }
+  Study(1020);  // 1,019 intervals: prime
+  EXPECT_EQ(PreviewSeries(*SnapshotSeries(form->State(), true), 5, TSummation::Partial, 64)
+                .Partial.size(),
+            0u);
+}
+
 // While the slider moves, the journal and the main window stay; its graph
 // shows the series and the error of each at the newest M, the spectrum the
 // harmonics in the sum; "Применить" then applies the M the edit shows.
@@ -156,7 +191,9 @@ TEST_F(WindowSlider, SlidingDrawsOnlyTheStudyAndApplyTakesItsM) {
                                                       .PartialError[100]
                                                       .Y));
   EXPECT_NEAR(e.at(100)->value, s.at(100)->value - static_cast<double>(f[100].Y), 1e-15);
-  // The spectrum: the odd harmonics 1..39 in the sum.
+  // The spectrum, drawn once its tab comes up: the odd harmonics 1..39 in the sum.
+  EXPECT_EQ(study->GraphS()->graphCount(), 1);
+  study->PageControlS->setCurrentWidget(study->TabSheetS1);
   ASSERT_EQ(study->GraphS()->graphCount(), 2);
   EXPECT_EQ(study->GraphS()->graph(1)->data()->size(), 20);
   EXPECT_EQ((study->GraphS()->graph(1)->data()->constEnd() - 1)->key, 39);
@@ -253,6 +290,8 @@ TEST_F(WindowSlider, PlayGoesToTheEndAndStops) {
   EXPECT_EQ(seen.back(), 12);
   study->FinishLive();
   EXPECT_EQ(study->ShownM(), 12);
+  study->PageControlS->setCurrentWidget(study->TabSheetS1);
+  ASSERT_EQ(study->GraphS()->graphCount(), 2);
   EXPECT_EQ((study->GraphS()->graph(1)->data()->constEnd() - 1)->key, 11);
   // Played again from the end, it starts over from 0; "Пауза" stops it.
   study->EditPlaySpeed->setText("0,5");
