@@ -562,7 +562,7 @@ void TConvergenceForm::DrawSpectrum(bool keepKeys) {
   if (!spectrum_) return;
   std::vector<TPlotCurve> curves{{QStringLiteral("Cn"), kPartialPen, spectrum_}};
   // The harmonics in the sum, over the others (while some are not).
-  const bool some = !spectrum_->isEmpty() && shownM_ < (spectrum_->constEnd() - 1)->key;
+  const bool some = !spectrum_->isEmpty() && shownM_ < SliderHarmM->Top();
   if (!some) {
     plotS_->SetCurves(std::move(curves), keepKeys);
     return;

@@ -268,6 +268,8 @@ TStudyPlot::TStudyPlot(QWidget* parent, const char* name, bool integerKeys, bool
   // it never hides a curve.
   legend->setVisible(true);
   legend->setFillOrder(QCPLayoutGrid::foColumnsFirst);
+  // Three entries a row: the five curves of the slider's picture take two.
+  legend->setWrap(3);
   legend->setBorderPen(Qt::NoPen);
   plotLayout()->insertRow(0);
   plotLayout()->addElement(0, 0, legend);
