@@ -94,7 +94,8 @@ int main(int argc, char** argv) {
     study->CmbBoxSummation->setCurrentIndex(method);
     std::vector<double> ms, exact;
     for (int r = 0; r < repeats; ++r) {
-      const std::int32_t m = (std::getenv("STEP_M") ? std::atoi(std::getenv("STEP_M")) : 64) + (r % 2);
+      const std::int32_t m =
+          (std::getenv("STEP_M") ? std::atoi(std::getenv("STEP_M")) : 64) + (r % 2);
       const auto t0 = std::chrono::steady_clock::now();
       study->SliderHarmM->SetM(m);
       study->SlideTo(m);
@@ -131,10 +132,11 @@ int main(int argc, char** argv) {
     }
     std::printf("series alone %.1f / %.1f ms, replot and repaint %.1f / %.1f ms\n", Min(series),
                 Median(series), Min(drawing), Median(drawing));
-    std::printf("| %s | %s | %.1f / %.1f | %.1f / %.1f |  (N | method | slider step to the "
-                "first repainted graph | to the exact one; min / median ms)\n",
-                points.c_str(), study->CmbBoxSummation->currentText().toStdString().c_str(),
-                Min(ms), Median(ms), Min(exact), Median(exact));
+    std::printf(
+        "| %s | %s | %.1f / %.1f | %.1f / %.1f |  (N | method | slider step to the "
+        "first repainted graph | to the exact one; min / median ms)\n",
+        points.c_str(), study->CmbBoxSummation->currentText().toStdString().c_str(), Min(ms),
+        Median(ms), Min(exact), Median(exact));
   } else if (mode == "play") {
     const std::string speed = argc > 3 ? argv[3] : "64";
     const std::int32_t end = argc > 4 ? std::atoi(argv[4]) : 64;
@@ -158,9 +160,10 @@ int main(int argc, char** argv) {
     const double last = static_cast<double>(clock.nsecsElapsed()) * 1e-6;
     drawn.insert(study->ShownM());
     drawn.erase(0);
-    std::printf("| %s | %s a second to %d | %zu of %d drawn | play %.0f ms, last M shown %.1f ms "
-                "after its end |\n",
-                points.c_str(), speed.c_str(), end, drawn.size(), end, ended, last - ended);
+    std::printf(
+        "| %s | %s a second to %d | %zu of %d drawn | play %.0f ms, last M shown %.1f ms "
+        "after its end |\n",
+        points.c_str(), speed.c_str(), end, drawn.size(), end, ended, last - ended);
   } else {
     return 2;
   }

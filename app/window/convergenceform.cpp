@@ -60,7 +60,7 @@ constexpr double kZoomScales[] = {0.8, 1, 1.25, 1.5, 1.75, 2, 2.5, 3};
 constexpr int kZoomOrigin = 1;  // the index of 1
 // The play's end by default: the first harmonics, where a sum changes most.
 constexpr std::int32_t kPlayEnd = 64;
-constexpr double kPlaySpeed = 8;      // harmonics a second
+constexpr double kPlaySpeed = 8;  // harmonics a second
 constexpr double kPlaySpeedTop = 1000;
 constexpr int kPlayTick = 15;  // ms between the play's steps
 // A harmonic's term is drawn at so many points a period at least.
@@ -537,7 +537,7 @@ void TConvergenceForm::Show(const TStudyView& view) {
   SliderHarmM->SetM(view.M);
   spectrum_ = view.Spectrum;
   function_ = view.Function;
-  shown_ = {view.M, view.Method, view.PartialSeries, view.PartialError, view.MethodSeries,
+  shown_ = {view.M,          view.Method, view.PartialSeries, view.PartialError, view.MethodSeries,
             view.MethodError};
   shownM_ = view.M;
   DrawSpectrum(false);
@@ -570,8 +570,8 @@ void TConvergenceForm::DrawSpectrum(bool keepKeys) {
   auto inSum = TPlotData::create();
   inSum->set(*spectrum_);
   inSum->removeAfter(shownM_ + 0.5);
-  curves.push_back({QStringLiteral("Cn в сумме, n ≤ ") + QString::number(shownM_), kInSumPen,
-                    inSum, Qt::SolidLine, true});
+  curves.push_back({QStringLiteral("Cn в сумме, n ≤ ") + QString::number(shownM_), kInSumPen, inSum,
+                    Qt::SolidLine, true});
   plotS_->SetCurves(std::move(curves), keepKeys);
 }
 
@@ -603,14 +603,15 @@ void TConvergenceForm::DrawApproximation(bool keepKeys) {
     const Extended xb = snapshot_->FuncTab.empty() ? dtf.XB : snapshot_->FuncTab.front().X;
     const Extended xe = snapshot_->FuncTab.empty() ? dtf.XE : snapshot_->FuncTab.back().X;
     for (std::int64_t j = 0; j < count; ++j) {
-      const Extended x =
-          j == count - 1 ? xe : xb + (xe - xb) * static_cast<Extended>(j) / static_cast<Extended>(count - 1);
+      const Extended x = j == count - 1 ? xe
+                                        : xb + (xe - xb) * static_cast<Extended>(j) /
+                                                   static_cast<Extended>(count - 1);
       points.push_back({D(x), D(HarmonicTerm(dtf, *pointed_, x))});
     }
     auto term = TPlotData::create();
     term->set(points, true);
-    series.push_back({QStringLiteral("Гармоника n = ") + QString::number(*pointed_), kTermPen,
-                      term, Qt::SolidLine, true});
+    series.push_back({QStringLiteral("Гармоника n = ") + QString::number(*pointed_), kTermPen, term,
+                      Qt::SolidLine, true});
   }
   plotA_->SetCurves(std::move(series), keepKeys);
 }
@@ -768,8 +769,8 @@ void TConvergenceForm::StopPlay() {
 
 void TConvergenceForm::PlayStep() {
   const double seconds = static_cast<double>(playClock_.nsecsElapsed()) * 1e-9;
-  const auto m = static_cast<std::int32_t>(std::min<double>(
-      playEnd_, playFrom_ + std::floor(seconds * playSpeed_)));
+  const auto m = static_cast<std::int32_t>(
+      std::min<double>(playEnd_, playFrom_ + std::floor(seconds * playSpeed_)));
   if (m != SliderHarmM->M()) {
     SliderHarmM->SetM(m);
     SlideTo(m);

@@ -71,12 +71,12 @@ struct TStudyView {
   std::int32_t NHarm = 0;
   std::int32_t M = 0;
   dtf::TSummation Method = dtf::TSummation::Partial;
-  TPlotData Spectrum;                // (n, Cn) for n = 0..NHarm
-  TPlotData EMax, ERms;              // (M, Emax(M)), (M, Erms(M)) of the partial sums
-  TPlotData MethodEMax, MethodERms;  // the same summed by Method (null for Partial)
-  TPlotData Function;                // (X_i, Y_i)
-  TPlotData PartialSeries;           // S_M(X_i), partial sums
-  TPlotData MethodSeries;            // the series summed by Method (null for Partial)
+  TPlotData Spectrum;                   // (n, Cn) for n = 0..NHarm
+  TPlotData EMax, ERms;                 // (M, Emax(M)), (M, Erms(M)) of the partial sums
+  TPlotData MethodEMax, MethodERms;     // the same summed by Method (null for Partial)
+  TPlotData Function;                   // (X_i, Y_i)
+  TPlotData PartialSeries;              // S_M(X_i), partial sums
+  TPlotData MethodSeries;               // the series summed by Method (null for Partial)
   TPlotData PartialError, MethodError;  // S_M(X_i) - Y_i of each
   // The convergence tables themselves (each row with its statistics): the
   // partial sums' (shared with the report) and Method's (empty for Partial).

@@ -17,8 +17,7 @@ TLatestJob::~TLatestJob() {
   if (thread_.joinable()) thread_.join();
 }
 
-void TLatestJob::Request(QObject* receiver, TWork work, std::function<void()> done,
-                         bool givesWay) {
+void TLatestJob::Request(QObject* receiver, TWork work, std::function<void()> done, bool givesWay) {
   const std::uint64_t generation = ++generation_;
   dones_.emplace_back(generation, std::move(done));
   {

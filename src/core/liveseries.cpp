@@ -111,8 +111,7 @@ TLiveSeries PreviewSeries(const TSeriesSnapshot& snapshot, std::int32_t m, TSumm
   e.Omega = dtf.Omega;
   e.Method = dtf.Method;
   e.Extension = dtf.Extension;
-  const std::size_t count =
-      std::min(dtf.Harm.size(), static_cast<std::size_t>(std::max(m, 0)) + 1);
+  const std::size_t count = std::min(dtf.Harm.size(), static_cast<std::size_t>(std::max(m, 0)) + 1);
   e.Harm.assign(dtf.Harm.begin(), dtf.Harm.begin() + static_cast<std::ptrdiff_t>(count));
   // The points of the fraction's own grid (as the transform places them).
   const std::size_t to = a / k;

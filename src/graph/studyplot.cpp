@@ -477,10 +477,9 @@ const TStudyPlot::TCursorColumns& TStudyPlot::CursorColumns() const {
   }
   const QRect rect = axisRect()->rect();
   if (columns_ && columns_->keys == xAxis->range() && columns_->values == yAxis->range() &&
-      columns_->rightValues == yAxis2->range() &&
-      columns_->rect == rect && columns_->keyScale == xAxis->scaleType() &&
-      columns_->valueScale == yAxis->scaleType() && columns_->data == curveData &&
-      columns_->sizes == sizes)
+      columns_->rightValues == yAxis2->range() && columns_->rect == rect &&
+      columns_->keyScale == xAxis->scaleType() && columns_->valueScale == yAxis->scaleType() &&
+      columns_->data == curveData && columns_->sizes == sizes)
     return *columns_;
   auto c = std::make_shared<TCursorColumns>();
   c->keys = xAxis->range();

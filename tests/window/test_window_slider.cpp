@@ -95,9 +95,8 @@ TEST_F(WindowSlider, SeriesAtTheSlidersMIsTheBatchToolsBitForBit) {
     std::vector<int> ms;
     const char* path;
   };
-  const Case cases[] = {{257, {0, 1, 5, 64}, "direct"},
-                        {4097, {64, 1024}, "spectral"},
-                        {4097, {5}, "auto"}};
+  const Case cases[] = {
+      {257, {0, 1, 5, 64}, "direct"}, {4097, {64, 1024}, "spectral"}, {4097, {5}, "auto"}};
   for (const Case& c : cases) {
     TConvergenceForm* study = Study(c.points);
     const std::shared_ptr<TSeriesSnapshot> snapshot = SnapshotSeries(form->State(), true);
@@ -140,8 +139,8 @@ TEST_F(WindowSlider, FirstPictureIsTheSeriesOnAFractionOfTheGrid) {
     std::int32_t m;
     std::size_t points, expected;  // asked for, and the fraction's
   };
-  const Case cases[] = {{64, 512, 513}, {64, 600, 1025}, {1000, 512, 2049}, {1024, 512, 0},
-                        {64, 2049, 0}};
+  const Case cases[] = {
+      {64, 512, 513}, {64, 600, 1025}, {1000, 512, 2049}, {1024, 512, 0}, {64, 2049, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.m) + ", " + std::to_string(c.points));
     const TLiveSeries preview = PreviewSeries(*snapshot, c.m, TSummation::Lanczos, c.points);
@@ -152,7 +151,8 @@ TEST_F(WindowSlider, FirstPictureIsTheSeriesOnAFractionOfTheGrid) {
     const std::size_t k = 4096 / (c.expected - 1);
     for (std::size_t i = 0; i < c.expected; ++i) {
       ASSERT_NEAR(static_cast<double>(preview.Summed[i].Y),
-                  static_cast<double>(exact.Summed[i * k].Y), 1e-15) << i;
+                  static_cast<double>(exact.Summed[i * k].Y), 1e-15)
+          << i;
       ASSERT_EQ(preview.SummedError[i].Y, preview.Summed[i].Y - snapshot->FuncTab[i * k].Y);
     }
   }
@@ -187,7 +187,7 @@ TEST_F(WindowSlider, SlidingDrawsOnlyTheStudyAndApplyTakesItsM) {
   const QCPGraphDataContainer& e = *study->GraphA()->graph(3)->data();
   const TD1ArrT& f = form->State().FuncTab;
   EXPECT_EQ(e.at(100)->value, static_cast<double>(LiveSeries(*SnapshotSeries(form->State(), true),
-                                                              40, TSummation::Partial)
+                                                             40, TSummation::Partial)
                                                       .PartialError[100]
                                                       .Y));
   EXPECT_NEAR(e.at(100)->value, s.at(100)->value - static_cast<double>(f[100].Y), 1e-15);
@@ -241,11 +241,11 @@ TEST_F(WindowSlider, TravelAndKeysReachEveryM) {
     int key;
     std::int32_t m;
   };
-  const Key keys[] = {{Qt::Key_Home, 0},       {Qt::Key_Right, 1},      {Qt::Key_Up, 2},
-                      {Qt::Key_PageUp, 1640},  {Qt::Key_Right, 1641},   {Qt::Key_Right, 1642},
-                      {Qt::Key_Left, 1641},    {Qt::Key_PageDown, 3},   {Qt::Key_Down, 2},
-                      {Qt::Key_End, 16384},    {Qt::Key_Right, 16384},  {Qt::Key_Left, 16383},
-                      {Qt::Key_Home, 0},       {Qt::Key_Left, 0}};
+  const Key keys[] = {{Qt::Key_Home, 0},      {Qt::Key_Right, 1},     {Qt::Key_Up, 2},
+                      {Qt::Key_PageUp, 1640}, {Qt::Key_Right, 1641},  {Qt::Key_Right, 1642},
+                      {Qt::Key_Left, 1641},   {Qt::Key_PageDown, 3},  {Qt::Key_Down, 2},
+                      {Qt::Key_End, 16384},   {Qt::Key_Right, 16384}, {Qt::Key_Left, 16383},
+                      {Qt::Key_Home, 0},      {Qt::Key_Left, 0}};
   for (const Key& k : keys) {
     QTest::keyClick(slider, static_cast<Qt::Key>(k.key));
     EXPECT_EQ(slider->M(), k.m) << k.key;
@@ -281,7 +281,8 @@ TEST_F(WindowSlider, PlayGoesToTheEndAndStops) {
   clock.start();
   while (study->Playing() && clock.elapsed() < 10000) {
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    if (seen.empty() || seen.back() != study->SliderHarmM->M()) seen.push_back(study->SliderHarmM->M());
+    if (seen.empty() || seen.back() != study->SliderHarmM->M())
+      seen.push_back(study->SliderHarmM->M());
   }
   EXPECT_FALSE(study->Playing());
   EXPECT_EQ(study->ButPlay->text(), "Пуск");
@@ -335,8 +336,8 @@ TEST_F(WindowSlider, PointedHarmonicIsDrawnAndAClickSetsM) {
   s->replot();
   const int n = 3;
   const QPoint at(static_cast<int>(std::lround(s->xAxis->coordToPixel(n))),
-                  static_cast<int>(std::lround(s->yAxis->coordToPixel(
-                      static_cast<double>(dtf.Record(n)->Cn)))));
+                  static_cast<int>(
+                      std::lround(s->yAxis->coordToPixel(static_cast<double>(dtf.Record(n)->Cn)))));
   QTest::mouseMove(s, at);
   const TDTF03::TCoeffRow c = dtf.Coefficients(n);
   const QLocale comma(QLocale::Russian);
@@ -352,9 +353,10 @@ TEST_F(WindowSlider, PointedHarmonicIsDrawnAndAClickSetsM) {
   for (const int i : {0, 700, term.size() - 1}) {
     const double x = term.at(i)->key;
     // Omega = 1 on [-pi, pi].
-    EXPECT_NEAR(term.at(i)->value,
-                static_cast<double>(c.A) * std::sin(3 * x) + static_cast<double>(c.B) * std::cos(3 * x),
-                1e-12)
+    EXPECT_NEAR(
+        term.at(i)->value,
+        static_cast<double>(c.A) * std::sin(3 * x) + static_cast<double>(c.B) * std::cos(3 * x),
+        1e-12)
         << x;
   }
   QTest::mouseClick(s, Qt::LeftButton, Qt::NoModifier, at);

@@ -506,8 +506,9 @@ TEST_F(WindowStudy, CursorReadsTheNearestPointOfTheData) {
   const auto harmonic = [&](int n) {
     const TDTF03::TCoeffRow k = form->State().Dtf->Coefficients(n);
     return "n = " + std::to_string(n) + ";  An = " + number(static_cast<double>(k.A)) +
-           ";  Bn = " + number(static_cast<double>(k.B)) + ";  Cn = " +
-           number(static_cast<double>(k.C)) + ";  Pn = " + number(static_cast<double>(k.P));
+           ";  Bn = " + number(static_cast<double>(k.B)) +
+           ";  Cn = " + number(static_cast<double>(k.C)) +
+           ";  Pn = " + number(static_cast<double>(k.P));
   };
   const Case cases[] = {
       {"between harmonics, at the height of C9", 0, s, 10, cn(9), 0,
