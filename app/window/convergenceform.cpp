@@ -61,7 +61,7 @@ constexpr int kZoomOrigin = 1;  // the index of 1
 // The play's end by default: the first harmonics, where a sum changes most.
 constexpr std::int32_t kPlayEnd = 64;
 constexpr double kPlaySpeed = 8;  // harmonics a second
-constexpr double kPlaySpeedTop = 1000;
+constexpr Extended kPlaySpeedTop = 1000;
 constexpr int kPlayTick = 15;  // ms between the play's steps
 // A harmonic's term is drawn at so many points a period at least.
 constexpr std::int64_t kTermPointsPerPeriod = 16;

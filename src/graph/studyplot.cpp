@@ -350,25 +350,55 @@ void TStudyPlot::SetLogKeys(bool log) {
   Rebuild();
 }
 
+namespace {
+
+// The points of a curve that the axes can place: a logarithmic axis leaves
+// out keys (values) of 0 and below.
+QSharedPointer<QCPGraphDataContainer> Placeable(QSharedPointer<QCPGraphDataContainer> points,
+                                                bool logKeys, bool logValues) {
+  if (!points) return QSharedPointer<QCPGraphDataContainer>::create();
+  if (!(logKeys || logValues) || points->isEmpty()) return points;
+  auto kept = QSharedPointer<QCPGraphDataContainer>::create();
+  QVector<QCPGraphData> placed;
+  placed.reserve(points->size());
+  for (const QCPGraphData& p : *points)
+    if ((!logKeys || p.key > 0) && (!logValues || p.value > 0)) placed.push_back(p);
+  kept->set(placed, true);
+  return kept;
+}
+
+// range widened to take in r when found (r itself for the first one).
+void Take(QCPRange& range, bool& any, const QCPRange& r, bool found) {
+  if (!found) return;
+  range = any ? QCPRange(std::min(range.lower, r.lower), std::max(range.upper, r.upper)) : r;
+  any = true;
+}
+
+}  // namespace
+
+void TStudyPlot::MarkFewPoints(QCPGraph* g, const TPlotCurve& c) {
+  // Marked points, each with its value written beside it.
+  QFont labelFont = font();
+  if (fontPoints_ > 0) labelFont.setPointSizeF(fontPoints_ * scale_);
+  g->setLineStyle(QCPGraph::lsNone);
+  g->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, c.Color, c.Color, 8 * scale_));
+  for (const QCPGraphData& p : *g->data()) {
+    auto* label = new QCPItemText(this);
+    label->position->setCoords(p.key, p.value);
+    label->setPositionAlignment(Qt::AlignLeft | Qt::AlignBottom);
+    label->setPadding(QMargins(6, 0, 0, 4));
+    label->setColor(c.Color);
+    label->setFont(labelFont);
+    label->setText(Number(p.value));
+  }
+}
+
 void TStudyPlot::Rebuild(bool keepKeys) {
   clearGraphs();
   clearItems();
   bool right = false;
-  QFont labelFont = font();
-  if (fontPoints_ > 0) labelFont.setPointSizeF(fontPoints_ * scale_);
   for (const TPlotCurve& c : curves_) {
-    QSharedPointer<QCPGraphDataContainer> points = c.Data;
-    if (!points) points = QSharedPointer<QCPGraphDataContainer>::create();
-    if ((logKeys_ || logValues_) && !points->isEmpty()) {
-      // Points a logarithmic axis cannot place are left out.
-      auto kept = QSharedPointer<QCPGraphDataContainer>::create();
-      QVector<QCPGraphData> placed;
-      placed.reserve(points->size());
-      for (const QCPGraphData& p : *points)
-        if ((!logKeys_ || p.key > 0) && (!logValues_ || p.value > 0)) placed.push_back(p);
-      kept->set(placed, true);
-      points = kept;
-    }
+    const QSharedPointer<QCPGraphDataContainer> points = Placeable(c.Data, logKeys_, logValues_);
     QCPGraph* g = addGraph(xAxis, c.RightAxis ? yAxis2 : yAxis);
     right = right || c.RightAxis;
     g->setName(c.Name);
@@ -378,20 +408,7 @@ void TStudyPlot::Rebuild(bool keepKeys) {
     g->setData(points);
     g->setAdaptiveSampling(true);
     if (c.OnTop) g->setLayer(QStringLiteral("top"));
-    if (points->size() < kFewPoints) {
-      // Marked points, each with its value written beside it.
-      g->setLineStyle(QCPGraph::lsNone);
-      g->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, c.Color, c.Color, 8 * scale_));
-      for (const QCPGraphData& p : *points) {
-        auto* label = new QCPItemText(this);
-        label->position->setCoords(p.key, p.value);
-        label->setPositionAlignment(Qt::AlignLeft | Qt::AlignBottom);
-        label->setPadding(QMargins(6, 0, 0, 4));
-        label->setColor(c.Color);
-        label->setFont(labelFont);
-        label->setText(Number(p.value));
-      }
-    }
+    if (points->size() < kFewPoints) MarkFewPoints(g, c);
   }
 
   if (curves_.empty()) {
@@ -416,28 +433,17 @@ void TStudyPlot::ResetValues(bool withKeys) {
   const QCP::SignDomain keyDomain = logKeys_ ? QCP::sdPositive : QCP::sdBoth;
   const QCP::SignDomain valueDomain = logValues_ ? QCP::sdPositive : QCP::sdBoth;
   for (int i = 0; i < graphCount(); ++i) {
-    if (graph(i)->valueAxis() == yAxis2) {
-      bool found = false;
-      const QCPRange v = graph(i)->getValueRange(found, QCP::sdBoth);
-      if (found)
-        rightValues = anyRight ? QCPRange(std::min(rightValues.lower, v.lower),
-                                          std::max(rightValues.upper, v.upper))
-                               : v;
-      anyRight = anyRight || found;
-      continue;
-    }
+    const QCPGraph* g = graph(i);
     bool found = false;
-    const QCPRange k = graph(i)->getKeyRange(found, keyDomain);
-    if (found)
-      keys = anyKeys ? QCPRange(std::min(keys.lower, k.lower), std::max(keys.upper, k.upper)) : k;
-    anyKeys = anyKeys || found;
+    const QCPRange k = g->getKeyRange(found, keyDomain);
+    Take(keys, anyKeys, k, found);
     found = false;
-    const QCPRange v = graph(i)->getValueRange(found, valueDomain);
-    if (found)
-      values = anyValues
-                   ? QCPRange(std::min(values.lower, v.lower), std::max(values.upper, v.upper))
-                   : v;
-    anyValues = anyValues || found;
+    const bool onRight = g->valueAxis() == yAxis2;
+    const QCPRange v = g->getValueRange(found, onRight ? QCP::sdBoth : valueDomain);
+    if (onRight)
+      Take(rightValues, anyRight, v, found);
+    else
+      Take(values, anyValues, v, found);
   }
   if (!anyKeys) keys = logKeys_ ? QCPRange(1, 10) : QCPRange(0, 1);
   if (!anyValues) values = logValues_ ? QCPRange(1e-3, 1) : QCPRange(0, 1);

@@ -106,6 +106,8 @@ class TStudyPlot : public QCustomPlot {
   // curves_; the view reset, or only its values with keepKeys.
   void Rebuild(bool keepKeys = false);
   QString Number(double v) const;
+  // A curve of fewer than kFewPoints points: its points marked and labelled.
+  void MarkFewPoints(QCPGraph* g, const TPlotCurve& c);
   // The nearest point of the curves to a pixel: its graph (null: none) and point.
   std::pair<const QCPGraph*, QCPGraphData> Nearest(const QPoint& pixel) const;
   double scale_ = 1;
