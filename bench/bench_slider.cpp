@@ -1,7 +1,7 @@
 // The slider of the window "Сходимость ряда" on the square wave, offscreen:
 //
 //   bench_slider step N [REPEATS] [METHOD]   a slider step to the repainted graph
-//   bench_slider play N [SPEED] [END]         a play from 0 to END at SPEED a second
+//   bench_slider play N [SPEED] [END] [METHOD] a play from 0 to END at SPEED a second
 //
 // step: after the run and its study, each repeat moves the slider by one
 // harmonic (alternately up and down around M = 64) and serves the event loop
@@ -110,21 +110,14 @@ int main(int argc, char** argv) {
       std::printf("step to M = %d: first picture %.1f ms, exact %.1f ms\n", m, ms.back(),
                   exact.back());
     }
-    // The parts of a step: the series alone (on the worker), and the drawing.
+    // The parts of a step: the series alone (on the worker), and the drawing
+    // of the graph as the last step left it.
     std::vector<double> series, drawing;
     const auto snapshot = fa::core::SnapshotSeries(form.State(), true);
     for (int r = 0; r < repeats; ++r) {
       const auto t0 = std::chrono::steady_clock::now();
       const TLiveView view = MakeLiveView(*snapshot, 64 + r % 2, study->Summation());
       series.push_back(Seconds(std::chrono::steady_clock::now() - t0) * 1000);
-      const auto t1 = std::chrono::steady_clock::now();
-      study->GraphA()->replot(QCustomPlot::rpImmediateRefresh);
-      study->GraphA()->repaint();
-      drawing.push_back(Seconds(std::chrono::steady_clock::now() - t1) * 1000);
-    }
-    if (std::getenv("PROBE_FAST")) study->GraphA()->setPlottingHint(QCP::phFastPolylines, true);
-    if (std::getenv("PROBE_NOAA")) study->GraphA()->setNotAntialiasedElements(QCP::aeAll);
-    for (int r = 0; r < repeats; ++r) {
       const auto t1 = std::chrono::steady_clock::now();
       study->GraphA()->replot(QCustomPlot::rpImmediateRefresh);
       study->GraphA()->repaint();
@@ -140,12 +133,22 @@ int main(int argc, char** argv) {
   } else if (mode == "play") {
     const std::string speed = argc > 3 ? argv[3] : "64";
     const std::int32_t end = argc > 4 ? std::atoi(argv[4]) : 64;
+    const int method = argc > 5 ? Method(argv[5]) : 0;
+    if (method < 0) return 2;
+    study->CmbBoxSummation->setCurrentIndex(method);
     study->SliderHarmM->SetM(0);
     study->SlideTo(0);
     UntilDrawn(study, 0);
     study->EditPlaySpeed->setText(QString::fromStdString(speed));
     study->EditPlayEnd->setText(QString::number(end));
+    // The M of each picture drawn: the partial sums' name in the legend.
     std::set<std::int32_t> drawn;
+    TStudyPlot* plot = study->GraphA();
+    QObject::connect(plot, &QCustomPlot::afterReplot, plot, [&drawn, plot] {
+      if (plot->graphCount() < 2) return;
+      const QString name = plot->graph(1)->name();
+      drawn.insert(name.mid(name.lastIndexOf(QLatin1Char(' ')) + 1).toInt());
+    });
     QElapsedTimer clock;
     clock.start();
     study->ButPlay->click();
@@ -153,17 +156,16 @@ int main(int argc, char** argv) {
     while (study->Playing() || study->LivePending()) {
       QApplication::processEvents(QEventLoop::WaitForMoreEvents, 1);
       if (!study->Playing() && ended == 0) ended = static_cast<double>(clock.nsecsElapsed()) * 1e-6;
-      drawn.insert(study->ShownM());
     }
     QApplication::processEvents();
     study->GraphA()->repaint();
     const double last = static_cast<double>(clock.nsecsElapsed()) * 1e-6;
-    drawn.insert(study->ShownM());
     drawn.erase(0);
     std::printf(
-        "| %s | %s a second to %d | %zu of %d drawn | play %.0f ms, last M shown %.1f ms "
+        "| %s | %s | %s a second to %d | %zu of %d drawn | play %.0f ms, last M shown %.1f ms "
         "after its end |\n",
-        points.c_str(), speed.c_str(), end, drawn.size(), end, ended, last - ended);
+        points.c_str(), study->CmbBoxSummation->currentText().toStdString().c_str(), speed.c_str(),
+        end, drawn.size(), end, ended, last - ended);
   } else {
     return 2;
   }

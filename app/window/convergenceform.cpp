@@ -62,7 +62,10 @@ constexpr int kZoomOrigin = 1;  // the index of 1
 constexpr std::int32_t kPlayEnd = 64;
 constexpr double kPlaySpeed = 8;  // harmonics a second
 constexpr Extended kPlaySpeedTop = 1000;
-constexpr int kPlayTick = 15;  // ms between the play's steps
+// ms between the play's looks at its clock: well under a step at the top
+// speed of a smooth play (64 a second), so that no M is passed over while
+// the series keeps up.
+constexpr int kPlayTick = 4;
 // A harmonic's term is drawn at so many points a period at least.
 constexpr std::int64_t kTermPointsPerPeriod = 16;
 constexpr std::int64_t kTermPoints = 4097;
@@ -432,6 +435,7 @@ TConvergenceForm::TConvergenceForm(QWidget* parent, IDialogs& dialogs)
   outer->addLayout(play);
   playTimer_ = new QTimer(this);
   playTimer_->setInterval(kPlayTick);
+  playTimer_->setTimerType(Qt::PreciseTimer);
   connect(playTimer_, &QTimer::timeout, this, [this] { PlayStep(); });
   connect(ButPlay, &QPushButton::clicked, this, [this] {
     if (Playing())
