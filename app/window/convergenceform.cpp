@@ -836,6 +836,10 @@ void TConvergenceForm::showEvent(QShowEvent* e) {
 
 void TConvergenceForm::hideEvent(QHideEvent* e) {
   QWidget::hideEvent(e);
+  if (!e->spontaneous()) {
+    StopPlay();
+    live_.Stop();
+  }
   if (OnShown && !e->spontaneous()) OnShown(false);
 }
 
