@@ -19,11 +19,13 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <span>
 
 #include "base/progress.h"
 #include "controls.h"
 #include "core/appstate.h"
 #include "core/liveseries.h"
+#include "core/overshoot.h"
 #include "core/study.h"
 #include "numtext/numtext.h"
 #include "qtedit.h"
@@ -106,8 +108,21 @@ TPlotData SeriesData(const TGraphArr& series) {
 
 // The series truncated after m and summed by method at the grid's points,
 // and its error.
+// The overshoot lines of a series at the tabulated points (an empty line
+// before a block that follows another).
+void AddOvershoot(std::vector<std::string>& lines, const TD1ArrT& func, const TGraphArr& series,
+                  std::int32_t m, TSummation method, TDTF03::TExtension extension) {
+  const TOvershoot o =
+      ComputeOvershoot(std::span(func.data(), func.size()), std::span(series.data(), series.size()),
+                       m, method, extension);
+  if (!o.Computed) return;
+  if (!lines.empty()) lines.emplace_back();
+  for (std::string& line : OvershootLines(o)) lines.push_back(std::move(line));
+}
+
 std::pair<TPlotData, TPlotData> Series(const TRunTables& s, std::int32_t m, TSummation method,
-                                       TProgress* progress) {
+                                       TProgress* progress,
+                                       std::vector<std::string>* overshoot = nullptr) {
   TGraphArr approx, error;
   TDTF03& dtf = *s.Dtf;
   struct TReporting {
@@ -117,6 +132,7 @@ std::pair<TPlotData, TPlotData> Series(const TRunTables& s, std::int32_t m, TSum
   dtf.Progress = progress;
   SeriesAndError(dtf, s.FuncTab, approx, error, m, method);
   if (progress) progress->Check();
+  if (overshoot) AddOvershoot(*overshoot, s.FuncTab, approx, m, method, dtf.Extension);
   return {SeriesData(approx), SeriesData(error)};
 }
 
@@ -196,10 +212,11 @@ TStudyView MakeStudyView(const TRunTables& s, bool seriesReady, TProgress* progr
         std::llround(progress->StageFraction() * static_cast<double>(total)));
     if (done < upTo) progress->Step(upTo - done);
   };
-  std::tie(view.PartialSeries, view.PartialError) = Series(s, m, TSummation::Partial, progress);
+  std::tie(view.PartialSeries, view.PartialError) =
+      Series(s, m, TSummation::Partial, progress, &view.Overshoot);
   filled(points);
   if (method != TSummation::Partial) {
-    std::tie(view.MethodSeries, view.MethodError) = Series(s, m, method, progress);
+    std::tie(view.MethodSeries, view.MethodError) = Series(s, m, method, progress, &view.Overshoot);
     filled(total);
   }
   view.Ready = true;
@@ -222,7 +239,13 @@ TLiveView LiveViewOf(const TLiveSeries& live) {
 
 TLiveView MakeLiveView(TSeriesSnapshot& snapshot, std::int32_t m, TSummation method,
                        TProgress* progress) {
-  return LiveViewOf(LiveSeries(snapshot, m, method, progress));
+  const TLiveSeries live = LiveSeries(snapshot, m, method, progress);
+  TLiveView view = LiveViewOf(live);
+  const TDTF03::TExtension extension = snapshot.Dtf.Extension;
+  AddOvershoot(view.Overshoot, snapshot.FuncTab, live.Partial, m, TSummation::Partial, extension);
+  if (method != TSummation::Partial)
+    AddOvershoot(view.Overshoot, snapshot.FuncTab, live.Summed, m, method, extension);
+  return view;
 }
 
 // --- the slider ---
@@ -364,8 +387,7 @@ TConvergenceForm::TConvergenceForm(QWidget* parent, IDialogs& dialogs)
       nullptr, nullptr, SpButSaveApprox, "SpButSaveApprox",
       "Сохранить график приближения в файл (PNG, JPEG, SVG, PDF)", PanelA, "PanelA", plotA_,
       "GraphA", false, false);
-  // The overshoot numbers of the M shown go under the graph (the value type
-  // of those numbers is core's; until it is there, the label stays empty).
+  // The overshoot numbers of the M shown, under the graph.
   LabelOvershoot = Make<QLabel>(TabSheetS3, "LabelOvershoot");
   LabelOvershoot->setTextFormat(Qt::PlainText);
   LabelOvershoot->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -541,9 +563,15 @@ void TConvergenceForm::Show(const TStudyView& view) {
   SliderHarmM->SetM(view.M);
   spectrum_ = view.Spectrum;
   function_ = view.Function;
-  shown_ = {view.M,          view.Method, view.PartialSeries, view.PartialError, view.MethodSeries,
-            view.MethodError};
+  shown_ = TLiveView();
+  shown_.M = view.M;
+  shown_.Method = view.Method;
+  shown_.PartialSeries = view.PartialSeries;
+  shown_.PartialError = view.PartialError;
+  shown_.MethodSeries = view.MethodSeries;
+  shown_.MethodError = view.MethodError;
   shownM_ = view.M;
+  ShowOvershoot(view.Overshoot);
   DrawSpectrum(false);
   std::vector<TPlotCurve> errors{{QStringLiteral("Emax"), kEMaxPen, view.EMax},
                                  {QStringLiteral("Erms"), kERmsPen, view.ERms}};
@@ -683,6 +711,13 @@ void TConvergenceForm::RequestLive(std::int32_t m, bool exact) {
       exact && snapshot->FuncTab.size() > kPreviewAbove);
 }
 
+void TConvergenceForm::ShowOvershoot(const std::vector<std::string>& lines) {
+  QStringList text;
+  for (const std::string& line : lines) text << QString::fromStdString(line);
+  LabelOvershoot->setText(text.join(QLatin1Char('\n')));
+  LabelOvershoot->setVisible(!lines.empty());
+}
+
 void TConvergenceForm::FinishLive() {
   while (live_.Pending()) live_.Finish();  // the first picture, then the exact one
 }
@@ -696,6 +731,8 @@ void TConvergenceForm::ShowLive(const TLiveView& view) {
   liveShown_ = true;
   shown_ = view;
   shownM_ = view.M;
+  // A first picture has no numbers of its own: the exact series brings them.
+  if (view.Exact) ShowOvershoot(view.Overshoot);
   pointed_.reset();
   // Only the graph in sight is drawn at each step; the other one when its
   // tab comes up.

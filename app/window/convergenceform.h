@@ -78,6 +78,9 @@ struct TStudyView {
   TPlotData PartialSeries;              // S_M(X_i), partial sums
   TPlotData MethodSeries;               // the series summed by Method (null for Partial)
   TPlotData PartialError, MethodError;  // S_M(X_i) - Y_i of each
+  // The overshoot lines (core::OvershootLines) of the partial sums, then of
+  // the series summed by Method, an empty line between.
+  std::vector<std::string> Overshoot;
   // The convergence tables themselves (each row with its statistics): the
   // partial sums' (shared with the report) and Method's (empty for Partial).
   std::shared_ptr<const std::vector<dtf::TConvergenceRow>> Rows;
@@ -94,6 +97,8 @@ struct TLiveView {
   TPlotData MethodSeries, MethodError;
   // At every tabulated point (false: a first picture at a fraction of them).
   bool Exact = true;
+  // As TStudyView's (none for a first picture).
+  std::vector<std::string> Overshoot;
 };
 // The view of core::LiveSeries(snapshot, m, method, progress): the very
 // values "Применить" computes, as the graphs take them. May run off the
@@ -262,7 +267,8 @@ class TConvergenceForm : public QWidget {
   QLineEdit* EditPlayEnd = nullptr;
   QLabel* LabelPlaySpeed = nullptr;
   QLineEdit* EditPlaySpeed = nullptr;
-  // Under "Приближение": the overshoot of the series shown.
+  // Under "Приближение": the overshoot of the series shown
+  // (core::OvershootLines of each).
   QLabel* LabelOvershoot = nullptr;
   QLabel* LabelDecay = nullptr;
   QLabel* LabelStudy = nullptr;
@@ -284,6 +290,7 @@ class TConvergenceForm : public QWidget {
   // The spectrum with the harmonics 0..M of the sum marked.
   void DrawSpectrum(bool keepKeys);
   void ShowLive(const TLiveView& view);
+  void ShowOvershoot(const std::vector<std::string>& lines);
   // The series at m asked for, drawn once computed (a long table first at a
   // fraction of its points unless exact).
   void RequestLive(std::int32_t m, bool exact = false);

@@ -15,11 +15,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <span>
 #include <sstream>
 
 #include "common/scratch_dir.h"
 #include "convergenceform.h"
 #include "core/liveseries.h"
+#include "core/overshoot.h"
 #include "base/constants.h"
 #include "core/study.h"
 #include "core/userfunc.h"
@@ -209,6 +211,41 @@ TEST_F(WindowSlider, SlidingDrawsOnlyTheStudyAndApplyTakesItsM) {
   form->FinishStudy();
   EXPECT_EQ(study->SliderHarmM->M(), 40);
   EXPECT_EQ(study->ShownM(), 40);
+}
+
+// Under "Приближение", the overshoot numbers of the M shown: the partial
+// sums', then the method's, as the journal's truncation section ends; the
+// same after "Применить" at that M.
+TEST_F(WindowSlider, OvershootNumbersOfTheMShown) {
+  TConvergenceForm* study = Study(4097);
+  study->CmbBoxSummation->setCurrentIndex(static_cast<int>(TSummation::Lanczos));
+  study->SlideTo(64);
+  study->FinishLive();
+  const std::shared_ptr<TSeriesSnapshot> snapshot = SnapshotSeries(form->State(), true);
+  const TLiveSeries live = LiveSeries(*snapshot, 64, TSummation::Lanczos);
+  const auto overshoot = [&](const TGraphArr& series, TSummation method) {
+    return ComputeOvershoot(std::span(snapshot->FuncTab.data(), snapshot->FuncTab.size()),
+                            std::span(series.data(), series.size()), 64, method,
+                            TDTF03::TExtension::Periodic);
+  };
+  const TOvershoot partial = overshoot(live.Partial, TSummation::Partial);
+  const TOvershoot lanczos = overshoot(live.Summed, TSummation::Lanczos);
+  EXPECT_NEAR(static_cast<double>(partial.SeriesMax), 1.179, 0.002);
+  EXPECT_NEAR(static_cast<double>(lanczos.SeriesMax), 1.024, 0.002);
+  QStringList lines;
+  for (const std::string& line : OvershootLines(partial)) lines << QString::fromStdString(line);
+  lines << QString();
+  for (const std::string& line : OvershootLines(lanczos)) lines << QString::fromStdString(line);
+  const QString expected = lines.join(QLatin1Char('\n'));
+  EXPECT_TRUE(study->LabelOvershoot->isVisibleTo(study));
+  EXPECT_EQ(study->LabelOvershoot->text(), expected);
+  Ctl<QPushButton>("ButApplyM")->click();
+  form->FinishStudy();
+  EXPECT_EQ(study->LabelOvershoot->text(), expected);
+  // The journal's section ends with the same lines.
+  const std::vector<std::string> journal = JournalLines();
+  ASSERT_GE(journal.size(), static_cast<std::size_t>(lines.size()));
+  EXPECT_EQ(journal.back(), lines.back().toStdString());
 }
 
 // The travel: one position per M up to a thousand, logarithmic above, every
