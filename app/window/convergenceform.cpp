@@ -4,7 +4,9 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QScrollArea>
 #include <QShortcut>
+#include <QSplitter>
 #include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -387,12 +389,29 @@ TConvergenceForm::TConvergenceForm(QWidget* parent, IDialogs& dialogs)
       nullptr, nullptr, SpButSaveApprox, "SpButSaveApprox",
       "Сохранить график приближения в файл (PNG, JPEG, SVG, PDF)", PanelA, "PanelA", plotA_,
       "GraphA", false, false);
-  // The overshoot numbers of the M shown, under the graph.
-  LabelOvershoot = Make<QLabel>(TabSheetS3, "LabelOvershoot");
+  // The overshoot numbers of the M shown, under the graph: scrolled in a
+  // pane of their own, which a splitter sizes against the graph (a fifth of
+  // the height to begin with), so that large text leaves the graph in sight.
+  auto* column = static_cast<QVBoxLayout*>(TabSheetS3->layout());
+  auto* split = Make<QSplitter>(TabSheetS3, "SplitterA");
+  split->setOrientation(Qt::Vertical);
+  split->setChildrenCollapsible(false);
+  column->removeWidget(PanelA);
+  split->addWidget(PanelA);
+  ScrollOvershoot = Make<QScrollArea>(split, "ScrollOvershoot");
+  ScrollOvershoot->setWidgetResizable(true);
+  ScrollOvershoot->setFrameShape(QFrame::NoFrame);
+  LabelOvershoot = Make<QLabel>(ScrollOvershoot, "LabelOvershoot");
   LabelOvershoot->setTextFormat(Qt::PlainText);
+  LabelOvershoot->setWordWrap(true);  // long lines do not widen the window
+  LabelOvershoot->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   LabelOvershoot->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  LabelOvershoot->setVisible(false);
-  static_cast<QVBoxLayout*>(TabSheetS3->layout())->addWidget(LabelOvershoot);
+  ScrollOvershoot->setWidget(LabelOvershoot);
+  split->addWidget(ScrollOvershoot);
+  split->setStretchFactor(0, 4);
+  split->setStretchFactor(1, 1);
+  ScrollOvershoot->setVisible(false);
+  column->addWidget(split, 1);
   plotA_->SetRightAxisName(QStringLiteral("Ошибка"));
   plotS_->SetAxisNames(QStringLiteral("n"), QStringLiteral("Cn"));
   plotC_->SetAxisNames(QStringLiteral("M"), QStringLiteral("Emax, Erms"));
@@ -715,7 +734,7 @@ void TConvergenceForm::ShowOvershoot(const std::vector<std::string>& lines) {
   QStringList text;
   for (const std::string& line : lines) text << QString::fromStdString(line);
   LabelOvershoot->setText(text.join(QLatin1Char('\n')));
-  LabelOvershoot->setVisible(!lines.empty());
+  ScrollOvershoot->setVisible(!lines.empty());
 }
 
 void TConvergenceForm::FinishLive() {

@@ -43,6 +43,7 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
+class QScrollArea;
 class QShortcut;
 class QTimer;
 class QPushButton;
@@ -270,6 +271,7 @@ class TConvergenceForm : public QWidget {
   // Under "Приближение": the overshoot of the series shown
   // (core::OvershootLines of each).
   QLabel* LabelOvershoot = nullptr;
+  QScrollArea* ScrollOvershoot = nullptr;  // its pane below the graph
   QLabel* LabelDecay = nullptr;
   QLabel* LabelStudy = nullptr;
   QProgressBar* BarStudy = nullptr;
