@@ -1,7 +1,7 @@
 // The series of a run at one harmonic count M, as the study window draws it
 // while its slider moves: computed from a snapshot of the run (its engine and
 // its tabulated points, copied once), never from the engine a later run or
-// "Применить" rewrites, and exactly as "Применить" and the batch tool's
+// "apply M" rewrites, and exactly as "apply M" and the batch tool's
 // --harmonics M compute it (the same function on the same path), so that the
 // picture shows the very numbers the journal would.
 #pragma once
