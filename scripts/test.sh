@@ -43,7 +43,8 @@ if [ "$sanitize" = 1 ]; then
   tsan_tests=(base/base_test_parallel dtf/dtf_test_quadratures dtf/dtf_test_series dtf/dtf_test_paths
               dtf/dtf_test_summation core/core_test_study dtf/dtf_test_spectral dtf/dtf_test_halfrange
               core/core_test_run core/core_test_tabulate core/core_test_reports
-              window/window_test_journalstore window/window_test_controller)
+              window/window_test_journalstore window/window_test_controller
+              core/core_test_liveseries window/window_test_livejob)
   cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFA_TSAN=ON \
     -DFA_BUILD_BENCH=OFF -DFA_WERROR=ON
   cmake --build build-tsan -j"$(nproc)" --target "${tsan_tests[@]##*/}"

@@ -32,6 +32,7 @@
 #include "core/journalsave.h"
 #include "core/run.h"
 #include "core/userfunc.h"
+#include "core/liveseries.h"
 #include "core/study.h"
 #include "convergenceform.h"
 #include "errorpolicy.h"
@@ -752,6 +753,9 @@ void TForm1::StudyDone(const TStudyKey& key, TStudyResult& result) {
   studyView_ = result.Failure ? TStudyView() : std::move(result.View);
   convergenceForm_->Show(studyView_);
   ApplySetupStudy();
+  // The slider draws from a copy of the run, taken once its study is shown.
+  if (studyView_.Ready && !convergenceForm_->HasSnapshot())
+    convergenceForm_->SetSnapshot(SnapshotSeries(app_, app_.SeriesReady));
   if (result.Failure) {
     try {
       std::rethrow_exception(result.Failure);

@@ -268,6 +268,8 @@ TStudyPlot::TStudyPlot(QWidget* parent, const char* name, bool integerKeys, bool
   // it never hides a curve.
   legend->setVisible(true);
   legend->setFillOrder(QCPLayoutGrid::foColumnsFirst);
+  // Three entries a row: the five curves of the slider's picture take two.
+  legend->setWrap(3);
   legend->setBorderPen(Qt::NoPen);
   plotLayout()->insertRow(0);
   plotLayout()->addElement(0, 0, legend);
@@ -282,7 +284,32 @@ TStudyPlot::TStudyPlot(QWidget* parent, const char* name, bool integerKeys, bool
     yAxis->setNumberFormat(QStringLiteral("g"));
     yAxis->setNumberPrecision(3);
   }
+  yAxis2->setNumberFormat(QStringLiteral("g"));
+  yAxis2->setNumberPrecision(6);
+  fontPoints_ = font().pointSizeF();
   SetLogKeys(false);
+}
+
+void TStudyPlot::SetRightAxisName(const QString& name) { yAxis2->setLabel(name); }
+
+void TStudyPlot::SetScale(double scale) {
+  scale_ = scale;
+  QFont f = font();
+  if (fontPoints_ > 0) f.setPointSizeF(fontPoints_ * scale);
+  for (QCPAxis* a : {xAxis, yAxis, yAxis2}) {
+    a->setTickLabelFont(f);
+    a->setLabelFont(f);
+    for (auto setPen : {&QCPAxis::setBasePen, &QCPAxis::setTickPen, &QCPAxis::setSubTickPen}) {
+      QPen pen(Qt::black, scale);
+      (a->*setPen)(pen);
+    }
+    a->setTickLengthIn(static_cast<int>(std::lround(5 * scale)));
+    a->setSubTickLengthIn(static_cast<int>(std::lround(2 * scale)));
+  }
+  legend->setFont(f);
+  legend->setIconSize(static_cast<int>(std::lround(32 * scale)),
+                      static_cast<int>(std::lround(18 * scale)));
+  Rebuild(true);
 }
 
 void TStudyPlot::SetAxisNames(const QString& keys, const QString& values) {
@@ -292,9 +319,9 @@ void TStudyPlot::SetAxisNames(const QString& keys, const QString& values) {
   yAxis->setLabel(values);
 }
 
-void TStudyPlot::SetCurves(std::vector<TPlotCurve> curves) {
+void TStudyPlot::SetCurves(std::vector<TPlotCurve> curves, bool keepKeys) {
   curves_ = std::move(curves);
-  Rebuild();
+  Rebuild(keepKeys);
 }
 
 void TStudyPlot::SetLogKeys(bool log) {
@@ -323,43 +350,65 @@ void TStudyPlot::SetLogKeys(bool log) {
   Rebuild();
 }
 
-void TStudyPlot::Rebuild() {
+namespace {
+
+// The points of a curve that the axes can place: a logarithmic axis leaves
+// out keys (values) of 0 and below.
+QSharedPointer<QCPGraphDataContainer> Placeable(QSharedPointer<QCPGraphDataContainer> points,
+                                                bool logKeys, bool logValues) {
+  if (!points) return QSharedPointer<QCPGraphDataContainer>::create();
+  if (!(logKeys || logValues) || points->isEmpty()) return points;
+  auto kept = QSharedPointer<QCPGraphDataContainer>::create();
+  QVector<QCPGraphData> placed;
+  placed.reserve(points->size());
+  for (const QCPGraphData& p : *points)
+    if ((!logKeys || p.key > 0) && (!logValues || p.value > 0)) placed.push_back(p);
+  kept->set(placed, true);
+  return kept;
+}
+
+// range widened to take in r when found (r itself for the first one).
+void Take(QCPRange& range, bool& any, const QCPRange& r, bool found) {
+  if (!found) return;
+  range = any ? QCPRange(std::min(range.lower, r.lower), std::max(range.upper, r.upper)) : r;
+  any = true;
+}
+
+}  // namespace
+
+void TStudyPlot::MarkFewPoints(QCPGraph* g, const TPlotCurve& c) {
+  // Marked points, each with its value written beside it.
+  QFont labelFont = font();
+  if (fontPoints_ > 0) labelFont.setPointSizeF(fontPoints_ * scale_);
+  g->setLineStyle(QCPGraph::lsNone);
+  g->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, c.Color, c.Color, 8 * scale_));
+  for (const QCPGraphData& p : *g->data()) {
+    auto* label = new QCPItemText(this);
+    label->position->setCoords(p.key, p.value);
+    label->setPositionAlignment(Qt::AlignLeft | Qt::AlignBottom);
+    label->setPadding(QMargins(6, 0, 0, 4));
+    label->setColor(c.Color);
+    label->setFont(labelFont);
+    label->setText(Number(p.value));
+  }
+}
+
+void TStudyPlot::Rebuild(bool keepKeys) {
   clearGraphs();
   clearItems();
+  bool right = false;
   for (const TPlotCurve& c : curves_) {
-    QSharedPointer<QCPGraphDataContainer> points = c.Data;
-    if (!points) points = QSharedPointer<QCPGraphDataContainer>::create();
-    if ((logKeys_ || logValues_) && !points->isEmpty()) {
-      // Points a logarithmic axis cannot place are left out.
-      auto kept = QSharedPointer<QCPGraphDataContainer>::create();
-      QVector<QCPGraphData> placed;
-      placed.reserve(points->size());
-      for (const QCPGraphData& p : *points)
-        if ((!logKeys_ || p.key > 0) && (!logValues_ || p.value > 0)) placed.push_back(p);
-      kept->set(placed, true);
-      points = kept;
-    }
-    QCPGraph* g = addGraph();
+    const QSharedPointer<QCPGraphDataContainer> points = Placeable(c.Data, logKeys_, logValues_);
+    QCPGraph* g = addGraph(xAxis, c.RightAxis ? yAxis2 : yAxis);
+    right = right || c.RightAxis;
     g->setName(c.Name);
-    QPen pen(c.Color, 1.5);
+    QPen pen(c.Color, 1.5 * scale_);
     pen.setStyle(c.Style);
     g->setPen(pen);
     g->setData(points);
     g->setAdaptiveSampling(true);
     if (c.OnTop) g->setLayer(QStringLiteral("top"));
-    if (points->size() < kFewPoints) {
-      // Marked points, each with its value written beside it.
-      g->setLineStyle(QCPGraph::lsNone);
-      g->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, c.Color, c.Color, 8));
-      for (const QCPGraphData& p : *points) {
-        auto* label = new QCPItemText(this);
-        label->position->setCoords(p.key, p.value);
-        label->setPositionAlignment(Qt::AlignLeft | Qt::AlignBottom);
-        label->setPadding(QMargins(6, 0, 0, 4));
-        label->setColor(c.Color);
-        label->setText(Number(p.value));
-      }
-    }
+    if (points->size() < kFewPoints) MarkFewPoints(g, c);
   }
 
   if (curves_.empty()) {
@@ -369,32 +418,38 @@ void TStudyPlot::Rebuild() {
     g->setName(QStringLiteral(" "));
     g->setPen(Qt::NoPen);
   }
-  ResetView();
+  yAxis2->setVisible(right);
+  if (keepKeys)
+    ResetValues();
+  else
+    ResetView();
 }
 
-void TStudyPlot::ResetView() {
-  bool anyKeys = false, anyValues = false;
-  QCPRange keys, values;
+void TStudyPlot::ResetView() { ResetValues(true); }
+
+void TStudyPlot::ResetValues(bool withKeys) {
+  bool anyKeys = false, anyValues = false, anyRight = false;
+  QCPRange keys, values, rightValues;
   const QCP::SignDomain keyDomain = logKeys_ ? QCP::sdPositive : QCP::sdBoth;
   const QCP::SignDomain valueDomain = logValues_ ? QCP::sdPositive : QCP::sdBoth;
   for (int i = 0; i < graphCount(); ++i) {
+    const QCPGraph* g = graph(i);
     bool found = false;
-    const QCPRange k = graph(i)->getKeyRange(found, keyDomain);
-    if (found)
-      keys = anyKeys ? QCPRange(std::min(keys.lower, k.lower), std::max(keys.upper, k.upper)) : k;
-    anyKeys = anyKeys || found;
+    const QCPRange k = g->getKeyRange(found, keyDomain);
+    Take(keys, anyKeys, k, found);
     found = false;
-    const QCPRange v = graph(i)->getValueRange(found, valueDomain);
-    if (found)
-      values = anyValues
-                   ? QCPRange(std::min(values.lower, v.lower), std::max(values.upper, v.upper))
-                   : v;
-    anyValues = anyValues || found;
+    const bool onRight = g->valueAxis() == yAxis2;
+    const QCPRange v = g->getValueRange(found, onRight ? QCP::sdBoth : valueDomain);
+    if (onRight)
+      Take(rightValues, anyRight, v, found);
+    else
+      Take(values, anyValues, v, found);
   }
   if (!anyKeys) keys = logKeys_ ? QCPRange(1, 10) : QCPRange(0, 1);
   if (!anyValues) values = logValues_ ? QCPRange(1e-3, 1) : QCPRange(0, 1);
-  xAxis->setRange(Padded(keys, logKeys_));
+  if (withKeys) xAxis->setRange(Padded(keys, logKeys_));
   yAxis->setRange(Padded(values, logValues_));
+  if (anyRight) yAxis2->setRange(Padded(rightValues, false));
   replot(QCustomPlot::rpQueuedReplot);
 }
 
@@ -406,7 +461,7 @@ QString TStudyPlot::Number(double v) const { return locale().toString(v, 'g', 4)
 // the point nearest the pointer look only at the columns around it and,
 // point by point, at those that may hold a nearer one.
 struct TStudyPlot::TCursorColumns {
-  QCPRange keys, values;
+  QCPRange keys, values, rightValues;
   QRect rect;
   QCPAxis::ScaleType keyScale = QCPAxis::stLinear, valueScale = QCPAxis::stLinear;
   std::vector<const QCPGraphDataContainer*> data;
@@ -428,13 +483,14 @@ const TStudyPlot::TCursorColumns& TStudyPlot::CursorColumns() const {
   }
   const QRect rect = axisRect()->rect();
   if (columns_ && columns_->keys == xAxis->range() && columns_->values == yAxis->range() &&
-      columns_->rect == rect && columns_->keyScale == xAxis->scaleType() &&
-      columns_->valueScale == yAxis->scaleType() && columns_->data == curveData &&
-      columns_->sizes == sizes)
+      columns_->rightValues == yAxis2->range() && columns_->rect == rect &&
+      columns_->keyScale == xAxis->scaleType() && columns_->valueScale == yAxis->scaleType() &&
+      columns_->data == curveData && columns_->sizes == sizes)
     return *columns_;
   auto c = std::make_shared<TCursorColumns>();
   c->keys = xAxis->range();
   c->values = yAxis->range();
+  c->rightValues = yAxis2->range();
   c->rect = rect;
   c->keyScale = xAxis->scaleType();
   c->valueScale = yAxis->scaleType();
@@ -457,7 +513,7 @@ const TStudyPlot::TCursorColumns& TStudyPlot::CursorColumns() const {
       const double x = std::floor(xAxis->coordToPixel(p.key)) - rect.left();
       const int at = static_cast<int>(std::clamp(x, 0.0, static_cast<double>(width - 1)));
       for (; column < at; ++column) curve.begin[static_cast<std::size_t>(column) + 1] = k;
-      const double y = yAxis->coordToPixel(p.value);
+      const double y = graph(i)->valueAxis()->coordToPixel(p.value);
       curve.lo[static_cast<std::size_t>(at)] = std::min(curve.lo[static_cast<std::size_t>(at)], y);
       curve.hi[static_cast<std::size_t>(at)] = std::max(curve.hi[static_cast<std::size_t>(at)], y);
     }
@@ -481,7 +537,7 @@ struct TNearest {
 
   void Consider(const QCPGraph* g, const QCPGraphData& p) {
     const double dx = plot.xAxis->coordToPixel(p.key) - px;
-    const double dy = plot.yAxis->coordToPixel(p.value) - py;
+    const double dy = g->valueAxis()->coordToPixel(p.value) - py;
     if (dx * dx + dy * dy < best) {
       best = dx * dx + dy * dy;
       nearest = g;
@@ -534,15 +590,24 @@ void ConsiderBeside(int count, TNearest& n) {
 
 }  // namespace
 
-QString TStudyPlot::ValueText(const QPoint& pixel) const {
+std::pair<const QCPGraph*, QCPGraphData> TStudyPlot::Nearest(const QPoint& pixel) const {
   TNearest n(*this, pixel.x(), pixel.y());
   const TCursorColumns& columns = CursorColumns();
   const int width = static_cast<int>(columns.curves.empty() ? 0 : columns.curves[0].lo.size());
   const int at = std::clamp(pixel.x() - columns.rect.left(), 0, std::max(width - 1, 0));
   SearchColumns(columns, at, width, n);
   if (!n.nearest) ConsiderBeside(static_cast<int>(columns.curves.size()), n);
-  const QCPGraph* const nearest = n.nearest;
-  const QCPGraphData& found = n.found;
+  return {n.nearest, n.found};
+}
+
+std::optional<double> TStudyPlot::NearestKey(const QPoint& pixel) const {
+  const auto [nearest, found] = Nearest(pixel);
+  if (!nearest) return std::nullopt;
+  return found.key;
+}
+
+QString TStudyPlot::ValueText(const QPoint& pixel) const {
+  const auto [nearest, found] = Nearest(pixel);
   if (!nearest) return {};
   const QString key = integerKeys_ ? locale().toString(std::llround(found.key))
                                    : locale().toString(found.key, 'g', 6);
@@ -560,12 +625,30 @@ void TStudyPlot::mouseDoubleClickEvent(QMouseEvent* e) {
 
 void TStudyPlot::mouseMoveEvent(QMouseEvent* e) {
   QCustomPlot::mouseMoveEvent(e);
-  if (OnCursor) OnCursor(axisRect()->rect().contains(e->pos()) ? ValueText(e->pos()) : QString());
+  const bool inside = axisRect()->rect().contains(e->pos());
+  if (OnCursor) OnCursor(inside ? ValueText(e->pos()) : QString());
+  if (OnPointer) OnPointer(inside ? std::optional<QPoint>(e->pos()) : std::nullopt);
+}
+
+void TStudyPlot::mousePressEvent(QMouseEvent* e) {
+  QCustomPlot::mousePressEvent(e);
+  if (e->button() == Qt::LeftButton) pressed_ = e->pos();
+}
+
+void TStudyPlot::mouseReleaseEvent(QMouseEvent* e) {
+  QCustomPlot::mouseReleaseEvent(e);
+  const std::optional<QPoint> from = pressed_;
+  pressed_.reset();
+  // A click is a press and release on (nearly) the same pixel: no rectangle.
+  if (e->button() == Qt::LeftButton && from && (e->pos() - *from).manhattanLength() <= 3 &&
+      axisRect()->rect().contains(e->pos()) && OnClick)
+    OnClick(e->pos());
 }
 
 void TStudyPlot::leaveEvent(QEvent* e) {
   QCustomPlot::leaveEvent(e);
   if (OnCursor) OnCursor(QString());
+  if (OnPointer) OnPointer(std::nullopt);
 }
 
 QByteArray TStudyPlot::ImageBytes(TPlotImage kind) {

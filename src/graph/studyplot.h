@@ -11,6 +11,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <qcustomplot.h>
@@ -25,6 +26,8 @@ struct TPlotCurve {
   Qt::PenStyle Style = Qt::SolidLine;
   // Drawn over the other curves (the function under its series).
   bool OnTop = false;
+  // Measured on the axis at the right (the errors beside the values).
+  bool RightAxis = false;
 };
 
 // The image kinds a graph is saved as, in the order of kPlotImageFilter.
@@ -48,8 +51,11 @@ class TStudyPlot : public QCustomPlot {
   TStudyPlot(QWidget* parent, const char* name, bool integerKeys, bool logValues);
 
   void SetAxisNames(const QString& keys, const QString& values);
-  // Replaces the curves and shows all of them (ResetView).
-  void SetCurves(std::vector<TPlotCurve> curves);
+  // The name of the axis at the right, shown while a curve is measured on it.
+  void SetRightAxisName(const QString& name);
+  // Replaces the curves and shows all of them (ResetView); with keepKeys the
+  // horizontal range stays as the user left it (the curves of another M).
+  void SetCurves(std::vector<TPlotCurve> curves, bool keepKeys = false);
   void Clear() { SetCurves({}); }
   // The horizontal axis logarithmic (keys of 0 and below are left out) or
   // linear; the view is reset.
@@ -57,6 +63,8 @@ class TStudyPlot : public QCustomPlot {
   // Every point of every curve in sight, the ranges padded so that no curve
   // lies on the frame.
   void ResetView();
+  // The ranges of the values only (withKeys: of the keys too).
+  void ResetValues(bool withKeys = false);
   // The point of the data nearest a pixel of the widget (on the screen, over
   // every curve) as the status line shows it, with the decimal separator in
   // use: "n = 11;  Cn = 0,115742" where the curves name their values (the
@@ -69,6 +77,15 @@ class TStudyPlot : public QCustomPlot {
   // Called with ValueText as the mouse moves over the graph (empty when it
   // leaves).
   std::function<void(const QString&)> OnCursor;
+  // The key of the data point nearest a pixel (none when no curve has one).
+  std::optional<double> NearestKey(const QPoint& pixel) const;
+  // Called as the pointer moves over the axes (with its pixel) and when it
+  // leaves them (none); and for a click that dragged no rectangle.
+  std::function<void(std::optional<QPoint>)> OnPointer;
+  std::function<void(const QPoint&)> OnClick;
+  // Text, lines and markers at `scale` times their size (1: as made).
+  void SetScale(double scale);
+  double Scale() const { return scale_; }
   // The graph as an image file of the given kind, of the widget's size
   // (replacing the file; false when it cannot be written).
   bool SaveImage(const std::string& fileName, TPlotImage kind);
@@ -79,13 +96,23 @@ class TStudyPlot : public QCustomPlot {
 
  protected:
   void mouseDoubleClickEvent(QMouseEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
   void mouseMoveEvent(QMouseEvent* e) override;
   void leaveEvent(QEvent* e) override;
 
  private:
-  // The graphs and the value labels of few-point curves made again from curves_.
-  void Rebuild();
+  // The graphs and the value labels of few-point curves made again from
+  // curves_; the view reset, or only its values with keepKeys.
+  void Rebuild(bool keepKeys = false);
   QString Number(double v) const;
+  // A curve of fewer than kFewPoints points: its points marked and labelled.
+  void MarkFewPoints(QCPGraph* g, const TPlotCurve& c);
+  // The nearest point of the curves to a pixel: its graph (null: none) and point.
+  std::pair<const QCPGraph*, QCPGraphData> Nearest(const QPoint& pixel) const;
+  double scale_ = 1;
+  double fontPoints_ = 0;  // the text's size at scale 1
+  std::optional<QPoint> pressed_;
 
   bool integerKeys_;
   bool logValues_;

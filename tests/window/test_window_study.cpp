@@ -499,11 +499,21 @@ TEST_F(WindowStudy, CursorReadsTheNearestPointOfTheData) {
     double key, value;  // where the pointer is, in the graph's coordinates
     int dy;             // and so many pixels below
     std::string text;
+    // The status line when it says more than ValueText: a harmonic pointed at
+    // in the spectrum shows its four coefficients.
+    std::string status = {};
+  };
+  const auto harmonic = [&](int n) {
+    const TDTF03::TCoeffRow k = form->State().Dtf->Coefficients(n);
+    return "n = " + std::to_string(n) + ";  An = " + number(static_cast<double>(k.A)) +
+           ";  Bn = " + number(static_cast<double>(k.B)) +
+           ";  Cn = " + number(static_cast<double>(k.C)) +
+           ";  Pn = " + number(static_cast<double>(k.P));
   };
   const Case cases[] = {
       {"between harmonics, at the height of C9", 0, s, 10, cn(9), 0,
-       "n = 9;  Cn = " + number(cn(9))},
-      {"below C11", 0, s, 11, cn(11), 5, "n = 11;  Cn = " + number(cn(11))},
+       "n = 9;  Cn = " + number(cn(9)), harmonic(9)},
+      {"below C11", 0, s, 11, cn(11), 5, "n = 11;  Cn = " + number(cn(11)), harmonic(11)},
       {"on Fejér's Erms", 1, c, fejer.key, fejer.value, 0,
        "M = " + std::to_string(static_cast<int>(fejer.key)) +
            ";  Erms, Фейер = " + number(fejer.value)},
@@ -523,7 +533,7 @@ TEST_F(WindowStudy, CursorReadsTheNearestPointOfTheData) {
     EXPECT_EQ(k.plot->ValueText(pixel).toStdString(), k.text);
     // The same line in the window as the mouse moves there.
     QTest::mouseMove(k.plot, pixel);
-    EXPECT_EQ(study->LabelCursor->text().toStdString(), k.text);
+    EXPECT_EQ(study->LabelCursor->text().toStdString(), k.status.empty() ? k.text : k.status);
   }
   // Far from every point straight below, the pointer reads the nearest one
   // across: left of the jump at the height of 1, the top of the jump.
