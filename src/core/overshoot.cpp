@@ -4,8 +4,10 @@
 #include <cmath>
 #include <utility>
 
+#include "base/dialogs.h"
 #include "base/fp.h"
 #include "core/approx.h"
+#include "core/texts.h"
 #include "numtext/numtext.h"
 
 namespace fa::core {
@@ -91,10 +93,10 @@ void AwayError(std::span<const TGraphPoint> func, std::span<const TGraphPoint> s
 
 std::string G(Extended v) { return FloatToGeneral(v); }
 
-// "8,95 % наибольшего скачка 2", or "скачков нет".
+// OvershootShare, or OvershootNoJumps.
 std::string ShareText(const TOvershoot& o, Extended share) {
-  if (!(o.Jump > 0)) return "скачков нет";
-  return FormatFloat("%.2f", share * 100) + " % наибольшего скачка " + G(o.Jump);
+  if (!(o.Jump > 0)) return Text(TCoreText::OvershootNoJumps);
+  return FormatText(Text(TCoreText::OvershootShare), {FormatFloat("%.2f", share * 100), G(o.Jump)});
 }
 
 }  // namespace
@@ -163,32 +165,28 @@ TOvershoot ComputeOvershoot(std::span<const TGraphPoint> func, std::span<const T
 std::vector<std::string> OvershootLines(const TOvershoot& o) {
   if (!o.Computed) return {};
   std::vector<std::string> lines;
-  lines.push_back(std::string("Выброс ряда: ") + SummationJournalName(o.Method) +
-                  ", M = " + FormatInt("%d", o.M));
-  std::string top = "Наибольшее значение ряда = " + G(o.SeriesMax) + " при X = " + G(o.XMax) + "; ";
+  lines.push_back(FormatText(Text(TCoreText::OvershootHeading),
+                             {SummationJournalName(o.Method), FormatInt("%d", o.M)}));
+  std::string top = FormatText(Text(TCoreText::OvershootSeriesMax), {G(o.SeriesMax), G(o.XMax)});
   if (o.Above > 0)
-    top += "выше наибольшего значения функции на " + G(o.Above) + ", " + ShareText(o, o.AboveShare);
+    top += FormatText(Text(TCoreText::OvershootAbove), {G(o.Above), ShareText(o, o.AboveShare)});
   else
-    top += "не выше наибольшего значения функции " + G(o.FuncMax);
+    top += FormatText(Text(TCoreText::OvershootNotAbove), {G(o.FuncMax)});
   lines.push_back(std::move(top));
-  std::string bottom =
-      "Наименьшее значение ряда = " + G(o.SeriesMin) + " при X = " + G(o.XMin) + "; ";
+  std::string bottom = FormatText(Text(TCoreText::OvershootSeriesMin), {G(o.SeriesMin), G(o.XMin)});
   if (o.Below > 0)
-    bottom +=
-        "ниже наименьшего значения функции на " + G(o.Below) + ", " + ShareText(o, o.BelowShare);
+    bottom += FormatText(Text(TCoreText::OvershootBelow), {G(o.Below), ShareText(o, o.BelowShare)});
   else
-    bottom += "не ниже наименьшего значения функции " + G(o.FuncMin);
+    bottom += FormatText(Text(TCoreText::OvershootNotBelow), {G(o.FuncMin)});
   lines.push_back(std::move(bottom));
   if (o.AwayPoints > 0)
-    lines.push_back("Наибольшая ошибка вдали от концов и скачков = " + G(o.AwayError) +
-                    " при X = " + G(o.AwayX));
+    lines.push_back(FormatText(Text(TCoreText::OvershootAway), {G(o.AwayError), G(o.AwayX)}));
   else
-    lines.emplace_back("Наибольшая ошибка вдали от концов и скачков: точек вне окрестностей нет");
-  lines.push_back("Окрестность концов и скачков, точек сетки с каждой стороны: " +
-                  FormatInt("%d", static_cast<long long>(o.Neighbourhood)) + " (" +
-                  (o.Extension == TExtension::Periodic ? "(N - 1)" : "2(N - 1)") +
-                  "/(M + 1) с округлением вверх, не менее " + FormatInt("%d", kMinNeighbourhood) +
-                  ")");
+    lines.emplace_back(Text(TCoreText::OvershootNoAway));
+  lines.push_back(FormatText(Text(TCoreText::OvershootNeighbourhood),
+                             {FormatInt("%d", static_cast<long long>(o.Neighbourhood)),
+                              o.Extension == TExtension::Periodic ? "(N - 1)" : "2(N - 1)",
+                              FormatInt("%d", kMinNeighbourhood)}));
   return lines;
 }
 

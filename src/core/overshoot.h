@@ -77,21 +77,19 @@ TOvershoot ComputeOvershoot(std::span<const base::TGraphPoint> func,
                             dtf::TSummation method, dtf::TDTF03::TExtension extension);
 
 // The journal's lines for o (nothing when it is not Computed), numbers in the
-// general number text with the decimal separator in use:
-//   "Выброс ряда: Частичные суммы, M = 64"
-//   "Наибольшее значение ряда = 1,17... при X = 0,04...; выше наибольшего
-//    значения функции на 0,17..., 8,95 % наибольшего скачка 2"
-//   "Наименьшее значение ряда = -1,17... при X = ...; ниже наименьшего
-//    значения функции на 0,17..., 8,95 % наибольшего скачка 2"
-//   "Наибольшая ошибка вдали от концов и скачков = 0,05... при X = ..."
-//   "Окрестность концов и скачков, точек сетки с каждой стороны: 64 ((N -
-//    1)/(M + 1) с округлением вверх, не менее 2)"
-// A series that stays inside the range reads "...; не выше наибольшего
-// значения функции 1" ("не ниже наименьшего значения функции -1"); without a
-// jump the share reads "скачков нет"; without a point outside the
-// neighbourhoods the fourth line reads "Наибольшая ошибка вдали от концов и
-// скачков: точек вне окрестностей нет". The method is named as the journal
-// names it (SummationJournalName); the half-range series read "2(N - 1)".
+// general number text with the decimal separator in use (the texts are the
+// core catalogue's, TCoreText):
+//   OvershootHeading: the method as the journal names it
+//     (SummationJournalName) and M;
+//   OvershootSeriesMax, then OvershootAbove with the share of the largest
+//     jump (OvershootShare), or OvershootNotAbove for a series that does
+//     not rise above the function's largest value;
+//   OvershootSeriesMin, then OvershootBelow or OvershootNotBelow alike;
+//   OvershootAway, or OvershootNoAway without a point outside the
+//     neighbourhoods;
+//   OvershootNeighbourhood, whose period reads "(N - 1)", or "2(N - 1)" for
+//     the half-range series.
+// Without a jump the share reads OvershootNoJumps.
 std::vector<std::string> OvershootLines(const TOvershoot& o);
 
 // The lines for the run's series truncated after m: those of the partial sums,

@@ -8,8 +8,10 @@
 #include <map>
 #include <new>
 
+#include "base/dialogs.h"
 #include "base/textfile.h"
 #include "core/datatable.h"
+#include "core/texts.h"
 #include "genfunc/formula.h"
 #include "genfunc/genfunc.h"
 #include "numtext/numtext.h"
@@ -97,7 +99,7 @@ std::string Unquote(std::string_view raw, std::string& value) {
   for (std::size_t i = 1; i < raw.size(); ++i) {
     const char c = raw[i];
     if (c == '"') {
-      if (!Trim(raw.substr(i + 1)).empty()) return "текст после закрывающей кавычки";
+      if (!Trim(raw.substr(i + 1)).empty()) return Text(TCoreText::SetupTextAfterQuote);
       return {};
     }
     if (c != '\\') {
@@ -111,10 +113,10 @@ std::string Unquote(std::string_view raw, std::string& value) {
       case 't': value += '\t'; break;
       case 'r': value += '\r'; break;
       case 'n': value += '\n'; break;
-      default: return "недопустимая последовательность \"\\" + Shown(raw.substr(i, 1)) + "\"";
+      default: return FormatText(Text(TCoreText::SetupBadEscape), {Shown(raw.substr(i, 1))});
     }
   }
-  return "нет закрывающей кавычки";
+  return Text(TCoreText::SetupNoClosingQuote);
 }
 
 // A text as a value: quoted when reading it as it stands would change it.
@@ -149,15 +151,15 @@ class TSetupParser {
  private:
   // The refusal's text for line (0: none).
   std::string Fault(std::size_t line, const std::string& what) const {
-    return "Ошибка в задании " + fileName_ + "\r\nстрока " + std::to_string(line) + ": " + what;
+    return FormatText(Text(TCoreText::SetupFault), {fileName_, std::to_string(line), what});
   }
   std::string KeyFault(std::string_view key, const std::string& what) const {
-    return Fault(line_, "ключ \"" + Shown(key) + "\": " + what);
+    return Fault(line_, FormatText(Text(TCoreText::SetupKeyFault), {Shown(key), what}));
   }
   std::string BadValue(std::string_view key, std::string_view value,
                        const std::string& allowed = {}) const {
-    std::string what = "недопустимое значение \"" + Shown(value) + "\"";
-    if (!allowed.empty()) what += " (допустимо: " + allowed + ")";
+    std::string what = FormatText(Text(TCoreText::SetupBadValue), {Shown(value)});
+    if (!allowed.empty()) what += FormatText(Text(TCoreText::SetupAllowed), {allowed});
     return KeyFault(key, what);
   }
   std::string FirstLine(std::string_view line);
@@ -182,16 +184,17 @@ std::string TSetupParser::FirstLine(std::string_view line) {
   const std::string expected = magic + " " + std::to_string(kSetupVersion);
   const std::string_view t = Trim(line);
   if (t.substr(0, magic.size()) != magic || t.size() == magic.size() || !IsBlank(t[magic.size()]))
-    return Fault(1, "ожидается \"" + expected + "\"");
+    return Fault(1, FormatText(Text(TCoreText::SetupExpected), {expected}));
   const std::string_view version = Trim(t.substr(magic.size()));
   int v = 0;
   for (const char c : version) {
-    if (c < '0' || c > '9' || v > 99999) return Fault(1, "ожидается \"" + expected + "\"");
+    if (c < '0' || c > '9' || v > 99999)
+      return Fault(1, FormatText(Text(TCoreText::SetupExpected), {expected}));
     v = v * 10 + (c - '0');
   }
   if (v != kSetupVersion)
-    return Fault(1, "версия задания " + Shown(version) + " не поддерживается (поддерживается " +
-                        std::to_string(kSetupVersion) + ")");
+    return Fault(1, FormatText(Text(TCoreText::SetupVersion),
+                               {Shown(version), std::to_string(kSetupVersion)}));
   return {};
 }
 
@@ -204,7 +207,8 @@ std::string TSetupParser::Choice(const TChoice& c, std::string_view value, int& 
 
 std::string TSetupParser::Function(std::string_view key, const std::string& value) {
   if (functionLine_ != 0)
-    return KeyFault(key, "функция уже задана в строке " + std::to_string(functionLine_));
+    return KeyFault(
+        key, FormatText(Text(TCoreText::SetupFunctionGiven), {std::to_string(functionLine_)}));
   functionLine_ = line_;
   if (key == "function") {
     int k = -1;
@@ -224,7 +228,7 @@ std::string TSetupParser::Function(std::string_view key, const std::string& valu
     setup_.FormulaText = value;
     return {};
   }
-  if (value.empty()) return KeyFault(key, "нет имени файла");
+  if (value.empty()) return KeyFault(key, Text(TCoreText::SetupNoFileName));
   setup_.Source = TFuncSource::Table;
   setup_.DataFile = value;
   setup_.DataLine = line_;
@@ -243,7 +247,7 @@ std::string TSetupParser::Value(std::string_view value) {
 std::string TSetupParser::Separator(const std::string& value) {
   const auto c = value.size() == 1 ? static_cast<unsigned char>(value[0]) : 0;
   if (c <= 0x20 || c >= 0x7F || (c >= '0' && c <= '9'))
-    return BadValue("separator", value, "один видимый символ ASCII, не цифра");
+    return BadValue("separator", value, Text(TCoreText::SetupSeparatorAllowed));
   setup_.Separator = value[0];
   return {};
 }
@@ -274,7 +278,7 @@ std::string TSetupParser::Key(std::string_view key, std::string_view raw) {
   if (std::string fault = Unquote(raw, value); !fault.empty()) return KeyFault(key, fault);
   if (key == "value") return Value(value);
   if (const auto it = given_.find(key); it != given_.end())
-    return KeyFault(key, "уже задан в строке " + std::to_string(it->second));
+    return KeyFault(key, FormatText(Text(TCoreText::SetupKeyGiven), {std::to_string(it->second)}));
   const auto known = [&] { given_.emplace(key, line_); };
   for (const TTextKey& t : kTextKeys) {
     if (key != t.Name) continue;
@@ -303,27 +307,26 @@ std::string TSetupParser::Key(std::string_view key, std::string_view raw) {
     known();
     return Separator(value);
   }
-  warning_ +=
-      "\r\nстрока " + std::to_string(line_) + ": неизвестный ключ \"" + Shown(key) + "\" пропущен";
+  warning_ += FormatText(Text(TCoreText::SetupUnknownKey), {std::to_string(line_), Shown(key)});
   return {};
 }
 
 std::string TSetupParser::Line(std::string_view line) {
-  if (!IsValidUtf8(line)) return Fault(line_, "текст не в кодировке UTF-8");
+  if (!IsValidUtf8(line)) return Fault(line_, Text(TCoreText::SetupNotUtf8));
   const std::string_view t = Trim(line);
   if (t.empty() || t.front() == '#') return {};
   const std::size_t eq = t.find('=');
   if (eq == std::string_view::npos)
-    return Fault(line_, "ожидается \"ключ = значение\": \"" + Shown(t) + "\"");
+    return Fault(line_, FormatText(Text(TCoreText::SetupExpectedKeyValue), {Shown(t)}));
   const std::string_view key = Trim(t.substr(0, eq));
-  if (key.empty()) return Fault(line_, "нет ключа перед \"=\"");
+  if (key.empty()) return Fault(line_, Text(TCoreText::SetupNoKey));
   return Key(key, Trim(t.substr(eq + 1)));
 }
 
 std::string TSetupParser::Finish() {
   if (setup_.DataValues && setup_.Source != TFuncSource::Table) {
     line_ = given_.find("value")->second;
-    return KeyFault("value", "значения таблицы без ключа \"data\"");
+    return KeyFault("value", Text(TCoreText::SetupValuesWithoutData));
   }
   if (setup_.DataValues && setup_.DataValues->size() < 2) {
     line_ = given_.find("value")->second;
@@ -350,7 +353,8 @@ TSetupRead TSetupParser::Parse(std::string_view bytes) {
     read.Error = std::move(fault);
     return read;
   }
-  if (!warning_.empty()) read.Warning = "Задание " + fileName_ + warning_;
+  if (!warning_.empty())
+    read.Warning = FormatText(Text(TCoreText::SetupWarning), {fileName_, warning_});
   read.Setup = std::move(setup_);
   return read;
 }
@@ -408,7 +412,7 @@ TSetupRead ParseSetup(std::string_view bytes, const std::string& fileName) {
 
 TSetupRead ReadSetupFile(const std::string& fileName) {
   TSetupRead read;
-  const std::string cannot = "Не удалось прочитать файл задания " + fileName;
+  const std::string cannot = Text(TCoreText::SetupReadError) + fileName;
   std::FILE* f = std::fopen(fileName.c_str(), "rb");
   if (!f) {
     read.Error = cannot;
@@ -439,8 +443,7 @@ TSetupRead ReadSetupFile(const std::string& fileName) {
 
 std::string SetupText(const TSetup& s) {
   std::string t = std::string(kSetupMagic) + " " + std::to_string(kSetupVersion) + "\n";
-  t += "# Задание fourier-approx: функция, интервал и настройки расчёта.\n";
-  t += "# Формат: docs/setup-format.md\n";
+  t += Text(TCoreText::SetupFileComment);
   const auto put = [&t](const char* key, const std::string& value) {
     t.append(key).append(" = ").append(value).append("\n");
   };
@@ -465,7 +468,7 @@ std::string SetupText(const TSetup& s) {
   put("summation", ChoiceName(kSummation, static_cast<int>(s.Summation)));
   put("path", ChoiceName(kPath, static_cast<int>(s.Evaluation)));
   if (s.Source == TFuncSource::Table && s.DataValues) {
-    t += "# Значения таблицы (" + std::to_string(s.DataValues->size()) + ")\n";
+    t += FormatText(Text(TCoreText::SetupValuesComment), {std::to_string(s.DataValues->size())});
     for (const Extended v : *s.DataValues) {
       t += "value = ";
       numtext::AppendRoundTrip(t, v);
@@ -510,8 +513,9 @@ TDataTable SetupTable(const TSetup& setup) {
 
 std::string SetupDataErrorText(const std::string& setupFile, const TSetup& setup,
                                const std::string& message) {
-  return "Ошибка в задании " + setupFile + "\r\nстрока " + std::to_string(setup.DataLine) +
-         ": ключ \"data\": " + message;
+  return FormatText(Text(TCoreText::SetupFault),
+                    {setupFile, std::to_string(setup.DataLine),
+                     FormatText(Text(TCoreText::SetupKeyFault), {"data", message})});
 }
 
 void AdaptSetupSeparator(TSetup& setup, char inUse) {

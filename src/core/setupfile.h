@@ -1,9 +1,9 @@
 // Setup files (*.fas): every setting a run reads, in a small UTF-8 text that a
 // person can read and edit (docs/setup-format.md). A first line
 // "fourier-approx setup 1", then "key = value" lines; blank lines and lines
-// starting with '#' are skipped. The window's "Сохранить задание..." and
-// "Открыть задание...", and the batch tool's --save-setup and --setup, write
-// and read them here.
+// starting with '#' are skipped. The window's SaveSetup1 and OpenSetup1
+// commands, and the batch tool's --save-setup and --setup, write and read
+// them here.
 #pragma once
 
 #include <cstddef>
@@ -16,6 +16,7 @@
 #include "base/types.h"
 #include "core/appstate.h"
 #include "core/run.h"
+#include "core/texts.h"
 #include "dtf/dtf03.h"
 #include "dtf/summation.h"
 
@@ -25,8 +26,8 @@ struct TDataTable;
 
 inline constexpr const char* kSetupMagic = "fourier-approx setup";
 inline constexpr int kSetupVersion = 1;
-// The filter of the window's setup dialogs, and the ending a name gets.
-inline constexpr const char* kSetupFilter = "Задание (*.fas)|*.fas";
+// The filter of the window's setup dialogs is kSetupFilter (core/texts.h);
+// the ending a name gets:
 inline constexpr const char* kSetupExtension = ".fas";
 // A setup file larger than this is refused before it is read.
 inline constexpr std::size_t kSetupMaxBytes = std::size_t{256} << 20;

@@ -80,6 +80,47 @@ constexpr const char* Lookup(TCoreText id) {
     case TCoreText::SpectrumColumnsLumivar: return "// Колонки :  Num,  Amp,  Phs(rad)";
     case TCoreText::SpectrumColumnsHarvex: return "// Колонки : Amp,  Phs(rad)";
     case TCoreText::SpectrumEnd: return "// КОНЕЦ";
+    case TCoreText::OvershootHeading: return "Выброс ряда: %1, M = %2";
+    case TCoreText::OvershootSeriesMax: return "Наибольшее значение ряда = %1 при X = %2; ";
+    case TCoreText::OvershootAbove: return "выше наибольшего значения функции на %1, %2";
+    case TCoreText::OvershootNotAbove: return "не выше наибольшего значения функции %1";
+    case TCoreText::OvershootSeriesMin: return "Наименьшее значение ряда = %1 при X = %2; ";
+    case TCoreText::OvershootBelow: return "ниже наименьшего значения функции на %1, %2";
+    case TCoreText::OvershootNotBelow: return "не ниже наименьшего значения функции %1";
+    case TCoreText::OvershootShare: return "%1 % наибольшего скачка %2";
+    case TCoreText::OvershootNoJumps: return "скачков нет";
+    case TCoreText::OvershootAway:
+      return "Наибольшая ошибка вдали от концов и скачков = %1 при X = %2";
+    case TCoreText::OvershootNoAway:
+      return "Наибольшая ошибка вдали от концов и скачков: точек вне окрестностей нет";
+    case TCoreText::OvershootNeighbourhood:
+      return "Окрестность концов и скачков, точек сетки с каждой стороны: %1 (%2/(M + 1) с "
+             "округлением вверх, не менее %3)";
+    case TCoreText::SetupFault: return "Ошибка в задании %1\r\nстрока %2: %3";
+    case TCoreText::SetupKeyFault: return "ключ \"%1\": %2";
+    case TCoreText::SetupBadValue: return "недопустимое значение \"%1\"";
+    case TCoreText::SetupAllowed: return " (допустимо: %1)";
+    case TCoreText::SetupTextAfterQuote: return "текст после закрывающей кавычки";
+    case TCoreText::SetupBadEscape: return "недопустимая последовательность \"\\%1\"";
+    case TCoreText::SetupNoClosingQuote: return "нет закрывающей кавычки";
+    case TCoreText::SetupExpected: return "ожидается \"%1\"";
+    case TCoreText::SetupVersion: return "версия задания %1 не поддерживается (поддерживается %2)";
+    case TCoreText::SetupFunctionGiven: return "функция уже задана в строке %1";
+    case TCoreText::SetupNoFileName: return "нет имени файла";
+    case TCoreText::SetupSeparatorAllowed: return "один видимый символ ASCII, не цифра";
+    case TCoreText::SetupKeyGiven: return "уже задан в строке %1";
+    case TCoreText::SetupUnknownKey: return "\r\nстрока %1: неизвестный ключ \"%2\" пропущен";
+    case TCoreText::SetupNotUtf8: return "текст не в кодировке UTF-8";
+    case TCoreText::SetupExpectedKeyValue: return "ожидается \"ключ = значение\": \"%1\"";
+    case TCoreText::SetupNoKey: return "нет ключа перед \"=\"";
+    case TCoreText::SetupValuesWithoutData: return "значения таблицы без ключа \"data\"";
+    case TCoreText::SetupWarning: return "Задание %1%2";
+    case TCoreText::SetupReadError: return "Не удалось прочитать файл задания ";
+    case TCoreText::SetupFilter: return "Задание (*.fas)|*.fas";
+    case TCoreText::SetupFileComment:
+      return "# Задание fourier-approx: функция, интервал и настройки расчёта.\n"
+             "# Формат: docs/setup-format.md\n";
+    case TCoreText::SetupValuesComment: return "# Значения таблицы (%1)\n";
   }
   return "";
 }
@@ -100,5 +141,6 @@ const char* const kCsvFilter = Lookup(TCoreText::CsvFilter);
 const char* const kTableNoNumbersText = Lookup(TCoreText::TableNoNumbers);
 const char* const kTableOnePointText = Lookup(TCoreText::TableOnePoint);
 const char* const kTableReadErrorText = Lookup(TCoreText::TableReadError);
+const char* const kSetupFilter = Lookup(TCoreText::SetupFilter);
 
 }  // namespace fa::core

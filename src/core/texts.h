@@ -79,6 +79,43 @@ enum class TCoreText : std::uint16_t {
   SpectrumColumnsLumivar,
   SpectrumColumnsHarvex,
   SpectrumEnd,
+  // The journal's overshoot lines.
+  OvershootHeading,    // %1: the method's journal name, %2: M
+  OvershootSeriesMax,  // %1: the value, %2: its X
+  OvershootAbove,      // %1: the amount, %2: OvershootShare or OvershootNoJumps
+  OvershootNotAbove,   // %1: the function's largest value
+  OvershootSeriesMin,  // %1: the value, %2: its X
+  OvershootBelow,      // %1: the amount, %2: OvershootShare or OvershootNoJumps
+  OvershootNotBelow,   // %1: the function's smallest value
+  OvershootShare,      // %1: the percentage, %2: the largest jump
+  OvershootNoJumps,
+  OvershootAway,  // %1: the error, %2: its X
+  OvershootNoAway,
+  OvershootNeighbourhood,  // %1: the points, %2: the period's formula, %3: the least
+  // Setup files: their refusals, the warning and the lines they are written with.
+  SetupFault,     // %1: the file name, %2: the line, %3: what is wrong there
+  SetupKeyFault,  // %1: the key, %2: what is wrong with it
+  SetupBadValue,  // %1: the value
+  SetupAllowed,   // %1: the values allowed
+  SetupTextAfterQuote,
+  SetupBadEscape,  // %1: the character after the backslash
+  SetupNoClosingQuote,
+  SetupExpected,       // %1: the first line expected
+  SetupVersion,        // %1: the version given, %2: the one read
+  SetupFunctionGiven,  // %1: the line that gave it
+  SetupNoFileName,
+  SetupSeparatorAllowed,
+  SetupKeyGiven,    // %1: the line that gave it
+  SetupUnknownKey,  // %1: the line, %2: the key
+  SetupNotUtf8,
+  SetupExpectedKeyValue,  // %1: the line's text
+  SetupNoKey,
+  SetupValuesWithoutData,
+  SetupWarning,    // %1: the file name, %2: the SetupUnknownKey lines
+  SetupReadError,  // followed by the file name
+  SetupFilter,
+  SetupFileComment,    // the comment lines after the first line
+  SetupValuesComment,  // %1: the count of values
 };
 
 // The text of id, exactly as it is shown.
@@ -99,5 +136,6 @@ extern const char* const kCsvFilter;               // TCoreText::CsvFilter
 extern const char* const kTableNoNumbersText;      // TCoreText::TableNoNumbers
 extern const char* const kTableOnePointText;       // TCoreText::TableOnePoint
 extern const char* const kTableReadErrorText;      // TCoreText::TableReadError
+extern const char* const kSetupFilter;             // TCoreText::SetupFilter
 
 }  // namespace fa::core

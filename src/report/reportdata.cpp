@@ -5,11 +5,13 @@
 #include <cmath>
 #include <limits>
 
+#include "base/dialogs.h"
 #include "base/journal.h"
 #include "base/textfile.h"
 #include "core/datatable.h"
 #include "core/reports.h"
 #include "core/study.h"
+#include "core/texts.h"
 #include "genfunc/formula.h"
 #include "genfunc/genfunc.h"
 #include "numtext/numtext.h"
@@ -51,32 +53,32 @@ class TPickJournal final : public IJournal {
 
 const char* MethodText(int index) {
   switch (index) {
-    case 0: return "Метод трапеций";
-    case 1: return "Симпсон M и Симпсон";
-    default: return "не выбран (коэффициенты не вычисляются)";
+    case 0: return Text(TReportText::MethodTrapezoid);
+    case 1: return Text(TReportText::MethodSimpson);
+    default: return Text(TReportText::MethodNone);
   }
 }
 
 const char* ExtensionText(TDTF03::TExtension e) {
   switch (e) {
-    case TDTF03::TExtension::Even: return "чётное (ряд по косинусам)";
-    case TDTF03::TExtension::Odd: return "нечётное (ряд по синусам)";
+    case TDTF03::TExtension::Even: return Text(TReportText::ExtensionEven);
+    case TDTF03::TExtension::Odd: return Text(TReportText::ExtensionOdd);
     case TDTF03::TExtension::Periodic: break;
   }
-  return "периодическое (полный ряд)";
+  return Text(TReportText::ExtensionPeriodic);
 }
 
 std::string FunctionText(const TReportSettings& r) {
   switch (r.Source) {
-    case TFuncSource::Formula: return "формула " + r.FormulaText;
+    case TFuncSource::Formula: return Text(TReportText::FunctionFormula) + r.FormulaText;
     case TFuncSource::Table:
-      return "таблица из файла " + r.DataFile +
-             ", точек: " + FormatInt("%d", static_cast<long long>(r.DataPoints));
+      return FormatText(Text(TReportText::FunctionTable),
+                        {r.DataFile, FormatInt("%d", static_cast<long long>(r.DataPoints))});
     case TFuncSource::Catalogue: break;
   }
   if (r.FuncIndex >= 0 && r.FuncIndex < genfunc::kGenFuncCount)
     return genfunc::kGenFuncListTexts[r.FuncIndex];
-  return "не выбрана";
+  return Text(TReportText::FunctionNone);
 }
 
 // M as the run read it: none when every harmonic is summed (or the text
@@ -91,18 +93,22 @@ std::optional<std::int32_t> HarmonicCount(const TReportSettings& r, const TDTF03
 std::vector<std::pair<std::string, std::string>> SettingsLines(const TReportSettings& r,
                                                                const TAppState& s) {
   std::vector<std::pair<std::string, std::string>> out;
-  out.emplace_back("Функция", FunctionText(r));
-  out.emplace_back("Интервал", "[" + FloatToGeneral(r.XB) + "; " + FloatToGeneral(r.XE) + "]");
+  out.emplace_back(Text(TReportText::SettingFunction), FunctionText(r));
+  out.emplace_back(Text(TReportText::SettingInterval),
+                   "[" + FloatToGeneral(r.XB) + "; " + FloatToGeneral(r.XE) + "]");
   if (r.Source != TFuncSource::Table) out.emplace_back("Parm", FloatToGeneral(r.Parm));
-  out.emplace_back("Число точек N", FormatInt("%d", r.Points));
-  out.emplace_back("Метод", MethodText(r.MethodIndex));
-  out.emplace_back("Продолжение функции", ExtensionText(r.Extension));
-  out.emplace_back("Фаза", r.OutDeg ? "в градусах" : "в радианах");
+  out.emplace_back(Text(TReportText::SettingPoints), FormatInt("%d", r.Points));
+  out.emplace_back(Text(TReportText::SettingMethod), MethodText(r.MethodIndex));
+  out.emplace_back(Text(TReportText::SettingExtension), ExtensionText(r.Extension));
+  out.emplace_back(Text(TReportText::SettingPhase),
+                   Text(r.OutDeg ? TReportText::PhaseDegrees : TReportText::PhaseRadians));
   const TDTF03* dtf = s.Dtf.get();
-  if (dtf && s.SeriesReady) out.emplace_back("Число гармоник NHarm", FormatInt("%d", dtf->NHarm));
+  if (dtf && s.SeriesReady)
+    out.emplace_back(Text(TReportText::SettingHarmonicCount), FormatInt("%d", dtf->NHarm));
   const std::optional<std::int32_t> m = HarmonicCount(r, dtf);
-  out.emplace_back("Суммирование", SummationName(m ? r.Summation : TSummation::Partial));
-  out.emplace_back("M", m ? FormatInt("%d", *m) : std::string("все гармоники"));
+  out.emplace_back(Text(TReportText::SettingSummation),
+                   SummationName(m ? r.Summation : TSummation::Partial));
+  out.emplace_back("M", m ? FormatInt("%d", *m) : std::string(Text(TReportText::AllHarmonics)));
   return out;
 }
 
@@ -123,8 +129,8 @@ std::vector<TReportTable> CoefficientTables(const TReportSettings& r, const TApp
   const char* columns = style == 1 ? "n, An, Bn" : "n, Cn, Pn";
   std::vector<std::size_t> first;
   for (std::int32_t n = 0; n < kFirstHarmonics && n <= dtf->NHarm; ++n) first.push_back(n);
-  out.push_back({"Коэффициенты первых гармоник (n = 0 ... " +
-                     FormatInt("%d", static_cast<long long>(first.size()) - 1) + ")",
+  out.push_back({FormatText(Text(TReportText::FirstHarmonicsHeading),
+                            {FormatInt("%d", static_cast<long long>(first.size()) - 1)}),
                  columns, CoefficientLines(*dtf, style, first)});
   // The largest amplitudes of n >= 1, the larger first (on a tie the lower n).
   std::vector<std::pair<Extended, std::size_t>> amplitudes;
@@ -137,21 +143,22 @@ std::vector<TReportTable> CoefficientTables(const TReportSettings& r, const TApp
                     });
   std::vector<std::size_t> largest;
   for (std::size_t i = 0; i < count; ++i) largest.push_back(amplitudes[i].second);
-  out.push_back({"Гармоники с наибольшими амплитудами Cn (n ≥ 1)", columns,
+  out.push_back({Text(TReportText::LargestHarmonicsHeading), columns,
                  CoefficientLines(*dtf, style, largest)});
   return out;
 }
 
 TReportTable ConvergenceTable(const TReportStudy& study) {
   TReportTable t;
-  t.Heading = "Сходимость ряда (" + std::string(SummationName(study.Method)) + ")";
+  t.Heading = FormatText(Text(TReportText::ConvergenceHeading), {SummationName(study.Method)});
   const std::vector<std::string> lines = ConvergenceTableLines(study.Rows);
   if (lines.empty()) return t;
   t.Columns = "M, Emax, Erms";
   const std::vector<std::size_t> shown = ConvergenceRowsShown(study.Rows.size());
   if (shown.size() < study.Rows.size())
-    t.Heading += ", выборка " + FormatInt("%d", static_cast<long long>(shown.size())) + " из " +
-                 FormatInt("%d", static_cast<long long>(study.Rows.size())) + " строк";
+    t.Heading += FormatText(Text(TReportText::ConvergenceSample),
+                            {FormatInt("%d", static_cast<long long>(shown.size())),
+                             FormatInt("%d", static_cast<long long>(study.Rows.size()))});
   // The file's fields (TAB between them) in columns.
   for (const std::size_t i : shown) {
     const std::string& line = lines[i + 1];
@@ -234,7 +241,7 @@ std::string WithPdfExtension(const std::string& fileName) {
 
 std::string ReportReplaceQuestion(const std::string& fileName) {
   if (!FileExists(fileName)) return {};
-  return "Уже существует файл с именем:\r\n" + fileName + "\r\nЗаменить его на новый?";
+  return FormatText(core::Text(TCoreText::ReplaceFile), {fileName});
 }
 
 TReportSettings ReportSettingsOf(const TRunRequest& request) {
@@ -320,13 +327,13 @@ std::vector<TReportGraph> StudyGraphs(const TRunTables& s, const std::vector<TCo
   }
   const std::string suffix =
       method == TSummation::Partial ? std::string() : std::string(", ") + SummationName(method);
-  out.push_back({"Спектр амплитуд",
+  out.push_back({Text(TReportText::SpectrumGraph),
                  "n",
                  "Cn",
                  true,
                  true,
                  {{"Cn", {0, 100, 0}, ThinCurve(Positive(amplitudes), kGraphColumns)}}});
-  out.push_back({"Сходимость ряда",
+  out.push_back({Text(TReportText::ConvergenceGraph),
                  "M",
                  "Emax, Erms",
                  true,
@@ -346,10 +353,18 @@ TReportDocument BuildReport(const TReportSettings& settings, const TAppState& s,
   // The function's points: FuncTab's (FuncGraph borrows them, or is gone).
   const TReportCurve function{"f(X)", DarkGreen, ThinCurve(s.FuncTab, kGraphColumns)};
   doc.Graphs.push_back({kGraphPTitle, "X", "Y", false, false, {function}});
-  doc.Graphs.push_back(
-      {kGraphITitle, "X", "Y", false, false, {function, Curve("ряд", DarkBlue, s.ApproxTab)}});
-  doc.Graphs.push_back(
-      {kGraphDTitle, "X", "ряд − f(X)", false, false, {Curve("", DarkGreen, s.ErrorTab)}});
+  doc.Graphs.push_back({kGraphITitle,
+                        "X",
+                        "Y",
+                        false,
+                        false,
+                        {function, Curve(Text(TReportText::SeriesCurve), DarkBlue, s.ApproxTab)}});
+  doc.Graphs.push_back({kGraphDTitle,
+                        "X",
+                        Text(TReportText::ErrorAxis),
+                        false,
+                        false,
+                        {Curve("", DarkGreen, s.ErrorTab)}});
   if (study)
     for (const TReportGraph& g : study->Graphs) doc.Graphs.push_back(g);
   doc.Tables = CoefficientTables(settings, s);

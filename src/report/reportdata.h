@@ -17,6 +17,7 @@
 #include "dtf/convergence.h"
 #include "dtf/dtf03.h"
 #include "dtf/summation.h"
+#include "report/texts.h"
 
 namespace fa::report {
 
@@ -77,9 +78,8 @@ struct TReportStudy {
   std::vector<TReportGraph> Graphs;
 };
 
-inline constexpr const char* kReportTitle = "Отчёт об аппроксимации рядом Фурье";
-// The save dialog's filter.
-inline constexpr const char* kReportFilter = "Отчёт PDF (*.pdf)|*.pdf";
+// The report's title is kReportTitle, the save dialog's filter kReportFilter
+// (report/texts.h).
 // The report's file name: ".pdf" appended unless the name ends in it (any case).
 std::string WithPdfExtension(const std::string& fileName);
 // The question before replacing an existing file (empty when none is there).

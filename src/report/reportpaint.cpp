@@ -17,6 +17,7 @@
 
 #include "base/textfile.h"
 #include "numtext/numtext.h"
+#include "report/texts.h"
 
 namespace fa::report {
 
@@ -283,7 +284,7 @@ void PaintGraph(QPainter& p, const QRectF& box, const TReportGraph& g, TUnits u)
   for (const TReportCurve& c : g.Curves) PaintCurve(p, a, c, u);
   p.restore();
   PaintLegend(p, a, g, m, u);
-  if (xs.empty()) p.drawText(a.plot, Qt::AlignCenter, QStringLiteral("нет данных"));
+  if (xs.empty()) p.drawText(a.plot, Qt::AlignCenter, Q(Text(TReportText::NoData)));
   p.restore();
 }
 
@@ -297,22 +298,22 @@ void LayOut(const TReportDocument& doc, TLayout& l, TUnits u) {
     l.Keep(l.LineHeight(heading) + u(10) + l.LineHeight(mono) * std::min(lines, 4));
     l.Text(text, heading, 10);
   };
-  section(QStringLiteral("Параметры расчёта"), static_cast<int>(doc.Settings.size()));
+  section(Q(Text(TReportText::SectionSettings)), static_cast<int>(doc.Settings.size()));
   for (const auto& [name, value] : doc.Settings)
     l.Text(Q(name) + QStringLiteral(": ") + Q(value), body);
   if (!doc.Statistics.empty()) {
-    section(QStringLiteral("Ошибка аппроксимации"), static_cast<int>(doc.Statistics.size()));
+    section(Q(Text(TReportText::SectionStatistics)), static_cast<int>(doc.Statistics.size()));
     for (const std::string& line : doc.Statistics) l.Text(Q(line), mono);
   }
   if (!doc.Decay.empty()) {
-    section(QStringLiteral("Спад амплитуд и ошибки"), static_cast<int>(doc.Decay.size()));
+    section(Q(Text(TReportText::SectionDecay)), static_cast<int>(doc.Decay.size()));
     for (const std::string& line : doc.Decay) l.Text(Q(line), body);
   }
-  section(QStringLiteral("Графики"), 30);
+  section(Q(Text(TReportText::SectionGraphs)), 30);
   for (const TReportGraph& g : doc.Graphs) l.Graph(g);
   for (const TReportTable& t : doc.Tables) {
     section(Q(t.Heading), static_cast<int>(t.Lines.size()) + 1);
-    if (!t.Columns.empty()) l.Text(QStringLiteral("Столбцы: ") + Q(t.Columns), body);
+    if (!t.Columns.empty()) l.Text(Q(Text(TReportText::TableColumns)) + Q(t.Columns), body);
     for (const std::string& line : t.Lines) l.Text(Q(line), mono);
   }
 }
@@ -342,7 +343,7 @@ void PaintReport(const TReportDocument& doc, QPagedPaintDevice& device) {
     }
     p.setFont(footer);
     p.setPen(Qt::black);
-    const QString number = QStringLiteral("Страница %1 из %2").arg(k + 1).arg(pages.size());
+    const QString number = Q(Text(TReportText::PageNumber)).arg(k + 1).arg(pages.size());
     p.drawText(QRectF(0, device.height() - u(12), device.width(), u(12)),
                Qt::AlignHCenter | Qt::AlignBottom, number);
   }
