@@ -27,7 +27,8 @@ struct TRunSettings {
   int ReportStyleIndex = kShippedReportStyleIndex;  // ComboBoxReportStyle
   // The harmonic count M to truncate the series after, as typed: read
   // against the NHarm of the point count before the coefficients are
-  // computed; none: every harmonic.
+  // computed (after them when the engine computes none), with number entry's
+  // box and colour; none: every harmonic.
   std::optional<std::string> Harmonics;
   // How the harmonics of the series are summed (with Harmonics: up to M).
   dtf::TSummation Summation = dtf::TSummation::Partial;
