@@ -3,6 +3,7 @@
 // started with that setting.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -81,9 +82,10 @@ TEST(BatchRunSettings, EachSettingHasItsOption) {
     c.set(settings);
     const std::string expected = JournalOf(settings);
     EXPECT_TRUE(r.out == expected);
-    // The setting shows in the journal.
+    // The setting shows in the journal; its option is named by its key.
     if (*c.key != '\0') {
       EXPECT_FALSE(expected == shipped);
+      EXPECT_NE(std::find(c.args.begin(), c.args.end(), std::string("--") + c.key), c.args.end());
     }
   }
   // A setting added to the record has its case here.
