@@ -65,6 +65,11 @@ TEST(SetupFile, EverySettingReadsBackAsWritten) {
     EXPECT_EQ(*r.Setup, s) << text;
     EXPECT_EQ(SetupText(*r.Setup), text);
   }
+  // Every setting of a run has its key (a setting added to the run's record
+  // is written too).
+  ForEachRunSetting([&, text = SetupText(full)](const char* key, auto) {
+    EXPECT_NE(text.find("\n" + std::string(key) + " = "), std::string::npos) << key;
+  });
   // The texts a person reads: the shipped setup written out.
   EXPECT_EQ(SetupText(catalogue),
             "fourier-approx setup 1\n"
