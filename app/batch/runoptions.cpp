@@ -532,6 +532,22 @@ std::optional<int> CheckRunOptions(const TRunOptions& o) {
   return std::nullopt;
 }
 
+void SetFlag(const TRunOption& option, TRunOptions& o) {
+  if (option.SettingFlag != nullptr)
+    o.run.*option.SettingFlag = true;
+  else
+    o.*option.Flag = true;
+}
+
+// The texts no option gave (seen: the options given) are the window's, with
+// the separator now in use; a setup file's settings come before them.
+void TakeShippedTexts(const std::set<std::string>& seen, TRunOptions& o) {
+  const fa::core::TRunSettings shipped = fa::core::ShippedRunSettings();
+  for (const TRunOption& option : kRunOptions)
+    if (option.Setting != nullptr && !seen.contains(option.Name))
+      o.run.*option.Setting = shipped.*option.Setting;
+}
+
 }  // namespace
 
 std::optional<int> ParseRunOptions(int argc, char** argv, TRunOptions& o,
@@ -546,10 +562,7 @@ std::optional<int> ParseRunOptions(int argc, char** argv, TRunOptions& o,
     }
     if (!seen.insert(opt).second) return UsageError(opt + " given more than once");
     if (option != nullptr && option->Kind == TValueKind::Flag) {
-      if (option->SettingFlag != nullptr)
-        o.run.*option->SettingFlag = true;
-      else
-        o.*option->Flag = true;
+      SetFlag(*option, o);
       continue;
     }
     if (i + 1 >= argc) return UsageError("missing value after " + opt);
@@ -558,12 +571,7 @@ std::optional<int> ParseRunOptions(int argc, char** argv, TRunOptions& o,
     const std::string fault = ReadValue({o, graphModule, *option, value});
     if (!fault.empty()) return UsageError(fault);
   }
-  // The texts no option gave are the window's, with the separator now in use;
-  // a setup file's settings come before them.
-  const fa::core::TRunSettings shipped = fa::core::ShippedRunSettings();
-  for (const TRunOption& option : kRunOptions)
-    if (option.Setting != nullptr && !seen.contains(option.Name))
-      o.run.*option.Setting = shipped.*option.Setting;
+  TakeShippedTexts(seen, o);
   if (o.setupFile)
     if (const std::optional<int> status = ApplyRunSetup(o, seen)) return status;
   if (o.saveSetupValues && (o.saveSetup.empty() || !o.dataFile))
