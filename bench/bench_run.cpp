@@ -143,11 +143,14 @@ void BM_RunStep(benchmark::State& state) {
 // (RunApproximation, journal of the default report counted, not printed),
 // against the convergence study of that run (SeriesConvergence).
 void RunOn(TAppState& s, std::int32_t n, IJournal& journal) {
-  TPlainEdit points(std::to_string(n)), xb("-3.14159265358979"), xe("3.14159265358979"), parm("1");
-  TRunInputs in{points, xb, xe, parm};
+  TRunSettings settings;
+  settings.Points = std::to_string(n);
+  settings.XB = "-3.14159265358979";
+  settings.XE = "3.14159265358979";
+  settings.Parm = "1";
   s.SelFuncIndex = 10;
   ScriptedDialogs none;
-  RunApproximation(s, in, journal, none);
+  RunApproximation(s, settings, journal, none);
 }
 
 void BM_WholeRun(benchmark::State& state) {

@@ -61,9 +61,13 @@ struct TRun {
     SetDecimalSeparator('.');
     OpenAppState(state, nullptr, nullptr, nullptr);
     state.SelFuncIndex = 10;
-    TPlainEdit points(g_points), xb("-3.14159265358979"), xe("3.14159265358979"), parm("1");
+    TRunSettings settings;
+    settings.Points = g_points;
+    settings.XB = "-3.14159265358979";
+    settings.XE = "3.14159265358979";
+    settings.Parm = "1";
     ScriptedDialogs dialogs;
-    if (!RunApproximation(state, TRunInputs{points, xb, xe, parm}, journal, dialogs)) {
+    if (!RunApproximation(state, settings, journal, dialogs)) {
       std::fprintf(stderr, "the run failed\n");
       std::exit(1);
     }

@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
   TKeepingJournal journal;
   auto request = SinRunRequest(s, points, journal);
   if (!request) return 1;
-  if (simpson) request->MethodIndex = 1;
+  if (simpson) request->Settings.MethodIndex = 1;
   TProgress progress;
   std::atomic<bool> done{false};
   const auto start = std::chrono::steady_clock::now();

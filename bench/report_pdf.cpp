@@ -67,9 +67,13 @@ struct TRun {
     SetDecimalSeparator('.');
     OpenAppState(state, nullptr, nullptr, nullptr);
     state.SelFuncIndex = 10;
-    TPlainEdit points(g_points), xb("-3.14159265358979"), xe("3.14159265358979"), parm("1");
+    TRunSettings run;
+    run.Points = g_points;
+    run.XB = "-3.14159265358979";
+    run.XE = "3.14159265358979";
+    run.Parm = "1";
     ScriptedDialogs dialogs;
-    if (!RunApproximation(state, TRunInputs{points, xb, xe, parm}, journal, dialogs)) {
+    if (!RunApproximation(state, run, journal, dialogs)) {
       std::fprintf(stderr, "the run failed\n");
       std::exit(1);
     }

@@ -25,9 +25,12 @@ inline std::optional<fa::core::TRunRequest> SinRunRequest(fa::core::TAppState& s
   using namespace fa::core;
   OpenAppState(s, nullptr, nullptr, nullptr);
   SelectCatalogueEntry(s, 10);
-  fa::base::TPlainEdit n(points), xb("-3.14159265358979"), xe("3.14159265358979"), parm("1");
-  const TRunInputs in{n, xb, xe, parm};
+  TRunSettings settings;
+  settings.Points = points;
+  settings.XB = "-3.14159265358979";
+  settings.XE = "3.14159265358979";
+  settings.Parm = "1";
   fa::base::ScriptedDialogs dialogs;
   BeginRun(s, journal);
-  return ReadRunRequest(s, in, journal, dialogs);
+  return ReadRunRequest(s, settings, journal, dialogs);
 }

@@ -210,10 +210,9 @@ class TProgressPrinter {
 struct TRunSetup {
   TAppState state;
   std::unique_ptr<IBatchGraphs> graphs;
-  // The run's number texts: the options, else the window's shipped texts
-  // (written with the separator in use); a table of two columns brings its
-  // interval.
-  TRunTexts texts;
+  // The run's settings as the options give them; a table of two columns
+  // brings its interval.
+  TRunSettings settings;
   // The settings the run read, for its report.
   std::optional<fa::report::TReportSettings> reportSettings;
 
@@ -223,25 +222,10 @@ struct TRunSetup {
   ~TRunSetup() { CloseAppState(state); }
 };
 
-// The run's texts and choices as the options give them.
-TRunTexts RunTexts(const TRunOptions& o) {
-  const TShippedRunTexts shipped = ShippedRunTexts();
-  TRunTexts t;
-  t.Points = o.points.value_or(shipped.Points);
-  t.XB = o.xb.value_or(shipped.XB);
-  t.XE = o.xe.value_or(shipped.XE);
-  t.Parm = o.parm.value_or(shipped.Parm);
-  t.Harmonics = o.harmonics;
-  t.Summation = o.summation;
-  t.OutDeg = o.degrees;
-  t.MethodIndex = o.method;
-  t.CoeffStyleIndex = o.coeff;
-  t.ReportStyleIndex = o.report;
-  t.Evaluation = o.path;
-  t.Extension = o.extension;
-  // What the run's files will take where a folder holds them in memory.
-  t.Files.push_back({TRunFileKind::StandardOutput, {}});
-  const std::pair<TRunFileKind, const std::string*> files[] = {
+// What the run's files will take where a folder holds them in memory.
+std::vector<TRunFile> RunFiles(const TRunOptions& o) {
+  std::vector<TRunFile> files = {{TRunFileKind::StandardOutput, {}}};
+  const std::pair<TRunFileKind, const std::string*> named[] = {
       {TRunFileKind::Journal, &o.journalFile},
       {TRunFileKind::Csv, &o.csvName},
       {TRunFileKind::Spectral, &o.harvex},
@@ -253,9 +237,9 @@ TRunTexts RunTexts(const TRunOptions& o) {
       {TRunFileKind::Graph, &o.graphError},
       {TRunFileKind::StudyGraph, &o.graphSpectrum},
       {TRunFileKind::StudyGraph, &o.graphConvergence}};
-  for (const auto& [kind, name] : files)
-    if (!name->empty()) t.Files.push_back({kind, *name});
-  return t;
+  for (const auto& [kind, name] : named)
+    if (!name->empty()) files.push_back({kind, *name});
+  return files;
 }
 
 // --data: the table of the file becomes the function; a table of two columns
@@ -270,8 +254,8 @@ bool ChooseDataFile(const std::string& fileName, TRunSetup& setup, BatchDialogs&
       return false;
     }
     if (table->HasX) {
-      setup.texts.XB = table->XbText;
-      setup.texts.XE = table->XeText;
+      setup.settings.XB = table->XbText;
+      setup.settings.XE = table->XeText;
     }
     SelectTable(setup.state, std::move(table));
   } catch (const std::bad_alloc&) {
@@ -286,7 +270,7 @@ bool ChooseDataFile(const std::string& fileName, TRunSetup& setup, BatchDialogs&
 // was refused (its box has been shown).
 bool SetUpRun(const TRunOptions& o, TGraphModule& graphModule, BatchDialogs& dialogs,
               TRunSetup& setup) {
-  setup.texts = RunTexts(o);
+  setup.settings = o.run;
   // The toolkit is loaded and started only when a graph is asked for: without
   // these options the tool needs no display and no toolkit.
   if (o.NeedsGraphModule() || !o.framesDir.empty())
@@ -326,7 +310,7 @@ void AddDecayLines(const TRunOptions& o, TRunOutcome& outcome, BatchDialogs& dia
     return;
   }
   try {
-    TStudyOutcome result = StudyRun(outcome.Tables, true, progress, o.summation);
+    TStudyOutcome result = StudyRun(outcome.Tables, true, progress, o.run.Summation);
     study.Rows = std::move(result.Rows);
     study.Done = true;
     AddDecay(outcome, result.Decay);
@@ -343,7 +327,7 @@ void AddDecayLines(const TRunOptions& o, TRunOutcome& outcome, BatchDialogs& dia
 // read it, else NHarm.
 std::int32_t RunOrder(const TRunOptions& o, const TDTF03& dtf) {
   Extended value = 0;
-  if (!o.harmonics || !TextToFloat(*o.harmonics, value)) return dtf.NHarm;
+  if (!o.run.Harmonics || !TextToFloat(*o.run.Harmonics, value)) return dtf.NHarm;
   return HarmonicCountOf(value, dtf.NHarm).value_or(dtf.NHarm);
 }
 
@@ -363,7 +347,7 @@ void AddOvershootLines(const TRunOptions& o, TRunOutcome& outcome, BatchDialogs&
   }
   try {
     const std::int32_t m = RunOrder(o, *outcome.Tables.Dtf);
-    for (std::string& line : TruncationOvershootLines(outcome.Tables, m, o.summation))
+    for (std::string& line : TruncationOvershootLines(outcome.Tables, m, o.run.Summation))
       outcome.Journal.Add(std::move(line));
   } catch (const EFloatError& e) {
     dialogs.Message(MsgKind::Error, e.what());
@@ -378,14 +362,14 @@ bool Run(const TRunOptions& o, TRunSetup& setup, BatchDialogs& dialogs, TProgres
          bool& completed, TStudy& study) {
   // The sums report empties the journal after the other tables were added, so
   // in that mode the lines are held and written at the end.
-  TBatchJournal journal(o.report == 0, o.journalFile);
+  TBatchJournal journal(o.run.ReportStyleIndex == 0, o.journalFile);
   completed = false;
   try {
-    BeginRun(setup.state, journal);
-    if (const auto request = ReadRunRequest(setup.state, setup.texts, journal, dialogs)) {
-      setup.reportSettings = fa::report::ReportSettingsOf(*request);
-      TRunOutcome outcome =
-          ComputeRun(*request, std::move(static_cast<TRunTables&>(setup.state)), progress);
+    TApproximationRun run(setup.state, journal, dialogs);
+    if (run.Start(setup.settings, {}, RunFiles(o))) {
+      setup.reportSettings = fa::report::ReportSettingsOf(run.Request());
+      run.Compute(progress);
+      TRunOutcome& outcome = run.Outcome();
       // FuncY holds FuncTab's values a second time, for the engine, which has
       // its coefficients now; the batch tool runs once, and nothing after the
       // run reads them there (the study, the tables and the files read
@@ -393,7 +377,7 @@ bool Run(const TRunOptions& o, TRunSetup& setup, BatchDialogs& dialogs, TProgres
       TD1ArrExt().swap(outcome.Tables.FuncY);
       AddDecayLines(o, outcome, dialogs, progress, study);
       AddOvershootLines(o, outcome, dialogs, study);
-      completed = PresentRun(setup.state, std::move(outcome), journal, dialogs, nullptr, progress);
+      completed = run.Present(progress);
     }
   } catch (const EFloatError& e) {
     dialogs.Message(MsgKind::Error, e.what());
@@ -493,7 +477,7 @@ bool WriteStudyOutputs(const TRunOptions& o, TRunSetup& setup, BatchDialogs& dia
   const TAppState& state = setup.state;
   try {
     if (o.ConvergenceRows() && state.SeriesReady && !study.Done) {
-      study.Rows = StudyConvergence(state, state.SeriesReady, progress, o.summation);
+      study.Rows = StudyConvergence(state, state.SeriesReady, progress, o.run.Summation);
       study.Done = true;
     }
     bool ok = WriteConvergence(state, completed, o.convergenceFile, study.Rows,
@@ -502,7 +486,7 @@ bool WriteStudyOutputs(const TRunOptions& o, TRunSetup& setup, BatchDialogs& dia
                           dialogs))
       ok = false;
     if (setup.graphs && state.SeriesReady)
-      DrawStudyGraphs(state, study.Rows, o.summation, *setup.graphs);
+      DrawStudyGraphs(state, study.Rows, o.run.Summation, *setup.graphs);
     return ok;
   } catch (const EFloatError& e) {
     dialogs.Message(MsgKind::Error, e.what());
@@ -554,7 +538,7 @@ bool WriteFrames(const TRunOptions& o, TRunSetup& setup, BatchDialogs& dialogs, 
     for (int m = o.framesFrom; m <= o.framesTo; ++m) {
       const std::string order = ", M = " + std::to_string(m);
       std::vector<TNamedPoints> series;
-      for (const TSummation method : {TSummation::Partial, o.summation}) {
+      for (const TSummation method : {TSummation::Partial, o.run.Summation}) {
         if (!series.empty() && method == TSummation::Partial) break;
         TGraphArr approx, error;
         BuildApproximation(state.FuncTab, &dtf, approx, error, m, method);
@@ -588,9 +572,9 @@ bool WriteReport(const TRunOptions& o, TRunSetup& setup, const TStudy& study) {
   const bool withStudy = study.Done && state.SeriesReady && state.Dtf;
   if (withStudy) {
     studied.Rows = study.Rows;
-    studied.Method = o.summation;
+    studied.Method = o.run.Summation;
     studied.DecayLines = DecayLines(AmplitudeDecay(*state.Dtf), ErrorDecay(study.Rows));
-    studied.Graphs = fa::report::StudyGraphs(state, study.Rows, o.summation);
+    studied.Graphs = fa::report::StudyGraphs(state, study.Rows, o.run.Summation);
   }
   return setup.graphs->SaveReport(
       fa::report::BuildReport(*setup.reportSettings, state, withStudy ? &studied : nullptr),
@@ -662,7 +646,8 @@ int BatchRun(int argc, char** argv) {
 
   TRunSetup setup;
   if (!SetUpRun(options, graphModule, dialogs, setup)) return kExitFailed;
-  if (!options.saveSetup.empty()) return SaveRunSetup(options, setup.texts, setup.state, dialogs);
+  if (!options.saveSetup.empty())
+    return SaveRunSetup(options, setup.settings, setup.state, dialogs);
   bool completed = false, filesOk = false;
   TStudy study;
   TProgress progress;

@@ -80,7 +80,9 @@ struct TRunOption {
   const char* Help;
   const char* Heading = nullptr;
   bool TRunOptions::*Flag = nullptr;
+  bool fa::core::TRunSettings::*SettingFlag = nullptr;  // Flag: a run setting
   std::optional<std::string> TRunOptions::*Text = nullptr;
+  std::string fa::core::TRunSettings::*Setting = nullptr;  // Text: a run setting
   // Choice: the names, '|' between them; a name "none" is index -1. Unknown
   // names what is refused ("unknown method: ...").
   const char* Choices = nullptr;
@@ -266,37 +268,37 @@ const TRunOption kRunOptions[] = {
      .Kind = TValueKind::Text,
      .Help = "  --points TEXT     number of points (257)\n",
      .Heading = "\noptions (defaults are the window's):\n",
-     .Text = &TRunOptions::points},
+     .Setting = &fa::core::TRunSettings::Points},
     {.Name = "--xb",
      .Kind = TValueKind::Text,
      .Help = "  --xb TEXT         start of the interval (-3<sep>14159265358979)\n",
-     .Text = &TRunOptions::xb},
+     .Setting = &fa::core::TRunSettings::XB},
     {.Name = "--xe",
      .Kind = TValueKind::Text,
      .Help = "  --xe TEXT         end of the interval (3<sep>14159265358979)\n",
-     .Text = &TRunOptions::xe},
+     .Setting = &fa::core::TRunSettings::XE},
     {.Name = "--parm",
      .Kind = TValueKind::Text,
      .Help = "  --parm TEXT       parameter Parm (1)\n",
-     .Text = &TRunOptions::parm},
+     .Setting = &fa::core::TRunSettings::Parm},
     {.Name = "--method",
      .Kind = TValueKind::Choice,
      .Help = "  --method trapezoid|simpson|none        quadrature method (trapezoid)\n",
      .Choices = "trapezoid|simpson|none",
      .Unknown = "method",
-     .SetChoice = [](TRunOptions& o, int i) { o.method = i; }},
+     .SetChoice = [](TRunOptions& o, int i) { o.run.MethodIndex = i; }},
     {.Name = "--coeff",
      .Kind = TValueKind::Choice,
      .Help = "  --coeff cn-pn|an-bn|none               coefficient table form (cn-pn)\n",
      .Choices = "cn-pn|an-bn|none",
      .Unknown = "coefficient form",
-     .SetChoice = [](TRunOptions& o, int i) { o.coeff = i; }},
+     .SetChoice = [](TRunOptions& o, int i) { o.run.CoeffStyleIndex = i; }},
     {.Name = "--report",
      .Kind = TValueKind::Choice,
      .Help = "  --report sums|errors|none              last report of the run (errors)\n",
      .Choices = "sums|errors|none",
      .Unknown = "report",
-     .SetChoice = [](TRunOptions& o, int i) { o.report = i; }},
+     .SetChoice = [](TRunOptions& o, int i) { o.run.ReportStyleIndex = i; }},
     {.Name = "--path",
      .Kind = TValueKind::Choice,
      .Help = "  --path auto|direct|spectral            how the sums and the series are computed "
@@ -308,7 +310,8 @@ const TRunOption kRunOptions[] = {
              "                    spectral above\n",
      .Choices = "auto|direct|spectral",
      .Unknown = "path",
-     .SetChoice = [](TRunOptions& o, int i) { o.path = static_cast<TDTF03::TEvaluation>(i); }},
+     .SetChoice = [](TRunOptions& o,
+                     int i) { o.run.Evaluation = static_cast<TDTF03::TEvaluation>(i); }},
     {.Name = "--extension",
      .Kind = TValueKind::Choice,
      .Help = "  --extension periodic|even|odd         which series (periodic): the full Fourier\n"
@@ -317,17 +320,22 @@ const TRunOption kRunOptions[] = {
              "                    period 2 (Xe - Xb), with NHarm = (points - 1) div 2\n",
      .Choices = "periodic|even|odd",
      .Unknown = "extension",
-     .SetChoice = [](TRunOptions& o, int i) { o.extension = static_cast<TDTF03::TExtension>(i); }},
+     .SetChoice = [](TRunOptions& o,
+                     int i) { o.run.Extension = static_cast<TDTF03::TExtension>(i); }},
     {.Name = "--degrees",
      .Kind = TValueKind::Flag,
      .Help = "  --degrees         phases in degrees\n",
-     .Flag = &TRunOptions::degrees},
+     .SettingFlag = &fa::core::TRunSettings::OutDeg},
     {.Name = "--harmonics",
-     .Kind = TValueKind::Text,
+     .Kind = TValueKind::Other,
      .Help = "  --harmonics TEXT  truncate the series after harmonic M = TEXT (0..NHarm; default:\n"
              "                    every harmonic, NHarm = (points - 1) div 4, or div 2 with\n"
              "                    --extension even|odd)\n",
-     .Text = &TRunOptions::harmonics},
+     .Read =
+         [](const TParse& p) {
+           p.o.run.Harmonics = p.value;
+           return std::string();
+         }},
     {.Name = "--summation",
      .Kind = TValueKind::Choice,
      .Help = "  --summation partial|fejer|lanczos|hann  how the harmonics 0..M are summed\n"
@@ -336,7 +344,7 @@ const TRunOption kRunOptions[] = {
              "                    (1 + cos(pi n/(M+1)))/2 (hann)\n",
      .Choices = "partial|fejer|lanczos|hann",
      .Unknown = "summation",
-     .SetChoice = [](TRunOptions& o, int i) { o.summation = static_cast<TSummation>(i); }},
+     .SetChoice = [](TRunOptions& o, int i) { o.run.Summation = static_cast<TSummation>(i); }},
     {.Name = "--separator",
      .Kind = TValueKind::Other,
      .Help = "  --separator C     decimal separator for reading and writing numbers\n"
@@ -492,7 +500,12 @@ int UsageError(const std::string& why) {
 // Takes the option's value: the fault, empty when it is taken.
 std::string ReadValue(const TParse& p) {
   switch (p.option.Kind) {
-    case TValueKind::Text: p.o.*p.option.Text = p.value; return {};
+    case TValueKind::Text:
+      if (p.option.Setting != nullptr)
+        p.o.run.*p.option.Setting = p.value;
+      else
+        p.o.*p.option.Text = p.value;
+      return {};
     case TValueKind::Choice: return ReadChoice(p);
     case TValueKind::File: return ReadFile(p);
     case TValueKind::Graph: {
@@ -512,11 +525,27 @@ std::optional<int> CheckRunOptions(const TRunOptions& o) {
   const int sources = (o.function ? 1 : 0) + (o.formula ? 1 : 0) + (o.dataFile ? 1 : 0);
   if (sources != 1)
     return UsageError("exactly one of --function K, --formula TEXT, --data FILE is required");
-  if (o.summation != TSummation::Partial && !o.harmonics)
+  if (o.run.Summation != TSummation::Partial && !o.run.Harmonics)
     return UsageError("--summation needs --harmonics M");
   if (o.framesDir.empty() != (o.framesFrom < 0))
     return UsageError("--frames DIR and --harmonics-range A:B go together");
   return std::nullopt;
+}
+
+void SetFlag(const TRunOption& option, TRunOptions& o) {
+  if (option.SettingFlag != nullptr)
+    o.run.*option.SettingFlag = true;
+  else
+    o.*option.Flag = true;
+}
+
+// The texts no option gave (seen: the options given) are the window's, with
+// the separator now in use; a setup file's settings come before them.
+void TakeShippedTexts(const std::set<std::string>& seen, TRunOptions& o) {
+  const fa::core::TRunSettings shipped = fa::core::ShippedRunSettings();
+  for (const TRunOption& option : kRunOptions)
+    if (option.Setting != nullptr && !seen.contains(option.Name))
+      o.run.*option.Setting = shipped.*option.Setting;
 }
 
 }  // namespace
@@ -533,7 +562,7 @@ std::optional<int> ParseRunOptions(int argc, char** argv, TRunOptions& o,
     }
     if (!seen.insert(opt).second) return UsageError(opt + " given more than once");
     if (option != nullptr && option->Kind == TValueKind::Flag) {
-      o.*option->Flag = true;
+      SetFlag(*option, o);
       continue;
     }
     if (i + 1 >= argc) return UsageError("missing value after " + opt);
@@ -542,6 +571,7 @@ std::optional<int> ParseRunOptions(int argc, char** argv, TRunOptions& o,
     const std::string fault = ReadValue({o, graphModule, *option, value});
     if (!fault.empty()) return UsageError(fault);
   }
+  TakeShippedTexts(seen, o);
   if (o.setupFile)
     if (const std::optional<int> status = ApplyRunSetup(o, seen)) return status;
   if (o.saveSetupValues && (o.saveSetup.empty() || !o.dataFile))

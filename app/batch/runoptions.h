@@ -7,23 +7,18 @@
 #include <set>
 #include <string>
 
-#include "core/run.h"
+#include "core/runsettings.h"
 #include "core/setupfile.h"
-#include "dtf/dtf03.h"
-#include "dtf/summation.h"
 #include "graphs.h"
 
 // What the command line asks for.
 struct TRunOptions {
   std::optional<int> function;
   std::optional<std::string> formula, dataFile;
-  std::optional<std::string> points, xb, xe, parm, harmonics;
-  int method = fa::core::kShippedMethodIndex, coeff = fa::core::kShippedCoeffStyleIndex,
-      report = fa::core::kShippedReportStyleIndex;
-  bool degrees = false, progress = false, decay = false;
-  fa::dtf::TDTF03::TEvaluation path = fa::dtf::TDTF03::TEvaluation::Auto;
-  fa::dtf::TSummation summation = fa::dtf::TSummation::Partial;
-  fa::dtf::TDTF03::TExtension extension = fa::dtf::TDTF03::TExtension::Periodic;
+  // The run's settings: the window's shipped ones where no option gives one
+  // (the texts written with the separator the options set).
+  fa::core::TRunSettings run;
+  bool progress = false, decay = false;
   std::string harvex, lumivar, journalFile, convergenceFile, csvName, convergenceCsv;
   std::string graphFunction, graphApprox, graphError, graphSpectrum, graphConvergence;
   // --overshoot: the overshoot lines at the end of the journal.
@@ -53,7 +48,7 @@ struct TRunOptions {
   }
   // The decay lines go into the journal (the sums report has no coefficient
   // table for them to follow).
-  bool DecayLines() const { return decay && report != 0; }
+  bool DecayLines() const { return decay && run.ReportStyleIndex != 0; }
   // The graph module is needed: for graph images or the report.
   bool NeedsGraphModule() const { return GraphFiles().Any() || !pdfFile.empty(); }
   bool Study() const { return ConvergenceRows() || !graphSpectrum.empty(); }
@@ -74,6 +69,6 @@ std::optional<int> ApplyRunSetup(TRunOptions& o, const std::set<std::string>& gi
 // is the setup's. False when refused (the box shown).
 bool ChooseSetupData(const TRunOptions& o, fa::core::TAppState& state, fa::base::IDialogs& dialogs);
 // --save-setup: writes the setup of the options as the run would read them
-// (texts: the run's texts, state: the function chosen); the exit status.
-int SaveRunSetup(const TRunOptions& o, const fa::core::TRunTexts& texts,
+// (settings: the run's, state: the function chosen); the exit status.
+int SaveRunSetup(const TRunOptions& o, const fa::core::TRunSettings& settings,
                  const fa::core::TAppState& state, fa::base::IDialogs& dialogs);

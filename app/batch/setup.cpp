@@ -43,25 +43,9 @@ std::optional<int> ApplyRunSetup(TRunOptions& o, const std::set<std::string>& gi
   AdaptSetupSeparator(s, fa::numtext::DecimalSeparator());
   const auto free = [&given](const char* option) { return given.count(option) == 0; };
   if (free("--function") && free("--formula") && free("--data")) TakeFunction(s, *o.setupFile, o);
-  const TRunTexts t = RunTextsOfSetup(s);
-  const struct {
-    const char* Option;
-    std::optional<std::string> TRunOptions::*Field;
-    const std::string& Text;
-  } texts[] = {{"--points", &TRunOptions::points, t.Points},
-               {"--xb", &TRunOptions::xb, t.XB},
-               {"--xe", &TRunOptions::xe, t.XE},
-               {"--parm", &TRunOptions::parm, t.Parm}};
-  for (const auto& text : texts)
-    if (free(text.Option)) o.*text.Field = text.Text;
-  if (free("--harmonics")) o.harmonics = t.Harmonics;
-  if (free("--method")) o.method = t.MethodIndex;
-  if (free("--coeff")) o.coeff = t.CoeffStyleIndex;
-  if (free("--report")) o.report = t.ReportStyleIndex;
-  if (free("--degrees")) o.degrees = t.OutDeg;
-  if (free("--path")) o.path = t.Evaluation;
-  if (free("--summation")) o.summation = t.Summation;
-  if (free("--extension")) o.extension = t.Extension;
+  ForEachRunSetting([&](const char* key, auto member) {
+    if (free(("--" + std::string(key)).c_str())) o.run.*member = s.Run.*member;
+  });
   return std::nullopt;
 }
 
@@ -86,9 +70,9 @@ bool ChooseSetupData(const TRunOptions& o, TAppState& state, IDialogs& dialogs) 
   return true;
 }
 
-int SaveRunSetup(const TRunOptions& o, const TRunTexts& texts, const TAppState& state,
+int SaveRunSetup(const TRunOptions& o, const TRunSettings& settings, const TAppState& state,
                  IDialogs& dialogs) {
-  TSetup s = SetupOfRunTexts(texts);
+  TSetup s = SetupOfRunSettings(settings);
   if (o.function) {
     s.FuncIndex = *o.function;
   } else if (o.formula) {

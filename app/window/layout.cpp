@@ -176,7 +176,7 @@ void TForm1::CreateControls() {
 
   // Interval, parameter and the value setter. The shipped interval is written
   // with the separator in use, so that it can be run as it stands.
-  const TShippedRunTexts shipped = ShippedRunTexts();
+  const TRunSettings shipped = ShippedRunSettings();
   Panel2 = MakePanel(client, "Panel2", 5, 169, 292, 121);
   Label4 = MakeLabel(Panel2, "Label4", 12, 4, "Начальное значение Xb ");
   EditXB = MakeEdit(Panel2, "EditXB", 15, 22, 130, 21, QString::fromStdString(shipped.XB));

@@ -70,19 +70,8 @@ void TForm1::CreateSetupCommands() {
   connect(SaveSetup1, &QAction::triggered, this, [this] { SaveSetup1Click(); });
 }
 
-TRunTexts TForm1::ControlRunTexts() const {
-  TRunTexts t;
-  t.Points = Text(EditNumP);
-  t.XB = Text(EditXB);
-  t.XE = Text(EditXE);
-  t.Parm = Text(EditParm);
-  t.OutDeg = CheckBoxOutDeg->isChecked();
-  t.MethodIndex = CmbBoxDTFMhet->currentIndex();
-  t.CoeffStyleIndex = ComboBoxDTFCoeffStyle->currentIndex();
-  t.ReportStyleIndex = ComboBoxReportStyle->currentIndex();
-  t.Extension = ExtEven1->isChecked()  ? dtf::TDTF03::TExtension::Even
-                : ExtOdd1->isChecked() ? dtf::TDTF03::TExtension::Odd
-                                       : dtf::TDTF03::TExtension::Periodic;
+TRunSettings TForm1::SetupSettings() const {
+  TRunSettings t = RunSettings();
   // M and its summation: the study window's, or a setup's not yet shown there.
   if (setupStudy_) {
     t.Harmonics = setupStudy_->M;
@@ -102,7 +91,7 @@ void TForm1::ApplySetupStudy() {
 
 void TForm1::SaveSetup1Click() {
   Guarded([this] {
-    TSetup s = SetupOfRunTexts(ControlRunTexts());
+    TSetup s = SetupOfRunSettings(SetupSettings());
     switch (app_.FuncSource) {
       case TFuncSource::Catalogue: s.FuncIndex = app_.SelFuncIndex; break;
       case TFuncSource::Formula:
@@ -222,20 +211,21 @@ void TForm1::ApplySetup(TSetup s, const std::shared_ptr<const genfunc::TFormula>
       ShowChosenFunction();
       break;
   }
-  SetEdit(EditNumP, s.Points);
-  SetEdit(EditXB, s.XB);
-  SetEdit(EditXE, s.XE);
-  SetEdit(EditParm, s.Parm);
-  CheckBoxOutDeg->setChecked(s.OutDeg);
-  SetComboIndex(CmbBoxDTFMhet, s.MethodIndex);
-  SetComboIndex(ComboBoxDTFCoeffStyle, s.CoeffStyleIndex);
-  SetComboIndex(ComboBoxReportStyle, s.ReportStyleIndex);
-  switch (s.Extension) {
+  const TRunSettings& r = s.Run;
+  SetEdit(EditNumP, r.Points);
+  SetEdit(EditXB, r.XB);
+  SetEdit(EditXE, r.XE);
+  SetEdit(EditParm, r.Parm);
+  CheckBoxOutDeg->setChecked(r.OutDeg);
+  SetComboIndex(CmbBoxDTFMhet, r.MethodIndex);
+  SetComboIndex(ComboBoxDTFCoeffStyle, r.CoeffStyleIndex);
+  SetComboIndex(ComboBoxReportStyle, r.ReportStyleIndex);
+  switch (r.Extension) {
     case dtf::TDTF03::TExtension::Periodic: ExtPeriodic1->setChecked(true); break;
     case dtf::TDTF03::TExtension::Even: ExtEven1->setChecked(true); break;
     case dtf::TDTF03::TExtension::Odd: ExtOdd1->setChecked(true); break;
   }
-  setupStudy_ = TSetupStudy{s.Harmonics, s.Summation};
+  setupStudy_ = TSetupStudy{r.Harmonics, r.Summation};
   ApplySetupStudy();
 }
 

@@ -242,14 +242,6 @@ class TLineCounter : public IJournal {
   bool cleared = false;
 };
 
-// A run between the window's thread and the worker: what it was asked, the
-// tables it works on and what it gave.
-struct TComputedRun {
-  TRunRequest Request;
-  TRunTables Tables;
-  std::optional<TRunOutcome> Outcome;
-};
-
 // The journal line right after the run's coefficient table, once the run's
 // journal has been shown: none when it wrote none or emptied the journal after
 // it (the sums report).
@@ -271,23 +263,11 @@ void TForm1::SpButCalcDTFClick() {
   runInProgress_ = true;
   controller_->ResultsChanged();
   auto journal = std::make_shared<TMemoJournal>(*this);
-  std::optional<TRunRequest> request;
-  bool read = false;
+  auto run = std::make_shared<TApproximationRun>(app_, *journal, dialogs_);
+  bool read = false, started = false;
   RunHandler([&] {
-    BeginRun(app_, *journal);
     TQtEdit numP(EditNumP), xb(EditXB), xe(EditXE), parm(EditParm);
-    TRunInputs in{numP,
-                  xb,
-                  xe,
-                  parm,
-                  CheckBoxOutDeg->isChecked(),
-                  CmbBoxDTFMhet->currentIndex(),
-                  ComboBoxDTFCoeffStyle->currentIndex(),
-                  ComboBoxReportStyle->currentIndex()};
-    in.Extension = ExtEven1->isChecked()  ? TDTF03::TExtension::Even
-                   : ExtOdd1->isChecked() ? TDTF03::TExtension::Odd
-                                          : TDTF03::TExtension::Periodic;
-    request = ReadRunRequest(app_, in, *journal, dialogs_);
+    started = run->Start(RunSettings(), {&numP, &xb, &xe, &parm});
     read = true;
   });
   if (!read) {
@@ -295,37 +275,31 @@ void TForm1::SpButCalcDTFClick() {
     return;
   }
   coeffTableLine_.reset();
-  if (!request) {
+  if (!started) {
     RunHandler([&] { ShowRun(*journal, false, nullptr); });
     EndRun();
     return;
   }
-  reportSettings_ = report::ReportSettingsOf(*request);
-  auto computed = std::make_shared<TComputedRun>();
-  computed->Request = std::move(*request);
-  computed->Tables = std::move(static_cast<TRunTables&>(app_));
+  reportSettings_ = report::ReportSettingsOf(run->Request());
   const bool stopAtOnce = closeAfterRun_;  // asked while the input was read
   controller_->Modal().Run(
       this, QString::fromUtf8(kRunBusyText),
-      [computed, stopAtOnce](TProgress& progress) {
+      [run, stopAtOnce](TProgress& progress) {
         if (stopAtOnce) progress.Cancel();
-        computed->Outcome = ComputeRun(computed->Request, std::move(computed->Tables), &progress);
-        KeepJournal(*computed->Outcome);
+        run->Compute(&progress);
+        KeepJournal(run->Outcome());
       },
-      [this, journal, computed](std::exception_ptr failure) {
+      [this, journal, run](std::exception_ptr failure) {
         RunHandler([&] {
           bool cancelled = false;
-          if (computed->Outcome) {
-            coeffTableLine_ = CoeffTableLine(*computed->Outcome);
-            cancelled = computed->Outcome->End == TRunEnd::Cancelled;
-            try {
-              PresentRun(app_, std::move(*computed->Outcome), *journal, dialogs_);
-            } catch (...) {
-              if (!failure) failure = std::current_exception();
-            }
-          } else {
-            // The computation never started.
-            static_cast<TRunTables&>(app_) = std::move(computed->Tables);
+          if (run->Computed()) {
+            coeffTableLine_ = CoeffTableLine(run->Outcome());
+            cancelled = run->Outcome().End == TRunEnd::Cancelled;
+          }
+          try {
+            run->Present();  // without an outcome: the tables back into the state
+          } catch (...) {
+            if (!failure) failure = std::current_exception();
           }
           ShowRun(*journal, cancelled, failure);
         });
@@ -358,6 +332,20 @@ void TForm1::EndRun() {
   runInProgress_ = false;
   UpdateFileCommands();
   CloseIfAsked();
+}
+
+TRunSettings TForm1::RunSettings() const {
+  TRunSettings settings;
+  TQtEdit numP(EditNumP), xb(EditXB), xe(EditXE), parm(EditParm);
+  TakeEditTexts({&numP, &xb, &xe, &parm}, settings);
+  settings.OutDeg = CheckBoxOutDeg->isChecked();
+  settings.MethodIndex = CmbBoxDTFMhet->currentIndex();
+  settings.CoeffStyleIndex = ComboBoxDTFCoeffStyle->currentIndex();
+  settings.ReportStyleIndex = ComboBoxReportStyle->currentIndex();
+  settings.Extension = ExtEven1->isChecked()  ? TDTF03::TExtension::Even
+                       : ExtOdd1->isChecked() ? TDTF03::TExtension::Odd
+                                              : TDTF03::TExtension::Periodic;
+  return settings;
 }
 
 // The graphs of a stopped run are blank: the journal says why.
@@ -821,33 +809,32 @@ void TForm1::ButApplyMClick() {
   // is the one the section's own empty first line takes the place of).
   const std::size_t before = MemoReport->LineCount();
   const bool trailingEmpty = MemoReport->IsLastLineEmpty();
-  std::int32_t m = 0;
+  auto apply = std::make_shared<THarmonicCountApply>(app_, convergenceForm_->Summation());
   bool read = false;
   RunHandler([&] {
     TQtEdit edit(convergenceForm_->EditHarmM);
-    read = ReadTruncation(app_, edit, m, dialogs_);
+    read = apply->Read(edit, dialogs_);
   });
   if (!read) return;
   setupStudy_.reset();  // the setup's M, if any, is taken
-  const TSummation method = convergenceForm_->Summation();
-  StopStudy();  // the truncation rewrites the run's series
+  StopStudy();          // the truncation rewrites the run's series
   controller_->ResultsChanged();
-  // The graphs are cleared first, as a run clears them before drawing.
-  ClearApproximationPlots(app_);
+  apply->Begin();
   InBackground(
-      convergenceForm_,
-      [this, m, method](IJournal& journal) { ComputeTruncation(app_, m, journal, method); },
-      [this, m, method, before, trailingEmpty](bool applied) {
+      convergenceForm_, [apply](IJournal& journal) { apply->Compute(journal); },
+      [this, apply, before, trailingEmpty](bool applied) {
+        const std::int32_t m = apply->M();
+        const TSummation method = apply->Summation();
         if (applied && reportSettings_) {
-          reportSettings_->Harmonics = numtext::FormatInt("%d", m);
-          reportSettings_->Summation = method;
+          reportSettings_->Run.Harmonics = numtext::FormatInt("%d", m);
+          reportSettings_->Run.Summation = method;
         }
         studyWanted_.M = m;
         studyWanted_.Method = method;
         RetryEmptyStudy();
         RequestStudy();
         if (!applied) return;
-        PlotApproximation(app_);
+        apply->Present();
         // The new section's heading at the top of the journal, and the
         // truncated series on the main window's approximation graph.
         const std::size_t first = before - (trailingEmpty ? 1 : 0);

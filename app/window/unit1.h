@@ -16,6 +16,7 @@
 #include "base/journal.h"
 #include "base/progress.h"
 #include "core/appstate.h"
+#include "core/runsettings.h"
 #include "dtf/summation.h"
 #include "convergenceform.h"
 #include "report/reportdata.h"
@@ -23,7 +24,6 @@
 
 namespace fa::core {
 struct TDataTable;
-struct TRunTexts;
 struct TSetup;
 struct TSetupRead;
 }  // namespace fa::core
@@ -249,6 +249,10 @@ class TForm1 : public QMainWindow {
   // Computes the pending study now and shows it (for tests: the window
   // otherwise gets it from the event loop).
   void FinishStudy();
+  // The run's settings as the controls show them: the four edits' texts, the
+  // check box, the three combo boxes' item indexes and the extension chosen
+  // in the menu.
+  fa::core::TRunSettings RunSettings() const;
 
   // --- event handlers ---
   void FormCreate();
@@ -310,8 +314,8 @@ class TForm1 : public QMainWindow {
   void CreateCommands();
   // The setup commands in "Файлы" (setupcommands.cpp).
   void CreateSetupCommands();
-  // The run controls as texts, M and its summation with them.
-  core::TRunTexts ControlRunTexts() const;
+  // The run's settings (RunSettings), M and its summation with them.
+  core::TRunSettings SetupSettings() const;
   // A setup read (and its data file): refused with its box, or into the controls.
   void OpenedSetup(const std::string& fileName, const core::TSetupRead& read,
                    const std::shared_ptr<const core::TDataTable>& table, bool dataRead,

@@ -41,11 +41,11 @@ void SelectTable(TAppState& s, std::shared_ptr<const TDataTable> t) {
   s.Table = std::move(t);
 }
 
-bool HasFunction(const TAppState& s) {
-  switch (s.FuncSource) {
-    case TFuncSource::Catalogue: return s.SelFuncIndex >= 0;
-    case TFuncSource::Formula: return s.Formula != nullptr;
-    case TFuncSource::Table: return s.Table != nullptr;
+bool HasFunction(const TFunctionChoice& f) {
+  switch (f.FuncSource) {
+    case TFuncSource::Catalogue: return f.SelFuncIndex >= 0;
+    case TFuncSource::Formula: return f.Formula != nullptr;
+    case TFuncSource::Table: return f.Table != nullptr;
   }
   return false;
 }

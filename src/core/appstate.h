@@ -48,7 +48,16 @@ struct TRunTables {
   TKeptFuncPoints KeptPoints;
 };
 
-struct TAppState : TRunTables {
+// The function a run tabulates, as the list, the formula dialog or the
+// table command chose it (SelectCatalogueEntry, SelectFormula, SelectTable).
+struct TFunctionChoice {
+  std::int32_t SelFuncIndex = -1;
+  TFuncSource FuncSource = TFuncSource::Catalogue;
+  std::shared_ptr<const genfunc::TFormula> Formula;  // FuncSource == Formula
+  std::shared_ptr<const TDataTable> Table;           // FuncSource == Table
+};
+
+struct TAppState : TRunTables, TFunctionChoice {
   TAppState() = default;
   TAppState(TAppState&&) = default;
   TAppState& operator=(TAppState&&) = delete;
@@ -56,10 +65,6 @@ struct TAppState : TRunTables {
   // there ends the program.
   ~TAppState();  // NOLINT(bugprone-exception-escape)
 
-  std::int32_t SelFuncIndex = -1;
-  TFuncSource FuncSource = TFuncSource::Catalogue;
-  std::shared_ptr<const genfunc::TFormula> Formula;  // FuncSource == Formula
-  std::shared_ptr<const TDataTable> Table;           // FuncSource == Table
   // Owned by whoever created them (the window's graph panels); may be null in
   // the batch tool and in tests, where plotting is then skipped.
   base::IGraphPanel* GraphP = nullptr;
@@ -83,7 +88,7 @@ void SelectCatalogueEntry(TAppState& s, std::int32_t k);
 void SelectFormula(TAppState& s, std::shared_ptr<const genfunc::TFormula> f);
 void SelectTable(TAppState& s, std::shared_ptr<const TDataTable> t);
 // Whether a function has been chosen at all.
-bool HasFunction(const TAppState& s);
+bool HasFunction(const TFunctionChoice& f);
 
 // Window creation: SelFuncIndex := -1, a fresh engine, the three panels titled,
 // the error panel's Y format set to "%18.17f".

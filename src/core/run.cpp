@@ -10,6 +10,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "numtext/numtext.h"
@@ -31,9 +32,24 @@ using namespace fa::base;
 using namespace fa::numtext;
 using namespace fa::dtf;
 
-TShippedRunTexts ShippedRunTexts() {
+TRunSettings ShippedRunSettings() {
   const std::string sep(1, DecimalSeparator());
-  return {"257", "-3" + sep + "14159265358979", "3" + sep + "14159265358979", "1"};
+  TRunSettings settings;
+  settings.Points = "257";
+  settings.XB = "-3" + sep + "14159265358979";
+  settings.XE = "3" + sep + "14159265358979";
+  settings.Parm = "1";
+  return settings;
+}
+
+void TakeEditTexts(const TRunEdits& edits, TRunSettings& settings) {
+  const std::pair<IEdit*, std::string*> texts[] = {{edits.Points, &settings.Points},
+                                                   {edits.XB, &settings.XB},
+                                                   {edits.XE, &settings.XE},
+                                                   {edits.Parm, &settings.Parm}};
+  for (const auto& [edit, text] : texts)
+    if (edit) *text = edit->Text();
+  if (edits.Harmonics) settings.Harmonics = edits.Harmonics->Text();
 }
 
 namespace {
@@ -129,7 +145,7 @@ constexpr std::uint64_t kJournalFrameBytes = 8192;
 
 std::uint64_t JournalBytes(const TRunRequest& r, std::uint64_t points, std::uint64_t harmonics) {
   const std::uint64_t lineEnd = 2;  // CR LF
-  if (r.ReportStyleIndex == 0) {
+  if (r.Settings.ReportStyleIndex == 0) {
     // The sums alone: four lines "SSn12=..." and an empty one per harmonic.
     const std::uint64_t line = 3 + DigitsOf(harmonics) + 1 + kGeneralBytes + lineEnd;
     return kJournalFrameBytes + harmonics * (4 * line + lineEnd);
@@ -140,12 +156,12 @@ std::uint64_t JournalBytes(const TRunRequest& r, std::uint64_t points, std::uint
   std::uint64_t bytes = points * (std::max<std::uint64_t>(3, index) + 3 + FixedWidth(24, 16, xMax) +
                                   3 + FixedWidth(24, 16, 0) + lineEnd);
   // n, Cn, Pn or n, An, Bn; empty lines for no form
-  const bool values = r.CoeffStyleIndex == 0 || r.CoeffStyleIndex == 1;
+  const bool values = r.Settings.CoeffStyleIndex == 0 || r.Settings.CoeffStyleIndex == 1;
   bytes += harmonics * (values ? std::max<std::uint64_t>(4, DigitsOf(harmonics)) + 2 +
                                      2 * FixedWidth(22, 16, 0) + 3 + lineEnd
                                : lineEnd);
   // i, Xi, Yi, the series, the error
-  if (r.ReportStyleIndex == 1)
+  if (r.Settings.ReportStyleIndex == 1)
     bytes += points * (std::max<std::uint64_t>(4, index) + 3 + FixedWidth(12, 6, xMax) + 3 +
                        2 * (FixedWidth(12, 6, 0) + 3) + FixedWidth(22, 16, 0) + lineEnd);
   return kJournalFrameBytes + bytes;
@@ -156,8 +172,9 @@ std::uint64_t JournalBytes(const TRunRequest& r, std::uint64_t points, std::uint
 std::uint64_t RunFileBytes(TRunFileKind kind, const TRunRequest& r) {
   const std::uint64_t points = r.Points >= 2 ? static_cast<std::uint64_t>(r.Points) : 0;
   const std::uint64_t harmonics =
-      points >= 2 ? static_cast<std::uint64_t>(TDTF03::LastHarmonicOf(r.Points, r.Extension)) + 1
-                  : 0;
+      points >= 2
+          ? static_cast<std::uint64_t>(TDTF03::LastHarmonicOf(r.Points, r.Settings.Extension)) + 1
+          : 0;
   constexpr std::uint64_t kHeader = 4096;  // header lines, a file name among them
   constexpr std::uint64_t kImageBytes = std::uint64_t{1} << 20;
   switch (kind) {
@@ -206,10 +223,32 @@ void BeginRun(TAppState& s, IJournal& journal) {
 
 namespace {
 
-// Steps 3-5 with read(i, value) reading number i (0: the point count, 1 and
-// 2: the interval, 3: the parameter) as number entry does, box included.
-template <class Read>
-std::optional<TRunRequest> ReadRequest(const TAppState& s, Read&& read, IDialogs& dialogs) {
+// A text of the settings read as number entry reads an edit's, and the edit
+// that shows it (if any) coloured.
+class TShownText final : public IEdit {
+ public:
+  TShownText(const std::string& text, IEdit* edit) : text_(text), edit_(edit) {}
+  std::string Text() const override { return text_; }
+  void SetText(const std::string&) override {}
+  void SetColor(TEditColor color) override {
+    if (edit_) edit_->SetColor(color);
+  }
+
+ private:
+  const std::string& text_;
+  IEdit* edit_;
+};
+
+bool ReadNumber(const std::string& text, IEdit* edit, Extended& value, IDialogs& dialogs) {
+  TShownText shown(text, edit);
+  return ReadEditFloat(shown, value, dialogs);
+}
+
+}  // namespace
+
+std::optional<TRunRequest> ReadRunRequest(const TAppState& s, const TRunSettings& settings,
+                                          const IJournal& journal, IDialogs& dialogs,
+                                          const TRunEdits& edits) {
   // 3. A function must be selected.
   if (!HasFunction(s)) {
     dialogs.Raise(MakeMessage(MsgKind::Information, TCoreText::NoFunction));
@@ -219,16 +258,15 @@ std::optional<TRunRequest> ReadRequest(const TAppState& s, Read&& read, IDialogs
   // 4. The four numbers, stopping at the first that cannot be read. A table
   //    brings its own values and point count: only the interval is read.
   TRunRequest r;
-  r.Source = s.FuncSource;
-  r.FuncIndex = s.SelFuncIndex;
-  r.Formula = s.Formula;
-  r.Table = s.FuncSource == TFuncSource::Table ? s.Table : nullptr;
-  const TDataTable* table = r.Table.get();
+  r.Function = static_cast<const TFunctionChoice&>(s);
+  if (r.Function.FuncSource != TFuncSource::Table) r.Function.Table = nullptr;
+  r.Settings = settings;
+  const TDataTable* table = r.Function.Table.get();
   Extended count = 0;
-  if (!table && !read(0, count)) return std::nullopt;
-  if (!read(1, r.XB)) return std::nullopt;
-  if (!read(2, r.XE)) return std::nullopt;
-  if (!table && !read(3, r.Parm)) return std::nullopt;
+  if (!table && !ReadNumber(settings.Points, edits.Points, count, dialogs)) return std::nullopt;
+  if (!ReadNumber(settings.XB, edits.XB, r.XB, dialogs)) return std::nullopt;
+  if (!ReadNumber(settings.XE, edits.XE, r.XE, dialogs)) return std::nullopt;
+  if (!table && !ReadNumber(settings.Parm, edits.Parm, r.Parm, dialogs)) return std::nullopt;
 
   // 5. The point count, rounded half to even (the default rounding mode).
   //    Counts above the 32-bit range are refused here, before anything is
@@ -245,43 +283,7 @@ std::optional<TRunRequest> ReadRequest(const TAppState& s, Read&& read, IDialogs
   r.Points = rounded < kMinCount ? std::numeric_limits<std::int32_t>::min()
                                  : static_cast<std::int32_t>(rounded);
   r.Panels = s.GraphP != nullptr || s.GraphI != nullptr;
-  return r;
-}
-
-template <class In>
-void CopySettings(const In& in, const IJournal& journal, TRunRequest& r) {
-  r.OutDeg = in.OutDeg;
-  r.MethodIndex = in.MethodIndex;
-  r.CoeffStyleIndex = in.CoeffStyleIndex;
-  r.ReportStyleIndex = in.ReportStyleIndex;
-  r.Evaluation = in.Evaluation;
-  r.Summation = in.Summation;
-  r.Extension = in.Extension;
   r.JournalLineBytes = journal.HeldLineBytes();
-  if constexpr (requires { in.Files; }) r.Files = in.Files;
-}
-
-}  // namespace
-
-std::optional<TRunRequest> ReadRunRequest(const TAppState& s, const TRunInputs& in,
-                                          const IJournal& journal, IDialogs& dialogs) {
-  IEdit* const edits[] = {&in.EditNumP, &in.EditXB, &in.EditXE, &in.EditParm};
-  auto r = ReadRequest(
-      s, [&](int i, Extended& v) { return ReadEditFloat(*edits[i], v, dialogs); }, dialogs);
-  if (!r) return r;
-  CopySettings(in, journal, *r);
-  if (in.Harmonics) r->Harmonics = in.Harmonics->Text();
-  return r;
-}
-
-std::optional<TRunRequest> ReadRunRequest(const TAppState& s, const TRunTexts& in,
-                                          const IJournal& journal, IDialogs& dialogs) {
-  const std::string* const texts[] = {&in.Points, &in.XB, &in.XE, &in.Parm};
-  auto r = ReadRequest(
-      s, [&](int i, Extended& v) { return ReadTextFloat(*texts[i], v, dialogs); }, dialogs);
-  if (!r) return r;
-  CopySettings(in, journal, *r);
-  r->Harmonics = in.Harmonics;
   return r;
 }
 
@@ -314,9 +316,9 @@ void EnsureRunFits(const TRunRequest& r, const TRunTables& t) {
   TRunMemoryShape shape;
   shape.JournalLineBytes = r.JournalLineBytes;
   shape.Panels = r.Panels;
-  shape.Simpson = r.MethodIndex == 1;
+  shape.Simpson = r.Settings.MethodIndex == 1;
   shape.HeldOutputBytes = (t.ApproxTab.size() + t.ErrorTab.size()) * sizeof(TGraphPoint);
-  shape.HalfRange = r.Extension != TDTF03::TExtension::Periodic;
+  shape.HalfRange = r.Settings.Extension != TDTF03::TExtension::Periodic;
   EnsureRunMemory(n, AvailableMemoryBytesFor(RunLargestJobCost(n, shape.HalfRange)), shape);
   // Files that go to a folder held in memory take from the same memory.
   if (const std::uint64_t files = MemoryFileBytes(r))
@@ -326,14 +328,14 @@ void EnsureRunFits(const TRunRequest& r, const TRunTables& t) {
 // Steps 6-7: the function's table from its source.
 void TabulateSource(const TRunRequest& r, TRunTables& t, IDialogs& messages, TProgress* progress) {
   const std::int32_t n = r.Points;
-  switch (r.Source) {
+  switch (r.Function.FuncSource) {
     case TFuncSource::Catalogue:
-      TabulateGenFunc(t, r.FuncIndex, n, r.XB, r.XE, r.Parm, messages, progress);
+      TabulateGenFunc(t, r.Function.SelFuncIndex, n, r.XB, r.XE, r.Parm, messages, progress);
       break;
     case TFuncSource::Formula:
-      TabulateFormula(t, *r.Formula, n, r.XB, r.XE, r.Parm, messages, progress);
+      TabulateFormula(t, *r.Function.Formula, n, r.XB, r.XE, r.Parm, messages, progress);
       break;
-    case TFuncSource::Table: TabulateTable(t, *r.Table, r.XB, r.XE, progress); break;
+    case TFuncSource::Table: TabulateTable(t, *r.Function.Table, r.XB, r.XE, progress); break;
   }
 }
 
@@ -342,7 +344,7 @@ void TabulateSource(const TRunRequest& r, TRunTables& t, IDialogs& messages, TPr
 bool ReadHarmonics(const TRunRequest& r, TRunOutcome& out, IDialogs& messages, std::int32_t nharm,
                    std::int32_t& lastHarmonic) {
   Extended value = 0;
-  if (!TextToFloat(*r.Harmonics, value)) {
+  if (!TextToFloat(*r.Settings.Harmonics, value)) {
     out.HarmonicsColor = TEditColor::Cream;
     messages.Raise(MakeMessage(MsgKind::Plain, TNumText::NotANumber));
     out.End = TRunEnd::HarmonicsRefused;
@@ -367,10 +369,10 @@ std::uint64_t ReportRows(const TRunRequest& r, const TRunTables& t, bool keepsRo
   const TDTF03& dtf = *t.Dtf;
   std::uint64_t rows = 0;
   const std::uint64_t harmonics = dtf.NHarm >= 0 ? static_cast<std::uint64_t>(dtf.NHarm) + 1 : 0;
-  const bool approxTable = r.ReportStyleIndex == 1 && !t.ApproxTab.empty();
+  const bool approxTable = r.Settings.ReportStyleIndex == 1 && !t.ApproxTab.empty();
   const std::uint64_t tabulated = std::min(t.FuncTab.size(), t.ApproxTab.size());
   if (keepsRows) {
-    if (r.CoeffStyleIndex == 0 || r.CoeffStyleIndex == 1) rows += harmonics;
+    if (r.Settings.CoeffStyleIndex == 0 || r.Settings.CoeffStyleIndex == 1) rows += harmonics;
     if (approxTable) rows += 3 * tabulated;
   } else {
     // The text of every table's rows, made when the journal is shown
@@ -378,7 +380,7 @@ std::uint64_t ReportRows(const TRunRequest& r, const TRunTables& t, bool keepsRo
     rows += t.FuncTab.size() + harmonics;
     if (approxTable) rows += 2 * tabulated;
   }
-  if (r.ReportStyleIndex == 0) rows += dtf.Harm.size();  // the sums' rows
+  if (r.Settings.ReportStyleIndex == 0) rows += dtf.Harm.size();  // the sums' rows
   return rows;
 }
 
@@ -387,15 +389,15 @@ void ReportChosen(const TRunRequest& r, TRunOutcome& out, std::int32_t lastHarmo
                   IJournal& journal, TProgress* progress) {
   TRunTables& t = out.Tables;
   const TDTF03& dtf = *t.Dtf;
-  switch (r.ReportStyleIndex) {
+  switch (r.Settings.ReportStyleIndex) {
     case 0: ReportDtfSums(t.Dtf.get(), journal); break;
     case 1:
       // A series other than the whole partial sums is named as the study's
       // truncation names it in its section of the journal.
       if (const std::int32_t m = lastHarmonic == kAllHarmonics ? dtf.NHarm : lastHarmonic;
-          m != dtf.NHarm || r.Summation != TSummation::Partial) {
+          m != dtf.NHarm || r.Settings.Summation != TSummation::Partial) {
         journal.Add("");
-        journal.Add(TruncationLine(m, r.Summation));
+        journal.Add(TruncationLine(m, r.Settings.Summation));
       }
       out.Statistics = ReportApproxTable(t.FuncTab, t.ApproxTab, journal, &t.KeptPoints, progress);
       break;
@@ -426,7 +428,7 @@ void Compute(const TRunRequest& r, TRunOutcome& out, TProgress* progress) {
   out.Tabulated = true;
 
   // 8. The function table.
-  ReportFuncTable(t.FuncTab, journal, r.XB, r.XE, &t.KeptPoints, r.Extension);
+  ReportFuncTable(t.FuncTab, journal, r.XB, r.XE, &t.KeptPoints, r.Settings.Extension);
 
   // The engine computes nothing for fewer than six values and keeps the
   // table of its previous run, and the approximation is not rebuilt for
@@ -442,10 +444,10 @@ void Compute(const TRunRequest& r, TRunOutcome& out, TProgress* progress) {
 
   // 9. Engine settings; an unselected method (-1) arrives as 255.
   TDTF03& dtf = *t.Dtf;
-  dtf.OutDeg = r.OutDeg;
-  dtf.Method = static_cast<std::uint8_t>(r.MethodIndex);
-  dtf.Evaluation = r.Evaluation;
-  dtf.Extension = r.Extension;
+  dtf.OutDeg = r.Settings.OutDeg;
+  dtf.Method = static_cast<std::uint8_t>(r.Settings.MethodIndex);
+  dtf.Evaluation = r.Settings.Evaluation;
+  dtf.Extension = r.Settings.Extension;
 
   // 10. The interval.
   for (const TDtfText refusal : dtf.SetInterval(r.XB, r.XE))
@@ -463,9 +465,9 @@ void Compute(const TRunRequest& r, TRunOutcome& out, TProgress* progress) {
     return ReadHarmonics(r, out, messages, nharm, lastHarmonic);
   };
   const bool computes = t.FuncY.size() >= 6 && !(dtf.XE <= dtf.XB);
-  if (r.Harmonics && computes &&
+  if (r.Settings.Harmonics && computes &&
       !readHarmonics(static_cast<std::int32_t>(
-          TDTF03::LastHarmonicOf(static_cast<std::int64_t>(t.FuncY.size()), r.Extension))))
+          TDTF03::LastHarmonicOf(static_cast<std::int64_t>(t.FuncY.size()), r.Settings.Extension))))
     return;
   // At a length the chirp's convolution transforms, the sums and the series
   // share its chirp and plans: kept from one to the other, then let go
@@ -475,21 +477,23 @@ void Compute(const TRunRequest& r, TRunOutcome& out, TProgress* progress) {
       TransformsByChirp(t.FuncY.size() - 1))
     keepChirp.emplace();
   if (progress)
-    progress->Enter(TRunStage::Coefficients,
-                    static_cast<std::uint64_t>(TDTF03::LastHarmonicOf(n, r.Extension)) + 1);
+    progress->Enter(
+        TRunStage::Coefficients,
+        static_cast<std::uint64_t>(TDTF03::LastHarmonicOf(n, r.Settings.Extension)) + 1);
   if (const std::optional<TDtfText> refusal = dtf.CalcCoefficients(t.FuncY))
     messages.Raise(MakeMessage(MsgKind::Error, *refusal));
-  if (r.Harmonics && !computes && !readHarmonics(dtf.NHarm)) return;
+  if (r.Settings.Harmonics && !computes && !readHarmonics(dtf.NHarm)) return;
 
   // 12-14. The approximation.
   if (progress) progress->Enter(TRunStage::Series, static_cast<std::uint64_t>(n));
-  BuildApproximation(t.FuncTab, t.Dtf.get(), t.ApproxTab, t.ErrorTab, lastHarmonic, r.Summation);
+  BuildApproximation(t.FuncTab, t.Dtf.get(), t.ApproxTab, t.ErrorTab, lastHarmonic,
+                     r.Settings.Summation);
   keepChirp.reset();
   out.Approximated = true;
 
   // 15-16. Coefficient table, then the chosen report.
   if (progress) progress->Enter(TRunStage::Tables, ReportRows(r, t, keepsRows));
-  ReportCoeffTable(t.Dtf.get(), r.CoeffStyleIndex, journal);
+  ReportCoeffTable(t.Dtf.get(), r.Settings.CoeffStyleIndex, journal);
   out.CoeffTableEnd = out.Journal.Size();
   ReportChosen(r, out, lastHarmonic, journal, progress);
   out.SeriesReady = CoefficientsOfTable(t);
@@ -565,12 +569,42 @@ bool PresentRun(TAppState& s, TRunOutcome outcome, IJournal& journal, IDialogs& 
   return outcome.End == TRunEnd::Completed;
 }
 
-bool RunApproximation(TAppState& s, const TRunInputs& in, IJournal& journal, IDialogs& dialogs) {
-  BeginRun(s, journal);
-  const std::optional<TRunRequest> request = ReadRunRequest(s, in, journal, dialogs);
-  if (!request) return false;
-  return PresentRun(s, ComputeRun(*request, std::move(static_cast<TRunTables&>(s))), journal,
-                    dialogs, in.Harmonics);
+TApproximationRun::TApproximationRun(TAppState& s, IJournal& journal, IDialogs& dialogs)
+    : s_(s), journal_(journal), dialogs_(dialogs) {}
+
+bool TApproximationRun::Start(const TRunSettings& settings, const TRunEdits& edits,
+                              std::vector<TRunFile> files) {
+  BeginRun(s_, journal_);
+  harmonics_ = edits.Harmonics;
+  request_ = ReadRunRequest(s_, settings, journal_, dialogs_, edits);
+  if (!request_) return false;
+  request_->Files = std::move(files);
+  tables_ = std::move(static_cast<TRunTables&>(s_));
+  return true;
+}
+
+void TApproximationRun::Compute(TProgress* progress) {
+  outcome_ = ComputeRun(*request_, std::move(tables_), progress);
+}
+
+bool TApproximationRun::Present(TProgress* progress) {
+  if (!outcome_) {
+    // The computation never started: the state gets its tables back.
+    if (request_) static_cast<TRunTables&>(s_) = std::move(tables_);
+    return false;
+  }
+  return PresentRun(s_, std::move(*outcome_), journal_, dialogs_, harmonics_, progress);
+}
+
+bool TApproximationRun::Run(const TRunSettings& settings, const TRunEdits& edits) {
+  if (!Start(settings, edits)) return false;
+  Compute();
+  return Present();
+}
+
+bool RunApproximation(TAppState& s, const TRunSettings& settings, IJournal& journal,
+                      IDialogs& dialogs, const TRunEdits& edits) {
+  return TApproximationRun(s, journal, dialogs).Run(settings, edits);
 }
 
 }  // namespace fa::core

@@ -14,15 +14,12 @@
 #include "base/journal.h"
 #include "base/progress.h"
 #include "core/appstate.h"
+#include "core/runsettings.h"
 #include "core/texts.h"
 #include "dtf/convergence.h"
 #include "dtf/summation.h"
 
 namespace fa::core {
-
-inline constexpr int kShippedMethodIndex = 0;       // the trapezoid rule
-inline constexpr int kShippedCoeffStyleIndex = 0;   // "Cn, Pn"
-inline constexpr int kShippedReportStyleIndex = 1;  // the absolute errors
 
 // A file the caller writes once the run is over (the batch tool's options),
 // or its standard output when that is a file: a folder that keeps its files
@@ -42,74 +39,21 @@ struct TRunFile {
   std::string Name;  // as given: the file, or for the CSV pair the name before its endings
 };
 
-// The run's controls as the caller reads them: the four edits, each read
-// (and coloured) on the caller's thread before the run starts.
-struct TRunInputs {
-  base::IEdit& EditNumP;
-  base::IEdit& EditXB;
-  base::IEdit& EditXE;
-  base::IEdit& EditParm;
-  bool OutDeg = false;
-  int MethodIndex = kShippedMethodIndex;            // CmbBoxDTFMhet, -1 for typed text
-  int CoeffStyleIndex = kShippedCoeffStyleIndex;    // ComboBoxDTFCoeffStyle
-  int ReportStyleIndex = kShippedReportStyleIndex;  // ComboBoxReportStyle
-  // The harmonic count M to truncate the series after, read against the
-  // NHarm of the point count before the coefficients are computed
-  // (ReadHarmonicCount's boxes and colours); null: every harmonic.
-  base::IEdit* Harmonics = nullptr;
-  // How the harmonics of the series are summed (with Harmonics: up to M).
-  dtf::TSummation Summation = dtf::TSummation::Partial;
-  dtf::TDTF03::TEvaluation Evaluation = dtf::TDTF03::TEvaluation::Auto;
-  // Which series is computed: the periodic one, or the cosine or sine series
-  // of the even or odd extension (the window's extension menu).
-  dtf::TDTF03::TExtension Extension = dtf::TDTF03::TExtension::Periodic;
-};
-
-// The same controls as texts (the batch tool's options): read as the edits
-// are, with the same boxes, and no colour to set.
-struct TRunTexts {
-  std::string Points, XB, XE, Parm;
-  bool OutDeg = false;
-  int MethodIndex = kShippedMethodIndex;
-  int CoeffStyleIndex = kShippedCoeffStyleIndex;
-  int ReportStyleIndex = kShippedReportStyleIndex;
-  std::optional<std::string> Harmonics;  // none: every harmonic
-  dtf::TSummation Summation = dtf::TSummation::Partial;
-  dtf::TDTF03::TEvaluation Evaluation = dtf::TDTF03::TEvaluation::Auto;
-  dtf::TDTF03::TExtension Extension = dtf::TDTF03::TExtension::Periodic;
-  // The files written after the run, for the memory check.
-  std::vector<TRunFile> Files;
-};
-
 // A run's values, read and checked before it starts: everything the
 // computation needs, and nothing it would have to ask the controls for.
 struct TRunRequest {
-  TFuncSource Source = TFuncSource::Catalogue;
-  std::int32_t FuncIndex = -1;                       // Source == Catalogue
-  std::shared_ptr<const genfunc::TFormula> Formula;  // Source == Formula
-  std::shared_ptr<const TDataTable> Table;           // Source == Table
+  // The function as the state holds it when the run starts.
+  TFunctionChoice Function;
+  // The settings the run was started with; its numbers are read below.
+  TRunSettings Settings;
   // The point count rounded half to even; below 2 the tabulation refuses.
   std::int32_t Points = 0;
   base::Extended XB = 0, XE = 0, Parm = 0;
-  bool OutDeg = false;
-  int MethodIndex = kShippedMethodIndex;
-  int CoeffStyleIndex = kShippedCoeffStyleIndex;
-  int ReportStyleIndex = kShippedReportStyleIndex;
-  // The text typed for M, checked against the NHarm that the tabulated
-  // values give, before the coefficients are computed (after them when the
-  // engine computes none); none: every harmonic.
-  std::optional<std::string> Harmonics;
-  // How the harmonics of the series are summed.
-  dtf::TSummation Summation = dtf::TSummation::Partial;
-  // How the engine computes its sums and series (TDTF03::Evaluation).
-  dtf::TDTF03::TEvaluation Evaluation = dtf::TDTF03::TEvaluation::Auto;
-  // Which series the engine computes (TDTF03::Extension).
-  dtf::TDTF03::TExtension Extension = dtf::TDTF03::TExtension::Periodic;
   // Bytes the journal the run is shown in keeps per line, and whether graph
   // panels draw the function: for the memory check.
   std::uint64_t JournalLineBytes = base::IJournal::kHeldLineBytes;
   bool Panels = true;
-  // The files written after the run (TRunTexts::Files).
+  // The files the caller writes after the run, for the memory check.
   std::vector<TRunFile> Files;
 };
 
@@ -166,13 +110,6 @@ struct TRunOutcome {
   std::optional<dtf::TDecayFits> Decay;
 };
 
-// The run controls as the window ships them (the batch tool's defaults too).
-struct TShippedRunTexts {
-  std::string Points, XB, XE, Parm;
-};
-// The interval is written with the separator in use.
-TShippedRunTexts ShippedRunTexts();
-
 // The run's boxes by name (core/texts.h): kNoFunctionText, kSingularPointText,
 // kTooManyPointsText (a point count whose rounded value does not fit the
 // 32-bit count of points) and kOutOfMemoryText (what the top-level handlers,
@@ -187,10 +124,10 @@ void BeginRun(TAppState& s, base::IJournal& journal);
 // point count and value, so only the interval is read), the point count
 // rounded and checked. The first refusal shows its box (and colours its edit)
 // and gives none.
-std::optional<TRunRequest> ReadRunRequest(const TAppState& s, const TRunInputs& in,
-                                          const base::IJournal& journal, base::IDialogs& dialogs);
-std::optional<TRunRequest> ReadRunRequest(const TAppState& s, const TRunTexts& in,
-                                          const base::IJournal& journal, base::IDialogs& dialogs);
+// The texts are the settings'; the edits that show them are coloured.
+std::optional<TRunRequest> ReadRunRequest(const TAppState& s, const TRunSettings& settings,
+                                          const base::IJournal& journal, base::IDialogs& dialogs,
+                                          const TRunEdits& edits = {});
 // Steps 6-16 on the tables of the last run (the engine keeps its interval
 // between runs): the memory check, tabulation, coefficients, series and the
 // journal's tables, with no control, box or panel. Floating-point failures
@@ -216,10 +153,51 @@ void KeepJournal(TRunOutcome& outcome);
 // tables, as the batch tool's) are the rest of that stage.
 bool PresentRun(TAppState& s, TRunOutcome outcome, base::IJournal& journal, base::IDialogs& dialogs,
                 base::IEdit* harmonics = nullptr, base::TProgress* progress = nullptr);
-// The four steps on this thread: what the batch tool and the tests run. True
-// when the run went through; false when it ended early with a box.
-bool RunApproximation(TAppState& s, const TRunInputs& in, base::IJournal& journal,
-                      base::IDialogs& dialogs);
+
+// The four steps composed: what the window, the batch tool and the tests
+// run. Run takes them in turn on this thread; a caller that computes off the
+// user-interface thread calls Start and Present there and Compute on its
+// worker, and may add to the outcome between Compute and Present.
+class TApproximationRun {
+ public:
+  // The state, journal and dialogs stay the caller's and outlive the run.
+  TApproximationRun(TAppState& s, base::IJournal& journal, base::IDialogs& dialogs);
+  // Steps 1-2 (BeginRun, ReadRunRequest) on the user-interface thread, the
+  // edits coloured as their texts are read (an M edit is coloured by Present
+  // too, and outlives it). With a request the state's tables are taken for
+  // the computation; false after a refusal's box (the state keeps its
+  // tables). files: what the caller writes after the run, for the memory
+  // check.
+  bool Start(const TRunSettings& settings, const TRunEdits& edits = {},
+             std::vector<TRunFile> files = {});
+  // Step 3 on any thread, after Start gave true: ComputeRun, reading neither
+  // the state nor the controls.
+  void Compute(base::TProgress* progress = nullptr);
+  // After Start gave true: what it read.
+  const TRunRequest& Request() const { return *request_; }
+  bool Computed() const { return outcome_.has_value(); }
+  // After Compute.
+  TRunOutcome& Outcome() { return *outcome_; }
+  // Step 4 on the user-interface thread: the outcome shown (PresentRun, the M
+  // edit coloured) or, when Compute never ran, the tables given back to the
+  // state. True when the run went through; a failure is rethrown.
+  bool Present(base::TProgress* progress = nullptr);
+  // The four steps on this thread. False when the run ended early.
+  bool Run(const TRunSettings& settings, const TRunEdits& edits = {});
+
+ private:
+  TAppState& s_;
+  base::IJournal& journal_;
+  base::IDialogs& dialogs_;
+  base::IEdit* harmonics_ = nullptr;
+  std::optional<TRunRequest> request_;
+  TRunTables tables_;
+  std::optional<TRunOutcome> outcome_;
+};
+
+// TApproximationRun(s, journal, dialogs).Run(settings, edits).
+bool RunApproximation(TAppState& s, const TRunSettings& settings, base::IJournal& journal,
+                      base::IDialogs& dialogs, const TRunEdits& edits = {});
 
 // What the memory of a run depends on besides its point count.
 struct TRunMemoryShape {

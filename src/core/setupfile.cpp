@@ -255,22 +255,24 @@ std::string TSetupParser::Separator(const std::string& value) {
 // The keys of texts and of choices: where each goes.
 struct TTextKey {
   const char* Name;
-  std::string TSetup::*Field;
+  std::string TRunSettings::*Field;
 };
-constexpr TTextKey kTextKeys[] = {
-    {"points", &TSetup::Points}, {"xb", &TSetup::XB}, {"xe", &TSetup::XE}, {"parm", &TSetup::Parm}};
+constexpr TTextKey kTextKeys[] = {{"points", &TRunSettings::Points},
+                                  {"xb", &TRunSettings::XB},
+                                  {"xe", &TRunSettings::XE},
+                                  {"parm", &TRunSettings::Parm}};
 struct TChoiceKey {
   const TChoice* Choice;
   void (*Set)(TSetup& s, int index);
 };
 const TChoiceKey kChoiceKeys[] = {
-    {&kMethod, [](TSetup& s, int i) { s.MethodIndex = i; }},
-    {&kCoeff, [](TSetup& s, int i) { s.CoeffStyleIndex = i; }},
-    {&kReport, [](TSetup& s, int i) { s.ReportStyleIndex = i; }},
-    {&kDegrees, [](TSetup& s, int i) { s.OutDeg = i == 1; }},
-    {&kExtension, [](TSetup& s, int i) { s.Extension = static_cast<TDTF03::TExtension>(i); }},
-    {&kSummation, [](TSetup& s, int i) { s.Summation = static_cast<TSummation>(i); }},
-    {&kPath, [](TSetup& s, int i) { s.Evaluation = static_cast<TDTF03::TEvaluation>(i); }},
+    {&kMethod, [](TSetup& s, int i) { s.Run.MethodIndex = i; }},
+    {&kCoeff, [](TSetup& s, int i) { s.Run.CoeffStyleIndex = i; }},
+    {&kReport, [](TSetup& s, int i) { s.Run.ReportStyleIndex = i; }},
+    {&kDegrees, [](TSetup& s, int i) { s.Run.OutDeg = i == 1; }},
+    {&kExtension, [](TSetup& s, int i) { s.Run.Extension = static_cast<TDTF03::TExtension>(i); }},
+    {&kSummation, [](TSetup& s, int i) { s.Run.Summation = static_cast<TSummation>(i); }},
+    {&kPath, [](TSetup& s, int i) { s.Run.Evaluation = static_cast<TDTF03::TEvaluation>(i); }},
 };
 
 std::string TSetupParser::Key(std::string_view key, std::string_view raw) {
@@ -283,7 +285,7 @@ std::string TSetupParser::Key(std::string_view key, std::string_view raw) {
   for (const TTextKey& t : kTextKeys) {
     if (key != t.Name) continue;
     known();
-    setup_.*t.Field = value;
+    setup_.Run.*t.Field = value;
     return {};
   }
   for (const TChoiceKey& c : kChoiceKeys) {
@@ -300,7 +302,7 @@ std::string TSetupParser::Key(std::string_view key, std::string_view raw) {
   }
   if (key == "harmonics") {
     known();
-    setup_.Harmonics = value;
+    setup_.Run.Harmonics = value;
     return {};
   }
   if (key == "separator") {
@@ -361,50 +363,14 @@ TSetupRead TSetupParser::Parse(std::string_view bytes) {
 
 }  // namespace
 
-TSetup SetupOfRunTexts(const TRunTexts& texts) {
+TSetup SetupOfRunSettings(const TRunSettings& run) {
   TSetup s;
-  s.Points = texts.Points;
-  s.XB = texts.XB;
-  s.XE = texts.XE;
-  s.Parm = texts.Parm;
-  s.OutDeg = texts.OutDeg;
-  s.MethodIndex = texts.MethodIndex;
-  s.CoeffStyleIndex = texts.CoeffStyleIndex;
-  s.ReportStyleIndex = texts.ReportStyleIndex;
-  s.Harmonics = texts.Harmonics;
-  s.Summation = texts.Summation;
-  s.Evaluation = texts.Evaluation;
-  s.Extension = texts.Extension;
+  s.Run = run;
   s.Separator = numtext::DecimalSeparator();
   return s;
 }
 
-TRunTexts RunTextsOfSetup(const TSetup& setup) {
-  TRunTexts t;
-  t.Points = setup.Points;
-  t.XB = setup.XB;
-  t.XE = setup.XE;
-  t.Parm = setup.Parm;
-  t.OutDeg = setup.OutDeg;
-  t.MethodIndex = setup.MethodIndex;
-  t.CoeffStyleIndex = setup.CoeffStyleIndex;
-  t.ReportStyleIndex = setup.ReportStyleIndex;
-  t.Harmonics = setup.Harmonics;
-  t.Summation = setup.Summation;
-  t.Evaluation = setup.Evaluation;
-  t.Extension = setup.Extension;
-  return t;
-}
-
-TSetup ShippedSetup() {
-  const TShippedRunTexts shipped = ShippedRunTexts();
-  TRunTexts t;
-  t.Points = shipped.Points;
-  t.XB = shipped.XB;
-  t.XE = shipped.XE;
-  t.Parm = shipped.Parm;
-  return SetupOfRunTexts(t);
-}
+TSetup ShippedSetup() { return SetupOfRunSettings(ShippedRunSettings()); }
 
 TSetupRead ParseSetup(std::string_view bytes, const std::string& fileName) {
   return TSetupParser(fileName).Parse(bytes);
@@ -454,19 +420,19 @@ std::string SetupText(const TSetup& s) {
     case TFuncSource::Formula: put("formula", Quoted(s.FormulaText)); break;
     case TFuncSource::Table: put("data", Quoted(s.DataFile)); break;
   }
-  put("points", Quoted(s.Points));
-  put("xb", Quoted(s.XB));
-  put("xe", Quoted(s.XE));
-  put("parm", Quoted(s.Parm));
+  put("points", Quoted(s.Run.Points));
+  put("xb", Quoted(s.Run.XB));
+  put("xe", Quoted(s.Run.XE));
+  put("parm", Quoted(s.Run.Parm));
   put("separator", std::string(1, s.Separator));
-  put("method", ChoiceName(kMethod, s.MethodIndex));
-  put("coeff", ChoiceName(kCoeff, s.CoeffStyleIndex));
-  put("report", ChoiceName(kReport, s.ReportStyleIndex));
-  put("degrees", s.OutDeg ? "yes" : "no");
-  put("extension", ChoiceName(kExtension, static_cast<int>(s.Extension)));
-  if (s.Harmonics) put("harmonics", Quoted(*s.Harmonics));
-  put("summation", ChoiceName(kSummation, static_cast<int>(s.Summation)));
-  put("path", ChoiceName(kPath, static_cast<int>(s.Evaluation)));
+  put("method", ChoiceName(kMethod, s.Run.MethodIndex));
+  put("coeff", ChoiceName(kCoeff, s.Run.CoeffStyleIndex));
+  put("report", ChoiceName(kReport, s.Run.ReportStyleIndex));
+  put("degrees", s.Run.OutDeg ? "yes" : "no");
+  put("extension", ChoiceName(kExtension, static_cast<int>(s.Run.Extension)));
+  if (s.Run.Harmonics) put("harmonics", Quoted(*s.Run.Harmonics));
+  put("summation", ChoiceName(kSummation, static_cast<int>(s.Run.Summation)));
+  put("path", ChoiceName(kPath, static_cast<int>(s.Run.Evaluation)));
   if (s.Source == TFuncSource::Table && s.DataValues) {
     t += FormatText(Text(TCoreText::SetupValuesComment), {std::to_string(s.DataValues->size())});
     for (const Extended v : *s.DataValues) {
@@ -523,8 +489,9 @@ void AdaptSetupSeparator(TSetup& setup, char inUse) {
   const auto adapt = [&](std::string& text) {
     std::replace(text.begin(), text.end(), setup.Separator, inUse);
   };
-  for (std::string* text : {&setup.Points, &setup.XB, &setup.XE, &setup.Parm}) adapt(*text);
-  if (setup.Harmonics) adapt(*setup.Harmonics);
+  for (std::string* text : {&setup.Run.Points, &setup.Run.XB, &setup.Run.XE, &setup.Run.Parm})
+    adapt(*text);
+  if (setup.Run.Harmonics) adapt(*setup.Run.Harmonics);
   setup.Separator = inUse;
 }
 

@@ -15,7 +15,7 @@
 
 #include "base/types.h"
 #include "core/appstate.h"
-#include "core/run.h"
+#include "core/runsettings.h"
 #include "core/texts.h"
 #include "dtf/dtf03.h"
 #include "dtf/summation.h"
@@ -42,16 +42,8 @@ struct TSetup {
   std::string FormulaText;
   std::string DataFile;
   std::optional<std::vector<base::Extended>> DataValues;
-  // The run's settings (TRunTexts).
-  std::string Points, XB, XE, Parm;
-  bool OutDeg = false;
-  int MethodIndex = kShippedMethodIndex;
-  int CoeffStyleIndex = kShippedCoeffStyleIndex;
-  int ReportStyleIndex = kShippedReportStyleIndex;
-  std::optional<std::string> Harmonics;
-  dtf::TSummation Summation = dtf::TSummation::Partial;
-  dtf::TDTF03::TEvaluation Evaluation = dtf::TDTF03::TEvaluation::Auto;
-  dtf::TDTF03::TExtension Extension = dtf::TDTF03::TExtension::Periodic;
+  // The run's settings.
+  TRunSettings Run;
   // The decimal separator the number texts were typed with.
   char Separator = '.';
   // Read from a file: the line of the "data" key (for the box of a data file
@@ -62,10 +54,9 @@ struct TSetup {
   friend bool operator==(const TSetup&, const TSetup&) = default;
 };
 
-// A setup made of a run's texts and the function's choice, and back: the one
-// place that knows the fields of both.
-TSetup SetupOfRunTexts(const TRunTexts& texts);
-TRunTexts RunTextsOfSetup(const TSetup& setup);
+// A setup of the run's settings, typed with the separator in use, and no
+// function.
+TSetup SetupOfRunSettings(const TRunSettings& run);
 
 // A setup with the shipped settings and no function: what a key left out of
 // a file takes.

@@ -108,15 +108,29 @@ std::optional<TErrorStatistics> ComputeTruncation(TRunTables& t, std::int32_t m,
   return st;
 }
 
+bool THarmonicCountApply::Read(IEdit& edit, IDialogs& dialogs) {
+  return ReadTruncation(s_, edit, m_, dialogs);
+}
+
+void THarmonicCountApply::Begin() { ClearApproximationPlots(s_); }
+
+std::optional<TErrorStatistics> THarmonicCountApply::Compute(IJournal& journal) {
+  return ComputeTruncation(s_, m_, journal, summation_);
+}
+
+void THarmonicCountApply::Present() { PlotApproximation(s_); }
+
+bool THarmonicCountApply::Run(IEdit& edit, IJournal& journal, IDialogs& dialogs) {
+  if (!Read(edit, dialogs)) return false;
+  Begin();
+  Compute(journal);
+  Present();
+  return true;
+}
+
 bool ApplyHarmonicCount(TAppState& s, IEdit& edit, IJournal& journal, IDialogs& dialogs,
                         TSummation summation) {
-  std::int32_t m = 0;
-  if (!ReadTruncation(s, edit, m, dialogs)) return false;
-  // The graphs are cleared first, as a run clears them before drawing.
-  ClearApproximationPlots(s);
-  ComputeTruncation(s, m, journal, summation);
-  PlotApproximation(s);
-  return true;
+  return THarmonicCountApply(s, summation).Run(edit, journal, dialogs);
 }
 
 std::vector<TConvergenceRow> StudyConvergence(const TRunTables& s, bool seriesReady,

@@ -55,10 +55,37 @@ void PlotApproximation(TAppState& s);
 bool ApplyHarmonicCount(TAppState& s, base::IEdit& edit, base::IJournal& journal,
                         base::IDialogs& dialogs,
                         dtf::TSummation summation = dtf::TSummation::Partial);
-// Its three steps, for a caller that computes off the user-interface thread:
-// M read (false after a box), the approximation graphs cleared, then the
-// series and the journal section computed (its statistics returned, none
-// when the table is empty), and the graphs drawn (PlotApproximation).
+// "Apply M" composed: ApplyHarmonicCount takes its steps in turn on this
+// thread; a caller that computes off the user-interface thread takes Read,
+// Begin and Present there and Compute on its worker.
+class THarmonicCountApply {
+ public:
+  // The state stays the caller's and outlives the apply.
+  explicit THarmonicCountApply(TAppState& s, dtf::TSummation summation = dtf::TSummation::Partial)
+      : s_(s), summation_(summation) {}
+  // M read from edit (ReadTruncation): false after a box.
+  bool Read(base::IEdit& edit, base::IDialogs& dialogs);
+  // The approximation graphs cleared, as a run clears them before drawing.
+  void Begin();
+  // On any thread: the series rebuilt and its journal section
+  // (ComputeTruncation, its statistics returned); reads no control and draws
+  // nothing.
+  std::optional<dtf::TErrorStatistics> Compute(base::IJournal& journal);
+  // The approximation graphs drawn (PlotApproximation).
+  void Present();
+  // All four on this thread; false after a box.
+  bool Run(base::IEdit& edit, base::IJournal& journal, base::IDialogs& dialogs);
+  std::int32_t M() const { return m_; }
+  dtf::TSummation Summation() const { return summation_; }
+
+ private:
+  TAppState& s_;
+  dtf::TSummation summation_;
+  std::int32_t m_ = 0;
+};
+// Its steps: M read (false after a box), the approximation graphs cleared,
+// the series and the journal section computed (its statistics returned, none
+// when the table is empty).
 bool ReadTruncation(const TAppState& s, base::IEdit& edit, std::int32_t& m,
                     base::IDialogs& dialogs);
 void ClearApproximationPlots(TAppState& s);

@@ -84,9 +84,9 @@ std::string FunctionText(const TReportSettings& r) {
 // M as the run read it: none when every harmonic is summed (or the text
 // is no count of the engine's harmonics).
 std::optional<std::int32_t> HarmonicCount(const TReportSettings& r, const TDTF03* dtf) {
-  if (!r.Harmonics || !dtf) return std::nullopt;
+  if (!r.Run.Harmonics || !dtf) return std::nullopt;
   Extended v = 0;
-  if (!numtext::TextToFloat(*r.Harmonics, v)) return std::nullopt;
+  if (!numtext::TextToFloat(*r.Run.Harmonics, v)) return std::nullopt;
   return HarmonicCountOf(v, dtf->NHarm);
 }
 
@@ -98,16 +98,16 @@ std::vector<std::pair<std::string, std::string>> SettingsLines(const TReportSett
                    "[" + FloatToGeneral(r.XB) + "; " + FloatToGeneral(r.XE) + "]");
   if (r.Source != TFuncSource::Table) out.emplace_back("Parm", FloatToGeneral(r.Parm));
   out.emplace_back(Text(TReportText::SettingPoints), FormatInt("%d", r.Points));
-  out.emplace_back(Text(TReportText::SettingMethod), MethodText(r.MethodIndex));
-  out.emplace_back(Text(TReportText::SettingExtension), ExtensionText(r.Extension));
+  out.emplace_back(Text(TReportText::SettingMethod), MethodText(r.Run.MethodIndex));
+  out.emplace_back(Text(TReportText::SettingExtension), ExtensionText(r.Run.Extension));
   out.emplace_back(Text(TReportText::SettingPhase),
-                   Text(r.OutDeg ? TReportText::PhaseDegrees : TReportText::PhaseRadians));
+                   Text(r.Run.OutDeg ? TReportText::PhaseDegrees : TReportText::PhaseRadians));
   const TDTF03* dtf = s.Dtf.get();
   if (dtf && s.SeriesReady)
     out.emplace_back(Text(TReportText::SettingHarmonicCount), FormatInt("%d", dtf->NHarm));
   const std::optional<std::int32_t> m = HarmonicCount(r, dtf);
   out.emplace_back(Text(TReportText::SettingSummation),
-                   SummationName(m ? r.Summation : TSummation::Partial));
+                   SummationName(m ? r.Run.Summation : TSummation::Partial));
   out.emplace_back("M", m ? FormatInt("%d", *m) : std::string(Text(TReportText::AllHarmonics)));
   return out;
 }
@@ -125,7 +125,7 @@ std::vector<TReportTable> CoefficientTables(const TReportSettings& r, const TApp
   std::vector<TReportTable> out;
   const TDTF03* dtf = s.Dtf.get();
   if (!dtf || !s.SeriesReady || dtf->NHarm < 0) return out;
-  const int style = r.CoeffStyleIndex == 1 ? 1 : 0;
+  const int style = r.Run.CoeffStyleIndex == 1 ? 1 : 0;
   const char* columns = style == 1 ? "n, An, Bn" : "n, Cn, Pn";
   std::vector<std::size_t> first;
   for (std::int32_t n = 0; n < kFirstHarmonics && n <= dtf->NHarm; ++n) first.push_back(n);
@@ -246,23 +246,19 @@ std::string ReportReplaceQuestion(const std::string& fileName) {
 
 TReportSettings ReportSettingsOf(const TRunRequest& request) {
   TReportSettings r;
-  r.Source = request.Source;
-  r.FuncIndex = request.FuncIndex;
-  if (request.Formula) r.FormulaText = request.Formula->Text();
-  if (request.Table) {
-    r.DataFile = request.Table->FileName;
-    r.DataPoints = request.Table->Y.size();
+  r.Run = request.Settings;
+  const core::TFunctionChoice& f = request.Function;
+  r.Source = f.FuncSource;
+  r.FuncIndex = f.SelFuncIndex;
+  if (f.Formula) r.FormulaText = f.Formula->Text();
+  if (f.Table) {
+    r.DataFile = f.Table->FileName;
+    r.DataPoints = f.Table->Y.size();
   }
   r.Points = request.Points;
   r.XB = request.XB;
   r.XE = request.XE;
   r.Parm = request.Parm;
-  r.OutDeg = request.OutDeg;
-  r.MethodIndex = request.MethodIndex;
-  r.CoeffStyleIndex = request.CoeffStyleIndex;
-  r.Harmonics = request.Harmonics;
-  r.Summation = request.Summation;
-  r.Extension = request.Extension;
   return r;
 }
 

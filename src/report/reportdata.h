@@ -21,8 +21,10 @@
 
 namespace fa::report {
 
-// The settings a run was started with (the request it read).
+// The settings a run was started with (the request it read): the settings
+// themselves, the function as the report names it and the numbers read.
 struct TReportSettings {
+  core::TRunSettings Run;
   core::TFuncSource Source = core::TFuncSource::Catalogue;
   std::int32_t FuncIndex = -1;
   std::string FormulaText;  // Source == Formula
@@ -30,13 +32,6 @@ struct TReportSettings {
   std::size_t DataPoints = 0;
   std::int32_t Points = 0;
   base::Extended XB = 0, XE = 0, Parm = 0;
-  bool OutDeg = false;
-  int MethodIndex = core::kShippedMethodIndex;
-  int CoeffStyleIndex = core::kShippedCoeffStyleIndex;
-  // The text typed for M; none: every harmonic.
-  std::optional<std::string> Harmonics;
-  dtf::TSummation Summation = dtf::TSummation::Partial;
-  dtf::TDTF03::TExtension Extension = dtf::TDTF03::TExtension::Periodic;
 };
 TReportSettings ReportSettingsOf(const core::TRunRequest& request);
 

@@ -120,9 +120,9 @@ TEST(BatchRunMemory, FileSizesAreBoundedByTheirEstimates) {
     request.Points = 20001;
     request.XB = c.xb;
     request.XE = c.xe;
-    request.ReportStyleIndex = c.report;
-    request.CoeffStyleIndex = c.coeff;
-    request.Extension = c.extension;
+    request.Settings.ReportStyleIndex = c.report;
+    request.Settings.CoeffStyleIndex = c.coeff;
+    request.Settings.Extension = c.extension;
     const auto size = [&](const std::string& name) {
       return static_cast<std::uint64_t>(std::filesystem::file_size(dir / name));
     };

@@ -19,6 +19,7 @@
 
 #include "base/cleanup.h"
 #include "base/parallel.h"
+#include "common/edited_run.h"
 #include "common/dialog_fixture.h"
 #include "common/file_size_limit.h"
 #include "common/scratch_dir.h"
@@ -106,7 +107,7 @@ class CsvTest : public DialogTest {
     in.OutDeg = degrees;
     s.SelFuncIndex = function;  // 10: Sin(X)
     journal.Lines.clear();
-    ASSERT_TRUE(RunApproximation(s, in, journal, dialogs));
+    ASSERT_TRUE(RunEdited(s, in, edits, journal, dialogs));
     ASSERT_TRUE(CsvTablesReady(s));
   }
   std::string Points() const {
@@ -125,7 +126,8 @@ class CsvTest : public DialogTest {
 
   TAppState s;
   TPlainEdit numP{"257"}, xb{"-3,14159265358979"}, xe{"3,14159265358979"}, parm{"1"};
-  TRunInputs in{numP, xb, xe, parm};
+  TRunSettings in;  // the choices; the texts are the edits'
+  TRunEdits edits{&numP, &xb, &xe, &parm};
   TJournal journal;
   ScratchDir dir;
 };

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "common/dialog_fixture.h"
+#include "common/edited_run.h"
 #include "core/run.h"
 #include "core/study.h"
 #include "core/userfunc.h"
@@ -34,7 +35,7 @@ class LiveSeriesTest : public DialogTest {
   void Run(const char* formula, const char* points) {
     numP.SetText(points);
     ASSERT_TRUE(ChooseFormula(s, formula, dialogs));
-    ASSERT_TRUE(RunApproximation(s, in, journal, dialogs));
+    ASSERT_TRUE(RunEdited(s, in, edits, journal, dialogs));
   }
   static bool Same(const TGraphArr& a, const TGraphArr& b) {
     if (a.size() != b.size()) return false;
@@ -46,7 +47,8 @@ class LiveSeriesTest : public DialogTest {
 
   TAppState s;
   TPlainEdit numP{"257"}, xb{"-3,14159265358979"}, xe{"3,14159265358979"}, parm{"1"}, editM;
-  TRunInputs in{numP, xb, xe, parm};
+  TRunSettings in;  // the choices; the texts are the edits'
+  TRunEdits edits{&numP, &xb, &xe, &parm};
   TJournal journal;
 };
 

@@ -14,6 +14,7 @@
 #include "base/fp.h"
 #include "base/textfile.h"
 #include "common/dialog_fixture.h"
+#include "common/edited_run.h"
 #include "common/separator_scope.h"
 #include "core/run.h"
 #include "core/study.h"
@@ -41,7 +42,7 @@ class OvershootTest : public DialogTest {
   void RunFormula(const char* formula, const char* points) {
     numP.SetText(points);
     ASSERT_TRUE(ChooseFormula(s, formula, dialogs));
-    ASSERT_TRUE(RunApproximation(s, in, journal, dialogs));
+    ASSERT_TRUE(RunEdited(s, in, edits, journal, dialogs));
     ASSERT_TRUE(s.SeriesReady);
   }
   bool Apply(const char* m, TSummation method) {
@@ -51,7 +52,8 @@ class OvershootTest : public DialogTest {
 
   TAppState s;
   TPlainEdit numP{"4097"}, xb{"-3,14159265358979"}, xe{"3,14159265358979"}, parm{"1"}, editM;
-  TRunInputs in{numP, xb, xe, parm};
+  TRunSettings in;  // the choices; the texts are the edits'
+  TRunEdits edits{&numP, &xb, &xe, &parm};
   TJournal journal;
 };
 

@@ -53,8 +53,15 @@ class RunTest : public DialogTest {
   bool Run(int k = kSin) {
     s.SelFuncIndex = k;
     log.clear();
-    return RunApproximation(s, in, journal, dialogs);
+    return RunApproximation(s, Settings(), journal, dialogs, edits);
   }
+  // The settings with the texts the edits show, as the window reads them.
+  TRunSettings Settings(const TRunEdits& shown) const {
+    TRunSettings settings = in;
+    TakeEditTexts(shown, settings);
+    return settings;
+  }
+  TRunSettings Settings() const { return Settings(edits); }
   void SetInputs(const char* n, const char* b, const char* e, const char* p = "1") {
     numP.SetText(n);
     xb.SetText(b);
@@ -66,7 +73,8 @@ class RunTest : public DialogTest {
   RecordingPanel gp{"P", log}, gi{"I", log}, gd{"D", log};
   TAppState s;
   TPlainEdit numP{"257"}, xb{"-3,14159265358979"}, xe{"3,14159265358979"}, parm{"1"};
-  TRunInputs in{numP, xb, xe, parm};
+  TRunSettings in;  // the choices; the texts are the edits'
+  TRunEdits edits{&numP, &xb, &xe, &parm};
   TJournal journal;
 };
 
@@ -111,7 +119,7 @@ TEST_F(RunTest, FormCreateAndDestroy) {
   OpenAppState(bare, nullptr, nullptr, nullptr);
   bare.SelFuncIndex = kSin;
   TJournal j;
-  EXPECT_TRUE(RunApproximation(bare, in, j, dialogs));
+  EXPECT_TRUE(RunApproximation(bare, Settings(), j, dialogs, edits));
   EXPECT_EQ(bare.FuncTab.size(), 257u);
   EXPECT_EQ(bare.ApproxTab.size(), 257u);
   CloseAppState(bare);
@@ -131,19 +139,19 @@ TEST_F(RunTest, NoFunctionEmptiesJournalClearsGraphsAndReadsNothing) {
 TEST_F(RunTest, UnreadableEditEndsRunSilentlyAtThatEdit) {
   ASSERT_TRUE(Run());
   const std::int32_t harm = s.Dtf->NHarm;
-  TPlainEdit* edits[] = {&numP, &xb, &xe, &parm};
+  TPlainEdit* plain[] = {&numP, &xb, &xe, &parm};
   for (int bad = 0; bad < 4; ++bad) {
     SCOPED_TRACE(bad);
     SetInputs("257", "-3,14159265358979", "3,14159265358979", "1");
-    for (auto* e : edits) e->SetColor(TEditColor::Window);
+    for (auto* e : plain) e->SetColor(TEditColor::Window);
     // The failing edit and every edit after it hold no number: only the first
     // of them may be read.
-    for (int i = bad; i < 4; ++i) edits[i]->SetText("abc");
+    for (int i = bad; i < 4; ++i) plain[i]->SetText("abc");
     journal.Lines = {"old"};
     EXPECT_FALSE(Run());
     EXPECT_EQ(TakeBoxes(), (std::vector<TShownBox>{Plain("НЕ МОГУ ПРЕОБРАЗОВАТЬ В ЦИФРУ")}));
     for (int i = 0; i < 4; ++i)
-      EXPECT_EQ(edits[i]->Color(), i == bad ? TEditColor::Cream : TEditColor::Window) << i;
+      EXPECT_EQ(plain[i]->Color(), i == bad ? TEditColor::Cream : TEditColor::Window) << i;
     EXPECT_TRUE(journal.Lines.empty());
     EXPECT_EQ(Names(log), (std::vector<std::string>{"P:Clear", "I:Clear", "D:Clear"}));
     // Arrays and engine as the previous run left them.
@@ -295,7 +303,7 @@ TEST_F(RunTest, FloatErrorInEnginePropagatesAndKeepsJournal) {
   s.SelFuncIndex = kArcSec;
   log.clear();
   try {
-    RunApproximation(s, in, journal, dialogs);
+    RunApproximation(s, Settings(), journal, dialogs, edits);
     ADD_FAILURE() << "no EFloatError";
   } catch (const EFloatError& e) {
     EXPECT_EQ(e.kind(), EFloatError::Kind::Invalid);
@@ -498,7 +506,7 @@ TEST_F(RunTest, FewPointsRunReportsWhatAFreshRunReports) {
     fresh.SelFuncIndex = kSin;
     numP.SetText(few);
     TJournal freshJournal;
-    ASSERT_TRUE(RunApproximation(fresh, in, freshJournal, dialogs));
+    ASSERT_TRUE(RunApproximation(fresh, Settings(), freshJournal, dialogs, edits));
 
     numP.SetText("257");
     ASSERT_TRUE(Run());
@@ -525,16 +533,16 @@ TEST_F(RunTest, FewPointsRunReportsWhatAFreshRunReports) {
 TEST_F(RunTest, ComputationTakesTheRequestAndRecordsItsBoxesWhereTheyCame) {
   s.SelFuncIndex = kSin;
   TPlainEdit harmonics("99");
-  TRunInputs withM = in;
+  TRunEdits withM = edits;
   withM.Harmonics = &harmonics;
-  BeginRun(s, journal);
-  const std::optional<TRunRequest> request = ReadRunRequest(s, withM, journal, dialogs);
-  ASSERT_TRUE(request);
-  EXPECT_EQ(request->Points, 257);
-  EXPECT_EQ(request->Harmonics, "99");
+  TApproximationRun run(s, journal, dialogs);
+  ASSERT_TRUE(run.Start(Settings(withM), withM));
+  EXPECT_EQ(run.Request().Points, 257);
+  EXPECT_EQ(run.Request().Settings.Harmonics, "99");
   for (TPlainEdit* e : {&numP, &xb, &xe, &parm, &harmonics}) e->SetText("abc");
 
-  TRunOutcome out = ComputeRun(*request, std::move(static_cast<TRunTables&>(s)));
+  run.Compute();
+  TRunOutcome& out = run.Outcome();
   EXPECT_TRUE(TakeBoxes().empty());
   EXPECT_EQ(out.End, TRunEnd::HarmonicsRefused);
   EXPECT_TRUE(out.Tabulated);
@@ -552,7 +560,7 @@ TEST_F(RunTest, ComputationTakesTheRequestAndRecordsItsBoxesWhereTheyCame) {
 
   std::vector<std::size_t> linesAtBox;
   dialogs.onShow = [&](const TShownBox&) { linesAtBox.push_back(journal.Lines.size()); };
-  EXPECT_FALSE(PresentRun(s, std::move(out), journal, dialogs, &harmonics));
+  EXPECT_FALSE(run.Present());
   EXPECT_EQ(
       TakeBoxes(),
       (std::vector<TShownBox>{Plain("Недопустимое число гармоник ... \r\nДопустимо от 0 до 64")}));
@@ -606,24 +614,58 @@ TEST_F(RunTest, BoxesOfEveryLayerAreRecordedAsValues) {
     TAppState t;
     OpenAppState(t, nullptr, nullptr, nullptr);
     t.SelFuncIndex = c.function;
-    TPlainEdit n("257"), b(c.xb), e(c.xe), p("1"), m(c.harmonics ? c.harmonics : "");
-    TRunInputs inputs{n, b, e, p};
-    if (c.harmonics) inputs.Harmonics = &m;
+    TRunSettings settings = ShippedRunSettings();
+    settings.XB = c.xb;
+    settings.XE = c.xe;
+    if (c.harmonics) settings.Harmonics = c.harmonics;
     TJournal j;
-    const std::optional<TRunRequest> request = ReadRunRequest(t, inputs, j, dialogs);
-    ASSERT_TRUE(request);
-    TRunOutcome out = ComputeRun(*request, std::move(static_cast<TRunTables&>(t)));
+    TApproximationRun run(t, j, dialogs);
+    ASSERT_TRUE(run.Start(settings));
+    run.Compute();
+    TRunOutcome& out = run.Outcome();
     for (TRunMessage& msg : out.Messages) msg.JournalMark = 0;
     EXPECT_EQ(out.Messages, c.expected);
     // Shown, each is its catalogue text completed with its arguments.
     std::vector<std::string> texts;
     for (const TRunMessage& msg : c.expected) texts.push_back(MessageText(msg.Message()));
-    PresentRun(t, std::move(out), j, dialogs);
+    run.Present();
     std::vector<std::string> shown;
     for (const TShownBox& box : TakeBoxes()) shown.push_back(box.text);
     EXPECT_EQ(shown, texts);
     CloseAppState(t);
   }
+}
+
+// The run reads the settings' texts: the edits that show them are only
+// coloured. A run whose computation never started (no worker to run it) gives
+// the state back the tables it took, as a refused run leaves them.
+TEST_F(RunTest, RunReadsTheSettingsAndGivesBackTablesItNeverComputed) {
+  ASSERT_TRUE(Run());
+  numP.SetText("abc");
+  numP.SetColor(TEditColor::Cream);
+  TRunSettings settings = in;
+  settings.Points = "33";
+  settings.XB = "-1";
+  settings.XE = "1";
+  settings.Parm = "1";
+  {
+    TApproximationRun run(s, journal, dialogs);
+    ASSERT_TRUE(run.Start(settings, edits));
+    EXPECT_EQ(numP.Color(), TEditColor::Window);
+    EXPECT_TRUE(s.FuncTab.empty());  // taken for the computation
+    EXPECT_FALSE(run.Computed());
+    EXPECT_FALSE(run.Present());
+  }
+  EXPECT_TRUE(TakeBoxes().empty());
+  EXPECT_TRUE(journal.Lines.empty());
+  EXPECT_EQ(s.FuncTab.size(), 257u);
+  EXPECT_EQ(s.ApproxTab.size(), 257u);
+  EXPECT_FALSE(s.SeriesReady);
+
+  ASSERT_TRUE(RunApproximation(s, settings, journal, dialogs, edits));
+  EXPECT_EQ(s.FuncTab.size(), 33u);
+  EXPECT_EQ(s.FuncTab.front().X, -1);
+  EXPECT_EQ(numP.Text(), "abc");
 }
 
 // The typed M is checked against the NHarm that N gives before the
@@ -660,21 +702,21 @@ TEST_F(RunTest, HarmonicCountIsRefusedBeforeTheCoefficientsAreComputed) {
     SetInputs(c.points, "11345", "11345,01");
     fresh.SelFuncIndex = kExp;
     TPlainEdit harmonics(c.m);
-    TRunInputs withM = in;
+    TRunEdits withM = edits;
     withM.Harmonics = &harmonics;
-    BeginRun(fresh, journal);
-    const std::optional<TRunRequest> request = ReadRunRequest(fresh, withM, journal, dialogs);
-    ASSERT_TRUE(request);
-    TRunOutcome out = ComputeRun(*request, std::move(static_cast<TRunTables&>(fresh)));
+    TApproximationRun run(fresh, journal, dialogs);
+    ASSERT_TRUE(run.Start(Settings(withM), withM));
+    run.Compute();
+    const TRunOutcome& out = run.Outcome();
     EXPECT_EQ(out.End, c.end);
     EXPECT_EQ(out.Failure != nullptr, c.end == TRunEnd::Failed);
     ASSERT_TRUE(out.Tables.Dtf);
     // Refused: the fresh engine sized no table, so nothing was computed.
     EXPECT_EQ(out.Tables.Dtf->Harm.empty(), c.end == TRunEnd::HarmonicsRefused);
     if (c.end == TRunEnd::Failed) {
-      EXPECT_THROW(PresentRun(fresh, std::move(out), journal, dialogs, &harmonics), EFloatError);
+      EXPECT_THROW(run.Present(), EFloatError);
     } else {
-      EXPECT_FALSE(PresentRun(fresh, std::move(out), journal, dialogs, &harmonics));
+      EXPECT_FALSE(run.Present());
     }
     EXPECT_EQ(TakeBoxes(), c.boxes);
     CloseAppState(fresh);
@@ -686,15 +728,15 @@ TEST_F(RunTest, HarmonicCountIsRefusedBeforeTheCoefficientsAreComputed) {
 TEST_F(RunTest, FailureIsHeldByTheOutcomeAndThrownWhenShown) {
   SetInputs("7", "-3", "3");
   s.SelFuncIndex = kArcSec;
-  BeginRun(s, journal);
-  const std::optional<TRunRequest> request = ReadRunRequest(s, in, journal, dialogs);
-  ASSERT_TRUE(request);
-  TRunOutcome out = ComputeRun(*request, std::move(static_cast<TRunTables&>(s)));
+  TApproximationRun run(s, journal, dialogs);
+  ASSERT_TRUE(run.Start(Settings(), edits));
+  run.Compute();
+  TRunOutcome& out = run.Outcome();
   EXPECT_EQ(out.End, TRunEnd::Failed);
   ASSERT_TRUE(out.Failure);
   KeepJournal(out);  // the journal no longer reads the outcome's arrays
   out.Tables.FuncTab.assign(7, TGraphPoint{1, 1});
-  EXPECT_THROW(PresentRun(s, std::move(out), journal, dialogs), EFloatError);
+  EXPECT_THROW(run.Present(), EFloatError);
   ASSERT_EQ(journal.Lines.size(), 5u + 7u);
   EXPECT_NE(journal.Lines[8].find("INF"), std::string::npos) << journal.Lines[8];
 }
@@ -749,18 +791,17 @@ TEST_F(RunTest, RunStoppedAtAnyStageLeavesNothingHalfComputed) {
     TJournal& target = c.keeps ? keeping : journal;
     target.Lines.clear();
     s.SelFuncIndex = kSin;
-    BeginRun(s, target);
-    const std::optional<TRunRequest> request = ReadRunRequest(s, in, target, dialogs);
-    ASSERT_TRUE(request);
+    TApproximationRun run(s, target, dialogs);
+    ASSERT_TRUE(run.Start(Settings(), edits));
     TProgress progress;
     std::atomic<int> reports{0};
     progress.Watch = [&](TRunStage stage, std::uint64_t done) {
       if (stage == c.stage && done >= c.after && ++reports >= c.report) progress.Cancel();
     };
     log.clear();
-    TRunOutcome out = ComputeRun(*request, std::move(static_cast<TRunTables&>(s)), &progress);
-    EXPECT_EQ(out.End, TRunEnd::Cancelled);
-    EXPECT_FALSE(PresentRun(s, std::move(out), target, dialogs));
+    run.Compute(&progress);
+    EXPECT_EQ(run.Outcome().End, TRunEnd::Cancelled);
+    EXPECT_FALSE(run.Present());
     EXPECT_TRUE(TakeBoxes().empty());
     ASSERT_EQ(target.Lines.size(), c.lines + 1);
     EXPECT_EQ(target.Lines.back(), kCancelledText);
@@ -782,7 +823,7 @@ TEST_F(RunTest, RunStoppedAtAnyStageLeavesNothingHalfComputed) {
   // Function table, coefficient table, approximation table and statistics.
   EXPECT_EQ(journal.Lines.size(), (5u + 16385u) + (5u + 4097u) + (5u + 16385u) + 6u);
   keeping.Lines.clear();
-  ASSERT_TRUE(RunApproximation(s, in, keeping, dialogs));
+  ASSERT_TRUE(RunApproximation(s, Settings(), keeping, dialogs, edits));
   EXPECT_EQ(keeping.Lines, journal.Lines);
 }
 
@@ -816,12 +857,12 @@ TEST_F(RunTest, ProgressMovesWithinEveryStageByTheWorkDone) {
     IJournal& target = c.keeps ? static_cast<IJournal&>(keeping) : plain;
     numP.SetText(c.points);
     s.SelFuncIndex = kSin;
-    BeginRun(s, target);
-    std::optional<TRunRequest> request = ReadRunRequest(s, in, target, dialogs);
-    ASSERT_TRUE(request);
-    request->MethodIndex = c.method;
-    request->ReportStyleIndex = c.report;
-    request->Extension = c.extension;
+    TRunSettings settings = Settings();
+    settings.MethodIndex = c.method;
+    settings.ReportStyleIndex = c.report;
+    settings.Extension = c.extension;
+    TApproximationRun run(s, target, dialogs);
+    ASSERT_TRUE(run.Start(settings, edits));
     TProgress progress;
     std::vector<TRunStage> stages;
     std::vector<std::set<double>> shares(kRunStageCount);
@@ -843,8 +884,8 @@ TEST_F(RunTest, ProgressMovesWithinEveryStageByTheWorkDone) {
       dones[k].insert(done);
       totals[k] = progress.StageTotal();
     };
-    TRunOutcome out = ComputeRun(*request, std::move(static_cast<TRunTables&>(s)), &progress);
-    ASSERT_TRUE(PresentRun(s, std::move(out), target, dialogs, nullptr, &progress));
+    run.Compute(&progress);
+    ASSERT_TRUE(run.Present(&progress));
     EXPECT_EQ(stages, (std::vector{TRunStage::Tabulation, TRunStage::Coefficients,
                                    TRunStage::Series, TRunStage::Tables}));
     EXPECT_FALSE(backwards);

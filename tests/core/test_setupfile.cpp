@@ -37,24 +37,24 @@ TEST(SetupFile, EverySettingReadsBackAsWritten) {
   full.Source = TFuncSource::Table;
   full.DataFile = "/data/with \"quotes\" and \\ ";
   full.DataValues = std::vector<fa::base::Extended>{0.1L, -0.0L, 1e-4000L, 3.25L, 1.0L / 3.0L};
-  full.Points = " 513 ";
-  full.XB = "";
-  full.XE = "\"6,28\"";
-  full.Parm = "2\t5";
-  full.OutDeg = true;
-  full.MethodIndex = -1;
-  full.CoeffStyleIndex = 1;
-  full.ReportStyleIndex = 0;
-  full.Harmonics = "12";
-  full.Summation = TSummation::Hann;
-  full.Evaluation = TDTF03::TEvaluation::Spectral;
-  full.Extension = TDTF03::TExtension::Odd;
+  full.Run.Points = " 513 ";
+  full.Run.XB = "";
+  full.Run.XE = "\"6,28\"";
+  full.Run.Parm = "2\t5";
+  full.Run.OutDeg = true;
+  full.Run.MethodIndex = -1;
+  full.Run.CoeffStyleIndex = 1;
+  full.Run.ReportStyleIndex = 0;
+  full.Run.Harmonics = "12";
+  full.Run.Summation = TSummation::Hann;
+  full.Run.Evaluation = TDTF03::TEvaluation::Spectral;
+  full.Run.Extension = TDTF03::TExtension::Odd;
   TSetup formula = ShippedSetup();
   formula.Source = TFuncSource::Formula;
   formula.FormulaText = "Power(X; Parm) + 1";
   TSetup catalogue = ShippedSetup();
   catalogue.FuncIndex = 29;
-  catalogue.MethodIndex = 1;
+  catalogue.Run.MethodIndex = 1;
   for (TSetup s : {full, formula, catalogue, ShippedSetup()}) {
     const std::string text = SetupText(s);
     EXPECT_EQ(text.substr(0, 23), kHead);
@@ -65,6 +65,11 @@ TEST(SetupFile, EverySettingReadsBackAsWritten) {
     EXPECT_EQ(*r.Setup, s) << text;
     EXPECT_EQ(SetupText(*r.Setup), text);
   }
+  // Every setting of a run has its key (a setting added to the run's record
+  // is written too).
+  ForEachRunSetting([&, text = SetupText(full)](const char* key, auto) {
+    EXPECT_NE(text.find("\n" + std::string(key) + " = "), std::string::npos) << key;
+  });
   // The texts a person reads: the shipped setup written out.
   EXPECT_EQ(SetupText(catalogue),
             "fourier-approx setup 1\n"
@@ -85,9 +90,9 @@ TEST(SetupFile, EditedFilesAreReadByTheirKeys) {
   TSetup expected = ShippedSetup();
   expected.Source = TFuncSource::Formula;
   expected.FormulaText = "Sin(X)";
-  expected.Points = "65";
-  expected.XB = "1#2";
-  expected.OutDeg = true;
+  expected.Run.Points = "65";
+  expected.Run.XB = "1#2";
+  expected.Run.OutDeg = true;
   EXPECT_EQ(s, expected);
   // Nothing but the first line: no function, the shipped settings.
   EXPECT_EQ(Parsed(kHead), ShippedSetup());
@@ -99,7 +104,7 @@ TEST(SetupFile, UnknownKeysAreIgnoredWithAWarning) {
       ParseSetup(std::string(kHead) + "colour = red\nfunction = 3\nPoints = 9\n", "t.fas");
   ASSERT_TRUE(r.Setup);
   EXPECT_EQ(r.Setup->FuncIndex, 3);
-  EXPECT_EQ(r.Setup->Points, ShippedSetup().Points);
+  EXPECT_EQ(r.Setup->Run.Points, ShippedSetup().Run.Points);
   EXPECT_EQ(r.Warning,
             "Задание t.fas\r\nстрока 2: неизвестный ключ \"colour\" пропущен"
             "\r\nстрока 4: неизвестный ключ \"Points\" пропущен");
@@ -213,7 +218,7 @@ TEST(SetupFile, NamesPathsSeparatorsAndTables) {
              "separator = .\npoints = 1.5e3\nxb = -3.1\nxe = 2\nparm = 0.5\nharmonics = 4.0\n"
              "data = d.txt\nvalue = 1\nvalue = -2.5\n");
   AdaptSetupSeparator(s, ',');
-  EXPECT_EQ(s.Points + s.XB + s.XE + s.Parm + *s.Harmonics, "1,5e3-3,120,54,0");
+  EXPECT_EQ(s.Run.Points + s.Run.XB + s.Run.XE + s.Run.Parm + *s.Run.Harmonics, "1,5e3-3,120,54,0");
   EXPECT_EQ(s.Separator, ',');
   const TDataTable t = SetupTable(s);
   EXPECT_EQ(t.FileName, "d.txt");

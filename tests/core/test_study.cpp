@@ -24,6 +24,7 @@
 #include "base/fp.h"
 #include "base/parallel.h"
 #include "base/textfile.h"
+#include "common/edited_run.h"
 #include "common/dialog_fixture.h"
 #include "common/scratch_dir.h"
 #include "common/separator_scope.h"
@@ -54,16 +55,22 @@ class StudyTest : public DialogTest {
   }
   bool Run(int k = kSin) {
     s.SelFuncIndex = k;
-    const bool ok = RunApproximation(s, in, journal, dialogs);
+    const bool ok = RunEdited(s, in, edits, journal, dialogs);
     log.clear();
     return ok;
   }
   bool RunFormula(const char* formula, const char* points) {
     numP.SetText(points);
     if (!ChooseFormula(s, formula, dialogs)) return false;
-    const bool ok = RunApproximation(s, in, journal, dialogs);
+    const bool ok = RunEdited(s, in, edits, journal, dialogs);
     log.clear();
     return ok;
+  }
+  // The settings with the texts the edits show, as the window reads them.
+  TRunSettings Settings() const {
+    TRunSettings settings = in;
+    TakeEditTexts(edits, settings);
+    return settings;
   }
   bool Apply(const char* m) {
     editM.SetText(m);
@@ -88,7 +95,8 @@ class StudyTest : public DialogTest {
   RecordingPanel gp{"P", log}, gi{"I", log}, gd{"D", log};
   TAppState s;
   TPlainEdit numP{"257"}, xb{"-3,14159265358979"}, xe{"3,14159265358979"}, parm{"1"}, editM;
-  TRunInputs in{numP, xb, xe, parm};
+  TRunSettings in;  // the choices; the texts are the edits'
+  TRunEdits edits{&numP, &xb, &xe, &parm};
   TJournal journal;
 };
 
@@ -191,7 +199,7 @@ TEST_F(StudyTest, RunTruncatesAfterTheHarmonicsItIsGiven) {
   ASSERT_TRUE(Apply("10"));
   const std::vector<std::string> applied = ApproxTableLines();
 
-  in.Harmonics = &editM;
+  edits.Harmonics = &editM;
   editM.SetText("10");
   ASSERT_TRUE(Run());
   EXPECT_TRUE(s.SeriesReady);
@@ -251,7 +259,7 @@ TEST_F(StudyTest, ApplyWithFactorsWeightsTheSeriesAndNamesTheMethod) {
   EXPECT_EQ(journal.Lines, expected);
 
   // The run's own truncation takes the method as well.
-  in.Harmonics = &editM;
+  edits.Harmonics = &editM;
   in.Summation = TSummation::Fejer;
   ASSERT_TRUE(Run());
   for (std::size_t i = 0; i < s.FuncTab.size(); ++i)
@@ -292,13 +300,14 @@ TEST_F(StudyTest, JournalAndStudyStatisticsAreTheSameValues) {
     in.MethodIndex = c.method;
     in.Extension = c.extension;
     s.SelFuncIndex = c.func;
-    const std::optional<TRunRequest> request = ReadRunRequest(s, in, journal, dialogs);
-    ASSERT_TRUE(request);
-    TRunOutcome outcome = ComputeRun(*request, std::move(static_cast<TRunTables&>(s)));
+    TApproximationRun approximation(s, journal, dialogs);
+    ASSERT_TRUE(approximation.Start(Settings(), edits));
+    approximation.Compute();
+    const TRunOutcome& outcome = approximation.Outcome();
     ASSERT_EQ(outcome.End, TRunEnd::Completed);
     ASSERT_TRUE(outcome.Statistics);
     const TErrorStatistics run = *outcome.Statistics;
-    ASSERT_TRUE(PresentRun(s, std::move(outcome), journal, dialogs));
+    ASSERT_TRUE(approximation.Present());
     // The journal's last lines are the run's values written.
     const std::vector<std::string> lines = ErrorStatisticsLines(run);
     ASSERT_GE(journal.Lines.size(), lines.size());
@@ -341,9 +350,10 @@ TEST_F(StudyTest, DecayFitsGoIntoTheOutcomeAfterTheCoefficientTable) {
     SCOPED_TRACE(c.points);
     numP.SetText(c.points);
     s.SelFuncIndex = c.func;
-    const std::optional<TRunRequest> request = ReadRunRequest(s, in, journal, dialogs);
-    ASSERT_TRUE(request);
-    TRunOutcome outcome = ComputeRun(*request, std::move(static_cast<TRunTables&>(s)));
+    TApproximationRun run(s, journal, dialogs);
+    ASSERT_TRUE(run.Start(Settings(), edits));
+    run.Compute();
+    TRunOutcome& outcome = run.Outcome();
     const TStudyOutcome study = StudyRun(outcome.Tables, outcome.SeriesReady, nullptr);
     AddDecay(outcome, study.Decay);
     TJournal shown;
@@ -352,7 +362,7 @@ TEST_F(StudyTest, DecayFitsGoIntoTheOutcomeAfterTheCoefficientTable) {
       EXPECT_FALSE(outcome.Decay);
       EXPECT_TRUE(std::none_of(shown.Lines.begin(), shown.Lines.end(),
                                [](const std::string& l) { return l.starts_with("Спад"); }));
-      PresentRun(s, std::move(outcome), journal, dialogs);
+      run.Present();
       TakeBoxes();
       continue;
     }
@@ -365,7 +375,7 @@ TEST_F(StudyTest, DecayFitsGoIntoTheOutcomeAfterTheCoefficientTable) {
     EXPECT_EQ(std::vector<std::string>(at, at + 3), lines);
     // Right after the coefficient table: the approximation table follows.
     EXPECT_EQ(at[4], "=== ТАБЛИЦА АППРОКСИМАЦИИ РЯДОМ ФУРЬЕ ===");
-    PresentRun(s, std::move(outcome), journal, dialogs);
+    run.Present();
   }
 }
 

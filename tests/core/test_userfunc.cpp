@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/edited_run.h"
 #include "common/dialog_fixture.h"
 #include "common/scratch_dir.h"
 #include "core/appstate.h"
@@ -32,11 +33,12 @@ class UserFuncTest : public DialogTest {
     CloseAppState(s);
     DialogTest::TearDown();
   }
-  bool Run() { return RunApproximation(s, in, journal, dialogs); }
+  bool Run() { return RunEdited(s, in, edits, journal, dialogs); }
 
   TAppState s;
   TPlainEdit numP{"257"}, xb{"-3,14159265358979"}, xe{"3,14159265358979"}, parm{"1"};
-  TRunInputs in{numP, xb, xe, parm};
+  TRunSettings in;  // the choices; the texts are the edits'
+  TRunEdits edits{&numP, &xb, &xe, &parm};
   TJournal journal;
   ScratchDir tmp;
 };

@@ -182,24 +182,30 @@ TFuzzInput Decode(const std::uint8_t* data, std::size_t size) {
 // spectral export's lines. Checks the invariants above.
 void RunOnce(TAppState& s, const TFuzzInput& in, int points, IEdit& editXB, IEdit& editXE,
              TRecordingDialogs& dialogs) {
-  const TShippedRunTexts shipped = ShippedRunTexts();
+  const TRunSettings shipped = ShippedRunSettings();
   auto text = [&](std::size_t i, const std::string& fallback) {
     return i < in.texts.size() ? in.texts[i] : fallback;
   };
   TPlainEdit editNumP(std::to_string(points));
   TPlainEdit editParm(text(2, shipped.Parm));
   TPlainEdit editHarmonics(text(3, "0"));
-  TRunInputs run{editNumP, editXB, editXE, editParm, in.degrees, in.method, in.coeff, in.report};
-  if (in.truncate) run.Harmonics = &editHarmonics;
+  TRunEdits edits{&editNumP, &editXB, &editXE, &editParm};
+  if (in.truncate) edits.Harmonics = &editHarmonics;
+  TRunSettings run;
+  run.OutDeg = in.degrees;
+  run.MethodIndex = in.method;
+  run.CoeffStyleIndex = in.coeff;
+  run.ReportStyleIndex = in.report;
   run.Evaluation = in.path;
   run.Extension = in.extension;
   run.Summation = in.summation;
+  TakeEditTexts(edits, run);
 
   TCheckedJournal journal;
   const int before = dialogs.shown;
   bool completed = false, failed = false;
   try {
-    completed = RunApproximation(s, run, journal, dialogs);
+    completed = RunApproximation(s, run, journal, dialogs, edits);
   } catch (const EFloatError&) {
     failed = true;
   } catch (const std::bad_alloc&) {
@@ -265,7 +271,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   TDTF03::SetEvaluation(in.path);
 
   TRecordingDialogs dialogs;
-  const TShippedRunTexts shipped = ShippedRunTexts();
+  const TRunSettings shipped = ShippedRunSettings();
   TPlainEdit editXB(in.texts.size() > 0 ? in.texts[0] : shipped.XB);
   TPlainEdit editXE(in.texts.size() > 1 ? in.texts[1] : shipped.XE);
   TAppState state;

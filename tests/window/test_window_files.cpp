@@ -121,9 +121,11 @@ TEST_F(WindowFiles, JournalOfALargeRunIsSavedAsTheRunWritesIt) {
   TAppState state;
   OpenAppState(state, nullptr, nullptr, nullptr);
   state.SelFuncIndex = 10;
-  TPlainEdit points(Text("EditNumP")), xb(Text("EditXB")), xe(Text("EditXE")),
-      parm(Text("EditParm"));
-  TRunInputs in{points, xb, xe, parm};
+  TRunSettings in;
+  in.Points = Text("EditNumP");
+  in.XB = Text("EditXB");
+  in.XE = Text("EditXE");
+  in.Parm = Text("EditParm");
   in.MethodIndex = 1;
   in.CoeffStyleIndex = 1;
   TJournal journal;
