@@ -491,7 +491,8 @@ std::optional<TErrorStatistics> ReportApproxTable(const TD1ArrT& funcTab,
   try {
     st = ErrorStatistics(
         n, [func](std::size_t i) { return func[i].Y; },
-        [func, approx](std::size_t i) { return approx[i].Y - func[i].Y; }, progress, &rows);
+        [func, approx](std::size_t i) { return approx[i].Y - func[i].Y; }, progress, &rows,
+        /*rms=*/false);
   } catch (const EFloatError&) {
     failure = std::current_exception();
   }

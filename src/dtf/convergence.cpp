@@ -35,11 +35,11 @@ TErrorStatistics TErrorAccumulator::Finish(std::size_t n) const {
                     : sqScale == 0 ? Extended(0)
                                    : sqScale * std::sqrt(sqSum / dof);
   // ERms from the plain squares' sum as it is kept, scaled (exact).
-  Extended rms = 0;
-  if (infSeen) {
-    rms = std::numeric_limits<Extended>::infinity();
-  } else if (eMax > 0) {
-    rms = ldexpl(sqrtl(pow2Sum / count), pow2Exp);
+  Extended eRms = 0;
+  if (infSeen && rms) {
+    eRms = std::numeric_limits<Extended>::infinity();
+  } else if (eMax > 0 && rms) {
+    eRms = ldexpl(sqrtl(pow2Sum / count), pow2Exp);
   }
   Extended eRel;
   if (yMax == 0) {
@@ -52,12 +52,12 @@ TErrorStatistics TErrorAccumulator::Finish(std::size_t n) const {
   }
   FpBarrier(eMean);
   FpBarrier(spread);
-  FpBarrier(rms);
+  FpBarrier(eRms);
   FpBarrier(eRel);
   FpCheck();
   st.EMean = eMean;
   st.Spread = spread;
-  st.ERms = rms;
+  st.ERms = eRms;
   st.ERel = eRel;
   return st;
 }

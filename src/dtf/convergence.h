@@ -50,7 +50,7 @@ std::vector<std::int32_t> ConvergenceOrders(std::int32_t nharm, std::size_t poin
 //   Spread      the root-mean-square deviation of the signed errors from
 //               zero with N - 1 degrees of freedom, sqrt(sum of e_i^2 / (N - 1))
 //               (N for a single point): the journal's "spread" line;
-//   ERms        sqrt(sum of e_i^2 / N);
+//   ERms        sqrt(sum of e_i^2 / N) (0 when not summed: see ErrorStatistics);
 //   YMax        the largest |Y_i|;
 //   ERel        EMax * 100 / YMax; with every Y_i 0 it is 0 when EMax is 0,
 //               else +infinity (any error of a zero function is infinitely
@@ -155,10 +155,12 @@ std::uint64_t ConvergenceMemoryEstimate(std::size_t points, std::int32_t nharm, 
 // whose failure was thrown, or to count when the walk went through (a failure
 // after it, or none). With progress, each 65,536 points are reported as done
 // (a stop asked for ends the walk there, ECancelled).
+// rms false: the plain squares are not summed and ERms is 0 (the journal's
+// table, which prints no ERms, saves their two products and sum a point).
 template <class Y, class Error>
 TErrorStatistics ErrorStatistics(std::size_t count, const Y& y, const Error& error,
                                  base::TProgress* progress = nullptr,
-                                 std::size_t* failedAt = nullptr);
+                                 std::size_t* failedAt = nullptr, bool rms = true);
 
 // The sums of those statistics, taken point by point; points walked in
 // ascending order in several calls of Walk give what one call over them all
@@ -174,6 +176,7 @@ struct TErrorAccumulator {
   int pow2Exp = 0;
   std::size_t iMax = 0;
   std::size_t failedAt = 0;  // the point whose failure Walk threw
+  bool rms = true;           // the plain squares are summed (ERms)
 
   // Point i. With FpSteps the flags are tested after the operations that can
   // fail (the error and the sum of |e_i|: the others raise none of the three
@@ -196,9 +199,11 @@ struct TErrorAccumulator {
     if (std::isinf(ae)) {
       infSeen = true;
     } else if (ae != 0 && !infSeen) {
-      if (ae >= pow2Limit) Rescale(ae);
-      const base::Extended q = pow2Factor != 0 ? e * pow2Factor : ldexpl(e, -pow2Exp);
-      pow2Sum += q * q;
+      if (rms) {
+        if (ae >= pow2Limit) Rescale(ae);
+        const base::Extended q = pow2Factor != 0 ? e * pow2Factor : ldexpl(e, -pow2Exp);
+        pow2Sum += q * q;
+      }
       if (ae > sqScale) {
         const base::Extended r = sqScale / ae;
         sqSum = 1 + sqSum * r * r;
@@ -269,8 +274,9 @@ struct TErrorAccumulator {
 
 template <class Y, class Error>
 TErrorStatistics ErrorStatistics(std::size_t count, const Y& y, const Error& error,
-                                 base::TProgress* progress, std::size_t* failedAt) {
+                                 base::TProgress* progress, std::size_t* failedAt, bool rms) {
   TErrorAccumulator sums;
+  sums.rms = rms;
   try {
     sums.Walk(0, count, y, error, progress);
   } catch (const base::EFloatError&) {
