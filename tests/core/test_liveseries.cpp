@@ -10,8 +10,7 @@
 #include <cstring>
 #include <thread>
 
-#include "common/dialog_fixture.h"
-#include "common/edited_run.h"
+#include "common/formula_run_fixture.h"
 #include "core/run.h"
 #include "core/study.h"
 #include "core/userfunc.h"
@@ -22,21 +21,9 @@ using namespace fa::core;
 
 namespace {
 
-class LiveSeriesTest : public DialogTest {
+class LiveSeriesTest : public FormulaRunTest {
  protected:
-  void SetUp() override {
-    DialogTest::SetUp();
-    OpenAppState(s, nullptr, nullptr, nullptr);
-  }
-  void TearDown() override {
-    CloseAppState(s);
-    DialogTest::TearDown();
-  }
-  void Run(const char* formula, const char* points) {
-    numP.SetText(points);
-    ASSERT_TRUE(ChooseFormula(s, formula, dialogs));
-    ASSERT_TRUE(RunEdited(s, in, edits, journal, dialogs));
-  }
+  void Run(const char* formula, const char* points) { RunFormula(formula, points); }
   static bool Same(const TGraphArr& a, const TGraphArr& b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
@@ -44,12 +31,6 @@ class LiveSeriesTest : public DialogTest {
         return false;
     return true;
   }
-
-  TAppState s;
-  TPlainEdit numP{"257"}, xb{"-3,14159265358979"}, xe{"3,14159265358979"}, parm{"1"}, editM;
-  TRunSettings in;  // the choices; the texts are the edits'
-  TRunEdits edits{&numP, &xb, &xe, &parm};
-  TJournal journal;
 };
 
 // Each method at a few M, on both paths: the tables of "Применить" bit for

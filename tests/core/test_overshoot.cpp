@@ -13,8 +13,7 @@
 #include "base/constants.h"
 #include "base/fp.h"
 #include "base/textfile.h"
-#include "common/dialog_fixture.h"
-#include "common/edited_run.h"
+#include "common/formula_run_fixture.h"
 #include "common/separator_scope.h"
 #include "core/run.h"
 #include "core/study.h"
@@ -29,32 +28,16 @@ namespace {
 
 using TExtension = TDTF03::TExtension;
 
-class OvershootTest : public DialogTest {
+class OvershootTest : public FormulaRunTest {
  protected:
-  void SetUp() override {
-    DialogTest::SetUp();
-    OpenAppState(s, nullptr, nullptr, nullptr);
-  }
-  void TearDown() override {
-    CloseAppState(s);
-    DialogTest::TearDown();
-  }
   void RunFormula(const char* formula, const char* points) {
-    numP.SetText(points);
-    ASSERT_TRUE(ChooseFormula(s, formula, dialogs));
-    ASSERT_TRUE(RunEdited(s, in, edits, journal, dialogs));
+    FormulaRunTest::RunFormula(formula, points);
     ASSERT_TRUE(s.SeriesReady);
   }
   bool Apply(const char* m, TSummation method) {
     editM.SetText(m);
     return ApplyHarmonicCount(s, editM, journal, dialogs, method);
   }
-
-  TAppState s;
-  TPlainEdit numP{"4097"}, xb{"-3,14159265358979"}, xe{"3,14159265358979"}, parm{"1"}, editM;
-  TRunSettings in;  // the choices; the texts are the edits'
-  TRunEdits edits{&numP, &xb, &xe, &parm};
-  TJournal journal;
 };
 
 // The periodic series of the tabulated values truncated after m, summed
