@@ -5,43 +5,15 @@
 // error box of a file that cannot be written.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "batch_tool.h"
+#include "common/pdf_text.h"
 
 namespace {
 
 #ifdef FA_BATCH_GRAPHS
-
-// The standard output of a shell command.
-std::string Capture(const std::string& cmd) {
-  std::string out;
-  std::FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return out;
-  char buf[65536];
-  std::size_t got;
-  while ((got = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, got);
-  pclose(p);
-  return out;
-}
-
-// Runs of blanks and line breaks as one blank: pdftotext keeps the words of
-// a line, not the width of the gaps between them, and a long line may wrap.
-std::string Words(const std::string& s) {
-  std::string out;
-  for (const char c : s) {
-    const bool blank = c == ' ' || c == '\n' || c == '\t' || c == '\f';
-    if (blank) {
-      if (!out.empty() && out.back() != ' ') out += ' ';
-    } else {
-      out += c;
-    }
-  }
-  if (!out.empty() && out.back() == ' ') out.pop_back();
-  return out;
-}
 
 // The journal's lines from the one starting with `from` up to the next empty
 // one.
@@ -99,8 +71,7 @@ TEST(BatchRunPdf, HoldsTheSettingsAndTheJournalsNumbers) {
     const TToolResult r = RunTool(args);
     ASSERT_EQ(r.rc, 0) << r.err;
     EXPECT_EQ(r.err, "");
-    const std::string text =
-        Words(Capture("pdftotext -layout -enc UTF-8 " + ShellQuote(pdf) + " -"));
+    const std::string text = Words(PdfText(pdf));
     for (const std::string& s : c.settings) EXPECT_NE(text.find(Words(s)), std::string::npos) << s;
 
     const std::vector<std::string> journal = SplitLines(r.out);
@@ -120,15 +91,15 @@ TEST(BatchRunPdf, HoldsTheSettingsAndTheJournalsNumbers) {
       EXPECT_NE(at, std::string::npos) << rows[n];
     }
 
-    const std::string info = Capture("pdfinfo " + ShellQuote(pdf));
+    const std::string info = CommandOutput("pdfinfo " + ShellQuote(pdf));
     EXPECT_NE(info.find("595 x 842 pts (A4)"), std::string::npos) << info;
     EXPECT_NE(text.find("Страница 1 из "), std::string::npos);
     // Every font embedded ("emb" yes), no picture anywhere.
-    const std::vector<std::string> fonts = SplitLines(Capture("pdffonts " + ShellQuote(pdf)));
+    const std::vector<std::string> fonts = SplitLines(CommandOutput("pdffonts " + ShellQuote(pdf)));
     ASSERT_GE(fonts.size(), 3u);
     for (std::size_t i = 2; i < fonts.size(); ++i)
       EXPECT_NE(fonts[i].find(" yes "), std::string::npos) << fonts[i];
-    EXPECT_EQ(SplitLines(Capture("pdfimages -list " + ShellQuote(pdf))).size(), 2u);
+    EXPECT_EQ(SplitLines(CommandOutput("pdfimages -list " + ShellQuote(pdf))).size(), 2u);
   }
 }
 
@@ -140,7 +111,7 @@ TEST(BatchRunPdf, LargestHarmonicsAndConvergenceRows) {
   const TToolResult r = RunTool({"run", "--formula", "Sign(Sin(X))", "--points", "1001", "--pdf",
                                  pdf, "--convergence", table});
   ASSERT_EQ(r.rc, 0) << r.err;
-  const std::string text = Words(Capture("pdftotext -layout -enc UTF-8 " + ShellQuote(pdf) + " -"));
+  const std::string text = Words(PdfText(pdf));
   const std::vector<std::string> rows = Block(SplitLines(r.out), "=== ТАБЛИЦА КОЭФФИЦИЕНТОВ", 4);
   std::string largest;
   for (int n = 1; n <= 19; n += 2) largest += rows[static_cast<std::size_t>(n)] + " ";

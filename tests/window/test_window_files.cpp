@@ -12,6 +12,7 @@
 #include "base/edit.h"
 #include "core/appstate.h"
 #include "core/csvexport.h"
+#include "common/scratch_dir.h"
 #include "core/run.h"
 #include "window_fixture.h"
 
@@ -20,13 +21,6 @@ using namespace fa::core;
 using namespace fa::window;
 
 namespace {
-
-std::string ReadBytes(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::ostringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
 
 std::string Cp1251(const std::string& utf8) {
   QStringEncoder enc("windows-1251");

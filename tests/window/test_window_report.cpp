@@ -11,6 +11,8 @@
 #include <sstream>
 
 #include "base/textfile.h"
+#include "common/pdf_text.h"
+#include "common/scratch_dir.h"
 #include "report/reportdata.h"
 #include "window_fixture.h"
 
@@ -18,33 +20,6 @@ using namespace fa::base;
 using namespace fa::window;
 
 namespace {
-
-std::string ReadBytes(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::ostringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
-std::string PdfText(const std::string& path) {
-  std::string out;
-  std::FILE* p = popen(("pdftotext -layout -enc UTF-8 '" + path + "' -").c_str(), "r");
-  if (!p) return out;
-  char buf[65536];
-  std::size_t got;
-  while ((got = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, got);
-  pclose(p);
-  return out;
-}
-
-// Runs of blanks as one: pdftotext keeps the words of a line, not always the
-// width of the gaps between them.
-std::string Words(const std::string& s) {
-  std::string out;
-  for (const char c : s)
-    if (c != ' ' || (!out.empty() && out.back() != ' ')) out += c;
-  return out;
-}
 
 class WindowReport : public WindowTest {
  protected:
